@@ -1,0 +1,40 @@
+#include "engine/core/MainThreadQueue.h"
+
+#include <exception>
+
+#include "engine/log/Log.h"
+
+namespace qw::engine {
+
+MainThreadQueue& MainThreadQueue::Instance() {
+  static MainThreadQueue q;
+  return q;
+}
+
+void MainThreadQueue::Post(std::function<void()> work) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(std::move(work));
+}
+
+size_t MainThreadQueue::Drain() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work.swap(queue_);
+  }
+  for (auto& w : work) {
+    try {
+      w();
+    } catch (const std::exception& e) {
+      Log::Error("Main-thread work failed: {}", e.what());
+    }
+  }
+  return work.size();
+}
+
+size_t MainThreadQueue::Pending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
+}  // namespace qw::engine

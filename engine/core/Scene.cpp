@@ -1,0 +1,323 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+
+namespace qw::engine {
+
+// ---- Component --------------------------------------------------------------
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Scene* Component::scene() const { return gameObject_ ? gameObject_->scene() : nullptr; }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyPending_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyPending_) return;
+  if (enabled)
+    gameObject_->EnableComponent(this);
+  else
+    gameObject_->DisableComponent(this);
+}
+
+int Component::StartRoutine(Routine routine) {
+  if (!routine.Valid() || !gameObject_ || !gameObject_->activeInHierarchy() || destroyPending_)
+    return 0;
+  return scene()->AddRoutine(this, std::move(routine));
+}
+
+void Component::StopRoutine(int id) {
+  if (scene()) scene()->StopRoutine(this, id);
+}
+
+void Component::StopAllRoutines() {
+  if (scene()) scene()->StopRoutines(this);
+}
+
+// ---- GameObject -------------------------------------------------------------
+
+GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {
+  auto t = std::make_unique<Transform>();
+  transform_ = t.get();
+  transform_->gameObject_ = this;
+  transform_->awoken_ = true;
+  components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = transform_; t; t = t->parent())
+    if (!t->gameObject()->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->gameObject_ = this;
+  components_.push_back(std::move(c));
+  if (activeInHierarchy() && !destroyPending_) {
+    raw->awoken_ = true;
+    raw->Awake();
+    if (raw->enabled_ && !raw->destroyPending_) EnableComponent(raw);
+  }
+}
+
+void GameObject::EnableComponent(Component* c) {
+  if (c->enableCalled_) return;
+  c->enableCalled_ = true;
+  c->OnEnable();
+}
+
+void GameObject::DisableComponent(Component* c) {
+  if (!c->enableCalled_) return;
+  c->enableCalled_ = false;
+  c->OnDisable();
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
+  activeSelf_ = active;
+  if (parentActive) PropagateActive(active, true);
+}
+
+void GameObject::PropagateActive(bool nowActive, bool isRoot) {
+  if (!isRoot && !activeSelf_) return;  // this subtree's activity does not change
+  // Index loops: a callback may add components or children.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyPending_) continue;
+    if (nowActive) {
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+      }
+      if (c->enabled_ && activeInHierarchy()) EnableComponent(c);
+    } else {
+      scene_->StopRoutines(c);
+      DisableComponent(c);
+    }
+  }
+  auto children = transform_->children();
+  for (Transform* child : children) child->gameObject()->PropagateActive(nowActive, false);
+}
+
+// ---- Scene --------------------------------------------------------------------
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+  inTeardown_ = true;
+  routines_.clear();
+  // Children before parents does not matter here: nothing runs but OnDestroy.
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      if (c->awoken_) c->OnDestroy();
+  objects_.clear();
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+  auto o = std::make_unique<GameObject>(this, std::move(name));
+  GameObject* raw = o.get();
+  raw->sceneIndex_ = objects_.size();
+  objects_.push_back(std::move(o));
+  raw->transform_->AttachAt(parent, -1);
+  return raw;
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+  for (Transform* t : roots_)
+    if (t->gameObject()->name() == name && !t->gameObject()->destroyPending_) return t->gameObject();
+  return nullptr;
+}
+
+void Scene::MarkDestroy(GameObject* o) {
+  if (o->destroyPending_) return;
+  o->destroyPending_ = true;
+  for (Transform* child : o->transform_->children()) MarkDestroy(child->gameObject());
+}
+
+void Scene::Destroy(GameObject* object) {
+  if (!object || object->destroyPending_) return;
+  MarkDestroy(object);
+  pendingObjects_.emplace_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+  if (!component || component->destroyPending_) return;
+  if (component == component->gameObject()->transform()) {
+    Destroy(component->gameObject());
+    return;
+  }
+  component->destroyPending_ = true;
+  pendingComponents_.emplace_back(component);
+}
+
+void Scene::DestroyImmediate(GameObject* object) {
+  if (!object) return;
+  MarkDestroy(object);
+  DestroyNow(object);
+}
+
+void Scene::DestroyNow(GameObject* o) {
+  // Children first, so a parent's OnDestroy sees its children gone.
+  auto children = o->transform_->children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyNow((*it)->gameObject());
+  bool wasActive = o->activeInHierarchy();
+  for (auto& c : o->components_) {
+    StopRoutines(c.get());
+    if (wasActive) o->DisableComponent(c.get());
+  }
+  for (auto& c : o->components_)
+    if (c->awoken_) c->OnDestroy();
+  o->transform_->Detach();
+  Remove(o);
+}
+
+void Scene::Remove(GameObject* o) {
+  size_t i = o->sceneIndex_;
+  if (i >= objects_.size() || objects_[i].get() != o) return;
+  if (i != objects_.size() - 1) {
+    std::swap(objects_[i], objects_.back());
+    objects_[i]->sceneIndex_ = i;
+  }
+  objects_.pop_back();  // frees the object; its handles now read as gone
+}
+
+void Scene::FixedUpdate() {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (c->started_ && c->enabled_ && !c->destroyPending_) c->FixedUpdate();
+    }
+  }
+}
+
+void Scene::Update() {
+  // Objects created during this phase wait for the next frame.
+  const size_t count = objects_.size();
+  for (size_t i = 0; i < count && i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (!c->enabled_ || c->destroyPending_ || !o->activeInHierarchy()) continue;
+      if (!c->started_) {
+        c->started_ = true;
+        c->Start();
+        if (!c->enabled_ || c->destroyPending_ || !o->activeInHierarchy()) continue;
+      }
+      c->Update();
+    }
+  }
+}
+
+void Scene::LateUpdate() {
+  const size_t count = objects_.size();
+  for (size_t i = 0; i < count && i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (c->started_ && c->enabled_ && !c->destroyPending_) c->LateUpdate();
+    }
+  }
+}
+
+int Scene::AddRoutine(Component* owner, Routine routine) {
+  auto state = std::make_unique<RoutineState>(RoutineState{owner, std::move(routine), nextRoutineId_++});
+  RoutineState* raw = state.get();
+  routines_.push_back(std::move(state));
+  owner->routines_.push_back(raw);
+  // Run to the first wait now.
+  raw->running = true;
+  raw->routine.Step();
+  raw->running = false;
+  if (raw->stopRequested || raw->routine.Done()) {
+    StopRoutine(owner, raw->id);
+    return 0;
+  }
+  return raw->id;
+}
+
+void Scene::StopRoutine(Component* owner, int id) {
+  auto& own = owner->routines_;
+  for (auto it = own.begin(); it != own.end(); ++it) {
+    RoutineState* s = *it;
+    if (s->id != id) continue;
+    if (s->running) {
+      // It is the routine that asked: end it once it suspends.
+      s->stopRequested = true;
+      return;
+    }
+    own.erase(it);
+    s->owner = nullptr;
+    s->routine.Reset();
+    return;
+  }
+}
+
+void Scene::StopRoutines(Component* owner) {
+  auto own = owner->routines_;
+  for (RoutineState* s : own) StopRoutine(owner, s->id);
+}
+
+void Scene::RunRoutines() {
+  // Routines started while this runs get their first step at once in
+  // AddRoutine; only those present now are resumed.
+  const size_t count = routines_.size();
+  for (size_t i = 0; i < count && i < routines_.size(); ++i) {
+    RoutineState* s = routines_[i].get();
+    if (!s->owner || !s->routine.Valid() || s->routine.Done()) continue;
+    if (!s->routine.Ready()) continue;
+    s->running = true;
+    s->routine.Step();
+    s->running = false;
+    if (s->stopRequested || s->routine.Done()) {
+      if (s->owner) StopRoutine(s->owner, s->id);
+    }
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const std::unique_ptr<RoutineState>& s) {
+                                   return !s->owner || !s->routine.Valid();
+                                 }),
+                  routines_.end());
+}
+
+void Scene::EndFrame() {
+  while (!pendingComponents_.empty()) {
+    auto list = std::move(pendingComponents_);
+    pendingComponents_.clear();
+    for (auto& h : list) {
+      Component* c = h.Get();
+      if (!c) continue;
+      GameObject* o = c->gameObject();
+      if (o->destroyPending_) continue;  // goes with its object
+      StopRoutines(c);
+      if (o->activeInHierarchy()) o->DisableComponent(c);
+      if (c->awoken_) c->OnDestroy();
+      auto& comps = o->components_;
+      comps.erase(std::remove_if(comps.begin(), comps.end(),
+                                 [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+                  comps.end());
+    }
+  }
+  while (!pendingObjects_.empty()) {
+    auto list = std::move(pendingObjects_);
+    pendingObjects_.clear();
+    for (auto& h : list)
+      if (GameObject* o = h.Get()) DestroyNow(o);  // gone if freed with an ancestor
+  }
+}
+
+}  // namespace qw::engine

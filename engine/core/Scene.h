@@ -1,0 +1,85 @@
+// A scene: the objects of one world (the game is scene 0, the world builder
+// scene 1). It owns every object, keeps the ordered list of root objects,
+// runs the per-frame phases for the frame loop, resumes routines and
+// destroys what was marked for destruction at the end of the frame.
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace qw::engine {
+
+struct RoutineState {
+  Component* owner;
+  Routine routine;
+  int id;
+  bool running = false;
+  bool stopRequested = false;
+};
+
+class Scene {
+ public:
+  explicit Scene(std::string name = "Scene", int buildIndex = 0);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+
+  // A new active object under parent (null: a root), as its last child.
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // Marks the object and its descendants; they go at the end of the frame.
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  // Destroys at once (tests, scene teardown); never during a frame phase.
+  void DestroyImmediate(GameObject* object);
+
+  const std::vector<Transform*>& roots() const { return roots_; }
+  GameObject* Find(std::string_view name) const;  // a root object by name
+  size_t objectCount() const { return objects_.size(); }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (!o->destroyPending_ && o->activeInHierarchy())
+        for (auto* c : o->GetComponents<T>()) out.push_back(c);
+    return out;
+  }
+
+  // Frame phases, called by the frame loop in this order.
+  void FixedUpdate();
+  void Update();  // runs pending Start calls first
+  void RunRoutines();
+  void LateUpdate();
+  void EndFrame();  // deferred destruction
+
+  // Routine bookkeeping for Component.
+  int AddRoutine(Component* owner, Routine routine);
+  void StopRoutine(Component* owner, int id);
+  void StopRoutines(Component* owner);
+
+ private:
+  friend class GameObject;
+  friend class Transform;
+  void MarkDestroy(GameObject* o);
+  void DestroyNow(GameObject* o);
+  void Remove(GameObject* o);
+
+  std::string name_;
+  int buildIndex_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Transform*> roots_;
+  std::vector<Handle<GameObject>> pendingObjects_;
+  std::vector<Handle<Component>> pendingComponents_;
+  std::vector<std::unique_ptr<RoutineState>> routines_;
+  int nextRoutineId_ = 1;
+  bool inTeardown_ = false;
+};
+
+}  // namespace qw::engine

@@ -1,0 +1,75 @@
+// Position, rotation and scale of a GameObject, and its place in the
+// hierarchy. Children are ordered: the sibling index is part of the data
+// (places and map records are addressed by it), so every move keeps it
+// exact. Main thread only.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Vector.h"
+
+namespace qw::engine {
+
+class Transform final : public Component {
+ public:
+  Vector3 localPosition() const { return localPosition_; }
+  Quaternion localRotation() const { return localRotation_; }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalRotation(Quaternion r) { localRotation_ = r; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; }
+
+  Vector3 position() const;
+  Quaternion rotation() const;
+  Vector3 lossyScale() const;
+  void SetPosition(Vector3 world);
+  void SetRotation(Quaternion world);
+  void SetPositionAndRotation(Vector3 p, Quaternion r) {
+    SetPosition(p);
+    SetRotation(r);
+  }
+  Vector3 forward() const { return rotation() * Vector3::Forward(); }
+  Vector3 right() const { return rotation() * Vector3::Right(); }
+  Vector3 up() const { return rotation() * Vector3::Up(); }
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(Vector3 d) const {
+    return Quaternion::Inverse(rotation()) * d;
+  }
+
+  Transform* parent() const { return parent_; }
+  Transform* root();
+  // Moves under a new parent (null: the scene root) as its last child.
+  // With worldPositionStays the world pose is kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const { return siblingIndex_; }
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  // Direct child by name, or a path "a/b/c".
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform* other) const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  std::vector<Transform*>& Siblings();
+  void Detach();
+  void AttachAt(Transform* parent, int index);
+  static void Renumber(std::vector<Transform*>& list, int from);
+
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  int siblingIndex_ = 0;
+};
+
+}  // namespace qw::engine

@@ -1,0 +1,112 @@
+#include "engine/io/Files.h"
+
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+namespace qw::engine {
+
+namespace {
+std::mutex overrideMutex;
+fs::path programOverride, userOverride;
+}  // namespace
+
+void SetProgramDirOverride(const fs::path& dir) {
+  std::lock_guard<std::mutex> lock(overrideMutex);
+  programOverride = dir;
+}
+
+void SetUserDirOverride(const fs::path& dir) {
+  std::lock_guard<std::mutex> lock(overrideMutex);
+  userOverride = dir;
+}
+
+fs::path ProgramDir() {
+  {
+    std::lock_guard<std::mutex> lock(overrideMutex);
+    if (!programOverride.empty()) return programOverride;
+  }
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path();
+  return exe.parent_path();
+}
+
+fs::path UserDir() {
+  fs::path dir;
+  {
+    std::lock_guard<std::mutex> lock(overrideMutex);
+    dir = userOverride;
+  }
+  if (dir.empty()) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+      dir = fs::path(xdg) / "Quenwick";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+      dir = fs::path(home) / ".local" / "share" / "Quenwick";
+    else
+      dir = fs::temp_directory_path() / "Quenwick";
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<fs::perms> perms) {
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  fs::path tmp = path;
+  tmp += ".tmp" + std::to_string(rng() % 1000000);
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    if (perms) fs::permissions(tmp, *perms, ec);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.flush();
+    if (!out) {
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+std::string Md5Hex(std::span<const unsigned char> bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(len * 2);
+  for (unsigned i = 0; i < len; ++i) {
+    out.push_back(hex[digest[i] >> 4]);
+    out.push_back(hex[digest[i] & 15]);
+  }
+  return out;
+}
+
+std::string Md5Hex(std::string_view text) {
+  return Md5Hex(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()),
+                                               text.size()));
+}
+
+}  // namespace qw::engine

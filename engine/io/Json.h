@@ -1,0 +1,36 @@
+// JSON reading with errors that name the file and the line, so a broken
+// configuration file can be reported and never silently replaced.
+// Any thread may call these.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qw::engine {
+
+using Json = nlohmann::ordered_json;
+
+class JsonError : public std::runtime_error {
+ public:
+  JsonError(std::string source, int line, int column, const std::string& reason);
+  const std::string& source() const { return source_; }
+  int line() const { return line_; }
+  int column() const { return column_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string source_;
+  int line_, column_;
+  std::string reason_;
+};
+
+// Parses text; source names it in errors (a path or "<stream>").
+Json ParseJson(std::string_view text, const std::string& source);
+// Reads and parses a file; a missing file is a JsonError with line 0.
+Json ReadJsonFile(const std::filesystem::path& path);
+
+}  // namespace qw::engine

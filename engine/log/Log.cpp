@@ -1,0 +1,76 @@
+#include "engine/log/Log.h"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace qw::engine {
+
+std::shared_ptr<spdlog::logger>& Log::Logger() {
+  static std::shared_ptr<spdlog::logger> logger = [] {
+    auto l = std::make_shared<spdlog::logger>("quenwick",
+                                              std::make_shared<spdlog::sinks::stdout_sink_mt>());
+    l->set_pattern("[%Y-%m-%d %H:%M:%S.%e] %v");
+    l->set_level(spdlog::level::info);
+    l->flush_on(spdlog::level::info);
+    return l;
+  }();
+  return logger;
+}
+
+bool Log::OpenFile(const std::string& path) {
+  try {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+    sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] %v");
+    AddSink(sink);
+    return true;
+  } catch (const spdlog::spdlog_ex& e) {
+    Error("Unable to open log file {}: {}", path, e.what());
+    return false;
+  }
+}
+
+void Log::AddSink(std::shared_ptr<spdlog::sinks::sink> sink) {
+  Logger()->sinks().push_back(std::move(sink));
+}
+
+void Log::RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink) {
+  auto& sinks = Logger()->sinks();
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+void Log::Flush() { Logger()->flush(); }
+
+struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
+  std::vector<std::string> lines;
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    lines.emplace_back(msg.payload.data(), msg.payload.size());
+  }
+  void flush_() override {}
+  std::vector<std::string> Copy() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines.clear();
+  }
+};
+
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { Log::AddSink(sink_); }
+LogCapture::~LogCapture() { Log::RemoveSink(sink_); }
+
+std::vector<std::string> LogCapture::Lines() const { return sink_->Copy(); }
+
+bool LogCapture::Contains(const std::string& text) const {
+  for (const auto& l : Lines())
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+void LogCapture::Clear() { sink_->Clear(); }
+
+}  // namespace qw::engine

@@ -1,0 +1,158 @@
+// Field listing: every class that is stored, copied or inspected lists its
+// fields once, base class first:
+//
+//   template <class V> void VisitFields(V& v) {
+//     Base::VisitFields(v);
+//     v("health", health);
+//     v("owner", owner);
+//   }
+//
+// Visitors call v(name, field) for each field. ToJson/FromJson below are the
+// JSON visitors; map records, inspectors and asset packs add their own.
+// A type that is not listed that way converts through ToJsonValue /
+// FromJsonValue overloads found by argument-dependent lookup.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/io/Json.h"
+#include "engine/math/Vector.h"
+
+namespace qw::engine {
+
+class FieldError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline void ToJsonValue(const Vector2& v, Json& j) { j = Json{{"x", v.x}, {"y", v.y}}; }
+inline void ToJsonValue(const Vector3& v, Json& j) { j = Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+inline void ToJsonValue(const Quaternion& q, Json& j) {
+  j = Json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
+}
+inline void FromJsonValue(const Json& j, Vector2& v) {
+  v = {j.value("x", 0.0f), j.value("y", 0.0f)};
+}
+inline void FromJsonValue(const Json& j, Vector3& v) {
+  v = {j.value("x", 0.0f), j.value("y", 0.0f), j.value("z", 0.0f)};
+}
+inline void FromJsonValue(const Json& j, Quaternion& q) {
+  q = {j.value("x", 0.0f), j.value("y", 0.0f), j.value("z", 0.0f), j.value("w", 1.0f)};
+}
+
+class JsonWriteVisitor {
+ public:
+  explicit JsonWriteVisitor(Json& out) : out_(out) {
+    if (!out_.is_object()) out_ = Json::object();
+  }
+  template <class T>
+  void operator()(const char* name, T& value) {
+    Write(out_[name], value);
+  }
+
+  template <class T>
+  static void Write(Json& j, T& value) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_enum_v<U>) {
+      j = static_cast<std::underlying_type_t<U>>(value);
+    } else if constexpr (std::is_arithmetic_v<U> || std::is_same_v<U, std::string>) {
+      j = value;
+    } else if constexpr (requires { ToJsonValue(value, j); }) {
+      ToJsonValue(value, j);
+    } else if constexpr (requires(JsonWriteVisitor& w) { value.VisitFields(w); }) {
+      j = Json::object();
+      JsonWriteVisitor w(j);
+      value.VisitFields(w);
+    } else {
+      j = Json::array();
+      for (auto& e : value) {
+        Json item;
+        Write(item, e);
+        j.push_back(std::move(item));
+      }
+    }
+  }
+
+ private:
+  Json& out_;
+};
+
+// Reads what the JSON holds; a missing member keeps the field's value, a
+// member of the wrong type is a FieldError naming it.
+class JsonReadVisitor {
+ public:
+  explicit JsonReadVisitor(const Json& in) : in_(in) {}
+  template <class T>
+  void operator()(const char* name, T& value) {
+    auto it = in_.find(name);
+    if (it == in_.end() || it->is_null()) return;
+    try {
+      Read(*it, value);
+    } catch (const nlohmann::json::exception& e) {
+      throw FieldError(std::string("field \"") + name + "\": " + e.what());
+    }
+  }
+
+  template <class T>
+  static void Read(const Json& j, T& value) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_enum_v<U>) {
+      value = static_cast<U>(j.get<std::underlying_type_t<U>>());
+    } else if constexpr (std::is_same_v<U, bool>) {
+      if (!j.is_boolean()) throw FieldError("expected true or false");
+      value = j.get<bool>();
+    } else if constexpr (std::is_arithmetic_v<U>) {
+      if (!j.is_number()) throw FieldError("expected a number");
+      value = j.get<U>();
+    } else if constexpr (std::is_same_v<U, std::string>) {
+      if (!j.is_string()) throw FieldError("expected a text");
+      value = j.get<std::string>();
+    } else if constexpr (requires { FromJsonValue(j, value); }) {
+      FromJsonValue(j, value);
+    } else if constexpr (requires(JsonReadVisitor& r) { value.VisitFields(r); }) {
+      if (!j.is_object()) throw FieldError("expected an object");
+      JsonReadVisitor r(j);
+      value.VisitFields(r);
+    } else {
+      if (!j.is_array()) throw FieldError("expected an array");
+      value.clear();
+      for (const auto& e : j) {
+        typename U::value_type item{};
+        Read(e, item);
+        value.push_back(std::move(item));
+      }
+    }
+  }
+
+ private:
+  const Json& in_;
+};
+
+template <class T>
+Json ToJson(T& object) {
+  Json j = Json::object();
+  JsonWriteVisitor w(j);
+  object.VisitFields(w);
+  return j;
+}
+
+template <class T>
+void FromJson(const Json& j, T& object) {
+  if (!j.is_object()) throw FieldError("expected an object");
+  JsonReadVisitor r(j);
+  object.VisitFields(r);
+}
+
+// Collects the names of the listed fields in order (inspectors, tests).
+struct FieldNameVisitor {
+  std::vector<std::string> names;
+  template <class T>
+  void operator()(const char* name, T&) {
+    names.emplace_back(name);
+  }
+};
+
+}  // namespace qw::engine

@@ -1,0 +1,50 @@
+// The frame loop: at a target frame rate it stamps the clocks, drains the
+// main-thread queue, runs the fixed steps (physics, then FixedUpdate) owed
+// by the elapsed game time, then Update, the routines, LateUpdate and the
+// deferred destruction of the scene. A time scale of 0 pauses the
+// simulation: no fixed steps run, game time stands still.
+// Main thread only.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "engine/time/Time.h"
+
+namespace qw::engine {
+
+class Scene;
+
+class FrameLoop {
+ public:
+  explicit FrameLoop(Scene* scene);
+
+  void SetScene(Scene* scene) { scene_ = scene; }
+  Scene* scene() const { return scene_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 0; }
+  int targetFrameRate() const { return targetFrameRate_; }
+  void SetFixedStep(float seconds) { Time::Get().SetFixedDeltaTime(seconds); }
+  // Runs once per fixed step before the components' FixedUpdate.
+  void SetPhysicsStep(std::function<void(float)> step) { physics_ = std::move(step); }
+  // Runs at the start of each frame, after the queue is drained.
+  void SetFrameStart(std::function<void()> f) { frameStart_ = std::move(f); }
+
+  // One frame, timed by the current clock source.
+  void Tick();
+  // Ticks at the target rate, sleeping between frames, until stop is set.
+  void Run(const std::atomic<bool>& stop);
+
+  int fixedStepsLastFrame() const { return fixedStepsLastFrame_; }
+
+ private:
+  Scene* scene_;
+  int targetFrameRate_ = 50;
+  double lastNow_ = -1;
+  double fixedAccumulator_ = 0;
+  int fixedStepsLastFrame_ = 0;
+  std::function<void(float)> physics_;
+  std::function<void()> frameStart_;
+};
+
+}  // namespace qw::engine

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Scene.h"
+
+namespace qw::engine {
+namespace {
+
+std::vector<std::string> Names(const std::vector<Transform*>& list) {
+  std::vector<std::string> out;
+  for (auto* t : list) out.push_back(t->gameObject()->name());
+  return out;
+}
+
+std::vector<int> Indices(const std::vector<Transform*>& list) {
+  std::vector<int> out;
+  for (auto* t : list) out.push_back(t->GetSiblingIndex());
+  return out;
+}
+
+TEST(Hierarchy, SiblingOrderFollowsInsertMoveAndRemoval) {
+  Scene scene;
+  GameObject* root = scene.CreateObject("root");
+  GameObject* a = scene.CreateObject("a", root->transform());
+  GameObject* b = scene.CreateObject("b", root->transform());
+  GameObject* c = scene.CreateObject("c", root->transform());
+  EXPECT_EQ(Names(root->transform()->children()), (std::vector<std::string>{"a", "b", "c"}));
+
+  c->transform()->SetSiblingIndex(0);
+  EXPECT_EQ(Names(root->transform()->children()), (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_EQ(Indices(root->transform()->children()), (std::vector<int>{0, 1, 2}));
+
+  a->transform()->SetAsLastSibling();
+  EXPECT_EQ(Names(root->transform()->children()), (std::vector<std::string>{"c", "b", "a"}));
+
+  GameObject* other = scene.CreateObject("other");
+  b->transform()->SetParent(other->transform());
+  EXPECT_EQ(Names(root->transform()->children()), (std::vector<std::string>{"c", "a"}));
+  EXPECT_EQ(Indices(root->transform()->children()), (std::vector<int>{0, 1}));
+  EXPECT_EQ(b->transform()->GetSiblingIndex(), 0);
+
+  // Destruction is deferred: the child stays listed until the frame ends.
+  scene.Destroy(c);
+  EXPECT_EQ(root->transform()->childCount(), 2);
+  scene.EndFrame();
+  EXPECT_EQ(Names(root->transform()->children()), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(a->transform()->GetSiblingIndex(), 0);
+  EXPECT_EQ(Names(scene.roots()), (std::vector<std::string>{"root", "other"}));
+  EXPECT_EQ(root->transform()->Find("a"), a->transform());
+}
+
+TEST(Hierarchy, ReparentingKeepsWorldPoseAndRefusesCycles) {
+  Scene scene;
+  GameObject* p = scene.CreateObject("p");
+  p->transform()->SetPosition({10, 0, 0});
+  p->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  GameObject* c = scene.CreateObject("c");
+  c->transform()->SetPosition({10, 0, 5});
+  c->transform()->SetParent(p->transform());
+  Vector3 w = c->transform()->position();
+  EXPECT_NEAR(w.x, 10, 1e-4);
+  EXPECT_NEAR(w.z, 5, 1e-4);
+  EXPECT_NEAR(c->transform()->localPosition().x, -5, 1e-4);  // forward of p is +x
+  p->transform()->SetParent(c->transform());  // would be a cycle
+  EXPECT_EQ(p->transform()->parent(), nullptr);
+}
+
+TEST(Handles, ReadAsGoneOnlyAfterTheFrameEnds) {
+  Scene scene;
+  GameObject* parent = scene.CreateObject("parent");
+  GameObject* child = scene.CreateObject("child", parent->transform());
+  Handle<GameObject> hp(parent), hc(child);
+  Handle<Transform> ht(child->transform());
+  scene.Destroy(parent);
+  EXPECT_TRUE(hp);
+  EXPECT_TRUE(parent->destroyed());
+  EXPECT_TRUE(child->destroyed());
+  scene.Destroy(child);  // already going with its parent: harmless
+  scene.EndFrame();
+  EXPECT_FALSE(hp);
+  EXPECT_FALSE(hc);
+  EXPECT_FALSE(ht);
+  EXPECT_EQ(scene.objectCount(), 0u);
+}
+
+struct Recorder : Component {
+  std::vector<std::string>* log;
+  std::string id;
+  Recorder(std::vector<std::string>* l, std::string i) : log(l), id(std::move(i)) {}
+  void Awake() override { log->push_back(id + ".Awake"); }
+  void OnEnable() override { log->push_back(id + ".OnEnable"); }
+  void Start() override { log->push_back(id + ".Start"); }
+  void Update() override { log->push_back(id + ".Update"); }
+  void FixedUpdate() override { log->push_back(id + ".FixedUpdate"); }
+  void LateUpdate() override { log->push_back(id + ".LateUpdate"); }
+  void OnDisable() override { log->push_back(id + ".OnDisable"); }
+  void OnDestroy() override { log->push_back(id + ".OnDestroy"); }
+};
+
+TEST(Lifecycle, RunsInOrder) {
+  std::vector<std::string> log;
+  Scene scene;
+  GameObject* o = scene.CreateObject("o");
+  o->AddComponent<Recorder>(&log, "r");
+  EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  log.clear();
+  scene.FixedUpdate();  // not started yet: no FixedUpdate
+  scene.Update();
+  scene.LateUpdate();
+  scene.FixedUpdate();
+  EXPECT_EQ(log, (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate", "r.FixedUpdate"}));
+  log.clear();
+  o->SetActive(false);
+  scene.Update();
+  o->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"r.OnDisable", "r.OnEnable"}));
+  log.clear();
+  scene.Destroy(o);
+  scene.Update();  // a destroyed object no longer updates
+  scene.EndFrame();
+  EXPECT_EQ(log, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"}));
+}
+
+TEST(Lifecycle, InactiveObjectAwakesWhenFirstActivated) {
+  std::vector<std::string> log;
+  Scene scene;
+  GameObject* parent = scene.CreateObject("parent");
+  parent->SetActive(false);
+  GameObject* child = scene.CreateObject("child", parent->transform());
+  child->AddComponent<Recorder>(&log, "c");
+  EXPECT_TRUE(log.empty());
+  parent->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+}
+
+}  // namespace
+}  // namespace qw::engine
