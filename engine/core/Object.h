@@ -44,6 +44,9 @@ class Handle {
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
   explicit operator bool() const { return Get() != nullptr; }
+  // Whether the object still lives; unlike Get() it needs no complete T, so
+  // code that only holds a forward declaration can ask.
+  bool Alive() const { return line_ && line_->object; }
   bool operator==(const Handle& o) const { return Get() == o.Get(); }
   bool operator==(const T* o) const { return Get() == o; }
   void Reset() { line_.reset(); }
