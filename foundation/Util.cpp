@@ -1,7 +1,9 @@
 #include "foundation/Util.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/io/Clipboard.h"
 #include "engine/io/Files.h"
+#include "engine/log/Log.h"
 #include "foundation/UtilRandom.h"
 
 namespace qw::Util {
@@ -145,6 +147,8 @@ std::string GetChecksum(std::span<const uint8_t> bytes) {
   return engine::Md5Hex(std::span<const unsigned char>(bytes.data(), bytes.size()));
 }
 
+std::string GetChecksum(std::string_view bytes) { return engine::Md5Hex(bytes); }
+
 std::string RandomURL(std::string_view address) {
   std::string url(address);
   url += "?p=";
@@ -174,6 +178,12 @@ std::string EntityScriptFromReference(std::string_view referenceType) {
   if (size_t at = name.find(from); at != std::string::npos) name.replace(at, from.size(), "Entity");
   return "Quenwick.Entities." + name;
 }
+
+void WarnSkinNotFound(std::string_view name) {
+  engine::Log::Warn("[MGR] Skin {0} not found", name);
+}
+
+void CopyToClipboard(std::string_view text) { engine::Clipboard::SetText(text); }
 
 void LogEntityData(std::string_view objectName, std::string_view parentName, bool randomSpawn) {
   engine::Log::Error("[SVR] EntityData: {0} {1} {2}", objectName, parentName,

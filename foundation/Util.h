@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/log/Log.h"
 #include "engine/math/Vector.h"
 #include "engine/time/Time.h"
 #include "foundation/Enums.h"
@@ -229,6 +228,7 @@ constexpr int GetPrefabIndex(std::string_view text) {
 int GetPrefabIndex(const engine::GameObject& object);
 // MD5 as 32 lower-case hexadecimal digits.
 std::string GetChecksum(std::span<const uint8_t> bytes);
+std::string GetChecksum(std::string_view bytes);
 // The address with "?p=" and a random number from 0 to 998 appended, so that
 // caches do not answer.
 std::string RandomURL(std::string_view address);
@@ -253,6 +253,8 @@ std::string EntityScriptFromReference(std::string_view referenceType);
 // The last segment of a dotted type name.
 std::string_view ShortTypeName(std::string_view type);
 
+// Logs "[MGR] Skin NAME not found".
+void WarnSkinNotFound(std::string_view name);
 // The templates registered under the names, in order; find(name) gives the
 // template or null. A name without one is skipped with a warning.
 template <class T, class Names, class Find>
@@ -262,12 +264,15 @@ std::vector<T*> ToEntityList(const Names& names, Find&& find) {
     if (T* t = find(name))
       list.push_back(t);
     else
-      engine::Log::Warn("[MGR] Skin {0} not found", std::string_view(name));
+      WarnSkinNotFound(name);
   }
   return list;
 }
 
-// ---- Diagnostics ----
+// ---- Other ----
+// Puts the text on the clipboard (the system's, once the window layer runs).
+void CopyToClipboard(std::string_view text);
+
 // The entity-level log lines; the entity classes pass their values.
 void LogEntityData(std::string_view objectName, std::string_view parentName, bool randomSpawn);
 void LogPlayerData(std::string_view accountName, bool human, int jobIndex,

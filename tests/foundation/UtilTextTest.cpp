@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/Scene.h"
+#include "engine/io/Clipboard.h"
 #include "engine/log/Log.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
@@ -145,7 +146,7 @@ TEST(StringHash, PinnedValues) {
 TEST(Checksum, Md5InLowerCaseHex) {
   const uint8_t abc[] = {'a', 'b', 'c'};
   EXPECT_EQ(Util::GetChecksum(abc), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(Util::GetChecksum({}), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(Util::GetChecksum(std::string_view()), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(Random, SeededDrawsRepeatAndStayInRange) {
@@ -221,6 +222,16 @@ TEST(TypeNames, EntityListSkipsUnknownNamesWithAWarning) {
   EXPECT_EQ(*list[0], 2);
   EXPECT_EQ(*list[1], 1);
   EXPECT_TRUE(log.Contains("[MGR] Skin Nobody not found"));
+}
+
+TEST(Diagnostics, EntityLinesAndClipboard) {
+  engine::LogCapture log;
+  Util::LogEntityData("Car(Clone)", "Exterior", true);
+  Util::LogPlayerData("bob", true, 3, "none");
+  EXPECT_TRUE(log.Contains("[SVR] EntityData: Car(Clone) Exterior True"));
+  EXPECT_TRUE(log.Contains("[SVR] PlayerData: bob True 3 none"));
+  Util::CopyToClipboard("127.0.0.1:5557");
+  EXPECT_EQ(engine::Clipboard::GetText(), "127.0.0.1:5557");
 }
 
 TEST(SharedTables, LanguagesAndPermissionsInOrder) {
