@@ -210,13 +210,20 @@ std::string FormatTime(DateTime time);
 std::string TimeStringFromSeconds(double seconds);
 
 // ---- Hashes, checksums, addresses ----
+// Byte table of the reflected IEEE polynomial 0xEDB88320.
+inline constexpr std::array<uint32_t, 256> crc32Table = [] {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    table[i] = c;
+  }
+  return table;
+}();
 // CRC-32 (IEEE polynomial, as zlib computes it) of the bytes.
 constexpr uint32_t Crc32(std::string_view bytes) {
   uint32_t crc = 0xFFFFFFFFu;
-  for (char ch : bytes) {
-    crc ^= static_cast<uint8_t>(ch);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
+  for (char ch : bytes) crc = crc32Table[(crc ^ static_cast<uint8_t>(ch)) & 0xFFu] ^ (crc >> 8);
   return ~crc;
 }
 uint32_t Crc32(std::span<const uint8_t> bytes);
