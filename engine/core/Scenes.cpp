@@ -1,0 +1,42 @@
+#include "engine/core/Scenes.h"
+
+#include <algorithm>
+
+namespace qw::engine {
+
+namespace {
+Scene* activeScene = nullptr;
+std::vector<Handle<GameObject>>& KeptList() {
+  static std::vector<Handle<GameObject>> kept;
+  return kept;
+}
+void Prune() {
+  auto& k = KeptList();
+  k.erase(std::remove_if(k.begin(), k.end(), [](const Handle<GameObject>& h) { return !h; }),
+          k.end());
+}
+}  // namespace
+
+Scene* Scenes::Active() { return activeScene; }
+void Scenes::SetActive(Scene* scene) { activeScene = scene; }
+
+void Scenes::KeepAcrossLoads(GameObject* object) {
+  if (!object || IsKept(object)) return;
+  Prune();
+  KeptList().emplace_back(object);
+}
+
+bool Scenes::IsKept(const GameObject* object) {
+  for (const auto& h : KeptList())
+    if (h.Get() == object && object) return true;
+  return false;
+}
+
+std::vector<GameObject*> Scenes::Kept() {
+  Prune();
+  std::vector<GameObject*> out;
+  for (const auto& h : KeptList()) out.push_back(h.Get());
+  return out;
+}
+
+}  // namespace qw::engine

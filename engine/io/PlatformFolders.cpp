@@ -1,0 +1,35 @@
+#include "engine/io/PlatformFolders.h"
+
+#include <mutex>
+
+namespace qw::engine {
+
+namespace {
+std::mutex overrideMutex;
+std::filesystem::path cacheOverride;
+}  // namespace
+
+std::filesystem::path TemporaryCacheDir() {
+  {
+    std::lock_guard<std::mutex> lock(overrideMutex);
+    if (!cacheOverride.empty()) return cacheOverride;
+  }
+  std::error_code ec;
+  std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+  if (ec) tmp = "/tmp";
+  return tmp / "Quenwick";
+}
+
+void SetTemporaryCacheDirOverride(const std::filesystem::path& dir) {
+  std::lock_guard<std::mutex> lock(overrideMutex);
+  cacheOverride = dir;
+}
+
+std::string ProgramFileName() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.filename().empty()) return "quenwick";
+  return exe.filename().string();
+}
+
+}  // namespace qw::engine

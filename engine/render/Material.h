@@ -1,0 +1,36 @@
+// A material of the render description: its shader, main colour, blend mode
+// and main texture. Materials are shared between renderers (held by
+// shared_ptr), so changing one changes every renderer that uses it.
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+
+namespace qw::engine {
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  constexpr bool operator==(const Color&) const = default;
+  static constexpr Color White() { return {1, 1, 1, 1}; }
+};
+
+class Material {
+ public:
+  // Blend modes of the lit family; anything but Opaque is transparent.
+  enum class BlendMode { Opaque = 0, Cutout = 1, Fade = 2, Transparent = 3 };
+
+  Material() = default;
+  Material(std::string name, const Shader* shader) : name(std::move(name)), shader(shader) {}
+
+  std::string name;
+  const Shader* shader = nullptr;
+  Color color = Color::White();
+  BlendMode blendMode = BlendMode::Opaque;
+  std::shared_ptr<Texture> mainTexture;
+};
+
+}  // namespace qw::engine

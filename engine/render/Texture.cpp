@@ -1,0 +1,12 @@
+#include "engine/render/Texture.h"
+
+namespace qw::engine {
+
+bool Texture::LoadImage(std::span<const uint8_t> bytes) {
+  auto p = DecodePicture(bytes);
+  if (!p) return false;
+  picture_ = std::move(*p);
+  return true;
+}
+
+}  // namespace qw::engine
