@@ -82,10 +82,12 @@ class CustomData {
   // Errors of the JSON reader (engine::FieldError) reach the caller.
   template <class T>
   static T ConvertData(const CustomValue& value) {
-    static_assert(IsJsonReadable<T>(), "the requested type has no JSON form");
     if (!value) return T{};
     engine::Json j = value.ToJson();
-    if constexpr (std::is_same_v<T, engine::Json>) {
+    if constexpr (!IsJsonReadable<T>()) {
+      throw engine::FieldError(std::string("the type ") + typeid(T).name() +
+                               " has no JSON form to convert to");
+    } else if constexpr (std::is_same_v<T, engine::Json>) {
       return j;
     } else {
       if (j.is_null()) return T{};
