@@ -1,5 +1,6 @@
 #include "foundation/SceneObjectUtil.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/Layers.h"
@@ -9,16 +10,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Canvas.h"
 #include "foundation/ClientChoices.h"
+#include "foundation/ConstantSets.h"
 #include "foundation/ExportUtil.h"
 #include "foundation/WorldBuilderHooks.h"
 
 namespace qw::Util {
-
-namespace {
-// Layers 0 to 7 always count as named.
-constexpr int kFixedLayerCount = 8;
-const std::string kNonStaticTag = "NonStatic";
-}  // namespace
 
 bool IsEmpty(const engine::Bounds& b) { return b.extents().SqrMagnitude() < 1e-10f; }
 
@@ -47,6 +43,12 @@ void SetLayer(engine::GameObject* object, int layer) {
   object->SetLayer(layer);
   for (engine::Transform* child : object->transform()->children())
     SetLayer(child->gameObject(), layer);
+}
+
+void SetTRS(engine::GameObject* object, const TransformStruct& trs) {
+  if (!object) return;
+  object->transform()->SetPositionAndRotation(trs.position, trs.rotation);
+  object->transform()->SetLocalScale(trs.scale);
 }
 
 engine::GameObject* AddChild(engine::GameObject* object, const std::string& name) {
@@ -127,11 +129,23 @@ engine::Bounds GetLocalBounds(engine::GameObject* object, engine::Transform* mai
   return result;
 }
 
+void NameLayers() {
+  static const std::pair<int, const char*> names[] = {
+      {LayerIndex::world, "world"},         {LayerIndex::transparent, "transparent"},
+      {LayerIndex::playerFP, "playerFP"},   {LayerIndex::UI, "UI"},
+      {LayerIndex::onlyRaycast, "onlyRaycast"}, {LayerIndex::player, "player"},
+      {LayerIndex::physical, "physical"},   {LayerIndex::simple, "simple"},
+      {LayerIndex::map, "map"},             {LayerIndex::prop, "prop"},
+      {LayerIndex::shield, "shield"},       {LayerIndex::bullet, "bullet"},
+      {LayerIndex::fire, "fire"},           {LayerIndex::onlyRaycastFP, "onlyRaycastFP"}};
+  for (const auto& [layer, name] : names) engine::Layers::SetName(layer, name);
+}
+
 int GetCollisionMask(engine::GameObject* object) {
   const int layer = object->layer();
   uint32_t mask = 0;
   for (int i = 0; i < engine::CollisionMatrix::kLayerCount; ++i) {
-    if (i >= kFixedLayerCount && engine::Layers::LayerToName(i).empty()) break;
+    if (i >= Consts::fixedLayerCount && engine::Layers::LayerToName(i).empty()) break;
     if (!engine::CollisionMatrix::GetIgnoreLayerCollision(layer, i)) mask |= 1u << i;
   }
   return static_cast<int>(mask);
@@ -148,7 +162,7 @@ void ReplaceShader(engine::Renderer* renderer) {
   if (level < 0 || level >= static_cast<int>(shaders.size())) level = 0;
   const engine::Shader* quality = shaders[level];
   const std::string& lit = shaders[2]->name();
-  const bool nonStatic = renderer->gameObject()->CompareTag(kNonStaticTag);
+  const bool nonStatic = renderer->gameObject()->CompareTag(std::string(ObjectTag::nonStaticTag));
   for (const auto& m : renderer->sharedMaterials) {
     if (!m || !m->shader || m->shader == quality) continue;
     if (m->shader->name().compare(0, lit.size(), lit) != 0) continue;

@@ -16,6 +16,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "foundation/TransformStruct.h"
 
 namespace qw::Util {
 
@@ -37,6 +38,8 @@ bool IsEmpty(const engine::Bounds& b);
 std::shared_ptr<engine::Mesh> GetMesh(engine::GameObject* object);
 // The layer of the object and of all its descendants.
 void SetLayer(engine::GameObject* object, int layer);
+// World position and rotation in one step, then the local scale.
+void SetTRS(engine::GameObject* object, const TransformStruct& trs);
 // A new empty child at the parent's origin.
 engine::GameObject* AddChild(engine::GameObject* object, const std::string& name);
 // Destroys the oldest children (lowest indices, the higher of them first)
@@ -51,6 +54,9 @@ engine::Bounds GetWorldBounds(engine::GameObject* object);
 engine::Bounds GetLocalBounds(engine::GameObject* object, engine::Transform* mainT,
                               bool forceStatic);
 
+// Gives the engine's layers the names of the game's layers (LayerIndex),
+// which GetCollisionMask relies on; called once at start.
+void NameLayers();
 // The layers the object's layer collides with: layers 0 to 7 always, then
 // every layer up to the first one without a name.
 int GetCollisionMask(engine::GameObject* object);

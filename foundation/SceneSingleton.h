@@ -22,6 +22,7 @@
 #include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/TypeName.h"
+#include "foundation/ConstantSets.h"
 
 namespace qw {
 
@@ -45,7 +46,7 @@ class SceneSingleton : public engine::Component {
       return;
     }
     engine::GameObject* object = scene->CreateObject(engine::ShortTypeName<T>());
-    object->SetLayer(kInterfaceLayer);
+    object->SetLayer(LayerIndex::UI);
     T* t = object->AddComponent<T>();
     // An inactive parent scene object would delay Awake; register anyway.
     if (!Live()) t->OnCreated();
@@ -66,8 +67,6 @@ class SceneSingleton : public engine::Component {
   static inline std::recursive_mutex instanceLock;
 
  private:
-  static constexpr int kInterfaceLayer = 5;
-
   // Exists and has not been destroyed (destruction pending counts as gone).
   static T* Live() {
     std::lock_guard<std::recursive_mutex> lock(instanceLock);

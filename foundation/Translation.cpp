@@ -1,8 +1,11 @@
 #include "foundation/Translation.h"
 
 #include "foundation/ClientChoices.h"
+#include "foundation/Util.h"
 
 namespace qw {
+
+static_assert(Util::languages.size() == Translation::kLanguageCount);
 
 Translation::Translation()
     : EN(undefined),

@@ -11,7 +11,10 @@
 #include "engine/physics/CollisionMatrix.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/Renderer.h"
+#include "foundation/Animations.h"
 #include "foundation/ClientChoices.h"
+#include "foundation/ConstantSets.h"
+#include "foundation/Friction.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/WorldBuilderHooks.h"
 
@@ -155,6 +158,38 @@ TEST_F(SceneObjects, CollisionMaskStopsAtTheFirstUnnamedLayerAboveSeven) {
   EXPECT_EQ(Util::GetCollisionMask(body), 0b1011111101);
   body->SetLayer(0);
   EXPECT_EQ(Util::GetCollisionMask(body), 0b1111111111);
+}
+
+TEST_F(SceneObjects, TheGamesLayersKeepBulletMasksOnTheNamedLayers) {
+  Util::NameLayers();
+  GameObject* bullet = scene.CreateObject("bullet");
+  bullet->SetLayer(LayerIndex::bullet);
+  // Layer 15 has no name, so the walk ends there.
+  EXPECT_EQ(Util::GetCollisionMask(bullet), (1 << 15) - 1);
+  EXPECT_EQ(Util::GetCollisionMask(bullet) & MaskIndex::allHitscan, MaskIndex::allHitscan);
+}
+
+TEST_F(SceneObjects, SetTRSPlacesInWorldSpaceAndScalesLocally) {
+  GameObject* parent = scene.CreateObject("parent");
+  parent->transform()->SetPosition({10, 0, 0});
+  parent->transform()->SetLocalScale({2, 2, 2});
+  GameObject* child = Util::AddChild(parent, "child");
+  const engine::Quaternion turn = engine::Quaternion::AngleAxis(90, Vector3::Up());
+  Util::SetTRS(child, TransformStruct({12, 4, 0}, turn, {3, 3, 3}));
+  EXPECT_NEAR(child->transform()->position().x, 12, 1e-5);
+  EXPECT_NEAR(child->transform()->position().y, 4, 1e-5);
+  EXPECT_NEAR(child->transform()->localPosition().x, 1, 1e-5);
+  EXPECT_NEAR(engine::Quaternion::Dot(child->transform()->rotation(), turn), 1, 1e-5);
+  EXPECT_EQ(child->transform()->localScale(), (Vector3{3, 3, 3}));
+}
+
+TEST(SceneTables, AnimationIdsAndFrictionCurves) {
+  EXPECT_EQ(Animations::stance, -2097331396);
+  EXPECT_EQ(Animations::fire, 1490946511);
+  EXPECT_EQ(Animations::load, 621208605);
+  EXPECT_EQ(Friction::sidewaysFrictionGrass,
+            (engine::WheelFrictionCurve{0.5f, 1, 1, 1, 0.4f}));
+  EXPECT_EQ(Friction::forwardFriction.stiffness, 0.8f);
 }
 
 struct Level : ClientChoices {
