@@ -13,23 +13,32 @@ namespace qw::engine {
 
 namespace {
 std::mutex overrideMutex;
-fs::path programOverride, userOverride;
+// Function-local, so code that runs while the program starts (the file
+// locations are made then) finds them constructed.
+fs::path& ProgramOverride() {
+  static fs::path p;
+  return p;
+}
+fs::path& UserOverride() {
+  static fs::path p;
+  return p;
+}
 }  // namespace
 
 void SetProgramDirOverride(const fs::path& dir) {
   std::lock_guard<std::mutex> lock(overrideMutex);
-  programOverride = dir;
+  ProgramOverride() = dir;
 }
 
 void SetUserDirOverride(const fs::path& dir) {
   std::lock_guard<std::mutex> lock(overrideMutex);
-  userOverride = dir;
+  UserOverride() = dir;
 }
 
 fs::path ProgramDir() {
   {
     std::lock_guard<std::mutex> lock(overrideMutex);
-    if (!programOverride.empty()) return programOverride;
+    if (!ProgramOverride().empty()) return ProgramOverride();
   }
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -41,7 +50,7 @@ fs::path UserDir() {
   fs::path dir;
   {
     std::lock_guard<std::mutex> lock(overrideMutex);
-    dir = userOverride;
+    dir = UserOverride();
   }
   if (dir.empty()) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)

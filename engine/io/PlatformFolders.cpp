@@ -6,13 +6,16 @@ namespace qw::engine {
 
 namespace {
 std::mutex overrideMutex;
-std::filesystem::path cacheOverride;
+std::filesystem::path& CacheOverride() {
+  static std::filesystem::path p;  // constructed before any start-up caller uses it
+  return p;
+}
 }  // namespace
 
 std::filesystem::path TemporaryCacheDir() {
   {
     std::lock_guard<std::mutex> lock(overrideMutex);
-    if (!cacheOverride.empty()) return cacheOverride;
+    if (!CacheOverride().empty()) return CacheOverride();
   }
   std::error_code ec;
   std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
@@ -22,7 +25,7 @@ std::filesystem::path TemporaryCacheDir() {
 
 void SetTemporaryCacheDirOverride(const std::filesystem::path& dir) {
   std::lock_guard<std::mutex> lock(overrideMutex);
-  cacheOverride = dir;
+  CacheOverride() = dir;
 }
 
 std::string ProgramFileName() {
