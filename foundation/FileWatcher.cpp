@@ -19,9 +19,9 @@ FileWatcher::FileWatcher(const std::string& filePath, Handover handover) {
   auto onWatcherThread = std::move(handover.onWatcherThread);
   const std::string name = FileName(filePath);
   engine::Log::Info("[FW] Initalizing FileWatcher for file: {}", name);
-  onChange = onWatcherThread();
-  if (onChange) onChange();
   auto alive = alive_;
+  // Watching starts before the first read, so a change made meanwhile is
+  // read again rather than lost.
   watcher = std::make_unique<engine::FileChangeWatcher>(filePath, [name, alive, onWatcherThread] {
     engine::Log::Info("[FW] File changed: {}", name);
     Callback work = onWatcherThread();
@@ -30,6 +30,13 @@ FileWatcher::FileWatcher(const std::string& filePath, Handover handover) {
       if (alive->load()) work();
     });
   });
+  try {
+    onChange = onWatcherThread();
+    if (onChange) onChange();
+  } catch (...) {
+    alive_->store(false);  // a failed start leaves nothing queued to run
+    throw;
+  }
 }
 
 FileWatcher::~FileWatcher() {
