@@ -41,7 +41,7 @@ class PluginHost : public ::testing::Test {
   fs::path Install(const std::string& fixture, const std::string& as, const fs::path& folder = "Plugins") {
     fs::create_directories(root / folder);
     fs::path to = root / folder / as;
-    fs::copy_file(fs::path(QW_FIXTURE_PLUGIN_DIR) / (fixture + ".so"), to);
+    fs::copy_file(fs::path(QW_FIXTURE_PLUGIN_DIR) / ("fixture_" + fixture + ".so"), to);
     return to;
   }
 
