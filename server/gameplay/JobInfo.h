@@ -15,7 +15,8 @@
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "foundation/EventArg.h"
-#include "server/gameplay/PendingRecords.h"
+#include "foundation/Enums.h"
+#include "foundation/InventoryStruct.h"
 
 namespace qw {
 

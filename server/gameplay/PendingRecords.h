@@ -1,6 +1,5 @@
-// Stand-ins for shared records that the foundation issues are building
-// (GroupIndex, CharacterType, WaypointType, InventoryStruct, CustomData);
-// replaced by the real headers once they land on main.
+// Stand-in for the custom data bag that a foundation issue is building;
+// replaced by the real header once it lands on main.
 #pragma once
 
 #include <any>
@@ -8,15 +7,6 @@
 #include <string>
 
 namespace qw {
-
-enum class GroupIndex : int { Citizen = 0, Criminal = 1, LawEnforcement = 2, Prisoner = 3, Gang = 4 };
-enum class CharacterType : int { All = -1, Human = 0, Mob = 1 };
-enum class WaypointType : int { Player = 0, Vehicle = 1, Aircraft = 2, Boat = 3 };
-
-struct InventoryStruct {
-  std::string itemName;
-  int count = 0;
-};
 
 class CustomData {
  public:
