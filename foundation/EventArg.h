@@ -79,7 +79,7 @@ class EventArg {
     EventArg a(ArgKind::Object);
     a.ptr_ = const_cast<void*>(static_cast<const void*>(object));
     a.type_ = &typeid(S);
-    a.throwAs_ = &ThrowAs<S>;
+    a.throwAs_ = &ThrowAs<std::remove_cv_t<S>>;
     if constexpr (std::is_base_of_v<engine::Object, S>)
       a.engineObject_ = const_cast<engine::Object*>(static_cast<const engine::Object*>(object));
     return a;
@@ -156,6 +156,8 @@ EventArg ToEventArg(const T& value) {
   else if constexpr (std::is_same_v<U, engine::Json>) return EventArg::JsonValue(&value);
   else if constexpr (std::is_same_v<U, engine::Json*> || std::is_same_v<U, const engine::Json*>)
     return EventArg::JsonValue(value);
+  else if constexpr (std::is_pointer_v<U> && std::is_convertible_v<const U&, std::string_view>)
+    return EventArg::Text(value ? std::string_view(value) : std::string_view());
   else if constexpr (std::is_convertible_v<const U&, std::string_view>)
     return EventArg::Text(std::string_view(value));
   else if constexpr (std::is_enum_v<U>) return EventArg::Enum(value);

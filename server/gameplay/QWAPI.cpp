@@ -99,6 +99,9 @@ const PluginData* QWAPI::FindPlugin(const std::string& name) const {
 }
 
 void QWAPI::RegisterPlugins(const std::vector<fs::path>& workshopModules) {
+  // Modules load once per process; there is no second scan.
+  if (registered_) return;
+  registered_ = true;
   std::vector<fs::path> paths = ModulesIn(pluginsFolder_);
   for (const auto& p : workshopModules)
     if (p.extension() == kPluginExtension) paths.push_back(p);

@@ -83,6 +83,7 @@ class QWAPI {
   void LoadModule(const std::filesystem::path& path, bool& overrideJobsTaken);
 
   std::filesystem::path pluginsFolder_;
+  bool registered_ = false;
   std::map<const ClassDescriptor*, std::shared_ptr<void>> instances;
   std::unique_ptr<GameEventSink> sink_;
 };

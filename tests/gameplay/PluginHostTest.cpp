@@ -168,16 +168,22 @@ TEST_F(PluginHost, JobListsScriptsAndHandlersAcrossModules) {
   EXPECT_TRUE(log.Contains(
       "[QWAPI] fixture::alpha::NeedsArgumentScript: A parameterless constructor has not been found"));
 
-  // Handlers run in module order; the first override stays; the first
-  // named handler keeps its name; one object serves a class's handlers.
+  // Test handlers first, then the normal ones in module order; the first
+  // override stays; the first named handler keeps its name; one object
+  // serves a class's handlers.
   EXPECT_TRUE(log.Contains("[GS] Method already overriden - Ignored: OnOverride"));
   fixture::Trace trace;
   GameSourceHandler::Exec(fixture::kTraceEvent, &trace);
   GameSourceHandler::Exec(fixture::kOverrideEvent, &trace);
   EventsHandler::Exec("OnShared", &trace);
-  EXPECT_EQ(trace.calls, (std::vector<std::string>{"alpha", "beta", "beta override", "alpha named"}));
-  EXPECT_EQ(trace.objects[0], trace.objects[3]);
-  EXPECT_NE(trace.objects[0], trace.objects[1]);
+  EXPECT_EQ(trace.calls, (std::vector<std::string>{"gamma test", "alpha", "beta", "beta override",
+                                                   "alpha named"}));
+  EXPECT_EQ(trace.objects[1], trace.objects[4]);
+  EXPECT_NE(trace.objects[1], trace.objects[2]);
+
+  // Loading happens once.
+  host.RegisterPlugins();
+  EXPECT_EQ(host.Plugins.size(), 3u);
 }
 
 TEST_F(PluginHost, AHandlerClassWithoutAConstructorWithoutParametersStopsLoading) {
