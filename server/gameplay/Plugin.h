@@ -9,7 +9,7 @@
 #include <string>
 
 #include "server/gameplay/JobInfo.h"
-#include "server/gameplay/PendingRecords.h"
+#include "foundation/CustomData.h"
 
 namespace qw {
 

@@ -4,9 +4,9 @@
 #include <system_error>
 #include <tuple>
 
-#include "engine/io/Files.h"
 #include "engine/io/SharedLibrary.h"
 #include "engine/log/Log.h"
+#include "foundation/Paths.h"
 #include "server/gameplay/EventsHandler.h"
 #include "server/gameplay/GameSourceHandler.h"
 
@@ -19,7 +19,6 @@ QWAPI* QWAPI::Instance = nullptr;
 
 namespace {
 
-constexpr const char* kPluginExtension = ".so";
 // Job indices travel as one byte.
 constexpr size_t kMaxJobs = 256;
 
@@ -34,7 +33,7 @@ constexpr size_t kMaxJobs = 256;
     reinterpret_cast<const void*>(&GameEvents::Sink),
 };
 [[gnu::used]] const auto kMemberParts = std::make_tuple(
-    &JobInfo::LimitRank, &JobInfoShared::ToJson, &Job::IsCriminal,
+    &JobInfo::LimitRank, &JobInfoShared::ToJson, &Job::IsCriminal, &CustomData::AddOrUpdate,
     static_cast<bool (*)(int)>(&GameSourceHandler::Remove),
     static_cast<bool (*)(std::string_view)>(&EventsHandler::Remove));
 
@@ -58,7 +57,7 @@ std::vector<fs::path> ModulesIn(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileError;
-    if (it->is_regular_file(fileError) && it->path().extension() == kPluginExtension)
+    if (it->is_regular_file(fileError) && it->path().extension() == Paths::pluginExtension)
       out.push_back(it->path());
   }
   // Directory order is the file system's; make step 1's order repeatable.
@@ -81,7 +80,7 @@ bool PluginFileNameLess(const std::string& a, const std::string& b) {
 }
 
 QWAPI::QWAPI(fs::path pluginsFolder)
-    : pluginsFolder_(pluginsFolder.empty() ? engine::ProgramDir() / "Plugins" : std::move(pluginsFolder)),
+    : pluginsFolder_(pluginsFolder.empty() ? fs::path(Paths::absolutePluginsPath) : std::move(pluginsFolder)),
       sink_(std::make_unique<RegistrySink>()) {
   Instance = this;
   GameEvents::SetSink(sink_.get());
@@ -104,7 +103,7 @@ void QWAPI::RegisterPlugins(const std::vector<fs::path>& workshopModules) {
   registered_ = true;
   std::vector<fs::path> paths = ModulesIn(pluginsFolder_);
   for (const auto& p : workshopModules)
-    if (p.extension() == kPluginExtension) paths.push_back(p);
+    if (p.extension() == Paths::pluginExtension) paths.push_back(p);
   std::stable_sort(paths.begin(), paths.end(), [](const fs::path& a, const fs::path& b) {
     return PluginFileNameLess(a.filename().string(), b.filename().string());
   });

@@ -50,7 +50,8 @@ class QWAPI {
 
   static QWAPI* Instance;
 
-  // pluginsFolder: empty means "Plugins/" beside the program.
+  // pluginsFolder: empty means "Plugins/" beside the program
+  // (Paths::absolutePluginsPath).
   explicit QWAPI(std::filesystem::path pluginsFolder = {});
   ~QWAPI();
   QWAPI(const QWAPI&) = delete;

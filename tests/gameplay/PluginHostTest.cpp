@@ -7,6 +7,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "foundation/Paths.h"
 #include "server/gameplay/EventsHandler.h"
 #include "server/gameplay/GameSourceHandler.h"
 #include "server/gameplay/QWAPI.h"
@@ -27,6 +28,7 @@ class PluginHost : public ::testing::Test {
     root = mkdtemp(tmpl);
     fs::create_directories(root / "Plugins");
     engine::SetProgramDirOverride(root);
+    Paths::Rebuild();
     GameSourceHandler::Clear();
     EventsHandler::Clear();
   }
@@ -34,6 +36,7 @@ class PluginHost : public ::testing::Test {
     GameSourceHandler::Clear();
     EventsHandler::Clear();
     engine::SetProgramDirOverride({});
+    Paths::Rebuild();
     fs::remove_all(root);
   }
 
@@ -102,8 +105,9 @@ TEST_F(PluginHost, AnEmptyFolderIsReported) {
   LogCapture log;
   QWAPI host;
   host.RegisterPlugins();
+  EXPECT_EQ(host.PluginsFolder(), root / "Plugins/");
   EXPECT_TRUE(log.Contains("[QWAPI] No plugins found - Add your plugin .so files in: " +
-                           (root / "Plugins").string()));
+                           (root / "Plugins/").string()));
   EXPECT_TRUE(host.Plugins.empty());
 }
 
