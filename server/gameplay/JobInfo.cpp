@@ -5,6 +5,11 @@
 
 namespace qw {
 
+namespace {
+// Player, Vehicle, Aircraft, Boat.
+constexpr size_t kWaypointTypeCount = 4;
+}  // namespace
+
 JobInfo::JobInfo(const JobType* jobType, std::string jobName, std::string jobDescription,
                  CharacterType characterType, int maxCount, GroupIndex groupIndex, int attackLevel,
                  ColorStruct jobColor, float spawnRate, int poolSize,
@@ -17,7 +22,8 @@ JobInfo::JobInfo(const JobType* jobType, std::string jobName, std::string jobDes
       spawnRate(spawnRate),
       poolSize(poolSize),
       transports(std::move(transports)),
-      upgrades(std::move(upgrades)) {
+      upgrades(std::move(upgrades)),
+      randomEntities(kWaypointTypeCount) {
   if (jobType) jobClassName = jobType->name;
 }
 

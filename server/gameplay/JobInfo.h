@@ -16,11 +16,14 @@
 #include "engine/math/Vector.h"
 #include "foundation/EventArg.h"
 #include "foundation/Enums.h"
+#include "foundation/IDCollection.h"
 #include "foundation/InventoryStruct.h"
 
 namespace qw {
 
 class Job;
+class ShPlayer;
+class ShEntity;
 
 struct ColorStruct {
   float r = 0, g = 0, b = 0;
@@ -82,6 +85,11 @@ class JobInfo {
   std::vector<Transports> transports;
   // One entry per rank, in rank order.
   std::vector<qw::Upgrades> upgrades;
+  // The humans holding the job.
+  IDCollection<ShPlayer> members;
+  // Per WaypointType value: the characters and transports of this job
+  // spawned at random (map set-up fills them, the spawners use them).
+  std::vector<IDCollection<ShEntity>> randomEntities;
 
   JobInfo(const JobType* jobType, std::string jobName, std::string jobDescription,
           CharacterType characterType, int maxCount, GroupIndex groupIndex, int attackLevel,

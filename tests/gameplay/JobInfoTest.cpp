@@ -20,6 +20,8 @@ TEST(JobRecords, ConstructorRanksAndJobData) {
   EXPECT_EQ(job->jobClassName, "Cop");
   EXPECT_EQ(job->shared.jobName, "Cop");
   EXPECT_EQ(job->maxCount, 4);
+  EXPECT_TRUE(job->members.empty());
+  EXPECT_EQ(job->randomEntities.size(), 4u);  // one per waypoint type
   EXPECT_EQ(job->LimitRank(-3), 0);
   EXPECT_EQ(job->LimitRank(1), 1);
   EXPECT_EQ(job->LimitRank(99), 2);
