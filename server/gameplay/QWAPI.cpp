@@ -189,8 +189,19 @@ void QWAPI::LoadModule(const fs::path& path, bool& overrideJobsTaken) {
       if (m.target) {
         GameSourceHandler::Add(m.target->EventID, m.bind(GetInstance(c)), m.target->ExecutionMode);
       } else if (m.customTarget) {
-        // A name that is taken keeps its first handler.
-        EventsHandler::Add(m.name, m.bind(GetInstance(c)));
+        // Bound for its parameters only: its result, if any, is dropped. A
+        // name that is taken keeps its first handler.
+        EventHandler bound = m.bind(GetInstance(c));
+        if (bound.ReturnsValue()) {
+          std::string name = bound.Name();
+          std::vector<ParamType> parameters = bound.Parameters();
+          bound = EventHandler(std::move(name), std::move(parameters), false,
+                               [inner = bound](EventArgs args) {
+                                 inner(args);
+                                 return std::any();
+                               });
+        }
+        EventsHandler::Add(m.name, std::move(bound));
       }
     }
   }

@@ -179,7 +179,7 @@ TEST_F(PluginHost, JobListsScriptsAndHandlersAcrossModules) {
   fixture::Trace trace;
   GameSourceHandler::Exec(fixture::kTraceEvent, &trace);
   GameSourceHandler::Exec(fixture::kOverrideEvent, &trace);
-  EventsHandler::Exec("OnShared", &trace);
+  EXPECT_FALSE(EventsHandler::Get("OnShared", std::array{ToEventArg(&trace)}).has_value());
   EXPECT_EQ(trace.calls, (std::vector<std::string>{"gamma test", "alpha", "beta", "beta override",
                                                    "alpha named"}));
   EXPECT_EQ(trace.objects[1], trace.objects[4]);
