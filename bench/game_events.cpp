@@ -31,10 +31,12 @@ void BM_ManagerUpdateThreeHandlers(benchmark::State& state) {
   QWAPI host;
   int count = 0;
   for (auto mode : {ExecutionMode::Test, ExecutionMode::Event, ExecutionMode::PostEvent}) {
-    GameSourceHandler::Add(GameSourceEvent::ManagerUpdate, EventHandler::FromCallable("h", [&count](Manager*) {
-                             ++count;
-                             return true;
-                           }),
+    GameSourceHandler::Add(GameSourceEvent::ManagerUpdate,
+                           EventHandler::FromCallable("h",
+                                                      [&count](Manager*) {
+                                                        ++count;
+                                                        return true;
+                                                      }),
                            mode);
   }
   Manager manager;
@@ -50,14 +52,15 @@ void BM_PlayerDamageSevenArguments(benchmark::State& state) {
   float total = 0;
   GameSourceHandler::Add(
       GameSourceEvent::PlayerDamage,
-      EventHandler::FromCallable("OnDamage", [&total](Entity*, Damage, float amount, Player*, Entity*,
-                                                      engine::Vector3, engine::Vector3) { total += amount; }),
+      EventHandler::FromCallable(
+          "OnDamage", [&total](Entity*, Damage, float amount, Player*, Entity*, engine::Vector3,
+                               engine::Vector3) { total += amount; }),
       ExecutionMode::Event);
   Player target, attacker;
   Entity* collider = nullptr;
   for (auto _ : state)
-    GameEvents::Raise(GameSourceEvent::PlayerDamage, &target, Damage::Gun, 10.0f, &attacker, collider,
-                      engine::Vector3{1, 2, 3}, engine::Vector3{4, 5, 6});
+    GameEvents::Raise(GameSourceEvent::PlayerDamage, &target, Damage::Gun, 10.0f, &attacker,
+                      collider, engine::Vector3{1, 2, 3}, engine::Vector3{4, 5, 6});
   benchmark::DoNotOptimize(total);
   GameSourceHandler::Clear();
 }

@@ -16,16 +16,25 @@ std::string TypeName(const std::type_info& type) {
 
 std::string ParamType::Name() const {
   switch (kind) {
-    case ArgKind::None: return "none";
-    case ArgKind::Int: return "int";
-    case ArgKind::Byte: return "byte";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Float: return "float";
-    case ArgKind::Vector: return "vector";
-    case ArgKind::Text: return "text";
-    case ArgKind::Json: return "JSON value";
+    case ArgKind::None:
+      return "none";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Byte:
+      return "byte";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::Vector:
+      return "vector";
+    case ArgKind::Text:
+      return "text";
+    case ArgKind::Json:
+      return "JSON value";
     case ArgKind::Enum:
-    case ArgKind::Object: return type ? TypeName(*type) : "object";
+    case ArgKind::Object:
+      return type ? TypeName(*type) : "object";
   }
   return "?";
 }

@@ -52,12 +52,36 @@ class EventArg {
   ParamType Type() const { return {kind_, type_}; }
 
   static EventArg None() { return {}; }
-  static EventArg Int(int32_t v) { EventArg a(ArgKind::Int); a.i_ = v; return a; }
-  static EventArg Byte(uint8_t v) { EventArg a(ArgKind::Byte); a.i_ = v; return a; }
-  static EventArg Bool(bool v) { EventArg a(ArgKind::Bool); a.i_ = v ? 1 : 0; return a; }
-  static EventArg Float(float v) { EventArg a(ArgKind::Float); a.f_ = v; return a; }
-  static EventArg Vector(const engine::Vector3& v) { EventArg a(ArgKind::Vector); a.v_ = v; return a; }
-  static EventArg Text(std::string_view v) { EventArg a(ArgKind::Text); a.text_ = v; return a; }
+  static EventArg Int(int32_t v) {
+    EventArg a(ArgKind::Int);
+    a.i_ = v;
+    return a;
+  }
+  static EventArg Byte(uint8_t v) {
+    EventArg a(ArgKind::Byte);
+    a.i_ = v;
+    return a;
+  }
+  static EventArg Bool(bool v) {
+    EventArg a(ArgKind::Bool);
+    a.i_ = v ? 1 : 0;
+    return a;
+  }
+  static EventArg Float(float v) {
+    EventArg a(ArgKind::Float);
+    a.f_ = v;
+    return a;
+  }
+  static EventArg Vector(const engine::Vector3& v) {
+    EventArg a(ArgKind::Vector);
+    a.v_ = v;
+    return a;
+  }
+  static EventArg Text(std::string_view v) {
+    EventArg a(ArgKind::Text);
+    a.text_ = v;
+    return a;
+  }
   // A JSON value, or none when json is null.
   static EventArg JsonValue(const engine::Json* json) {
     EventArg a(ArgKind::Json);
@@ -65,7 +89,7 @@ class EventArg {
     return a;
   }
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   static EventArg Enum(E v) {
     EventArg a(ArgKind::Enum);
     a.i_ = static_cast<int64_t>(v);
@@ -74,7 +98,7 @@ class EventArg {
   }
   // A reference to an object (may be none); S is the raiser's static type.
   template <class S>
-    requires std::is_class_v<S>
+  requires std::is_class_v<S>
   static EventArg Object(S* object) {
     EventArg a(ArgKind::Object);
     a.ptr_ = const_cast<void*>(static_cast<const void*>(object));
@@ -147,41 +171,58 @@ using EventArgs = std::span<const EventArg>;
 template <class T>
 EventArg ToEventArg(const T& value) {
   using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, bool>) return EventArg::Bool(value);
-  else if constexpr (std::is_same_v<U, int32_t>) return EventArg::Int(value);
-  else if constexpr (std::is_same_v<U, uint8_t>) return EventArg::Byte(value);
-  else if constexpr (std::is_same_v<U, float>) return EventArg::Float(value);
-  else if constexpr (std::is_same_v<U, engine::Vector3>) return EventArg::Vector(value);
-  else if constexpr (std::is_same_v<U, std::nullptr_t>) return EventArg::None();
-  else if constexpr (std::is_same_v<U, engine::Json>) return EventArg::JsonValue(&value);
+  if constexpr (std::is_same_v<U, bool>)
+    return EventArg::Bool(value);
+  else if constexpr (std::is_same_v<U, int32_t>)
+    return EventArg::Int(value);
+  else if constexpr (std::is_same_v<U, uint8_t>)
+    return EventArg::Byte(value);
+  else if constexpr (std::is_same_v<U, float>)
+    return EventArg::Float(value);
+  else if constexpr (std::is_same_v<U, engine::Vector3>)
+    return EventArg::Vector(value);
+  else if constexpr (std::is_same_v<U, std::nullptr_t>)
+    return EventArg::None();
+  else if constexpr (std::is_same_v<U, engine::Json>)
+    return EventArg::JsonValue(&value);
   else if constexpr (std::is_same_v<U, engine::Json*> || std::is_same_v<U, const engine::Json*>)
     return EventArg::JsonValue(value);
   else if constexpr (std::is_pointer_v<U> && std::is_convertible_v<const U&, std::string_view>)
     return EventArg::Text(value ? std::string_view(value) : std::string_view());
   else if constexpr (std::is_convertible_v<const U&, std::string_view>)
     return EventArg::Text(std::string_view(value));
-  else if constexpr (std::is_enum_v<U>) return EventArg::Enum(value);
+  else if constexpr (std::is_enum_v<U>)
+    return EventArg::Enum(value);
   else if constexpr (std::is_pointer_v<U> && std::is_class_v<std::remove_pointer_t<U>>)
     return EventArg::Object(value);
-  else static_assert(sizeof(U) == 0, "not a game event argument type");
+  else
+    static_assert(sizeof(U) == 0, "not a game event argument type");
 }
 
 // The declared type that a handler parameter of C++ type P expects.
 template <class P>
 ParamType ParamTypeOf() {
   using U = std::remove_cvref_t<P>;
-  if constexpr (std::is_same_v<U, bool>) return {ArgKind::Bool, nullptr};
-  else if constexpr (std::is_same_v<U, int32_t>) return {ArgKind::Int, nullptr};
-  else if constexpr (std::is_same_v<U, uint8_t>) return {ArgKind::Byte, nullptr};
-  else if constexpr (std::is_same_v<U, float>) return {ArgKind::Float, nullptr};
-  else if constexpr (std::is_same_v<U, engine::Vector3>) return {ArgKind::Vector, nullptr};
+  if constexpr (std::is_same_v<U, bool>)
+    return {ArgKind::Bool, nullptr};
+  else if constexpr (std::is_same_v<U, int32_t>)
+    return {ArgKind::Int, nullptr};
+  else if constexpr (std::is_same_v<U, uint8_t>)
+    return {ArgKind::Byte, nullptr};
+  else if constexpr (std::is_same_v<U, float>)
+    return {ArgKind::Float, nullptr};
+  else if constexpr (std::is_same_v<U, engine::Vector3>)
+    return {ArgKind::Vector, nullptr};
   else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>)
     return {ArgKind::Text, nullptr};
-  else if constexpr (std::is_same_v<U, const engine::Json*>) return {ArgKind::Json, nullptr};
-  else if constexpr (std::is_enum_v<U>) return {ArgKind::Enum, &typeid(U)};
+  else if constexpr (std::is_same_v<U, const engine::Json*>)
+    return {ArgKind::Json, nullptr};
+  else if constexpr (std::is_enum_v<U>)
+    return {ArgKind::Enum, &typeid(U)};
   else if constexpr (std::is_pointer_v<U> && std::is_class_v<std::remove_pointer_t<U>>)
     return {ArgKind::Object, &typeid(std::remove_cv_t<std::remove_pointer_t<U>>)};
-  else static_assert(sizeof(U) == 0, "not a handler parameter type");
+  else
+    static_assert(sizeof(U) == 0, "not a handler parameter type");
 }
 
 // Reads argument `position` as a handler parameter of C++ type P.

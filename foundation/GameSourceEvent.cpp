@@ -13,7 +13,8 @@ static_assert(0 QW_GAME_SOURCE_EVENTS(QW_EVENT_COUNT) == kGameSourceEventCount);
 std::string_view GameSourceEventName(int eventID) {
   switch (eventID) {
 #define QW_EVENT_CASE(name, id) \
-  case id: return #name;
+  case id:                      \
+    return #name;
     QW_GAME_SOURCE_EVENTS(QW_EVENT_CASE)
 #undef QW_EVENT_CASE
   }

@@ -9,9 +9,15 @@ namespace qw {
 void DelegateContainer::Add(EventHandler handler, ExecutionMode executionMode) {
   auto ptr = std::make_shared<const EventHandler>(std::move(handler));
   switch (executionMode) {
-    case ExecutionMode::PostEvent: postDelegates.push_back(std::move(ptr)); return;
-    case ExecutionMode::Test: testDelegates.push_back(std::move(ptr)); return;
-    case ExecutionMode::Event: delegates.push_back(std::move(ptr)); return;
+    case ExecutionMode::PostEvent:
+      postDelegates.push_back(std::move(ptr));
+      return;
+    case ExecutionMode::Test:
+      testDelegates.push_back(std::move(ptr));
+      return;
+    case ExecutionMode::Event:
+      delegates.push_back(std::move(ptr));
+      return;
     case ExecutionMode::Override:
     default:
       if (overridden) {
@@ -45,9 +51,10 @@ void DelegateContainer::Execute(EventArgs args) const {
     std::any result = h(args);
     const bool* answer = std::any_cast<bool>(&result);
     if (!answer)
-      throw EventArgumentError("test handler " + h.Name() + " answered " +
-                               (result.has_value() ? TypeName(result.type()) : std::string("nothing")) +
-                               ", not true or false");
+      throw EventArgumentError(
+          "test handler " + h.Name() + " answered " +
+          (result.has_value() ? TypeName(result.type()) : std::string("nothing")) +
+          ", not true or false");
     return *answer;
   });
   if (!go) return;

@@ -85,7 +85,8 @@ class EventHandler {
   using Invoke = std::function<std::any(EventArgs)>;
 
   EventHandler() = default;
-  EventHandler(std::string name, std::vector<ParamType> parameters, bool returnsValue, Invoke invoke)
+  EventHandler(std::string name, std::vector<ParamType> parameters, bool returnsValue,
+               Invoke invoke)
       : name_(std::move(name)),
         parameters_(std::move(parameters)),
         returnsValue_(returnsValue),
@@ -107,10 +108,9 @@ class EventHandler {
   template <class F>
   static EventHandler FromCallable(std::string name, F callable) {
     using T = detail::CallableTraits<F>;
-    return EventHandler(std::move(name), T::Params(), !std::is_void_v<typename T::Result>,
-                        [f = std::move(callable)](EventArgs args) mutable {
-                          return T::Call(f, args);
-                        });
+    return EventHandler(
+        std::move(name), T::Params(), !std::is_void_v<typename T::Result>,
+        [f = std::move(callable)](EventArgs args) mutable { return T::Call(f, args); });
   }
 
   // The method's name: the named-event key and the text of warnings.

@@ -17,8 +17,6 @@ bool Job::Equals(const Job* other) const {
   return info && other->info && info->shared.jobIndex == other->info->shared.jobIndex;
 }
 
-size_t Job::GetHashCode() const {
-  return std::hash<int>()(info ? info->shared.jobIndex : 0);
-}
+size_t Job::GetHashCode() const { return std::hash<int>()(info ? info->shared.jobIndex : 0); }
 
 }  // namespace qw

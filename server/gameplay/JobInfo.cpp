@@ -44,11 +44,13 @@ double JsonFloat(float value) {
 }  // namespace
 
 engine::Json JobInfoShared::ToJson() const {
-  return engine::Json{{"jobName", jobName},
-                      {"jobDescription", jobDescription},
-                      {"groupIndex", static_cast<int>(groupIndex)},
-                      {"jobColor", {{"r", JsonFloat(jobColor.r)}, {"g", JsonFloat(jobColor.g)}, {"b", JsonFloat(jobColor.b)}}},
-                      {"jobIndex", jobIndex}};
+  return engine::Json{
+      {"jobName", jobName},
+      {"jobDescription", jobDescription},
+      {"groupIndex", static_cast<int>(groupIndex)},
+      {"jobColor",
+       {{"r", JsonFloat(jobColor.r)}, {"g", JsonFloat(jobColor.g)}, {"b", JsonFloat(jobColor.b)}}},
+      {"jobIndex", jobIndex}};
 }
 
 engine::Json JobDataJson(const std::vector<JobInfoShared>& jobs) {

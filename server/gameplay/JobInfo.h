@@ -14,8 +14,8 @@
 
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
-#include "foundation/EventArg.h"
 #include "foundation/Enums.h"
+#include "foundation/EventArg.h"
 #include "foundation/IDCollection.h"
 #include "foundation/InventoryStruct.h"
 
@@ -66,7 +66,9 @@ class JobInfoShared {
         groupIndex(groupIndex),
         jobColor(jobColor) {}
 
-  engine::Vector4 GetColor(float alpha) const { return {jobColor.r, jobColor.g, jobColor.b, alpha}; }
+  engine::Vector4 GetColor(float alpha) const {
+    return {jobColor.r, jobColor.g, jobColor.b, alpha};
+  }
   // The record as the job data of the join handshake sends it.
   engine::Json ToJson() const;
 };
@@ -112,12 +114,13 @@ std::string SimpleTypeName(const std::type_info& type);
 
 template <class T>
 const JobType* JobType::Of() {
-  static const JobType type{detail::SimpleTypeName(typeid(T)), &typeid(T), [] {
-                              std::unique_ptr<Job> job;
-                              if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-                                job = std::make_unique<T>();
-                              return job;
-                            }};
+  static const JobType type{
+      detail::SimpleTypeName(typeid(T)), &typeid(T), [] {
+        std::unique_ptr<Job> job;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+          job = std::make_unique<T>();
+        return job;
+      }};
   return &type;
 }
 

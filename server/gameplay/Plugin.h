@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "server/gameplay/JobInfo.h"
 #include "foundation/CustomData.h"
+#include "server/gameplay/JobInfo.h"
 
 namespace qw {
 

@@ -171,12 +171,12 @@ class ModuleBuilder {
 }  // namespace qw
 
 // Defines the module's entry point; the braces that follow fill `module`.
-#define QW_PLUGIN_MODULE(moduleName)                                                  \
-  static void QwDescribeModule(::qw::ModuleBuilder& module);                          \
-  extern "C" __attribute__((visibility("default"))) const ::qw::ModuleDescriptor*    \
-  QwPluginModule() {                                                                  \
-    static const ::qw::ModuleDescriptor descriptor =                                  \
-        ::qw::ModuleBuilder::Build(moduleName, &QwDescribeModule);                    \
-    return &descriptor;                                                               \
-  }                                                                                   \
+#define QW_PLUGIN_MODULE(moduleName)                                              \
+  static void QwDescribeModule(::qw::ModuleBuilder& module);                      \
+  extern "C" __attribute__((visibility("default"))) const ::qw::ModuleDescriptor* \
+  QwPluginModule() {                                                              \
+    static const ::qw::ModuleDescriptor descriptor =                              \
+        ::qw::ModuleBuilder::Build(moduleName, &QwDescribeModule);                \
+    return &descriptor;                                                           \
+  }                                                                               \
   static void QwDescribeModule(::qw::ModuleBuilder& module)

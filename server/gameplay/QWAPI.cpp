@@ -80,7 +80,8 @@ bool PluginFileNameLess(const std::string& a, const std::string& b) {
 }
 
 QWAPI::QWAPI(fs::path pluginsFolder)
-    : pluginsFolder_(pluginsFolder.empty() ? fs::path(Paths::absolutePluginsPath) : std::move(pluginsFolder)),
+    : pluginsFolder_(pluginsFolder.empty() ? fs::path(Paths::absolutePluginsPath)
+                                           : std::move(pluginsFolder)),
       sink_(std::make_unique<RegistrySink>()) {
   Instance = this;
   GameEvents::SetSink(sink_.get());
@@ -109,7 +110,8 @@ void QWAPI::RegisterPlugins(const std::vector<fs::path>& workshopModules) {
   });
 
   if (paths.empty())
-    Log::Warn("[QWAPI] No plugins found - Add your plugin .so files in: {}", pluginsFolder_.string());
+    Log::Warn("[QWAPI] No plugins found - Add your plugin .so files in: {}",
+              pluginsFolder_.string());
 
   bool overrideJobsTaken = false;
   for (const auto& path : paths) LoadModule(path, overrideJobsTaken);
@@ -146,7 +148,9 @@ void QWAPI::LoadModule(const fs::path& path, bool& overrideJobsTaken) {
   auto entryClass = std::find_if(classes.begin(), classes.end(),
                                  [](const ClassDescriptor& c) { return c.isPlugin; });
   if (entryClass == classes.end()) {
-    Log::Error("[QWAPI] Could not find entrypoint. One of your classes must implement the \"Plugin\" class.");
+    Log::Error(
+        "[QWAPI] Could not find entrypoint. One of your classes must implement the \"Plugin\" "
+        "class.");
     return;
   }
   if (!entryClass->constructPlugin)
@@ -224,7 +228,8 @@ void QWAPI::ProcessJobs(const JobList& jobInfoList, const std::vector<ClassDescr
       continue;
     }
     if (Jobs.size() >= kMaxJobs) {
-      Log::Error("[QWAPI] Too many jobs, the job index is one byte - Ignored: {}", job->shared.jobName);
+      Log::Error("[QWAPI] Too many jobs, the job index is one byte - Ignored: {}",
+                 job->shared.jobName);
       continue;
     }
     Jobs.push_back(job);

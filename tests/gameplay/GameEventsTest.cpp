@@ -46,22 +46,30 @@ struct ModeCase {
 TEST_F(EventRegistries, ExecutionModesRunInTheirOrder) {
   const std::vector<ModeCase> cases = {
       {"a test handler answering false stops everything after it",
-       {{ExecutionMode::Test, "A", true}, {ExecutionMode::Test, "B", false},
-        {ExecutionMode::Test, "B2", true}, {ExecutionMode::Event, "C"},
+       {{ExecutionMode::Test, "A", true},
+        {ExecutionMode::Test, "B", false},
+        {ExecutionMode::Test, "B2", true},
+        {ExecutionMode::Event, "C"},
         {ExecutionMode::PostEvent, "D"}},
        {"A", "B"},
        ""},
       {"the override runs in its place among the normal handlers; a second is refused",
-       {{ExecutionMode::Event, "E1"}, {ExecutionMode::Override, "O"}, {ExecutionMode::Event, "E2"},
+       {{ExecutionMode::Event, "E1"},
+        {ExecutionMode::Override, "O"},
+        {ExecutionMode::Event, "E2"},
         {ExecutionMode::Override, "O2"}},
        {"E1", "O", "E2"},
        "[GS] Method already overriden - Ignored: O2"},
       {"post handlers run last even when registered first",
-       {{ExecutionMode::PostEvent, "P"}, {ExecutionMode::Event, "E"}, {ExecutionMode::Test, "T", true}},
+       {{ExecutionMode::PostEvent, "P"},
+        {ExecutionMode::Event, "E"},
+        {ExecutionMode::Test, "T", true}},
        {"T", "E", "P"},
        ""},
       {"an unknown mode counts as an override",
-       {{ExecutionMode::Override, "O"}, {static_cast<ExecutionMode>(7), "X"}, {ExecutionMode::Event, "E"}},
+       {{ExecutionMode::Override, "O"},
+        {static_cast<ExecutionMode>(7), "X"},
+        {ExecutionMode::Event, "E"}},
        {"O", "E"},
        "[GS] Method already overriden - Ignored: X"},
   };
@@ -74,14 +82,17 @@ TEST_F(EventRegistries, ExecutionModesRunInTheirOrder) {
       const std::string name = r.name;
       const bool answer = r.answer;
       if (r.mode == ExecutionMode::Test) {
-        GameSourceHandler::Add(500, EventHandler::FromCallable(name, [this, name, answer](int) {
-                                 calls.push_back(name);
-                                 return answer;
-                               }),
+        GameSourceHandler::Add(500,
+                               EventHandler::FromCallable(name,
+                                                          [this, name, answer](int) {
+                                                            calls.push_back(name);
+                                                            return answer;
+                                                          }),
                                r.mode);
       } else {
         GameSourceHandler::Add(
-            500, EventHandler::FromCallable(name, [this, name](int) { calls.push_back(name); }), r.mode);
+            500, EventHandler::FromCallable(name, [this, name](int) { calls.push_back(name); }),
+            r.mode);
       }
     }
     GameSourceHandler::Exec(500, 42);
@@ -112,20 +123,23 @@ TEST_F(EventRegistries, EventsWithoutHandlersAndRemoval) {
 
   // Removal cleared the override flag with the rest.
   LogCapture log;
-  GameSourceHandler::Add(GameSourceEvent::ManagerUpdate, record("O again"), ExecutionMode::Override);
+  GameSourceHandler::Add(GameSourceEvent::ManagerUpdate, record("O again"),
+                         ExecutionMode::Override);
   GameSourceHandler::Exec(GameSourceEvent::ManagerUpdate);
   EXPECT_EQ(calls, std::vector<std::string>{"O again"});
   EXPECT_FALSE(log.Contains("already overriden"));
 }
 
 TEST_F(EventRegistries, AFailureEndsTheEventAndReachesTheRaiser) {
-  GameSourceHandler::Add(1, EventHandler::FromCallable("first", [this] { calls.push_back("first"); }),
+  GameSourceHandler::Add(1,
+                         EventHandler::FromCallable("first", [this] { calls.push_back("first"); }),
                          ExecutionMode::Event);
-  GameSourceHandler::Add(1, EventHandler::FromCallable("fails", []() -> void {
-                           throw std::runtime_error("handler broke");
-                         }),
+  GameSourceHandler::Add(1,
+                         EventHandler::FromCallable(
+                             "fails", []() -> void { throw std::runtime_error("handler broke"); }),
                          ExecutionMode::Event);
-  GameSourceHandler::Add(1, EventHandler::FromCallable("after", [this] { calls.push_back("after"); }),
+  GameSourceHandler::Add(1,
+                         EventHandler::FromCallable("after", [this] { calls.push_back("after"); }),
                          ExecutionMode::PostEvent);
   EXPECT_THROW(GameSourceHandler::Exec(1), std::runtime_error);
   EXPECT_EQ(calls, std::vector<std::string>{"first"});
@@ -133,7 +147,8 @@ TEST_F(EventRegistries, AFailureEndsTheEventAndReachesTheRaiser) {
 
   // A test handler that answers nothing is a failure at that handler.
   GameSourceHandler::Add(2, EventHandler::FromCallable("silent", [] {}), ExecutionMode::Test);
-  GameSourceHandler::Add(2, EventHandler::FromCallable("never", [this] { calls.push_back("never"); }),
+  GameSourceHandler::Add(2,
+                         EventHandler::FromCallable("never", [this] { calls.push_back("never"); }),
                          ExecutionMode::Event);
   EXPECT_THROW(GameSourceHandler::Exec(2), EventArgumentError);
   EXPECT_EQ(calls, std::vector<std::string>{"first"});
@@ -157,13 +172,14 @@ TEST_F(EventRegistries, ArgumentsMustMatchTheHandlersParameters) {
   Part seenPart = Part::Head;
   std::string seenText;
   GameSourceHandler::Add(
-      1, EventHandler::FromCallable("OnDamage",
-                                    [&](Entity* e, Record* r, Part p, float, const std::string& t) {
-                                      seenEntity = e;
-                                      seenRecord = r;
-                                      seenPart = p;
-                                      seenText = t;
-                                    }),
+      1,
+      EventHandler::FromCallable("OnDamage",
+                                 [&](Entity* e, Record* r, Part p, float, const std::string& t) {
+                                   seenEntity = e;
+                                   seenRecord = r;
+                                   seenPart = p;
+                                   seenText = t;
+                                 }),
       ExecutionMode::Event);
 
   // Derived objects reach base-class parameters, by run-time class or by
@@ -183,17 +199,25 @@ TEST_F(EventRegistries, ArgumentsMustMatchTheHandlersParameters) {
     std::function<void()> raise;
   } mismatches[] = {
       {"too few", [&] { GameSourceHandler::Exec(1, &player, &connection, Part::Head, 1.0f); }},
-      {"too many", [&] { GameSourceHandler::Exec(1, &player, &connection, Part::Head, 1.0f, "t", 3); }},
-      {"int for float", [&] { GameSourceHandler::Exec(1, &player, &connection, Part::Head, 1, "t"); }},
-      {"other enumeration", [&] { GameSourceHandler::Exec(1, &player, &connection, Other::Head, 1.0f, "t"); }},
-      {"unrelated object", [&] { GameSourceHandler::Exec(1, &connection, &connection, Part::Head, 1.0f, "t"); }},
-      {"base for derived", [&] {
-         GameSourceHandler::Add(2, EventHandler::FromCallable("OnPlayer", [](Player*) {}), ExecutionMode::Event);
+      {"too many",
+       [&] { GameSourceHandler::Exec(1, &player, &connection, Part::Head, 1.0f, "t", 3); }},
+      {"int for float",
+       [&] { GameSourceHandler::Exec(1, &player, &connection, Part::Head, 1, "t"); }},
+      {"other enumeration",
+       [&] { GameSourceHandler::Exec(1, &player, &connection, Other::Head, 1.0f, "t"); }},
+      {"unrelated object",
+       [&] { GameSourceHandler::Exec(1, &connection, &connection, Part::Head, 1.0f, "t"); }},
+      {"base for derived",
+       [&] {
+         GameSourceHandler::Add(2, EventHandler::FromCallable("OnPlayer", [](Player*) {}),
+                                ExecutionMode::Event);
          Entity plain;
          GameSourceHandler::Exec(2, &plain);
        }},
-      {"byte for int", [&] {
-         GameSourceHandler::Add(3, EventHandler::FromCallable("OnInt", [](int32_t) {}), ExecutionMode::Event);
+      {"byte for int",
+       [&] {
+         GameSourceHandler::Add(3, EventHandler::FromCallable("OnInt", [](int32_t) {}),
+                                ExecutionMode::Event);
          GameSourceHandler::Exec(3, uint8_t{4});
        }},
   };
@@ -204,10 +228,12 @@ TEST_F(EventRegistries, ArgumentsMustMatchTheHandlersParameters) {
 }
 
 TEST_F(EventRegistries, AHandlerMayRemoveItsOwnEventWhileItRuns) {
-  GameSourceHandler::Add(7, EventHandler::FromCallable("self", [this] {
-                           calls.push_back("self");
-                           GameSourceHandler::Remove(7);
-                         }),
+  GameSourceHandler::Add(7,
+                         EventHandler::FromCallable("self",
+                                                    [this] {
+                                                      calls.push_back("self");
+                                                      GameSourceHandler::Remove(7);
+                                                    }),
                          ExecutionMode::Event);
   GameSourceHandler::Add(7, EventHandler::FromCallable("next", [this] { calls.push_back("next"); }),
                          ExecutionMode::Event);
@@ -244,29 +270,28 @@ TEST_F(EventRegistries, NamedEventsAreOnePerExactName) {
 
 TEST_F(EventRegistries, NamedEventResults) {
   EventsHandler::Add(EventHandler::FromCallable("Price", [](int32_t n) { return n * 2; }));
-  EventsHandler::Add(EventHandler::FromCallable("Nothing", [](const engine::Json* payload) {
-    EXPECT_EQ(payload, nullptr);
-  }));
+  EventsHandler::Add(EventHandler::FromCallable(
+      "Nothing", [](const engine::Json* payload) { EXPECT_EQ(payload, nullptr); }));
   EXPECT_EQ(EventsHandler::Get<int32_t>("Price", 21), 42);
   EXPECT_EQ(EventsHandler::Get<int32_t>("Unknown", 21), std::nullopt);
   EXPECT_FALSE(EventsHandler::Get<int32_t>("Nothing", nullptr).has_value());
   EXPECT_THROW(EventsHandler::Get<std::string>("Price", 1), EventArgumentError);
 
   engine::Json payload = engine::Json::parse(R"({"a": 1})");
-  EventsHandler::Add(EventHandler::FromCallable("Payload", [](const engine::Json* p) {
-    return p ? p->at("a").get<int32_t>() : -1;
-  }));
+  EventsHandler::Add(EventHandler::FromCallable(
+      "Payload", [](const engine::Json* p) { return p ? p->at("a").get<int32_t>() : -1; }));
   EXPECT_EQ(EventsHandler::Get<int32_t>("Payload", payload), 1);
   EXPECT_EQ(EventsHandler::Get<int32_t>("Payload", nullptr), -1);
 }
 
 TEST_F(EventRegistries, LowerLayersRaiseThroughTheHostsSink) {
-  GameSourceHandler::Add(GameSourceEvent::PlayerGlobalChatMessage,
-                         EventHandler::FromCallable("OnChat", [this](Entity*, std::string_view text) {
-                           calls.emplace_back(text);
-                         }),
-                         ExecutionMode::Event);
-  EventsHandler::Add(EventHandler::FromCallable("Door", [this](Entity*) { calls.push_back("door"); }));
+  GameSourceHandler::Add(
+      GameSourceEvent::PlayerGlobalChatMessage,
+      EventHandler::FromCallable(
+          "OnChat", [this](Entity*, std::string_view text) { calls.emplace_back(text); }),
+      ExecutionMode::Event);
+  EventsHandler::Add(
+      EventHandler::FromCallable("Door", [this](Entity*) { calls.push_back("door"); }));
   Player player;
   GameEvents::Raise(GameSourceEvent::PlayerGlobalChatMessage, &player, std::string("unheard"));
   {

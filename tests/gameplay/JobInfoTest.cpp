@@ -10,8 +10,8 @@ class Cop : public Job {};
 class Medic : public Job {};
 
 std::shared_ptr<JobInfo> MakeJob(int ranks, GroupIndex group = GroupIndex::Citizen) {
-  return std::make_shared<JobInfo>(JobType::Of<Cop>(), "Cop", "Keeps order", CharacterType::Human, 4,
-                                   group, 1, ColorStruct{0.1f, 0.5f, 1}, 2.5f, 3,
+  return std::make_shared<JobInfo>(JobType::Of<Cop>(), "Cop", "Keeps order", CharacterType::Human,
+                                   4, group, 1, ColorStruct{0.1f, 0.5f, 1}, 2.5f, 3,
                                    std::vector<Transports>(3), std::vector<Upgrades>(ranks));
 }
 
@@ -45,8 +45,8 @@ TEST(JobRecords, JobsAreEqualBySameClassAndIndex) {
   c.info = second.get();
   EXPECT_TRUE(a.Equals(&b));
   EXPECT_TRUE(a.Equals(&a));
-  EXPECT_FALSE(a.Equals(&c));   // other index
-  EXPECT_FALSE(a.Equals(&m));   // other class
+  EXPECT_FALSE(a.Equals(&c));  // other index
+  EXPECT_FALSE(a.Equals(&m));  // other class
   EXPECT_FALSE(a.Equals(nullptr));
   EXPECT_TRUE(JobsEqual(nullptr, nullptr));
   EXPECT_FALSE(JobsEqual(nullptr, &a));

@@ -41,7 +41,8 @@ class PluginHost : public ::testing::Test {
   }
 
   // Copies a built fixture module to Plugins/<folder>/<as>.
-  fs::path Install(const std::string& fixture, const std::string& as, const fs::path& folder = "Plugins") {
+  fs::path Install(const std::string& fixture, const std::string& as,
+                   const fs::path& folder = "Plugins") {
     fs::create_directories(root / folder);
     fs::path to = root / folder / as;
     fs::copy_file(fs::path(QW_FIXTURE_PLUGIN_DIR) / ("fixture_" + fixture + ".so"), to);
@@ -54,7 +55,8 @@ class PluginHost : public ::testing::Test {
     const std::string mark = "[QWAPI] Loading plugin: ";
     for (const auto& line : log.Lines()) {
       auto at = line.find(mark);
-      if (at != std::string::npos) out.push_back(fs::path(line.substr(at + mark.size())).filename());
+      if (at != std::string::npos)
+        out.push_back(fs::path(line.substr(at + mark.size())).filename());
     }
     return out;
   }
@@ -74,17 +76,18 @@ TEST(PluginFileOrder, CaseInsensitiveWithLowerCaseFirstOnTies) {
     const char* b;
     bool less;
   } cases[] = {
-      {"a.so", "B.so", true},   {"B.so", "a.so", false}, {"a.so", "A.so", true},
-      {"A.so", "a.so", false},  {"A.so", "ab.so", true}, {"aB.so", "Ab.so", true},
+      {"a.so", "B.so", true},    {"B.so", "a.so", false}, {"a.so", "A.so", true},
+      {"A.so", "a.so", false},   {"A.so", "ab.so", true}, {"aB.so", "Ab.so", true},
       {"Ab.so", "aB.so", false}, {"a.so", "a.so", false}, {"z.so", "_.so", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(PluginFileNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+  for (const auto& c : cases)
+    EXPECT_EQ(PluginFileNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
 
 TEST_F(PluginHost, LoadsTopLevelModulesInFileNameOrderAndReportsRefusedOnes) {
   for (const char* name : {"b.so", "B.so", "a.so", "A.so", "ab.so"}) Install("alpha", name);
   Install("stale", "stale.so");
-  Install("alpha", "0.so", "Plugins/sub");                    // subfolders are not searched
+  Install("alpha", "0.so", "Plugins/sub");  // subfolders are not searched
   engine::WriteFileAtomic(root / "Plugins" / "c.so", "not a library");
   engine::WriteFileAtomic(root / "Plugins" / "readme.txt", "not a module");
   fs::path workshop = Install("alpha", "aa.so", "workshop/item");
@@ -92,8 +95,8 @@ TEST_F(PluginHost, LoadsTopLevelModulesInFileNameOrderAndReportsRefusedOnes) {
   LogCapture log;
   QWAPI host;
   host.RegisterPlugins({workshop});
-  EXPECT_EQ(LoadedFiles(log),
-            (std::vector<std::string>{"a.so", "A.so", "aa.so", "ab.so", "b.so", "B.so", "c.so", "stale.so"}));
+  EXPECT_EQ(LoadedFiles(log), (std::vector<std::string>{"a.so", "A.so", "aa.so", "ab.so", "b.so",
+                                                        "B.so", "c.so", "stale.so"}));
   EXPECT_EQ(Count(log, "[QWAPI] Exception loading assembly: "), 2);
   EXPECT_EQ(Count(log, "plugin interface version 101, this server needs 1"), 1);
   ASSERT_EQ(host.Plugins.size(), 1u);
@@ -169,8 +172,9 @@ TEST_F(PluginHost, JobListsScriptsAndHandlersAcrossModules) {
 
   EXPECT_EQ(host.Plugins[0].second.Scripts.size(), 1u);
   EXPECT_TRUE(log.Contains("[QWAPI] Instantiating: fixture::alpha::AlphaScript"));
-  EXPECT_TRUE(log.Contains(
-      "[QWAPI] fixture::alpha::NeedsArgumentScript: A parameterless constructor has not been found"));
+  EXPECT_TRUE(
+      log.Contains("[QWAPI] fixture::alpha::NeedsArgumentScript: A parameterless constructor has "
+                   "not been found"));
 
   // Test handlers first, then the normal ones in module order; the first
   // override stays; the first named handler keeps its name; one object
