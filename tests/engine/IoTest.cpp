@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
+
 #include <sys/stat.h>
 
 #include "engine/io/Files.h"
@@ -11,14 +13,7 @@
 namespace qw::engine {
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/qwtestXXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using test::TempDir;
 
 TEST(Json, BrokenFileReportsPathAndLine) {
   TempDir dir;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/TempDir.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -17,14 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/qwpathsXXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using test::TempDir;
 
 TEST(Paths, WorkedExamples) {
   EXPECT_EQ(Paths::AbsolutePath("Maps/", "/games/q/Game_Data"), "/games/q/Maps/");

@@ -1,0 +1,27 @@
+// A fresh temporary folder per test, removed with everything in it.
+// Tests run in parallel processes, so nothing may share a fixed path.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+namespace qw::test {
+
+struct TempDir {
+  std::filesystem::path path;
+  explicit TempDir(const std::string& prefix = "qwtest") {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) throw std::filesystem::filesystem_error("mkdtemp", std::error_code(errno, std::generic_category()));
+    path = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+}  // namespace qw::test
