@@ -1,0 +1,26 @@
+// Salted PBKDF2-HMAC-SHA256 digests of the client's 32-bit password value.
+// The value itself is never stored: a digest text carries its own scheme,
+// iteration count, salt and hash, so the count can be raised later without
+// breaking stored digests. Any thread may call these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qw::engine {
+
+class PasswordDigest {
+ public:
+  // Iterations of new digests. The input has only 32 bits, so the count
+  // is what makes trying every value against a stolen file slow.
+  static constexpr int kIterations = 20000;
+
+  // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>" with a fresh salt.
+  static std::string Make(int32_t passwordValue, int iterations = kIterations);
+  // Whether the value matches the digest; false for a malformed or empty
+  // digest. The comparison takes the same time wherever the bytes differ.
+  static bool Verify(int32_t passwordValue, std::string_view digest);
+};
+
+}  // namespace qw::engine
