@@ -1,0 +1,124 @@
+// The server's configuration files beside the program other than
+// "settings.json": the name lists ("npc_names.txt", "skins.txt") read once at
+// start, and the watched files ("groups.json", "videos.json",
+// "server_info.txt", "announcements.txt", "whitelist.txt") re-read whenever
+// they change, plus the announcement routine. Owned by the server manager
+// for the whole run.
+//
+// Threads: everything here is main-thread state. A watcher calls its
+// callback once on the creating (main) thread, then on its own thread for
+// every change; there the file is read and parsed, and the finished result
+// is handed to the main thread through engine::MainThreadQueue, so readers
+// on the main thread see the old contents or the new ones, never half.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/time/Routine.h"
+#include "server/LineSet.h"
+
+namespace qw {
+
+struct Settings;
+
+// One labelled video link for video screens, played by its position.
+struct VideoOption {
+  std::string label;
+  std::string url;
+  bool operator==(const VideoOption&) const = default;
+
+  template <class V>
+  void VisitFields(V& v) {
+    v("label", label);
+    v("url", url);
+  }
+};
+
+// Watches one file: calls onChange once at once on the calling thread, then
+// for every change of the file's contents, from the watcher's thread. Stops
+// when the returned object is destroyed.
+class WatchHandle {
+ public:
+  virtual ~WatchHandle() = default;
+};
+using WatchFile = std::function<std::unique_ptr<WatchHandle>(const std::filesystem::path& file,
+                                                             std::function<void()> onChange)>;
+
+class ServerFiles {
+ public:
+  struct Locations {
+    std::filesystem::path groups, videos, serverInfo, announcements, whitelist, npcNames, skins;
+    // The files' names in one folder (beside the program).
+    static Locations In(const std::filesystem::path& folder);
+  };
+
+  ServerFiles(Locations locations, WatchFile watch);
+  // Stops the watchers first; results still queued for the main thread
+  // are dropped.
+  ~ServerFiles();
+
+  // Empties the set, then adds every entry of the line list at the path;
+  // a failure is logged and leaves the set empty. Any thread.
+  static void ParseFile(LineSet& set, const std::filesystem::path& path);
+  // "videos.json": none (and logged) when missing or not an array of
+  // {label, url}. Any thread.
+  static std::optional<std::vector<VideoOption>> ReadVideos(const std::filesystem::path& path);
+  // "server_info.txt" whole: none (and logged) when it cannot be read.
+  static std::optional<std::string> ReadServerInfo(const std::filesystem::path& path);
+
+  // Start-up, after the asset packs: "npc_names.txt" into names and
+  // "skins.txt" into skins (entries in file order).
+  void ReadNameLists();
+
+  // The watchers in their order, each reading its file once as it starts:
+  // groups (readGroups raises the groups event), videos, server
+  // information, announcements and, with the whitelist on, the whitelist.
+  void StartWatchers(const Settings& settings, std::function<void()> readGroups);
+
+  // The watcher callbacks: re-read the file; on the main thread the result
+  // applies at once, on another thread it is handed to the main thread.
+  void UpdateVideos();
+  void UpdateServerInfo();
+  void UpdateAnnouncements();
+  void UpdateWhitelist();
+
+  // Every `interval` seconds of game time one random announcement goes to
+  // every human through sendToAll; nothing while the set is empty.
+  engine::Routine Announcements(float interval, std::function<void(const std::string&)> sendToAll);
+  // The announcement the routine sends next; none when there is none.
+  const std::string* PickAnnouncement();
+
+  // With the whitelist on, only listed accounts (exact text) pass.
+  bool HandleWhitelist(const std::string& username, bool whitelistOn) const {
+    return !whitelistOn || whitelist.Contains(username);
+  }
+
+  const Locations& locations() const { return locations_; }
+
+  std::vector<std::string> names;
+  std::vector<std::string> skins;
+  std::vector<VideoOption> videoOptions;
+  std::optional<std::string> serverInfo;
+  LineSet announcements;
+  LineSet whitelist;
+  std::vector<std::unique_ptr<WatchHandle>> fileWatchers;
+
+ private:
+  // Runs apply now on the main thread, else hands it over.
+  void Deliver(std::function<void()> apply);
+  Locations locations_;
+  WatchFile watch_;
+  std::thread::id mainThread_;
+  std::mt19937 random_{std::random_device{}()};
+  // Handed-over results check it, so none lands after destruction.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qw

@@ -1,0 +1,172 @@
+#include "server/Settings.h"
+
+#include <cctype>
+#include <limits>
+#include <system_error>
+#include <type_traits>
+
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+
+namespace qw {
+
+using engine::Json;
+
+namespace {
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y && std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+// Reads listed fields from JSON whose keys may differ in letter case. A
+// member that is absent or null keeps the field's default; a member of the
+// wrong type or out of range is an error naming its dotted key.
+class Reader {
+ public:
+  Reader(const Json& in, std::string prefix) : in_(in), prefix_(std::move(prefix)) {}
+
+  template <class T>
+  void operator()(const char* name, T& value) {
+    const Json* member = FindKeyIgnoreCase(in_, name);
+    if (!member || member->is_null()) return;
+    Read(*member, value, prefix_ + name);
+  }
+
+  template <class T>
+  static void Read(const Json& j, T& value, const std::string& key) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, bool>) {
+      if (!j.is_boolean()) Fail(key, "expected true or false");
+      value = j.get<bool>();
+    } else if constexpr (std::is_integral_v<U>) {
+      if (!j.is_number_integer()) Fail(key, "expected a whole number");
+      bool fits = j.is_number_unsigned()
+                      ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<U>::max())
+                      : (j.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<U>::min()) &&
+                         (j.get<int64_t>() < 0 ||
+                          static_cast<uint64_t>(j.get<int64_t>()) <= static_cast<uint64_t>(std::numeric_limits<U>::max())));
+      if (!fits)
+        Fail(key, "out of range (" + std::to_string(+std::numeric_limits<U>::min()) + " to " +
+                      std::to_string(+std::numeric_limits<U>::max()) + ")");
+      value = j.is_number_unsigned() ? static_cast<U>(j.get<uint64_t>()) : static_cast<U>(j.get<int64_t>());
+    } else if constexpr (std::is_floating_point_v<U>) {
+      if (!j.is_number()) Fail(key, "expected a number");
+      value = static_cast<U>(j.get<double>());
+    } else if constexpr (std::is_same_v<U, std::string>) {
+      if (!j.is_string()) Fail(key, "expected a text");
+      value = j.get<std::string>();
+    } else if constexpr (std::is_same_v<U, std::optional<std::string>>) {
+      if (!j.is_string()) Fail(key, "expected a text or null");
+      value = j.get<std::string>();
+    } else if constexpr (requires(Reader& r) { value.VisitFields(r); }) {
+      if (!j.is_object()) Fail(key, "expected an object");
+      Reader r(j, key + ".");
+      value.VisitFields(r);
+    } else {
+      if (!j.is_array()) Fail(key, "expected an array");
+      U out;
+      for (size_t i = 0; i < j.size(); ++i) {
+        typename U::value_type item{};
+        if (!j[i].is_null()) Read(j[i], item, key + "[" + std::to_string(i) + "]");
+        out.push_back(std::move(item));
+      }
+      value = std::move(out);
+    }
+  }
+
+ private:
+  [[noreturn]] static void Fail(const std::string& key, const std::string& why) {
+    throw SettingsError("\"" + key + "\": " + why);
+  }
+  const Json& in_;
+  std::string prefix_;
+};
+
+class Writer {
+ public:
+  explicit Writer(Json& out) : out_(out) {}
+  template <class T>
+  void operator()(const char* name, T& value) {
+    Write(out_[name], value);
+  }
+  template <class T>
+  static void Write(Json& j, T& value) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_arithmetic_v<U> || std::is_same_v<U, std::string>) {
+      j = value;
+    } else if constexpr (std::is_same_v<U, std::optional<std::string>>) {
+      if (value) j = *value; else j = nullptr;
+    } else if constexpr (requires(Writer& w) { value.VisitFields(w); }) {
+      j = Json::object();
+      Writer w(j);
+      value.VisitFields(w);
+    } else {
+      j = Json::array();
+      for (auto& e : value) {
+        Json item;
+        Write(item, e);
+        j.push_back(std::move(item));
+      }
+    }
+  }
+
+ private:
+  Json& out_;
+};
+
+}  // namespace
+
+const Json* FindKeyIgnoreCase(const Json& object, const std::string& key) {
+  if (!object.is_object()) return nullptr;
+  const Json* found = nullptr;
+  for (auto it = object.begin(); it != object.end(); ++it)
+    if (EqualsIgnoreCase(it.key(), key)) found = &it.value();
+  return found;
+}
+
+Settings Settings::Parse(const std::string& text, const std::string& source) {
+  Json j;
+  try {
+    j = engine::ParseJson(text, source);
+  } catch (const engine::JsonError& e) {
+    throw SettingsError(e.what());
+  }
+  if (!j.is_object()) throw SettingsError(source + ": expected a JSON object");
+  Settings s;
+  try {
+    Reader r(j, "");
+    s.VisitFields(r);
+  } catch (const SettingsError& e) {
+    throw SettingsError(source + ": " + e.what());
+  }
+  return s;
+}
+
+Json Settings::ToJson() {
+  Json j = Json::object();
+  Writer w(j);
+  VisitFields(w);
+  return j;
+}
+
+Settings Settings::Read(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec) && !ec) {
+    Settings defaults;
+    if (engine::WriteFileAtomic(file, defaults.ToJson().dump(2) + "\n"))
+      engine::Log::Info("[SVR] {0} not found; wrote the defaults there", file.string());
+    else
+      engine::Log::Warn("[SVR] {0} not found and could not be written; using the defaults", file.string());
+    return defaults;
+  }
+  auto text = engine::ReadFile(file);
+  if (!text) throw SettingsError(file.string() + ": cannot be read");
+  return Parse(*text, file.string());
+}
+
+}  // namespace qw

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Scene.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/time/FrameLoop.h"
+#include "server/LineSet.h"
+#include "server/ServerFiles.h"
+#include "server/Settings.h"
+#include "tests/server/TempFolder.h"
+
+namespace qw {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogCapture;
+
+TEST(Settings, MissingFileIsWrittenWithTheDefaults) {
+  test::TempFolder dir;
+  fs::path file = dir.path / "settings.json";
+  Settings s = Settings::Read(file);
+  EXPECT_EQ(s.serverName, "Unconfigured Server");
+  EXPECT_EQ(s.map, "Default");
+  EXPECT_EQ(s.url, "");
+  EXPECT_EQ(s.players, 32);
+  EXPECT_EQ(s.hostName, "");
+  EXPECT_EQ(s.port, 5557);
+  EXPECT_EQ(s.maxTransferRate, 1000000u);
+  EXPECT_FALSE(s.whitelist);
+  EXPECT_EQ(s.dayLength, 1440);
+  EXPECT_EQ(s.difficulty, 0.5f);
+  EXPECT_EQ(s.startItems,
+            (std::vector<ItemOption>{ItemOption("Money", 1, 1000, 1000), ItemOption("SmartPhone1", 1, 1, 1)}));
+  EXPECT_FALSE(s.cef);
+  EXPECT_TRUE(s.announcements.enabled);
+  EXPECT_EQ(s.announcements.interval, 120);
+  EXPECT_EQ(s.http.port, 8080);
+  EXPECT_FALSE(s.http.https);
+  EXPECT_EQ(s.http.internalHost, "*");
+  EXPECT_FALSE(s.database.path);
+  EXPECT_FALSE(s.database.connectionString);
+
+  ASSERT_TRUE(fs::exists(file));
+  auto written = engine::ParseJson(*engine::ReadFile(file), "settings.json");
+  EXPECT_EQ(written["serverName"], "Unconfigured Server");
+  EXPECT_TRUE(written["database"]["path"].is_null());
+  // Reading the written file gives the same settings.
+  EXPECT_EQ(Settings::Read(file).ToJson(), s.ToJson());
+}
+
+TEST(Settings, KeysIgnoreCaseAndPartialGroupsKeepTheirDefaults) {
+  Settings s = Settings::Parse(R"({
+    "SERVERNAME": "Night City", "Port": 6000, "whiteList": true, "unknownKey": [1, 2],
+    "http": {"PORT": 9090},
+    "announcements": {"Interval": 30},
+    "database": {"Path": "/srv/q/users.db", "connectionString": null},
+    "startItems": [{"ItemName": "Bread", "maxCount": 3}],
+    "map": null
+  })", "settings.json");
+  EXPECT_EQ(s.serverName, "Night City");
+  EXPECT_EQ(s.port, 6000);
+  EXPECT_TRUE(s.whitelist);
+  EXPECT_EQ(s.http.port, 9090);
+  EXPECT_FALSE(s.http.https);
+  EXPECT_EQ(s.http.internalHost, "*");
+  EXPECT_EQ(s.announcements.interval, 30);
+  EXPECT_TRUE(s.announcements.enabled);
+  EXPECT_EQ(s.database.path, "/srv/q/users.db");
+  EXPECT_FALSE(s.database.connectionString);
+  // startItems replaces the default list whole; the option keeps its own defaults.
+  EXPECT_EQ(s.startItems, (std::vector<ItemOption>{ItemOption("Bread", 1, 1, 3)}));
+  EXPECT_EQ(s.map, "Default");
+  EXPECT_EQ(Settings::Parse(R"({"startItems": []})", "s").startItems.size(), 0u);
+}
+
+TEST(Settings, BrokenFileStopsWithItsPathAndLineAndIsKept) {
+  struct Case {
+    const char* text;
+    const char* expected;  // in the error text after the path
+  };
+  const Case cases[] = {
+      {"{\n  \"serverName\": \"x\",\n  \"port\": ,\n}\n", ":3:"},
+      {"[1, 2]", "expected a JSON object"},
+      {R"({"port": 70000})", "\"port\": out of range"},
+      {R"({"players": "32"})", "\"players\": expected a whole number"},
+      {R"({"http": {"https": 1}})", "\"http.https\": expected true or false"},
+      {R"({"startItems": [{"chance": "x"}]})", "\"startItems[0].chance\": expected a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    test::TempFolder dir;
+    fs::path file = dir.path / "settings.json";
+    ASSERT_TRUE(engine::WriteFileAtomic(file, c.text));
+    try {
+      Settings::Read(file);
+      ADD_FAILURE() << "no error";
+    } catch (const SettingsError& e) {
+      std::string what = e.what();
+      EXPECT_TRUE(what.starts_with(file.string())) << what;
+      EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+    }
+    EXPECT_EQ(*engine::ReadFile(file), c.text);
+  }
+}
+
+TEST(LineSet, LineRules) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"alice\nbob\n", {"alice", "bob"}},
+      {"alice\r\nbob\rcarol", {"alice", "bob", "carol"}},
+      {" name\nname \n", {" name", "name "}},
+      {"#comment\n#\n # not a comment\n", {" # not a comment"}},
+      {"a\n\nb\n\n", {"a", "", "b"}},
+      {"b\na\nb\na\n", {"b", "a"}},
+      {"\xEF\xBB\xBF" "first\n", {"first"}},
+      {"only\r", {"only"}},
+      {"\r\n\r\n", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LineSet::FromText(c.text).Entries(), c.entries);
+  }
+  LineSet whitelist = LineSet::FromText(" name\nAlice\n");
+  EXPECT_FALSE(whitelist.Contains("name"));
+  EXPECT_FALSE(whitelist.Contains("alice"));
+  EXPECT_TRUE(whitelist.Contains("Alice"));
+}
+
+struct NoWatch : WatchHandle {};
+
+// Calls back once at once, like the real watcher; Fire() then calls again
+// from another thread, as a change seen by the watcher would.
+struct FakeWatches {
+  std::vector<std::pair<fs::path, std::function<void()>>> watched;
+  WatchFile Factory() {
+    return [this](const fs::path& file, std::function<void()> onChange) {
+      onChange();
+      watched.emplace_back(file, std::move(onChange));
+      return std::make_unique<NoWatch>();
+    };
+  }
+  void Fire(const std::string& name) {
+    for (auto& [file, callback] : watched)
+      if (file.filename() == name) std::thread(callback).join();
+  }
+};
+
+TEST(ServerFiles, WatchersStartInOrderAndHandChangesToTheMainThread) {
+  test::TempFolder dir;
+  auto files = ServerFiles::Locations::In(dir.path);
+  engine::WriteFileAtomic(files.videos, R"([{"label": "News", "url": "https://example.org/a.mp4"}])");
+  engine::WriteFileAtomic(files.serverInfo, "Welcome!\nRules: none.");
+  engine::WriteFileAtomic(files.announcements, "#only comments\n");
+  engine::WriteFileAtomic(files.whitelist, "Alice\nBob\n");
+  FakeWatches watches;
+  ServerFiles server(files, watches.Factory());
+  Settings settings;
+  settings.whitelist = true;
+  int groupsRead = 0;
+  LogCapture log;
+  engine::MainThreadQueue::Instance().Drain();
+  server.StartWatchers(settings, [&] { ++groupsRead; });
+
+  std::vector<std::string> order;
+  for (auto& w : watches.watched) order.push_back(w.first.filename().string());
+  EXPECT_EQ(order, (std::vector<std::string>{"groups.json", "videos.json", "server_info.txt", "announcements.txt",
+                                             "whitelist.txt"}));
+  EXPECT_EQ(groupsRead, 1);
+  EXPECT_EQ(server.videoOptions, (std::vector<VideoOption>{{"News", "https://example.org/a.mp4"}}));
+  EXPECT_EQ(server.serverInfo, "Welcome!\nRules: none.");
+  EXPECT_TRUE(server.announcements.empty());
+  EXPECT_TRUE(server.HandleWhitelist("Bob", true));
+  EXPECT_FALSE(server.HandleWhitelist("bob", true));
+  EXPECT_TRUE(log.Contains("[SVR] 2 whitelisted accounts found"));
+  EXPECT_TRUE(log.Contains("[GM] Reading groups.."));
+
+  // A change read on the watcher's thread shows only once the main thread
+  // drains its queue.
+  engine::WriteFileAtomic(files.whitelist, "Carol\n");
+  engine::WriteFileAtomic(files.videos, "not json");
+  engine::WriteFileAtomic(files.serverInfo, "New info");
+  watches.Fire("whitelist.txt");
+  watches.Fire("videos.json");
+  watches.Fire("server_info.txt");
+  watches.Fire("groups.json");
+  EXPECT_TRUE(server.HandleWhitelist("Bob", true));
+  EXPECT_EQ(groupsRead, 1);
+  engine::MainThreadQueue::Instance().Drain();
+  EXPECT_FALSE(server.HandleWhitelist("Bob", true));
+  EXPECT_TRUE(server.HandleWhitelist("Carol", true));
+  EXPECT_EQ(server.serverInfo, "New info");
+  EXPECT_EQ(groupsRead, 2);
+  // A broken videos file keeps the previous list.
+  EXPECT_EQ(server.videoOptions.size(), 1u);
+  EXPECT_TRUE(log.Contains("[SVR] Error reading videos file: "));
+
+  // A list that disappears empties; nobody passes a missing whitelist.
+  fs::remove(files.whitelist);
+  watches.Fire("whitelist.txt");
+  engine::MainThreadQueue::Instance().Drain();
+  EXPECT_FALSE(server.HandleWhitelist("Carol", true));
+  EXPECT_TRUE(server.HandleWhitelist("Carol", false));
+  EXPECT_TRUE(log.Contains("[SVR] Error reading " + files.whitelist.string() + ": "));
+}
+
+TEST(ServerFiles, WhitelistOffIsNeitherReadNorWatchedAndMissingFilesAreLogged) {
+  test::TempFolder dir;
+  auto files = ServerFiles::Locations::In(dir.path);
+  engine::WriteFileAtomic(files.npcNames, "# names\nAda\nBo\nAda\n");
+  FakeWatches watches;
+  ServerFiles server(files, watches.Factory());
+  LogCapture log;
+  server.ReadNameLists();
+  EXPECT_EQ(server.names, (std::vector<std::string>{"Ada", "Bo"}));
+  EXPECT_TRUE(server.skins.empty());
+  EXPECT_TRUE(log.Contains("[SVR] Error reading " + files.skins.string() + ": "));
+  server.StartWatchers(Settings{}, nullptr);
+  EXPECT_EQ(watches.watched.size(), 4u);
+  EXPECT_FALSE(log.Contains("whitelisted"));
+  EXPECT_TRUE(log.Contains("[SVR] Error reading server info file: "));
+  EXPECT_FALSE(server.serverInfo);
+  EXPECT_TRUE(server.videoOptions.empty());
+}
+
+struct Holder : engine::Component {};
+
+TEST(ServerFiles, AnnouncementsFollowGameTimeAndSkipAnEmptySet) {
+  using namespace engine;
+  auto clock = std::make_shared<SimulatedClock>();
+  Time::Get().UseClock(clock);
+  Scene scene;
+  FrameLoop loop{&scene};
+  loop.Tick();
+  test::TempFolder dir;
+  ServerFiles server(ServerFiles::Locations::In(dir.path), FakeWatches().Factory());
+  std::vector<std::string> sent;
+  auto* holder = scene.CreateObject("server")->AddComponent<Holder>();
+  holder->StartRoutine(server.Announcements(10, [&](const std::string& line) { sent.push_back(line); }));
+  auto advance = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / 0.02 + 0.5); ++i) {
+      clock->Advance(0.02);
+      loop.Tick();
+    }
+  };
+  advance(10.5);
+  EXPECT_TRUE(sent.empty());  // nothing to announce yet
+  server.announcements = LineSet::FromText("\nSale today\n");
+  advance(10);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0] == "" || sent[0] == "Sale today") << sent[0];
+  Time::Get().SetTimeScale(0.5f);
+  advance(10);
+  EXPECT_EQ(sent.size(), 1u);  // 5 s of game time
+  advance(10.5);
+  EXPECT_EQ(sent.size(), 2u);
+  Time::Get().SetTimeScale(1);
+  holder->StopAllRoutines();
+  Time::Get().UseClock(std::make_shared<SteadyClock>());
+}
+
+}  // namespace
+}  // namespace qw
