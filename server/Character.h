@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "foundation/Binding.h"
 #include "foundation/CustomData.h"
+#include "foundation/Injury.h"
 
 namespace qw {
 
@@ -37,6 +39,9 @@ struct BindingSave {
   BindingSave() = default;
   BindingSave(int32_t equipable, std::vector<int32_t> attachments)
       : Equipable(equipable), Attachments(std::move(attachments)) {}
+  // Copies the live binding's equipable and every attachment.
+  explicit BindingSave(const Binding& binding)
+      : Equipable(binding.equipable), Attachments(binding.attachments.begin(), binding.attachments.end()) {}
 
   template <class V>
   void VisitFields(V& v) {
@@ -65,9 +70,13 @@ struct CrimeSave {
 
 // One injury: body part, effect and amount as the live injury holds them.
 struct InjurySave {
-  uint8_t Part = 0;
-  uint8_t Effect = 0;
+  BodyPart Part = BodyPart::Null;
+  BodyEffect Effect = BodyEffect::Null;
   uint8_t Amount = 0;
+
+  InjurySave() = default;
+  InjurySave(BodyPart part, BodyEffect effect, uint8_t amount) : Part(part), Effect(effect), Amount(amount) {}
+  explicit InjurySave(const Injury& injury) : Part(injury.part), Effect(injury.effect), Amount(injury.amount) {}
 
   template <class V>
   void VisitFields(V& v) {

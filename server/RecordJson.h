@@ -20,12 +20,13 @@
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "engine/reflect/Fields.h"
+#include "foundation/Util.h"
 
 namespace qw {
 
 using engine::FieldError;
 using engine::Json;
-using DateTime = std::chrono::system_clock::time_point;
+using Util::DateTime;
 
 // "2026-12-27T11:54:22.123+00:00".
 std::string FormatDateTime(DateTime t);

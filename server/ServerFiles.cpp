@@ -9,6 +9,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/io/Json.h"
 #include "engine/log/Log.h"
+#include "foundation/UtilRandom.h"
 #include "server/Settings.h"
 
 namespace qw {
@@ -143,8 +144,8 @@ void ServerFiles::StartWatchers(const Settings& settings, std::function<void()> 
 
 const std::string* ServerFiles::PickAnnouncement() {
   if (announcements.empty()) return nullptr;
-  std::uniform_int_distribution<size_t> pick(0, announcements.size() - 1);
-  return &announcements.Entries()[pick(random_)];
+  const auto& entries = announcements.Entries();
+  return &entries[static_cast<size_t>(Util::RandomRange(0, static_cast<int>(entries.size())))];
 }
 
 engine::Routine ServerFiles::Announcements(float interval, std::function<void(const std::string&)> sendToAll) {

@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,7 +115,6 @@ class ServerFiles {
   Locations locations_;
   WatchFile watch_;
   std::thread::id mainThread_;
-  std::mt19937 random_{std::random_device{}()};
   // Handed-over results check it, so none lands after destruction.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

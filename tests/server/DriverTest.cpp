@@ -240,7 +240,7 @@ User FullUser() {
   apt.Transports = {car};
   c.Apartments = {apt, ApartmentSave{}};
   c.Crimes = {CrimeSave{7, {10, 11}, 3.5f, "Bob", 0}, CrimeSave{2, {}, 1, "", 12}};
-  c.Injuries = {InjurySave{1, 2, 30}};
+  c.Injuries = {InjurySave(Injury(BodyPart::Arms, BodyEffect::Fracture, 30)), InjurySave()};
   c.Stats = {0.5f, 1, 0.25f};
   c.Health = 99.5f;
   c.KnockedOut = true;
