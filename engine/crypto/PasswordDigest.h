@@ -12,9 +12,10 @@ namespace qw::engine {
 
 class PasswordDigest {
  public:
-  // Iterations of new digests. The input has only 32 bits, so the count
-  // is what makes trying every value against a stolen file slow.
-  static constexpr int kIterations = 20000;
+  // Iterations of new digests: about 4 ms per check on the main thread at
+  // login (bench_user_database). The salt keeps one table of all 2^32
+  // values from serving every file; the count slows trying them per file.
+  static constexpr int kIterations = 10000;
 
   // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>" with a fresh salt.
   static std::string Make(int32_t passwordValue, int iterations = kIterations);
