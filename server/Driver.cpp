@@ -80,6 +80,10 @@ DatabaseOptions DatabaseOptions::Parse(const std::string& text) {
 
 std::string Driver::DefaultPath() { return (engine::UserDir() / "users.db").string(); }
 
+std::string Driver::PathFor(const DatabaseSettings& settings) {
+  return settings.path ? *settings.path : DefaultPath();
+}
+
 Driver::Driver(DatabaseHost* host, std::string path, std::string connectionString)
     : SvManager(host), Path(std::move(path)), ConnectionString(std::move(connectionString)) {
   Load(false);

@@ -15,6 +15,7 @@
 #include "server/Collection.h"
 #include "server/Data.h"
 #include "server/Setting.h"
+#include "server/Settings.h"
 #include "server/User.h"
 
 namespace qw {
@@ -49,6 +50,8 @@ class Driver {
 
   // The per-user "users.db", used when settings.database.path is absent.
   static std::string DefaultPath();
+  // The file of the settings' database group: its path, else DefaultPath().
+  static std::string PathFor(const DatabaseSettings& settings);
 
   // Stores the values and runs Load(false); a failure ends the server
   // through host->ForceQuit.

@@ -296,6 +296,16 @@ TEST(UserDatabase, SavingTheSameAccountTwiceKeepsOneRecordWithTheLastTime) {
   EXPECT_EQ(FormatDateTime(all[0].LastUpdated), "2026-12-27T11:00:00.000+00:00");
 }
 
+TEST(UserDatabase, DefaultFileIsTheUsersDbOfThePerUserFolder) {
+  test::TempFolder dir;
+  engine::SetUserDirOverride(dir.path);
+  DatabaseSettings settings;
+  EXPECT_EQ(Driver::PathFor(settings), (dir.path / "users.db").string());
+  settings.path = dir.File("elsewhere.db");
+  EXPECT_EQ(Driver::PathFor(settings), dir.File("elsewhere.db"));
+  engine::SetUserDirOverride({});
+}
+
 TEST(PasswordDigest, SaltedAndChecked) {
   std::string a = engine::PasswordDigest::Make(42, 1000), b = engine::PasswordDigest::Make(42, 1000);
   EXPECT_NE(a, b);
