@@ -74,6 +74,7 @@ TEST(Settings, KeysIgnoreCaseAndPartialGroupsKeepTheirDefaults) {
   EXPECT_EQ(s.startItems, (std::vector<ItemOption>{ItemOption("Bread", 1, 1, 3)}));
   EXPECT_EQ(s.map, "Default");
   EXPECT_EQ(Settings::Parse(R"({"startItems": []})", "s").startItems.size(), 0u);
+  EXPECT_EQ(Settings::Parse(R"({"maxTransferRate": 2e6})", "s").maxTransferRate, 2000000u);
 }
 
 TEST(Settings, BrokenFileStopsWithItsPathAndLineAndIsKept) {
@@ -86,6 +87,8 @@ TEST(Settings, BrokenFileStopsWithItsPathAndLineAndIsKept) {
       {"[1, 2]", "expected a JSON object"},
       {R"({"port": 70000})", "\"port\": out of range"},
       {R"({"players": "32"})", "\"players\": expected a whole number"},
+      {R"({"players": 3.5})", "\"players\": expected a whole number"},
+      {R"({"port": -1})", "\"port\": out of range (0 to 65535)"},
       {R"({"http": {"https": 1}})", "\"http.https\": expected true or false"},
       {R"({"startItems": [{"chance": "x"}]})", "\"startItems[0].chance\": expected a number"},
   };
