@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "foundation/Paths.h"
 
 namespace qw {
 
@@ -78,7 +78,7 @@ DatabaseOptions DatabaseOptions::Parse(const std::string& text) {
   return options;
 }
 
-std::string Driver::DefaultPath() { return (engine::UserDir() / "users.db").string(); }
+std::string Driver::DefaultPath() { return Paths::defaultDatabaseFile; }
 
 std::string Driver::PathFor(const DatabaseSettings& settings) {
   return settings.path ? *settings.path : DefaultPath();

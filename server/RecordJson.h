@@ -208,11 +208,12 @@ class RecordJson {
 
 namespace qw {
 
-// A bag is stored as its map of key to value.
-inline void ToRecordJson(const CustomData& bag, Json& j) { j = bag.Data; }
+// A bag is stored as its map of key to value; values come back as JSON
+// values, which the bag's typed reads convert.
+inline void ToRecordJson(const CustomData& bag, Json& j) { j = bag.ToJson()["Data"]; }
 inline void FromRecordJson(const Json& j, CustomData& bag) {
   if (!j.is_object()) throw FieldError("expected an object");
-  bag.Data = j;
+  bag = CustomData::FromJson(Json{{"Data", j}});
 }
 
 }  // namespace qw

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/core/MainThreadQueue.h"
 #include "engine/io/Json.h"
 #include "engine/log/Log.h"
+#include "foundation/Paths.h"
 #include "foundation/UtilRandom.h"
 #include "server/Settings.h"
 
@@ -22,6 +22,8 @@ namespace {
 
 // The whole file, or an error naming why it could not be read.
 std::string ReadWhole(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw std::runtime_error(path.string() + ": is a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path.string() + ": " + std::strerror(errno));
   std::ostringstream ss;
@@ -46,8 +48,13 @@ ServerFiles::Locations ServerFiles::Locations::In(const fs::path& folder) {
           folder / "skins.txt"};
 }
 
-ServerFiles::ServerFiles(Locations locations, WatchFile watch)
-    : locations_(std::move(locations)), watch_(std::move(watch)), mainThread_(std::this_thread::get_id()) {}
+ServerFiles::Locations ServerFiles::Locations::BesideProgram() {
+  return {Paths::groupsFile,        Paths::videosFile, Paths::serverInfoFile,
+          Paths::announcementsFile, Paths::AbsolutePath(Paths::whitelistFile),
+          Paths::npcFile,           Paths::skinsFile};
+}
+
+ServerFiles::ServerFiles(Locations locations) : locations_(std::move(locations)) {}
 
 ServerFiles::~ServerFiles() { fileWatchers.clear(); }
 
@@ -93,51 +100,44 @@ void ServerFiles::ReadNameLists() {
   skins = set.Entries();
 }
 
-void ServerFiles::Deliver(std::function<void()> apply) {
-  if (std::this_thread::get_id() == mainThread_)
-    apply();
-  else
-    engine::MainThreadQueue::Instance().Post([alive = std::weak_ptr<bool>(alive_), apply = std::move(apply)] {
-      if (alive.lock()) apply();
-    });
-}
-
-void ServerFiles::UpdateVideos() {
-  if (auto videos = ReadVideos(locations_.videos))
-    Deliver([this, v = std::move(*videos)]() mutable { videoOptions = std::move(v); });
-}
-
-void ServerFiles::UpdateServerInfo() {
-  if (auto text = ReadServerInfo(locations_.serverInfo))
-    Deliver([this, t = std::move(*text)]() mutable { serverInfo = std::move(t); });
-}
-
-void ServerFiles::UpdateAnnouncements() {
+LineSet ServerFiles::ReadLineSet(const fs::path& path) {
   LineSet set;
-  ParseFile(set, locations_.announcements);
-  Deliver([this, s = std::move(set)]() mutable { announcements = std::move(s); });
+  ParseFile(set, path);
+  return set;
 }
 
-void ServerFiles::UpdateWhitelist() {
-  LineSet set;
-  ParseFile(set, locations_.whitelist);
-  Deliver([this, s = std::move(set)]() mutable { whitelist = std::move(s); });
+void ServerFiles::ApplyVideos(std::optional<std::vector<VideoOption>> videos) {
+  if (videos) videoOptions = std::move(*videos);
+}
+void ServerFiles::ApplyServerInfo(std::optional<std::string> text) {
+  if (text) serverInfo = std::move(*text);
+}
+void ServerFiles::ApplyAnnouncements(LineSet set) { announcements = std::move(set); }
+void ServerFiles::ApplyWhitelist(LineSet set) { whitelist = std::move(set); }
+
+void ServerFiles::UpdateVideos() { ApplyVideos(ReadVideos(locations_.videos)); }
+void ServerFiles::UpdateServerInfo() { ApplyServerInfo(ReadServerInfo(locations_.serverInfo)); }
+void ServerFiles::UpdateAnnouncements() { ApplyAnnouncements(ReadLineSet(locations_.announcements)); }
+void ServerFiles::UpdateWhitelist() { ApplyWhitelist(ReadLineSet(locations_.whitelist)); }
+
+template <class T>
+void ServerFiles::Watch(const fs::path& file, T (*read)(const fs::path&), void (ServerFiles::*apply)(T)) {
+  fileWatchers.push_back(FileWatcher::Reading<T>(
+      file.string(), [file, read] { return read(file); }, [this, apply](T value) { (this->*apply)(std::move(value)); }));
 }
 
 void ServerFiles::StartWatchers(const Settings& settings, std::function<void()> readGroups) {
   Log::Info("[GM] Reading groups..");
-  fileWatchers.push_back(watch_(locations_.groups, [this, readGroups] {
-    if (readGroups) Deliver(readGroups);
-  }));
+  fileWatchers.push_back(std::make_unique<FileWatcher>(locations_.groups.string(), std::move(readGroups)));
   Log::Info("[GM] Reading videos..");
-  fileWatchers.push_back(watch_(locations_.videos, [this] { UpdateVideos(); }));
+  Watch(locations_.videos, &ServerFiles::ReadVideos, &ServerFiles::ApplyVideos);
   Log::Info("[SVR] Reading server info..");
-  fileWatchers.push_back(watch_(locations_.serverInfo, [this] { UpdateServerInfo(); }));
+  Watch(locations_.serverInfo, &ServerFiles::ReadServerInfo, &ServerFiles::ApplyServerInfo);
   Log::Info("[SVR] Reading announcements..");
-  fileWatchers.push_back(watch_(locations_.announcements, [this] { UpdateAnnouncements(); }));
+  Watch(locations_.announcements, &ServerFiles::ReadLineSet, &ServerFiles::ApplyAnnouncements);
   if (settings.whitelist) {
     Log::Info("[SVR] Reading whitelisted users..");
-    fileWatchers.push_back(watch_(locations_.whitelist, [this] { UpdateWhitelist(); }));
+    Watch(locations_.whitelist, &ServerFiles::ReadLineSet, &ServerFiles::ApplyWhitelist);
     Log::Info("[SVR] {0} whitelisted accounts found", whitelist.size());
   }
 }

@@ -5,11 +5,11 @@
 // they change, plus the announcement routine. Owned by the server manager
 // for the whole run.
 //
-// Threads: everything here is main-thread state. A watcher calls its
-// callback once on the creating (main) thread, then on its own thread for
-// every change; there the file is read and parsed, and the finished result
-// is handed to the main thread through engine::MainThreadQueue, so readers
-// on the main thread see the old contents or the new ones, never half.
+// Threads: everything here is main-thread state. Each watcher reads its
+// file once at once on the main thread; after a change it reads and parses
+// the file on the watcher's thread and hands the finished result to the
+// main thread (FileWatcher::Reading), so readers on the main thread see the
+// old contents or the new ones, never half.
 #pragma once
 
 #include <filesystem>
@@ -17,10 +17,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/time/Routine.h"
+#include "foundation/FileWatcher.h"
 #include "server/LineSet.h"
 
 namespace qw {
@@ -40,27 +40,19 @@ struct VideoOption {
   }
 };
 
-// Watches one file: calls onChange once at once on the calling thread, then
-// for every change of the file's contents, from the watcher's thread. Stops
-// when the returned object is destroyed.
-class WatchHandle {
- public:
-  virtual ~WatchHandle() = default;
-};
-using WatchFile = std::function<std::unique_ptr<WatchHandle>(const std::filesystem::path& file,
-                                                             std::function<void()> onChange)>;
-
 class ServerFiles {
  public:
   struct Locations {
     std::filesystem::path groups, videos, serverInfo, announcements, whitelist, npcNames, skins;
-    // The files' names in one folder (beside the program).
+    // The files' names in one folder.
     static Locations In(const std::filesystem::path& folder);
+    // The files beside the program (Paths).
+    static Locations BesideProgram();
   };
 
-  ServerFiles(Locations locations, WatchFile watch);
-  // Stops the watchers first; results still queued for the main thread
-  // are dropped.
+  explicit ServerFiles(Locations locations);
+  // Stops the watchers first; their results still queued for the main
+  // thread are dropped.
   ~ServerFiles();
 
   // Empties the set, then adds every entry of the line list at the path;
@@ -81,8 +73,8 @@ class ServerFiles {
   // information, announcements and, with the whitelist on, the whitelist.
   void StartWatchers(const Settings& settings, std::function<void()> readGroups);
 
-  // The watcher callbacks: re-read the file; on the main thread the result
-  // applies at once, on another thread it is handed to the main thread.
+  // Re-read one file on the calling (main) thread and replace what it
+  // holds; a watcher does the same with the read on its own thread.
   void UpdateVideos();
   void UpdateServerInfo();
   void UpdateAnnouncements();
@@ -107,16 +99,18 @@ class ServerFiles {
   std::optional<std::string> serverInfo;
   LineSet announcements;
   LineSet whitelist;
-  std::vector<std::unique_ptr<WatchHandle>> fileWatchers;
+  std::vector<std::unique_ptr<FileWatcher>> fileWatchers;
 
  private:
-  // Runs apply now on the main thread, else hands it over.
-  void Deliver(std::function<void()> apply);
+  static LineSet ReadLineSet(const std::filesystem::path& path);
+  template <class T>
+  void Watch(const std::filesystem::path& file, T (*read)(const std::filesystem::path&), void (ServerFiles::*apply)(T));
+  void ApplyVideos(std::optional<std::vector<VideoOption>> videos);
+  void ApplyServerInfo(std::optional<std::string> text);
+  void ApplyAnnouncements(LineSet set);
+  void ApplyWhitelist(LineSet set);
+
   Locations locations_;
-  WatchFile watch_;
-  std::thread::id mainThread_;
-  // Handed-over results check it, so none lands after destruction.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace qw

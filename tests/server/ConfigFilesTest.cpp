@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/core/MainThreadQueue.h"
@@ -136,45 +138,41 @@ TEST(LineSet, LineRules) {
   EXPECT_TRUE(whitelist.Contains("Alice"));
 }
 
-struct NoWatch : WatchHandle {};
-
-// Calls back once at once, like the real watcher; Fire() then calls again
-// from another thread, as a change seen by the watcher would.
-struct FakeWatches {
-  std::vector<std::pair<fs::path, std::function<void()>>> watched;
-  WatchFile Factory() {
-    return [this](const fs::path& file, std::function<void()> onChange) {
-      onChange();
-      watched.emplace_back(file, std::move(onChange));
-      return std::make_unique<NoWatch>();
-    };
+// Drains the main-thread queue, as the frame loop does, until done() or a
+// few seconds have passed.
+bool PumpUntil(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine::MainThreadQueue::Instance().Drain();
   }
-  void Fire(const std::string& name) {
-    for (auto& [file, callback] : watched)
-      if (file.filename() == name) std::thread(callback).join();
-  }
-};
+  return true;
+}
 
-TEST(ServerFiles, WatchersStartInOrderAndHandChangesToTheMainThread) {
+TEST(ServerFiles, WatchersReadAtStartAndHandEditsToTheMainThread) {
   test::TempFolder dir;
   auto files = ServerFiles::Locations::In(dir.path);
-  engine::WriteFileAtomic(files.videos, R"([{"label": "News", "url": "https://example.org/a.mp4"}])");
+  engine::WriteFileAtomic(files.videos, R"([{"label": "News", "URL": "https://example.org/a.mp4"}])");
   engine::WriteFileAtomic(files.serverInfo, "Welcome!\nRules: none.");
   engine::WriteFileAtomic(files.announcements, "#only comments\n");
   engine::WriteFileAtomic(files.whitelist, "Alice\nBob\n");
-  FakeWatches watches;
-  ServerFiles server(files, watches.Factory());
+  ServerFiles server(files);
   Settings settings;
   settings.whitelist = true;
   int groupsRead = 0;
   LogCapture log;
-  engine::MainThreadQueue::Instance().Drain();
   server.StartWatchers(settings, [&] { ++groupsRead; });
 
+  // In order, each reading its file once as it starts.
   std::vector<std::string> order;
-  for (auto& w : watches.watched) order.push_back(w.first.filename().string());
-  EXPECT_EQ(order, (std::vector<std::string>{"groups.json", "videos.json", "server_info.txt", "announcements.txt",
-                                             "whitelist.txt"}));
+  for (const auto& line : log.Lines())
+    if (auto at = line.find("[FW] Initalizing FileWatcher for file: "); at != std::string::npos)
+      order.push_back(line.substr(at + 39));
+  EXPECT_EQ(order, (std::vector<std::string>{"groups.json", "videos.json", "server_info.txt",
+                                             "announcements.txt", "whitelist.txt"}));
+  ASSERT_EQ(server.fileWatchers.size(), 5u);
+  for (auto& w : server.fileWatchers) EXPECT_TRUE(w->watching());
   EXPECT_EQ(groupsRead, 1);
   EXPECT_EQ(server.videoOptions, (std::vector<VideoOption>{{"News", "https://example.org/a.mp4"}}));
   EXPECT_EQ(server.serverInfo, "Welcome!\nRules: none.");
@@ -184,30 +182,26 @@ TEST(ServerFiles, WatchersStartInOrderAndHandChangesToTheMainThread) {
   EXPECT_TRUE(log.Contains("[SVR] 2 whitelisted accounts found"));
   EXPECT_TRUE(log.Contains("[GM] Reading groups.."));
 
-  // A change read on the watcher's thread shows only once the main thread
-  // drains its queue.
+  // An edit is read on the watcher's thread and shows only once the main
+  // thread drains its queue.
   engine::WriteFileAtomic(files.whitelist, "Carol\n");
-  engine::WriteFileAtomic(files.videos, "not json");
-  engine::WriteFileAtomic(files.serverInfo, "New info");
-  watches.Fire("whitelist.txt");
-  watches.Fire("videos.json");
-  watches.Fire("server_info.txt");
-  watches.Fire("groups.json");
-  EXPECT_TRUE(server.HandleWhitelist("Bob", true));
-  EXPECT_EQ(groupsRead, 1);
-  engine::MainThreadQueue::Instance().Drain();
+  ASSERT_TRUE(PumpUntil([&] { return server.HandleWhitelist("Carol", true); }));
   EXPECT_FALSE(server.HandleWhitelist("Bob", true));
-  EXPECT_TRUE(server.HandleWhitelist("Carol", true));
-  EXPECT_EQ(server.serverInfo, "New info");
-  EXPECT_EQ(groupsRead, 2);
-  // A broken videos file keeps the previous list.
-  EXPECT_EQ(server.videoOptions.size(), 1u);
-  EXPECT_TRUE(log.Contains("[SVR] Error reading videos file: "));
+  engine::WriteFileAtomic(files.serverInfo, "New info");
+  engine::WriteFileAtomic(files.groups, "{}");
+  ASSERT_TRUE(PumpUntil([&] { return server.serverInfo == "New info" && groupsRead == 2; }));
+  EXPECT_TRUE(log.Contains("[FW] File changed: server_info.txt"));
 
-  // A list that disappears empties; nobody passes a missing whitelist.
-  fs::remove(files.whitelist);
-  watches.Fire("whitelist.txt");
+  // A broken videos file keeps the previous list.
+  engine::WriteFileAtomic(files.videos, "not json");
+  ASSERT_TRUE(PumpUntil([&] { return log.Contains("[SVR] Error reading videos file: "); }));
   engine::MainThreadQueue::Instance().Drain();
+  EXPECT_EQ(server.videoOptions.size(), 1u);
+
+  // A line list that cannot be read empties: nobody passes the whitelist.
+  fs::remove(files.whitelist);
+  fs::create_directory(files.whitelist);
+  server.UpdateWhitelist();
   EXPECT_FALSE(server.HandleWhitelist("Carol", true));
   EXPECT_TRUE(server.HandleWhitelist("Carol", false));
   EXPECT_TRUE(log.Contains("[SVR] Error reading " + files.whitelist.string() + ": "));
@@ -217,19 +211,19 @@ TEST(ServerFiles, WhitelistOffIsNeitherReadNorWatchedAndMissingFilesAreLogged) {
   test::TempFolder dir;
   auto files = ServerFiles::Locations::In(dir.path);
   engine::WriteFileAtomic(files.npcNames, "# names\nAda\nBo\nAda\n");
-  FakeWatches watches;
-  ServerFiles server(files, watches.Factory());
+  ServerFiles server(files);
   LogCapture log;
   server.ReadNameLists();
   EXPECT_EQ(server.names, (std::vector<std::string>{"Ada", "Bo"}));
   EXPECT_TRUE(server.skins.empty());
   EXPECT_TRUE(log.Contains("[SVR] Error reading " + files.skins.string() + ": "));
   server.StartWatchers(Settings{}, nullptr);
-  EXPECT_EQ(watches.watched.size(), 4u);
-  EXPECT_FALSE(log.Contains("whitelisted"));
+  EXPECT_EQ(server.fileWatchers.size(), 4u);
+  EXPECT_FALSE(log.Contains("whitelist"));
   EXPECT_TRUE(log.Contains("[SVR] Error reading server info file: "));
   EXPECT_FALSE(server.serverInfo);
   EXPECT_TRUE(server.videoOptions.empty());
+  EXPECT_TRUE(server.announcements.empty());
 }
 
 struct Holder : engine::Component {};
@@ -242,7 +236,7 @@ TEST(ServerFiles, AnnouncementsFollowGameTimeAndSkipAnEmptySet) {
   FrameLoop loop{&scene};
   loop.Tick();
   test::TempFolder dir;
-  ServerFiles server(ServerFiles::Locations::In(dir.path), FakeWatches().Factory());
+  ServerFiles server(ServerFiles::Locations::In(dir.path));
   std::vector<std::string> sent;
   auto* holder = scene.CreateObject("server")->AddComponent<Holder>();
   holder->StartRoutine(server.Announcements(10, [&](const std::string& line) { sent.push_back(line); }));

@@ -11,6 +11,7 @@
 #include "engine/db/SqliteDatabase.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "foundation/Paths.h"
 #include "server/Driver.h"
 #include "tests/server/TempFolder.h"
 
@@ -186,12 +187,14 @@ TEST(UserDatabase, UpsertAndDeleteReportWhatHappened) {
 
   qw::Data data;
   data.ID = "plugin.key";
-  data.CustomData->Data["level"] = 3;
-  data.CustomData->Data["name"] = "x";
+  data.CustomData->AddOrUpdate("level", 3);
+  data.CustomData->AddOrUpdate("name", "x");
   EXPECT_TRUE(db.Data->Upsert(data));
   auto back = db.Data->FindById("plugin.key");
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->CustomData->Data.dump(), R"({"level":3,"name":"x"})");
+  EXPECT_EQ(back->CustomData->FetchCustomData<int>("level"), 3);
+  EXPECT_EQ(back->CustomData->FetchCustomData<std::string>("name"), "x");
+  EXPECT_EQ(RawRead(dir.File("users.db"), "data", "plugin.key"), R"({"ID":"plugin.key","CustomData":{"level":3,"name":"x"}})");
 }
 
 User FullUser() {
@@ -244,7 +247,7 @@ User FullUser() {
   c.Stats = {0.5f, 1, 0.25f};
   c.Health = 99.5f;
   c.KnockedOut = true;
-  c.CustomData->Data["gang"] = "Reds";
+  c.CustomData->AddOrUpdate("gang", "Reds");
   return u;
 }
 
@@ -299,11 +302,13 @@ TEST(UserDatabase, SavingTheSameAccountTwiceKeepsOneRecordWithTheLastTime) {
 TEST(UserDatabase, DefaultFileIsTheUsersDbOfThePerUserFolder) {
   test::TempFolder dir;
   engine::SetUserDirOverride(dir.path);
+  Paths::Rebuild();
   DatabaseSettings settings;
   EXPECT_EQ(Driver::PathFor(settings), (dir.path / "users.db").string());
   settings.path = dir.File("elsewhere.db");
   EXPECT_EQ(Driver::PathFor(settings), dir.File("elsewhere.db"));
   engine::SetUserDirOverride({});
+  Paths::Rebuild();
 }
 
 TEST(PasswordDigest, SaltedAndChecked) {
