@@ -8,6 +8,7 @@
 
 #include "engine/io/Json.h"
 #include "engine/log/Log.h"
+#include "foundation/GameEvents.h"
 #include "foundation/Paths.h"
 #include "foundation/UtilRandom.h"
 #include "server/Settings.h"
@@ -126,9 +127,16 @@ void ServerFiles::Watch(const fs::path& file, T (*read)(const fs::path&), void (
       file.string(), [file, read] { return read(file); }, [this, apply](T value) { (this->*apply)(std::move(value)); }));
 }
 
-void ServerFiles::StartWatchers(const Settings& settings, std::function<void()> readGroups) {
+void ServerFiles::StartWatchers(const Settings& settings) {
   Log::Info("[GM] Reading groups..");
-  fileWatchers.push_back(std::make_unique<FileWatcher>(locations_.groups.string(), std::move(readGroups)));
+  fileWatchers.push_back(std::make_unique<FileWatcher>(locations_.groups.string(), [] {
+    // A plugin that fails to read the groups leaves the server running.
+    try {
+      GameEvents::Raise(GameSourceEvent::ManagerReadGroups);
+    } catch (const std::exception& e) {
+      Log::Error("[GM] Error reading groups: {0}", e.what());
+    }
+  }));
   Log::Info("[GM] Reading videos..");
   Watch(locations_.videos, &ServerFiles::ReadVideos, &ServerFiles::ApplyVideos);
   Log::Info("[SVR] Reading server info..");

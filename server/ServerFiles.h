@@ -69,9 +69,10 @@ class ServerFiles {
   void ReadNameLists();
 
   // The watchers in their order, each reading its file once as it starts:
-  // groups (readGroups raises the groups event), videos, server
-  // information, announcements and, with the whitelist on, the whitelist.
-  void StartWatchers(const Settings& settings, std::function<void()> readGroups);
+  // groups (raises ManagerReadGroups, so plugins read "groups.json"),
+  // videos, server information, announcements and, with the whitelist on,
+  // the whitelist.
+  void StartWatchers(const Settings& settings);
 
   // Re-read one file on the calling (main) thread and replace what it
   // holds; a watcher does the same with the read on its own thread.

@@ -9,6 +9,7 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
+#include "foundation/GameEvents.h"
 #include "server/LineSet.h"
 #include "server/ServerFiles.h"
 #include "server/Settings.h"
@@ -150,6 +151,22 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// Counts the groups event; fails on the first one when asked to.
+struct GroupsEvents : GameEventSink {
+  int groupsRead = 0;
+  bool fail = false;
+  GameEventSink* before = GameEvents::SetSink(this);
+  ~GroupsEvents() override { GameEvents::SetSink(before); }
+  void Exec(int eventID, EventArgs args) override {
+    EXPECT_EQ(eventID, static_cast<int>(GameSourceEvent::ManagerReadGroups));
+    EXPECT_EQ(args.size(), 0u);
+    ++groupsRead;
+    if (fail) throw std::runtime_error("bad groups");
+  }
+  void ExecCustom(std::string_view, EventArgs) override {}
+  std::any GetCustom(std::string_view, EventArgs) override { return {}; }
+};
+
 TEST(ServerFiles, WatchersReadAtStartAndHandEditsToTheMainThread) {
   test::TempFolder dir;
   auto files = ServerFiles::Locations::In(dir.path);
@@ -160,9 +177,10 @@ TEST(ServerFiles, WatchersReadAtStartAndHandEditsToTheMainThread) {
   ServerFiles server(files);
   Settings settings;
   settings.whitelist = true;
-  int groupsRead = 0;
+  GroupsEvents events;
+  int& groupsRead = events.groupsRead;
   LogCapture log;
-  server.StartWatchers(settings, [&] { ++groupsRead; });
+  server.StartWatchers(settings);
 
   // In order, each reading its file once as it starts.
   std::vector<std::string> order;
@@ -212,15 +230,18 @@ TEST(ServerFiles, WhitelistOffIsNeitherReadNorWatchedAndMissingFilesAreLogged) {
   auto files = ServerFiles::Locations::In(dir.path);
   engine::WriteFileAtomic(files.npcNames, "# names\nAda\nBo\nAda\n");
   ServerFiles server(files);
+  GroupsEvents events;
+  events.fail = true;
   LogCapture log;
   server.ReadNameLists();
   EXPECT_EQ(server.names, (std::vector<std::string>{"Ada", "Bo"}));
   EXPECT_TRUE(server.skins.empty());
   EXPECT_TRUE(log.Contains("[SVR] Error reading " + files.skins.string() + ": "));
-  server.StartWatchers(Settings{}, nullptr);
+  server.StartWatchers(Settings{});
   EXPECT_EQ(server.fileWatchers.size(), 4u);
   EXPECT_FALSE(log.Contains("whitelist"));
   EXPECT_TRUE(log.Contains("[SVR] Error reading server info file: "));
+  EXPECT_TRUE(log.Contains("[GM] Error reading groups: bad groups"));
   EXPECT_FALSE(server.serverInfo);
   EXPECT_TRUE(server.videoOptions.empty());
   EXPECT_TRUE(server.announcements.empty());
