@@ -13,7 +13,7 @@
 #include "server/LineSet.h"
 #include "server/ServerFiles.h"
 #include "server/Settings.h"
-#include "tests/server/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace qw {
 namespace {
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using engine::LogCapture;
 
 TEST(Settings, MissingFileIsWrittenWithTheDefaults) {
-  test::TempFolder dir;
+  test::TempDir dir;
   fs::path file = dir.path / "settings.json";
   Settings s = Settings::Read(file);
   EXPECT_EQ(s.serverName, "Unconfigured Server");
@@ -97,7 +97,7 @@ TEST(Settings, BrokenFileStopsWithItsPathAndLineAndIsKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    test::TempFolder dir;
+    test::TempDir dir;
     fs::path file = dir.path / "settings.json";
     ASSERT_TRUE(engine::WriteFileAtomic(file, c.text));
     try {
@@ -168,7 +168,7 @@ struct GroupsEvents : GameEventSink {
 };
 
 TEST(ServerFiles, WatchersReadAtStartAndHandEditsToTheMainThread) {
-  test::TempFolder dir;
+  test::TempDir dir;
   auto files = ServerFiles::Locations::In(dir.path);
   engine::WriteFileAtomic(files.videos, R"([{"label": "News", "URL": "https://example.org/a.mp4"}])");
   engine::WriteFileAtomic(files.serverInfo, "Welcome!\nRules: none.");
@@ -226,7 +226,7 @@ TEST(ServerFiles, WatchersReadAtStartAndHandEditsToTheMainThread) {
 }
 
 TEST(ServerFiles, WhitelistOffIsNeitherReadNorWatchedAndMissingFilesAreLogged) {
-  test::TempFolder dir;
+  test::TempDir dir;
   auto files = ServerFiles::Locations::In(dir.path);
   engine::WriteFileAtomic(files.npcNames, "# names\nAda\nBo\nAda\n");
   ServerFiles server(files);
@@ -256,7 +256,7 @@ TEST(ServerFiles, AnnouncementsFollowGameTimeAndSkipAnEmptySet) {
   Scene scene;
   FrameLoop loop{&scene};
   loop.Tick();
-  test::TempFolder dir;
+  test::TempDir dir;
   ServerFiles server(ServerFiles::Locations::In(dir.path));
   std::vector<std::string> sent;
   auto* holder = scene.CreateObject("server")->AddComponent<Holder>();

@@ -13,7 +13,7 @@
 #include "engine/log/Log.h"
 #include "foundation/Paths.h"
 #include "server/Driver.h"
-#include "tests/server/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace qw {
 namespace {
@@ -48,8 +48,8 @@ std::string RawRead(const std::string& file, const std::string& table, const std
 }
 
 TEST(UserDatabase, FirstStartMakesVersionedOwnerOnlyFileAndReopenKeepsIt) {
-  test::TempFolder dir;
-  std::string file = dir.File("users.db");
+  test::TempDir dir;
+  std::string file = (dir.path / "users.db").string();
   FakeHost host;
   {
     LogCapture log;
@@ -76,8 +76,8 @@ TEST(UserDatabase, FirstStartMakesVersionedOwnerOnlyFileAndReopenKeepsIt) {
 }
 
 TEST(UserDatabase, OtherVersionIsMovedAsideWithItsRecords) {
-  test::TempFolder dir;
-  std::string file = dir.File("users.db");
+  test::TempDir dir;
+  std::string file = (dir.path / "users.db").string();
   RawWrite(file, "settings", "version", R"({"Key":"version","Value":"1.01"})");
   RawWrite(file, "users", "Bob", R"({"ID":"Bob"})");
   FakeHost host;
@@ -105,8 +105,8 @@ TEST(UserDatabase, UnreadableVersionRefusesToStartAndKeepsTheFile) {
   };
   for (Case c : {Case{"not JSON", "{broken"}, Case{"wrong type", R"({"Key":"version","Value":102})"}}) {
     SCOPED_TRACE(c.name);
-    test::TempFolder dir;
-    std::string file = dir.File("users.db");
+    test::TempDir dir;
+    std::string file = (dir.path / "users.db").string();
     RawWrite(file, "settings", "version", c.versionDoc);
     RawWrite(file, "users", "Bob", R"({"ID":"Bob"})");
     FakeHost host;
@@ -122,8 +122,8 @@ TEST(UserDatabase, UnreadableVersionRefusesToStartAndKeepsTheFile) {
 }
 
 TEST(UserDatabase, FileThatIsNotADatabaseOrBadOptionsIsALoadError) {
-  test::TempFolder dir;
-  std::string file = dir.File("users.db");
+  test::TempDir dir;
+  std::string file = (dir.path / "users.db").string();
   ASSERT_TRUE(engine::WriteFileAtomic(file, "this is not a database file, just text that is long enough"));
   FakeHost host;
   {
@@ -138,17 +138,17 @@ TEST(UserDatabase, FileThatIsNotADatabaseOrBadOptionsIsALoadError) {
 
   host.quits.clear();
   LogCapture log;
-  Driver bad(&host, dir.File("other.db"), "Timeout=10;nonsense");
+  Driver bad(&host, (dir.path / "other.db").string(), "Timeout=10;nonsense");
   EXPECT_FALSE(bad.Ready());
   EXPECT_TRUE(log.Contains("[DB] Load error: "));
   EXPECT_EQ(host.quits, std::vector<std::string>{"LoadDatabase returned false"});
 }
 
 TEST(UserDatabase, UnknownOptionsAreReportedByKeyOnly) {
-  test::TempFolder dir;
+  test::TempDir dir;
   FakeHost host;
   LogCapture log;
-  Driver db(&host, dir.File("users.db"), "Timeout=00:00:10; Password=hunter2;Upgrade=true;Collation=/None");
+  Driver db(&host, (dir.path / "users.db").string(), "Timeout=00:00:10; Password=hunter2;Upgrade=true;Collation=/None");
   EXPECT_TRUE(db.Ready());
   EXPECT_TRUE(log.Contains("[DB] Database option not supported, ignored: Password"));
   EXPECT_FALSE(log.Contains("hunter2"));
@@ -158,9 +158,9 @@ TEST(UserDatabase, UnknownOptionsAreReportedByKeyOnly) {
 }
 
 TEST(UserDatabase, UpsertAndDeleteReportWhatHappened) {
-  test::TempFolder dir;
+  test::TempDir dir;
   FakeHost host;
-  Driver db(&host, dir.File("users.db"), "");
+  Driver db(&host, (dir.path / "users.db").string(), "");
   ASSERT_TRUE(db.Ready());
   Ban ban{"10.0.0.1", "Alice", "spam", {}};
   EXPECT_TRUE(db.Bans->Upsert(ban));
@@ -194,7 +194,7 @@ TEST(UserDatabase, UpsertAndDeleteReportWhatHappened) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->CustomData->FetchCustomData<int>("level"), 3);
   EXPECT_EQ(back->CustomData->FetchCustomData<std::string>("name"), "x");
-  EXPECT_EQ(RawRead(dir.File("users.db"), "data", "plugin.key"), R"({"ID":"plugin.key","CustomData":{"level":3,"name":"x"}})");
+  EXPECT_EQ(RawRead((dir.path / "users.db").string(), "data", "plugin.key"), R"({"ID":"plugin.key","CustomData":{"level":3,"name":"x"}})");
 }
 
 User FullUser() {
@@ -252,8 +252,8 @@ User FullUser() {
 }
 
 TEST(UserDatabase, FullUserRoundTripOnAFreshAndAReopenedFile) {
-  test::TempFolder dir;
-  std::string file = dir.File("users.db");
+  test::TempDir dir;
+  std::string file = (dir.path / "users.db").string();
   FakeHost host;
   User original = FullUser();
   std::string expected = RecordJson::ToDocument(original).dump();
@@ -285,9 +285,9 @@ TEST(UserDatabase, FullUserRoundTripOnAFreshAndAReopenedFile) {
 }
 
 TEST(UserDatabase, SavingTheSameAccountTwiceKeepsOneRecordWithTheLastTime) {
-  test::TempFolder dir;
+  test::TempDir dir;
   FakeHost host;
-  Driver db(&host, dir.File("users.db"), "");
+  Driver db(&host, (dir.path / "users.db").string(), "");
   User u;
   u.ID = "Alice";
   u.LastUpdated = ParseDateTime("2026-12-27T10:00:00.000+00:00");
@@ -300,13 +300,13 @@ TEST(UserDatabase, SavingTheSameAccountTwiceKeepsOneRecordWithTheLastTime) {
 }
 
 TEST(UserDatabase, DefaultFileIsTheUsersDbOfThePerUserFolder) {
-  test::TempFolder dir;
+  test::TempDir dir;
   engine::SetUserDirOverride(dir.path);
   Paths::Rebuild();
   DatabaseSettings settings;
   EXPECT_EQ(Driver::PathFor(settings), (dir.path / "users.db").string());
-  settings.path = dir.File("elsewhere.db");
-  EXPECT_EQ(Driver::PathFor(settings), dir.File("elsewhere.db"));
+  settings.path = (dir.path / "elsewhere.db").string();
+  EXPECT_EQ(Driver::PathFor(settings), (dir.path / "elsewhere.db").string());
   engine::SetUserDirOverride({});
   Paths::Rebuild();
 }
@@ -326,8 +326,8 @@ TEST(PasswordDigest, SaltedAndChecked) {
 }
 
 TEST(UserDatabase, KilledWriterLosesNothingCommitted) {
-  test::TempFolder dir;
-  std::string file = dir.File("users.db");
+  test::TempDir dir;
+  std::string file = (dir.path / "users.db").string();
   FakeHost host;
   { Driver first(&host, file, ""); }
   int pipeFd[2];
