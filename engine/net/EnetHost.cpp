@@ -1,0 +1,299 @@
+// The NetHost over ENet. Peers are keyed by ENet's per-connection connectID;
+// each ENet peer's `data` points at our record of it. ENet reports a time-out
+// and a remote disconnect alike, so the host watches every datagram (the
+// intercept hook) and calls a disconnect of a peer that has been silent for
+// a second a time-out.
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/log/Log.h"
+#include "engine/net/NetHost.h"
+
+namespace qw::engine {
+namespace {
+
+// Live peers are heard every half second (ENet's ping) and a remote
+// disconnect is heard just before its event, so a disconnect after a second
+// of silence (or half the peer's time-out, when shorter) is a time-out.
+constexpr enet_uint32 kSilenceOfTimeoutMs = 1000;
+
+void InitializeEnet() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (enet_initialize() != 0) Log::Error("[NET] ENet could not be initialised");
+  });
+}
+
+std::string IpText(const ENetAddress& address) {
+  char text[64] = {};
+  if (enet_address_get_host_ip(&address, text, sizeof text) != 0) return {};
+  return text;
+}
+
+enet_uint32 PacketFlags(Delivery d) {
+  switch (d) {
+    case Delivery::Reliable:
+      return ENET_PACKET_FLAG_RELIABLE;
+    case Delivery::Unsequenced:
+      return ENET_PACKET_FLAG_UNSEQUENCED;
+    case Delivery::Unreliable:
+      break;
+  }
+  return 0;
+}
+
+struct PeerRecord {
+  PeerId id = 0;
+  ENetPeer* peer = nullptr;
+  std::string address;
+  enet_uint32 lastHeard = 0;
+  enet_uint32 timeoutMinimum = ENET_PEER_TIMEOUT_MINIMUM;
+  enet_uint32 timeoutMaximum = ENET_PEER_TIMEOUT_MAXIMUM;
+
+  bool SilentAt(enet_uint32 now) const {
+    enet_uint32 shortest = std::min(timeoutMinimum, timeoutMaximum) / 2;
+    enet_uint32 threshold = std::max<enet_uint32>(1, std::min(kSilenceOfTimeoutMs, shortest));
+    return now - lastHeard >= threshold;  // enet_uint32 ms, wraps like ENet's clock
+  }
+};
+
+class EnetHost final : public NetHost {
+ public:
+  explicit EnetHost(const HostSettings& s) {
+    InitializeEnet();
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = s.port;
+    if (s.bind && !s.bindAddress.empty() && enet_address_set_host(&address, s.bindAddress.c_str()) != 0) {
+      error_ = "cannot resolve the bind address " + s.bindAddress;
+      return;
+    }
+    errno = 0;
+    // One channel: every message travels on channel 0.
+    host_ = enet_host_create(s.bind ? &address : nullptr, s.peerCount, 1, 0, 0);
+    if (host_ == nullptr) {
+      error_ = errno != 0 ? std::strerror(errno) : "ENet could not create the host";
+      return;
+    }
+    host_->maximumPacketSize = s.maxPacketSize;
+    host_->intercept = &EnetHost::Intercept;
+    ENetAddress bound{};
+    if (enet_socket_get_address(host_->socket, &bound) == 0) port_ = bound.port;
+  }
+
+  ~EnetHost() override {
+    ReleasePacket();
+    if (host_ != nullptr) {
+      for (std::size_t i = 0; i < host_->peerCount; ++i) host_->peers[i].data = nullptr;
+      enet_host_destroy(host_);
+    }
+  }
+
+  bool IsSet() const override { return host_ != nullptr; }
+  const std::string& Error() const override { return error_; }
+  std::uint16_t Port() const override { return port_; }
+
+  std::optional<PeerId> Connect(const std::string& hostName, std::uint16_t port,
+                                std::uint32_t data) override {
+    if (host_ == nullptr) return std::nullopt;
+    ENetAddress address{};
+    if (enet_address_set_host(&address, hostName.c_str()) != 0) return std::nullopt;
+    address.port = port;
+    ENetPeer* p = enet_host_connect(host_, &address, 1, data);
+    if (p == nullptr) return std::nullopt;
+    if (peers_.contains(p->connectID)) {  // practically never: ids are per host
+      enet_peer_reset(p);
+      return std::nullopt;
+    }
+    PeerRecord& r = Track(p);
+    r.lastHeard = enet_time_get();
+    return r.id;
+  }
+
+  int Service(NetEvent& out) override {
+    ReleasePacket();
+    departed_.reset();
+    out = NetEvent{};
+    if (host_ == nullptr) return -1;
+    for (;;) {
+      ENetEvent ev{};
+      int r = enet_host_service(host_, &ev, 0);
+      if (r <= 0) return r;
+      switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+          if (ev.peer->data == nullptr) {
+            auto it = peers_.find(ev.peer->connectID);
+            if (it != peers_.end()) {
+              // A second connection may not take over a live peer's id.
+              Log::Warn("[NET] Refused a connection from {0}: peer id {1} is in use",
+                        IpText(ev.peer->address), ev.peer->connectID);
+              enet_peer_disconnect_now(ev.peer, 0);
+              continue;
+            }
+            Track(ev.peer);
+          }
+          auto* rec = static_cast<PeerRecord*>(ev.peer->data);
+          rec->lastHeard = host_->serviceTime;
+          out.type = NetEventType::Connect;
+          out.peer = rec->id;
+          out.data = ev.data;
+          return 1;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+          auto* rec = static_cast<PeerRecord*>(ev.peer->data);
+          if (rec == nullptr) {
+            enet_packet_destroy(ev.packet);
+            continue;
+          }
+          packet_ = ev.packet;
+          out.type = NetEventType::Receive;
+          out.peer = rec->id;
+          out.packet = {packet_->data, packet_->dataLength};
+          return 1;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+          auto* rec = static_cast<PeerRecord*>(ev.peer->data);
+          if (rec == nullptr) continue;
+          bool silent = rec->SilentAt(host_->serviceTime);
+          out.type = silent ? NetEventType::Timeout : NetEventType::Disconnect;
+          out.peer = rec->id;
+          out.data = silent ? 0 : ev.data;
+          Forget(ev.peer, /*keepForEvent=*/true);
+          return 1;
+        }
+        case ENET_EVENT_TYPE_NONE:
+          return 0;
+      }
+    }
+  }
+
+  bool Send(PeerId id, std::span<const std::uint8_t> bytes, Delivery delivery) override {
+    ENetPeer* p = Find(id);
+    if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) return false;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), PacketFlags(delivery));
+    if (packet == nullptr) return false;
+    if (enet_peer_send(p, 0, packet) < 0) {
+      if (packet->referenceCount == 0) enet_packet_destroy(packet);
+      return false;
+    }
+    return true;
+  }
+
+  void DisconnectNow(PeerId id, std::uint32_t data) override {
+    ENetPeer* p = Find(id);
+    if (p == nullptr) return;
+    Forget(p, /*keepForEvent=*/false);
+    enet_peer_disconnect_now(p, data);
+  }
+
+  void DisconnectLater(PeerId id, std::uint32_t data) override {
+    if (ENetPeer* p = Find(id)) enet_peer_disconnect_later(p, data);
+  }
+
+  void SetTimeout(PeerId id, const PeerTimeout& t) override {
+    auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    enet_peer_timeout(it->second->peer, t.limit, t.minimumMs, t.maximumMs);
+    // ENet takes 0 as its default.
+    it->second->timeoutMinimum = t.minimumMs != 0 ? t.minimumMs : enet_uint32{ENET_PEER_TIMEOUT_MINIMUM};
+    it->second->timeoutMaximum = t.maximumMs != 0 ? t.maximumMs : enet_uint32{ENET_PEER_TIMEOUT_MAXIMUM};
+  }
+
+  void SetThrottle(PeerId id, const PeerThrottle& t) override {
+    if (ENetPeer* p = Find(id)) enet_peer_throttle_configure(p, t.intervalMs, t.acceleration, t.deceleration);
+  }
+
+  std::uint32_t RoundTripTime(PeerId id) const override {
+    ENetPeer* p = Find(id);
+    return p != nullptr ? p->roundTripTime : 0;
+  }
+
+  std::string Address(PeerId id) const override {
+    auto it = peers_.find(id);
+    if (it != peers_.end()) return it->second->address;
+    if (departed_ && departed_->id == id) return departed_->address;
+    return {};
+  }
+
+  bool IsConnected(PeerId id) const override {
+    ENetPeer* p = Find(id);
+    return p != nullptr && p->state == ENET_PEER_STATE_CONNECTED;
+  }
+
+  void Flush() override {
+    if (host_ != nullptr) enet_host_flush(host_);
+  }
+
+ private:
+  // Stamps the peer a datagram comes from, then lets ENet handle it.
+  static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
+    if (host->receivedDataLength < 2) return 0;
+    enet_uint16 header = static_cast<enet_uint16>(host->receivedData[0] << 8 | host->receivedData[1]);
+    enet_uint16 index = header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (index >= host->peerCount) return 0;
+    ENetPeer& peer = host->peers[index];
+    auto* rec = static_cast<PeerRecord*>(peer.data);
+    if (rec != nullptr && peer.address.host == host->receivedAddress.host &&
+        peer.address.port == host->receivedAddress.port)
+      rec->lastHeard = host->serviceTime;
+    return 0;
+  }
+
+  PeerRecord& Track(ENetPeer* p) {
+    auto rec = std::make_unique<PeerRecord>();
+    rec->id = p->connectID;
+    rec->peer = p;
+    rec->address = IpText(p->address);
+    p->data = rec.get();
+    PeerRecord& r = *rec;
+    peers_[r.id] = std::move(rec);
+    return r;
+  }
+
+  void Forget(ENetPeer* p, bool keepForEvent) {
+    auto* rec = static_cast<PeerRecord*>(p->data);
+    p->data = nullptr;
+    if (rec == nullptr) return;
+    auto it = peers_.find(rec->id);
+    if (it == peers_.end()) return;
+    if (keepForEvent) departed_ = std::move(it->second);
+    peers_.erase(it);
+  }
+
+  ENetPeer* Find(PeerId id) const {
+    auto it = peers_.find(id);
+    return it != peers_.end() ? it->second->peer : nullptr;
+  }
+
+  void ReleasePacket() {
+    if (packet_ != nullptr) enet_packet_destroy(packet_);
+    packet_ = nullptr;
+  }
+
+  ENetHost* host_ = nullptr;
+  std::string error_;
+  std::uint16_t port_ = 0;
+  std::unordered_map<PeerId, std::unique_ptr<PeerRecord>> peers_;
+  std::unique_ptr<PeerRecord> departed_;  // the peer of the last disconnect event
+  ENetPacket* packet_ = nullptr;          // the last received packet
+};
+
+}  // namespace
+
+std::unique_ptr<NetHost> CreateEnetHost(const HostSettings& settings) {
+  return std::make_unique<EnetHost>(settings);
+}
+
+std::optional<std::string> ResolveIPv4(const std::string& hostName) {
+  InitializeEnet();
+  ENetAddress address{};
+  if (hostName.empty() || enet_address_set_host(&address, hostName.c_str()) != 0) return std::nullopt;
+  return IpText(address);
+}
+
+}  // namespace qw::engine

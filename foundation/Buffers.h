@@ -1,0 +1,384 @@
+// The wire encoding. Buffers owns the process-wide send and receive buffers
+// (8 MiB each, made once, never moved), the one writer over the send buffer
+// and the one reader over the receive buffer. A message is one id byte and
+// its fields, little-endian, with no length or count: the transport packet's
+// length is the message's length.
+//
+// Send: Buffers::writer.SeekZero(), the id byte, the fields (typed writes or
+// WriteObject), then hand Buffers::Message() to the transport. Receive:
+// Buffers::Receive(packet bytes), then the id and the fields with
+// Buffers::reader; a read past the received length throws ReadError, which
+// the dispatcher catches per message.
+//
+// MyWriter and MyReader also work over buffers of their own (streams inside
+// messages, tests). Main thread only: one message is encoded and sent, or
+// received and decoded, before the next starts.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+#include "foundation/ClPacket.h"
+#include "foundation/SizedArray.h"
+#include "foundation/SvPacket.h"
+
+namespace qw {
+
+static_assert(std::endian::native == std::endian::little,
+              "the wire is little-endian; add byte swaps for this target");
+
+// A read past the end of the received message or a malformed length prefix.
+class ReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A null argument, a SizedArray whose size does not fit its array, or a
+// message that would not fit in the send buffer. Nothing is sent.
+class WriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One boxed argument of a runtime-built argument list. Types with an encoder
+// hold their value; any other type becomes Unencoded and is skipped when the
+// list is written; a null pointer (or an empty optional) is Null and makes
+// the write fail.
+class WireValue {
+ public:
+  struct Null {};
+  struct Unencoded {};
+  using Storage = std::variant<Null, Unencoded, std::int32_t, std::uint8_t, bool, float,
+                               std::int64_t, std::string, engine::Vector2, engine::Vector3,
+                               engine::Quaternion, engine::Color, SizedArray,
+                               std::vector<std::uint8_t>>;
+  // Index of the first alternative with an encoder.
+  static constexpr std::size_t kFirstEncoded = 2;
+
+  WireValue() : value_(Null{}) {}
+  template <class T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, WireValue>)
+  WireValue(T&& v) : value_(Box(std::forward<T>(v))) {}
+
+  const Storage& Value() const { return value_; }
+
+ private:
+  template <class T>
+  static Storage Box(T&& v);
+
+  Storage value_;
+};
+
+class MyReader;
+
+class Buffers {
+ public:
+  static constexpr int bufferSize = 8388608;
+
+  class MyWriter {
+   public:
+    constexpr explicit MyWriter(std::span<std::uint8_t> buffer)
+        : data_(buffer.data()), capacity_(buffer.size()) {}
+
+    void SeekZero() { pos_ = 0; }
+    // The length of the message encoded so far.
+    int Position() const { return static_cast<int>(pos_); }
+    // Bytes 0 up to the position.
+    std::span<const std::uint8_t> Written() const { return {data_, pos_}; }
+
+    void WriteClPacket(ClPacket id) { WriteByte(static_cast<std::uint8_t>(id)); }
+
+    void WriteInt32(std::int32_t v) { Put(&v, 4); }
+    void WriteByte(std::uint8_t v) {
+      Reserve(1);
+      data_[pos_++] = v;
+    }
+    void WriteBoolean(bool v) { WriteByte(v ? 1 : 0); }
+    void WriteSingle(float v) { Put(&v, 4); }
+    void WriteInt64(std::int64_t v) { Put(&v, 8); }
+    // Length as a 7-bit varint, then the UTF-8 bytes; an invalid sequence is
+    // written as U+FFFD.
+    void WriteString(std::string_view s);
+    void WriteVector2(const engine::Vector2& v) {
+      float f[2] = {v.x, v.y};
+      Put(f, 8);
+    }
+    void WriteVector3(const engine::Vector3& v) {
+      float f[3] = {v.x, v.y, v.z};
+      Put(f, 12);
+    }
+    void WriteQuaternion(const engine::Quaternion& q) {
+      float f[4] = {q.x, q.y, q.z, q.w};
+      Put(f, 16);
+    }
+    void WriteColor(const engine::Color& c) {
+      float f[4] = {c.r, c.g, c.b, c.a};
+      Put(f, 16);
+    }
+    // The 32-bit size, then the first `size` bytes.
+    void WriteSizedArray(const SizedArray& a);
+    // The 32-bit length, then every byte.
+    void WriteByteArray(std::span<const std::uint8_t> bytes);
+    // Raw bytes without a count (replaying a stored message).
+    void WriteBytes(std::span<const std::uint8_t> bytes) { Put(bytes.data(), bytes.size()); }
+
+    // Writes each argument with the encoder of its type; a type without one
+    // adds nothing. Encoded: 32-bit signed integers, unsigned char (byte),
+    // bool, float, 64-bit signed integers, text, Vector2, Vector3,
+    // Quaternion, Color, SizedArray, byte vectors and spans, WireValue.
+    // Skipped: 16-bit and unsigned integers, signed char, char, double,
+    // enumerations (convert them to a byte or int first), anything else.
+    // A null pointer or empty optional throws WriteError.
+    template <class... A>
+    void WriteObject(const A&... args) {
+      (WriteArg(args), ...);
+    }
+    void WriteObject(std::span<const WireValue> args) {
+      for (const auto& a : args) WriteBoxed(a);
+    }
+    void WriteBoxed(const WireValue& v);
+
+   private:
+    template <class T>
+    void WriteArg(const T& v);
+
+    void Reserve(std::size_t n) {
+      if (capacity_ - pos_ < n) Overflow(n);
+    }
+    void Put(const void* p, std::size_t n) {
+      Reserve(n);
+      std::memcpy(data_ + pos_, p, n);
+      pos_ += n;
+    }
+    [[noreturn]] void Overflow(std::size_t n) const;
+
+    std::uint8_t* data_;
+    std::size_t capacity_;
+    std::size_t pos_ = 0;
+  };
+
+  static MyWriter writer;
+  static MyReader reader;
+
+  // Bytes 0 up to the writer's position: the message just encoded.
+  static std::span<const std::uint8_t> Message() { return writer.Written(); }
+
+  template <class... A>
+  static void WriteObject(const A&... args) {
+    writer.WriteObject(args...);
+  }
+  static void WriteObject(std::span<const WireValue> args) { writer.WriteObject(args); }
+
+  // Copies a received packet to the start of the receive buffer and rewinds
+  // the reader over exactly its length. A packet larger than the buffer is
+  // dropped with a "[NET]" log line and gives false.
+  static bool Receive(std::span<const std::uint8_t> packet);
+
+  static std::uint8_t writeBuffer[bufferSize];
+  static std::uint8_t readBuffer[bufferSize];
+};
+
+using MyWriter = Buffers::MyWriter;
+
+class MyReader {
+ public:
+  // maxSendLimit: the largest byte-array count accepted, half the buffer.
+  constexpr explicit MyReader(std::span<const std::uint8_t> buffer)
+      : data_(buffer.data()),
+        capacity_(buffer.size()),
+        maxSendLimit(static_cast<std::int64_t>(buffer.size() / 2)) {}
+
+  // The received message's length; reads never go past it.
+  void SetLength(std::size_t length);
+  int Length() const { return static_cast<int>(length_); }
+  void SeekZero() { pos_ = 0; }
+  int Position() const { return static_cast<int>(pos_); }
+  int Remaining() const { return static_cast<int>(length_ - pos_); }
+
+  ClPacket ReadClPacket() { return static_cast<ClPacket>(ReadByte()); }
+  SvPacket ReadSvPacket() { return static_cast<SvPacket>(ReadByte()); }
+
+  std::int32_t ReadInt32() { return Get<std::int32_t>(); }
+  std::uint8_t ReadByte() {
+    Need(1);
+    return data_[pos_++];
+  }
+  // Any non-zero byte is true.
+  bool ReadBoolean() { return ReadByte() != 0; }
+  float ReadSingle() { return Get<float>(); }
+  // Invalid UTF-8 comes back as U+FFFD.
+  std::string ReadString();
+  // x and y; z is 0.
+  engine::Vector3 ReadVector2() {
+    float f[2];
+    Take(f, 8);
+    return {f[0], f[1], 0};
+  }
+  engine::Vector3 ReadVector3() {
+    float f[3];
+    Take(f, 12);
+    return {f[0], f[1], f[2]};
+  }
+  engine::Quaternion ReadQuaternion() {
+    float f[4];
+    Take(f, 16);
+    return {f[0], f[1], f[2], f[3]};
+  }
+  engine::Color ReadColor() {
+    float f[4];
+    Take(f, 16);
+    return {f[0], f[1], f[2], f[3]};
+  }
+  // A 32-bit count, then that many bytes. A count outside 0 to maxSendLimit
+  // logs "[NET] Read size invalid: {0}/{1}" and gives no array, leaving the
+  // position just behind the count.
+  std::optional<std::vector<std::uint8_t>> ReadBytesAndSize();
+
+ private:
+  template <class T>
+  T Get() {
+    T v;
+    Take(&v, sizeof(T));
+    return v;
+  }
+  void Need(std::size_t n) const {
+    if (length_ - pos_ < n) PastEnd(n);
+  }
+  void Take(void* p, std::size_t n) {
+    Need(n);
+    std::memcpy(p, data_ + pos_, n);
+    pos_ += n;
+  }
+  [[noreturn]] void PastEnd(std::size_t n) const;
+
+  const std::uint8_t* data_;
+  std::size_t capacity_;
+  std::size_t length_ = 0;
+  std::size_t pos_ = 0;
+
+ public:
+  const std::int64_t maxSendLimit;
+};
+
+// ---- argument encoders --------------------------------------------------
+
+namespace wire_detail {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+constexpr bool kIsInt32 = std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 4 &&
+                          !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
+                          !std::is_same_v<T, char32_t>;
+template <class T>
+constexpr bool kIsInt64 = std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 8;
+template <class T>
+constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
+                         std::is_same_v<T, const char*> || std::is_same_v<T, char*>;
+template <class T>
+constexpr bool kIsCharArray =
+    std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
+template <class T>
+constexpr bool kIsByteArray = std::is_same_v<T, std::vector<std::uint8_t>> ||
+                              std::is_same_v<T, std::span<const std::uint8_t>> ||
+                              std::is_same_v<T, std::span<std::uint8_t>>;
+
+}  // namespace wire_detail
+
+template <class T>
+void Buffers::MyWriter::WriteArg(const T& v) {
+  using U = std::remove_cv_t<T>;
+  using namespace wire_detail;
+  if constexpr (std::is_same_v<U, WireValue>) {
+    WriteBoxed(v);
+  } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
+    throw WriteError("argument without a value");
+  } else if constexpr (IsOptional<U>::value) {
+    if (!v) throw WriteError("argument without a value");
+    WriteArg(*v);
+  } else if constexpr (std::is_same_v<U, bool>) {
+    WriteBoolean(v);
+  } else if constexpr (std::is_same_v<U, unsigned char>) {
+    WriteByte(v);
+  } else if constexpr (kIsInt32<U>) {
+    WriteInt32(v);
+  } else if constexpr (kIsInt64<U>) {
+    WriteInt64(v);
+  } else if constexpr (std::is_same_v<U, float>) {
+    WriteSingle(v);
+  } else if constexpr (kIsCharArray<U>) {
+    WriteString(std::string_view(v));
+  } else if constexpr (kIsText<U>) {
+    if constexpr (std::is_pointer_v<U>) {
+      if (v == nullptr) throw WriteError("argument without a value");
+    }
+    WriteString(v);
+  } else if constexpr (std::is_same_v<U, engine::Vector2>) {
+    WriteVector2(v);
+  } else if constexpr (std::is_same_v<U, engine::Vector3>) {
+    WriteVector3(v);
+  } else if constexpr (std::is_same_v<U, engine::Quaternion>) {
+    WriteQuaternion(v);
+  } else if constexpr (std::is_same_v<U, engine::Color>) {
+    WriteColor(v);
+  } else if constexpr (std::is_same_v<U, SizedArray>) {
+    WriteSizedArray(v);
+  } else if constexpr (kIsByteArray<U>) {
+    WriteByteArray(v);
+  } else if constexpr (std::is_pointer_v<U>) {
+    if (v == nullptr) throw WriteError("argument without a value");
+  }
+  // Every other type has no encoder and adds nothing.
+}
+
+template <class T>
+WireValue::Storage WireValue::Box(T&& v) {
+  using U = std::remove_cvref_t<T>;
+  using namespace wire_detail;
+  if constexpr (std::is_same_v<U, std::nullptr_t>) {
+    return Null{};
+  } else if constexpr (IsOptional<U>::value) {
+    if (!v) return Null{};
+    return Box(*std::forward<T>(v));
+  } else if constexpr (std::is_same_v<U, bool> || std::is_same_v<U, unsigned char> ||
+                       std::is_same_v<U, float> || std::is_same_v<U, std::string> ||
+                       std::is_same_v<U, engine::Vector2> || std::is_same_v<U, engine::Vector3> ||
+                       std::is_same_v<U, engine::Quaternion> || std::is_same_v<U, engine::Color> ||
+                       std::is_same_v<U, SizedArray> ||
+                       std::is_same_v<U, std::vector<std::uint8_t>>) {
+    return U(std::forward<T>(v));
+  } else if constexpr (kIsInt32<U>) {
+    return static_cast<std::int32_t>(v);
+  } else if constexpr (kIsInt64<U>) {
+    return static_cast<std::int64_t>(v);
+  } else if constexpr (kIsCharArray<U> || std::is_same_v<U, std::string_view>) {
+    return std::string(v);
+  } else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
+    if (v == nullptr) return Null{};
+    return std::string(v);
+  } else if constexpr (std::is_same_v<U, std::span<const std::uint8_t>> ||
+                       std::is_same_v<U, std::span<std::uint8_t>>) {
+    return std::vector<std::uint8_t>(v.begin(), v.end());
+  } else if constexpr (std::is_pointer_v<U>) {
+    if (v == nullptr) return Null{};
+    return Unencoded{};
+  } else {
+    return Unencoded{};
+  }
+}
+
+}  // namespace qw
