@@ -37,6 +37,12 @@ namespace qw {
 
 static_assert(std::endian::native == std::endian::little,
               "the wire is little-endian; add byte swaps for this target");
+// Vectors, rotations and colours are copied as their floats in order.
+static_assert(sizeof(engine::Vector2) == 8 && sizeof(engine::Vector3) == 12 &&
+              sizeof(engine::Quaternion) == 16 && sizeof(engine::Color) == 16);
+static_assert(std::is_trivially_copyable_v<engine::Vector3> &&
+              std::is_trivially_copyable_v<engine::Quaternion> &&
+              std::is_trivially_copyable_v<engine::Color>);
 
 // A read past the end of the received message or a malformed length prefix.
 class ReadError : public std::runtime_error {
@@ -82,6 +88,52 @@ class WireValue {
 
 class MyReader;
 
+// Fields written without a check each into room the writer checked once
+// (MyWriter::Claim): for senders of long runs of fixed-size records, such as
+// position updates. Write exactly the bytes claimed.
+class FieldWriter {
+ public:
+  void WriteInt32(std::int32_t v) { Put(&v, 4); }
+  void WriteByte(std::uint8_t v) { *p_++ = v; }
+  void WriteBoolean(bool v) { *p_++ = v ? 1 : 0; }
+  void WriteSingle(float v) { Put(&v, 4); }
+  void WriteVector3(const engine::Vector3& v) { Put(&v, 12); }
+  void WriteQuaternion(const engine::Quaternion& q) { Put(&q, 16); }
+  // Bytes written so far.
+  std::size_t Written() const { return static_cast<std::size_t>(p_ - begin_); }
+
+ private:
+  friend class Buffers;
+  explicit FieldWriter(std::uint8_t* p) : begin_(p), p_(p) {}
+  void Put(const void* v, std::size_t n) {
+    std::memcpy(p_, v, n);
+    p_ += n;
+  }
+  std::uint8_t* begin_;
+  std::uint8_t* p_;
+};
+
+// Fields read without a check each from bytes the reader checked once
+// (MyReader::Claim). Each read copies straight into the caller's field.
+class FieldReader {
+ public:
+  void ReadInt32(std::int32_t& out) { Take(&out, 4); }
+  void ReadByte(std::uint8_t& out) { out = *p_++; }
+  void ReadBoolean(bool& out) { out = *p_++ != 0; }
+  void ReadSingle(float& out) { Take(&out, 4); }
+  void ReadVector3(engine::Vector3& out) { Take(&out, 12); }
+  void ReadQuaternion(engine::Quaternion& out) { Take(&out, 16); }
+
+ private:
+  friend class MyReader;
+  explicit FieldReader(const std::uint8_t* p) : p_(p) {}
+  void Take(void* v, std::size_t n) {
+    std::memcpy(v, p_, n);
+    p_ += n;
+  }
+  const std::uint8_t* p_;
+};
+
 class Buffers {
  public:
   static constexpr int bufferSize = 8388608;
@@ -110,26 +162,22 @@ class Buffers {
     // Length as a 7-bit varint, then the UTF-8 bytes; an invalid sequence is
     // written as U+FFFD.
     void WriteString(std::string_view s);
-    void WriteVector2(const engine::Vector2& v) {
-      float f[2] = {v.x, v.y};
-      Put(f, 8);
-    }
-    void WriteVector3(const engine::Vector3& v) {
-      float f[3] = {v.x, v.y, v.z};
-      Put(f, 12);
-    }
-    void WriteQuaternion(const engine::Quaternion& q) {
-      float f[4] = {q.x, q.y, q.z, q.w};
-      Put(f, 16);
-    }
-    void WriteColor(const engine::Color& c) {
-      float f[4] = {c.r, c.g, c.b, c.a};
-      Put(f, 16);
-    }
+    void WriteVector2(const engine::Vector2& v) { Put(&v, 8); }
+    void WriteVector3(const engine::Vector3& v) { Put(&v, 12); }
+    void WriteQuaternion(const engine::Quaternion& q) { Put(&q, 16); }
+    void WriteColor(const engine::Color& c) { Put(&c, 16); }
     // The 32-bit size, then the first `size` bytes.
     void WriteSizedArray(const SizedArray& a);
     // The 32-bit length, then every byte.
     void WriteByteArray(std::span<const std::uint8_t> bytes);
+    // Checks room for n bytes once and moves the position past them; the
+    // caller fills exactly those n bytes through the FieldWriter.
+    FieldWriter Claim(std::size_t n) {
+      Reserve(n);
+      FieldWriter f(data_ + pos_);
+      pos_ += n;
+      return f;
+    }
     // Raw bytes without a count (replaying a stored message).
     void WriteBytes(std::span<const std::uint8_t> bytes) { Put(bytes.data(), bytes.size()); }
 
@@ -221,24 +269,20 @@ class MyReader {
   std::string ReadString();
   // x and y; z is 0.
   engine::Vector3 ReadVector2() {
-    float f[2];
-    Take(f, 8);
-    return {f[0], f[1], 0};
+    engine::Vector3 v;
+    Take(&v, 8);
+    return v;
   }
-  engine::Vector3 ReadVector3() {
-    float f[3];
-    Take(f, 12);
-    return {f[0], f[1], f[2]};
-  }
-  engine::Quaternion ReadQuaternion() {
-    float f[4];
-    Take(f, 16);
-    return {f[0], f[1], f[2], f[3]};
-  }
-  engine::Color ReadColor() {
-    float f[4];
-    Take(f, 16);
-    return {f[0], f[1], f[2], f[3]};
+  engine::Vector3 ReadVector3() { return Get<engine::Vector3>(); }
+  engine::Quaternion ReadQuaternion() { return Get<engine::Quaternion>(); }
+  engine::Color ReadColor() { return Get<engine::Color>(); }
+  // Checks that n more bytes were received (else ReadError) and moves the
+  // position past them; the caller reads exactly those n bytes.
+  FieldReader Claim(std::size_t n) {
+    Need(n);
+    FieldReader f(data_ + pos_);
+    pos_ += n;
+    return f;
   }
   // A 32-bit count, then that many bytes. A count outside 0 to maxSendLimit
   // logs "[NET] Read size invalid: {0}/{1}" and gives no array, leaving the

@@ -237,3 +237,42 @@ TEST(WireEncoding, EveryFieldRoundTrips) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+TEST(WireEncoding, ClaimedRecordsMatchFieldByFieldWrites) {
+  const Vector3 p{1, 2, 3};
+  const Quaternion q{0.5f, 0.5f, 0.5f, 0.5f};
+  Bytes typed = Encode([&](MyWriter& w) {
+    for (int i = 0; i < 2; ++i) w.WriteInt32(i), w.WriteVector3(p), w.WriteQuaternion(q);
+    w.WriteByte(9), w.WriteBoolean(true), w.WriteSingle(2.5f);
+  });
+  Bytes claimed = Encode([&](MyWriter& w) {
+    FieldWriter f = w.Claim(2 * 32 + 6);
+    for (int i = 0; i < 2; ++i) f.WriteInt32(i), f.WriteVector3(p), f.WriteQuaternion(q);
+    f.WriteByte(9), f.WriteBoolean(true), f.WriteSingle(2.5f);
+    EXPECT_EQ(f.Written(), 70u);
+  });
+  EXPECT_EQ(claimed, typed);
+
+  MyReader& r = Received(typed);
+  FieldReader f = r.Claim(32);
+  std::int32_t id = -1;
+  Vector3 pos;
+  Quaternion rot;
+  f.ReadInt32(id), f.ReadVector3(pos), f.ReadQuaternion(rot);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(pos, p);
+  EXPECT_EQ(rot, q);
+  EXPECT_EQ(r.Position(), 32);
+  EXPECT_THROW(r.Claim(39), ReadError);  // 38 bytes are left
+  EXPECT_EQ(r.Position(), 32);
+
+  std::uint8_t small[8];
+  MyWriter w{std::span<std::uint8_t>(small)};
+  EXPECT_THROW(w.Claim(9), WriteError);
+}
+
+}  // namespace
+}  // namespace qw
