@@ -12,10 +12,6 @@
 
 namespace qw::Util {
 
-// Largest message the wire carries: the receive buffer's size.
-// (Part of the shared packet limits; kept here until they are gathered.)
-inline constexpr int maxPacketSize = 8388608;
-
 // How a Channel value travels: any value with the reliable bit is reliable,
 // else one with the unsequenced bit unsequenced, else plain unreliable.
 engine::Delivery ToDelivery(Channel channel);
