@@ -172,7 +172,7 @@ bool Buffers::Receive(std::span<const std::uint8_t> packet) {
                       packet.size(), bufferSize);
     return false;
   }
-  if (!packet.empty()) std::memcpy(readBuffer, packet.data(), packet.size());
+  if (!packet.empty()) std::memmove(readBuffer, packet.data(), packet.size());
   reader.SetLength(packet.size());
   reader.SeekZero();
   return true;
