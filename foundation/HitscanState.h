@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "engine/math/Vector.h"
+#include "foundation/Enums.h"
 
 namespace qw {
-
-enum class StanceIndex : int;
 
 struct HitscanState {
   engine::Vector3 position;

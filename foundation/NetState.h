@@ -4,10 +4,9 @@
 #pragma once
 
 #include "engine/math/Vector.h"
+#include "foundation/Enums.h"
 
 namespace qw {
-
-enum class StanceIndex : int;
 
 struct NetState {
   engine::Vector3 position;
