@@ -186,9 +186,9 @@ TEST(Transport, UnansweredConnectTimesOut) {
 
 TEST(Transport, UnsetHostsAndUnknownNamesFailCleanly) {
   auto client = engine::CreateEnetHost({});
-  EXPECT_FALSE(client->Connect("no-such-host.invalid", 5557, 1));
+  EXPECT_FALSE(client->Connect("not a host name", 5557, 1));
   EXPECT_FALSE(client->Send(12345, Bytes{1}, engine::Delivery::Reliable));
-  EXPECT_FALSE(engine::ResolveIPv4("no-such-host.invalid"));
+  EXPECT_FALSE(engine::ResolveIPv4("not a host name"));
   EXPECT_EQ(engine::ResolveIPv4("127.0.0.1"), "127.0.0.1");
 
   auto server = LoopbackServer();
