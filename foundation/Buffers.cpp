@@ -9,7 +9,7 @@ namespace qw {
 constinit std::uint8_t Buffers::writeBuffer[Buffers::bufferSize] = {};
 constinit std::uint8_t Buffers::readBuffer[Buffers::bufferSize] = {};
 constinit Buffers::MyWriter Buffers::writer{std::span<std::uint8_t>(Buffers::writeBuffer)};
-constinit MyReader Buffers::reader{std::span<const std::uint8_t>(Buffers::readBuffer)};
+constinit MyReader Buffers::reader{std::span<const std::uint8_t>(Buffers::readBuffer), 0};
 
 namespace {
 

@@ -241,10 +241,15 @@ using MyWriter = Buffers::MyWriter;
 
 class MyReader {
  public:
-  // maxSendLimit: the largest byte-array count accepted, half the buffer.
+  // Reads the whole buffer (a stream held in memory); maxSendLimit, the
+  // largest byte-array count accepted, is half the buffer.
   constexpr explicit MyReader(std::span<const std::uint8_t> buffer)
+      : MyReader(buffer, buffer.size()) {}
+  // Reads the first `length` bytes of the buffer.
+  constexpr MyReader(std::span<const std::uint8_t> buffer, std::size_t length)
       : data_(buffer.data()),
         capacity_(buffer.size()),
+        length_(length <= buffer.size() ? length : buffer.size()),
         maxSendLimit(static_cast<std::int64_t>(buffer.size() / 2)) {}
 
   // The received message's length; reads never go past it.
@@ -308,7 +313,7 @@ class MyReader {
 
   const std::uint8_t* data_;
   std::size_t capacity_;
-  std::size_t length_ = 0;
+  std::size_t length_;
   std::size_t pos_ = 0;
 
  public:

@@ -276,3 +276,21 @@ TEST(WireEncoding, ClaimedRecordsMatchFieldByFieldWrites) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+TEST(WireDecoding, ReaderOverAStreamOfItsOwn) {
+  const Bytes stream = {0x01, 0, 0, 0, 0x01, 'x', 0x07};
+  MyReader r{std::span<const std::uint8_t>(stream)};
+  EXPECT_EQ(r.ReadInt32(), 1);
+  EXPECT_EQ(r.ReadString(), "x");
+  EXPECT_EQ(r.ReadByte(), 7);
+  EXPECT_THROW(r.ReadByte(), ReadError);
+  MyReader part{std::span<const std::uint8_t>(stream), 4};
+  EXPECT_EQ(part.ReadInt32(), 1);
+  EXPECT_THROW(part.ReadByte(), ReadError);
+}
+
+}  // namespace
+}  // namespace qw
