@@ -409,19 +409,19 @@ WireValue::Storage WireValue::Box(T&& v) {
                        std::is_same_v<U, engine::Quaternion> || std::is_same_v<U, engine::Color> ||
                        std::is_same_v<U, SizedArray> ||
                        std::is_same_v<U, std::vector<std::uint8_t>>) {
-    return U(std::forward<T>(v));
+    return Storage(std::in_place_type<U>, std::forward<T>(v));
   } else if constexpr (kIsInt32<U>) {
-    return static_cast<std::int32_t>(v);
+    return Storage(std::in_place_type<std::int32_t>, v);
   } else if constexpr (kIsInt64<U>) {
-    return static_cast<std::int64_t>(v);
+    return Storage(std::in_place_type<std::int64_t>, v);
   } else if constexpr (kIsCharArray<U> || std::is_same_v<U, std::string_view>) {
-    return std::string(v);
+    return Storage(std::in_place_type<std::string>, std::string_view(v));
   } else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
     if (v == nullptr) return Null{};
-    return std::string(v);
+    return Storage(std::in_place_type<std::string>, v);
   } else if constexpr (std::is_same_v<U, std::span<const std::uint8_t>> ||
                        std::is_same_v<U, std::span<std::uint8_t>>) {
-    return std::vector<std::uint8_t>(v.begin(), v.end());
+    return Storage(std::in_place_type<std::vector<std::uint8_t>>, v.begin(), v.end());
   } else if constexpr (std::is_pointer_v<U>) {
     if (v == nullptr) return Null{};
     return Unencoded{};
