@@ -144,9 +144,10 @@ int main(int argc, char** argv) {
   auto& t = reporter.nsPerOp;
   if (t.contains("BM_Memcpy") && t.contains("BM_EncodeDecode") && t["BM_Memcpy"] > 0) {
     double ratio = t["BM_EncodeDecode"] / t["BM_Memcpy"];
-    std::printf("\nPosition-update message (%d records): encode + decode %.1f ns, memcpy %.1f ns, "
-                "ratio %.2f (aim: at most 5)\n",
-                kRecords, t["BM_EncodeDecode"], t["BM_Memcpy"], ratio);
+    std::printf(
+        "\nPosition-update message (%d records): encode + decode %.1f ns, memcpy %.1f ns, "
+        "ratio %.2f (aim: at most 5)\n",
+        kRecords, t["BM_EncodeDecode"], t["BM_Memcpy"], ratio);
     if (t.contains("BM_Encode") && t.contains("BM_Decode"))
       std::printf("  encode alone %.2fx, decode alone (with the receive copy) %.2fx\n",
                   t["BM_Encode"] / t["BM_Memcpy"], t["BM_Decode"] / t["BM_Memcpy"]);

@@ -65,17 +65,17 @@ class WireValue {
  public:
   struct Null {};
   struct Unencoded {};
-  using Storage = std::variant<Null, Unencoded, std::int32_t, std::uint8_t, bool, float,
-                               std::int64_t, std::string, engine::Vector2, engine::Vector3,
-                               engine::Quaternion, engine::Color, SizedArray,
-                               std::vector<std::uint8_t>>;
+  using Storage =
+      std::variant<Null, Unencoded, std::int32_t, std::uint8_t, bool, float, std::int64_t,
+                   std::string, engine::Vector2, engine::Vector3, engine::Quaternion, engine::Color,
+                   SizedArray, std::vector<std::uint8_t>>;
   // Index of the first alternative with an encoder.
   static constexpr std::size_t kFirstEncoded = 2;
 
   WireValue() : value_(Null{}) {}
   template <class T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, WireValue>)
-  WireValue(T&& v) : value_(Box(std::forward<T>(v))) {}
+  requires(!std::is_same_v<std::remove_cvref_t<T>, WireValue>) WireValue(T&& v)
+      : value_(Box(std::forward<T>(v))) {}
 
   const Storage& Value() const { return value_; }
 
@@ -330,21 +330,21 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class T>
-constexpr bool kIsInt32 = std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 4 &&
+constexpr bool kIsInt32 = std::is_integral_v<T>&& std::is_signed_v<T> && sizeof(T) == 4 &&
                           !std::is_same_v<T, char> && !std::is_same_v<T, wchar_t> &&
                           !std::is_same_v<T, char32_t>;
 template <class T>
-constexpr bool kIsInt64 = std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 8;
+constexpr bool kIsInt64 = std::is_integral_v<T>&& std::is_signed_v<T> && sizeof(T) == 8;
 template <class T>
 constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
                          std::is_same_v<T, const char*> || std::is_same_v<T, char*>;
 template <class T>
 constexpr bool kIsCharArray =
-    std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
+    std::is_array_v<T>&& std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>;
 template <class T>
-constexpr bool kIsByteArray = std::is_same_v<T, std::vector<std::uint8_t>> ||
-                              std::is_same_v<T, std::span<const std::uint8_t>> ||
-                              std::is_same_v<T, std::span<std::uint8_t>>;
+constexpr bool kIsByteArray =
+    std::is_same_v<T, std::vector<std::uint8_t>> ||
+    std::is_same_v<T, std::span<const std::uint8_t>> || std::is_same_v<T, std::span<std::uint8_t>>;
 
 }  // namespace wire_detail
 

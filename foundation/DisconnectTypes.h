@@ -24,9 +24,9 @@ enum class DisconnectTypes : std::uint32_t {
 
 // Indexed by code.
 inline constexpr std::array<std::string_view, 9> disconnectMessages = {
-    "Successful Disconnect", "Incompatible Version", "Client Issue",
-    "Server Issue",          "Connection Timeout",   "Authentication Issue",
-    "Kicked",                "Banned",               "Server Full",
+    "Successful Disconnect", "Incompatible Version", "Client Issue", "Server Issue",
+    "Connection Timeout",    "Authentication Issue", "Kicked",       "Banned",
+    "Server Full",
 };
 
 // The text for a received code; a code the table does not cover (a newer or

@@ -21,7 +21,12 @@ struct HitscanState {
   HitscanState() = default;
   HitscanState(engine::Vector3 p, engine::Quaternion r, StanceIndex s, engine::Vector2 offset,
                std::uint8_t index, std::uint8_t burstCount)
-      : position(p), rotation(r), stanceIndex(s), fireOffset(offset), fireIndex(index), burst(burstCount) {}
+      : position(p),
+        rotation(r),
+        stanceIndex(s),
+        fireOffset(offset),
+        fireIndex(index),
+        burst(burstCount) {}
 };
 
 }  // namespace qw

@@ -9,14 +9,16 @@ namespace qw {
 MyConverter::Bytes MyConverter::buffer = {};
 
 const MyConverter::Bytes& MyConverter::Reverse(std::span<const std::uint8_t> array) {
-  if (array.size() > buffer.size()) throw std::out_of_range("MyConverter::Reverse: more than 4 bytes");
+  if (array.size() > buffer.size())
+    throw std::out_of_range("MyConverter::Reverse: more than 4 bytes");
   for (std::size_t i = 0; i < array.size(); ++i) buffer[3 - i] = array[i];
   return buffer;
 }
 
 const MyConverter::Bytes& MyConverter::GetBytes(std::int32_t value) {
   auto u = std::bit_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) buffer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    buffer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (24 - 8 * i));
   return buffer;
 }
 

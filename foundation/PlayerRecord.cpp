@@ -18,7 +18,8 @@ PlayerRecord PlayerRecord::FromJson(const engine::Json& j) {
   auto text = [&](const char* name) -> std::string {
     auto it = j.find(name);
     if (it == j.end() || it->is_null()) return {};
-    if (!it->is_string()) throw std::invalid_argument(std::string("player record: \"") + name + "\" is not a text");
+    if (!it->is_string())
+      throw std::invalid_argument(std::string("player record: \"") + name + "\" is not a text");
     return it->get<std::string>();
   };
   r.username = text("username");

@@ -30,7 +30,7 @@ struct WriteVisitor {
       return std::isfinite(value) ? Json(ShortestDouble(value)) : Json(nullptr);
     } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
       return Json(value);
-    } else if constexpr (requires(WriteVisitor& w) { value.VisitFields(w); }) {
+    } else if constexpr (requires(WriteVisitor & w) { value.VisitFields(w); }) {
       Json j = Json::object();
       WriteVisitor w{j};
       value.VisitFields(w);
@@ -58,9 +58,10 @@ struct ReadVisitor {
       value = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
       if (j.is_number_integer()) {
-        if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<T>::max())
-                                   : (j.get<std::int64_t>() < std::int64_t(std::numeric_limits<T>::min()) ||
-                                      j.get<std::int64_t>() > std::int64_t(std::numeric_limits<T>::max())))
+        if (j.is_number_unsigned()
+                ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<T>::max())
+                : (j.get<std::int64_t>() < std::int64_t(std::numeric_limits<T>::min()) ||
+                   j.get<std::int64_t>() > std::int64_t(std::numeric_limits<T>::max())))
           Fail(where, "number out of range");
         value = j.get<T>();
       } else if (j.is_number_float()) {
@@ -78,7 +79,7 @@ struct ReadVisitor {
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) Fail(where, "expected a text");
       value = j.get<std::string>();
-    } else if constexpr (requires(ReadVisitor& r) { value.VisitFields(r); }) {
+    } else if constexpr (requires(ReadVisitor & r) { value.VisitFields(r); }) {
       if (!j.is_object()) Fail(where, "expected an object");
       ReadVisitor r{j};
       value.VisitFields(r);

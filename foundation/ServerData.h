@@ -15,7 +15,7 @@ namespace qw {
 
 struct FileDetails {
   std::string Name;
-  std::string Hash;  // lower-case hexadecimal MD5
+  std::string Hash;           // lower-case hexadecimal MD5
   std::int64_t Filesize = 0;  // bytes
 
   FileDetails() = default;

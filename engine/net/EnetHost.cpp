@@ -69,7 +69,8 @@ class EnetHost final : public NetHost {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = s.port;
-    if (s.bind && !s.bindAddress.empty() && enet_address_set_host(&address, s.bindAddress.c_str()) != 0) {
+    if (s.bind && !s.bindAddress.empty() &&
+        enet_address_set_host(&address, s.bindAddress.c_str()) != 0) {
       error_ = "cannot resolve the bind address " + s.bindAddress;
       return;
     }
@@ -200,12 +201,15 @@ class EnetHost final : public NetHost {
     if (it == peers_.end()) return;
     enet_peer_timeout(it->second->peer, t.limit, t.minimumMs, t.maximumMs);
     // ENet takes 0 as its default.
-    it->second->timeoutMinimum = t.minimumMs != 0 ? t.minimumMs : enet_uint32{ENET_PEER_TIMEOUT_MINIMUM};
-    it->second->timeoutMaximum = t.maximumMs != 0 ? t.maximumMs : enet_uint32{ENET_PEER_TIMEOUT_MAXIMUM};
+    it->second->timeoutMinimum =
+        t.minimumMs != 0 ? t.minimumMs : enet_uint32{ENET_PEER_TIMEOUT_MINIMUM};
+    it->second->timeoutMaximum =
+        t.maximumMs != 0 ? t.maximumMs : enet_uint32{ENET_PEER_TIMEOUT_MAXIMUM};
   }
 
   void SetThrottle(PeerId id, const PeerThrottle& t) override {
-    if (ENetPeer* p = Find(id)) enet_peer_throttle_configure(p, t.intervalMs, t.acceleration, t.deceleration);
+    if (ENetPeer* p = Find(id))
+      enet_peer_throttle_configure(p, t.intervalMs, t.acceleration, t.deceleration);
   }
 
   std::uint32_t RoundTripTime(PeerId id) const override {
@@ -233,8 +237,10 @@ class EnetHost final : public NetHost {
   // Stamps the peer a datagram comes from, then lets ENet handle it.
   static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     if (host->receivedDataLength < 2) return 0;
-    enet_uint16 header = static_cast<enet_uint16>(host->receivedData[0] << 8 | host->receivedData[1]);
-    enet_uint16 index = header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    enet_uint16 header =
+        static_cast<enet_uint16>(host->receivedData[0] << 8 | host->receivedData[1]);
+    enet_uint16 index =
+        header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
     if (index >= host->peerCount) return 0;
     ENetPeer& peer = host->peers[index];
     auto* rec = static_cast<PeerRecord*>(peer.data);
@@ -292,7 +298,8 @@ std::unique_ptr<NetHost> CreateEnetHost(const HostSettings& settings) {
 std::optional<std::string> ResolveIPv4(const std::string& hostName) {
   InitializeEnet();
   ENetAddress address{};
-  if (hostName.empty() || enet_address_set_host(&address, hostName.c_str()) != 0) return std::nullopt;
+  if (hostName.empty() || enet_address_set_host(&address, hostName.c_str()) != 0)
+    return std::nullopt;
   return IpText(address);
 }
 

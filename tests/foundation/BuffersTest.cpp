@@ -46,31 +46,47 @@ struct EncodeCase {
 TEST(WireEncoding, FieldsAsTheirBytes) {
   const std::string e200(200, 'e');
   const EncodeCase cases[] = {
-      {"id alone", [](MyWriter& w) { w.WriteClPacket(ClPacket::GameMessage), w.WriteObject(); }, {0x09}},
+      {"id alone",
+       [](MyWriter& w) { w.WriteClPacket(ClPacket::GameMessage), w.WriteObject(); },
+       {0x09}},
       {"int 1", [](MyWriter& w) { w.WriteObject(1); }, {0x01, 0x00, 0x00, 0x00}},
       {"int -2", [](MyWriter& w) { w.WriteObject(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
       {"float 1.0", [](MyWriter& w) { w.WriteObject(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
       {"bool true, false", [](MyWriter& w) { w.WriteObject(true, false); }, {0x01, 0x00}},
       {"byte", [](MyWriter& w) { w.WriteObject(std::uint8_t{0xAB}); }, {0xAB}},
-      {"int64", [](MyWriter& w) { w.WriteObject(std::int64_t{0x0102030405060708}); },
+      {"int64",
+       [](MyWriter& w) { w.WriteObject(std::int64_t{0x0102030405060708}); },
        {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
       {"empty string", [](MyWriter& w) { w.WriteObject(std::string()); }, {0x00}},
       {"200-byte string", [&](MyWriter& w) { w.WriteObject(e200); },
        Concat({0xC8, 0x01}, Repeat('e', 200))},
       {"e acute", [](MyWriter& w) { w.WriteObject("\u00e9"); }, {0x02, 0xC3, 0xA9}},
-      {"invalid byte becomes U+FFFD", [](MyWriter& w) { w.WriteString("a\xFF"); },
+      {"invalid byte becomes U+FFFD",
+       [](MyWriter& w) { w.WriteString("a\xFF"); },
        {0x04, 'a', 0xEF, 0xBF, 0xBD}},
-      {"encoded surrogate becomes U+FFFD each", [](MyWriter& w) { w.WriteString("\xED\xA0\x80"); },
+      {"encoded surrogate becomes U+FFFD each",
+       [](MyWriter& w) { w.WriteString("\xED\xA0\x80"); },
        {0x09, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}},
-      {"2-vector", [](MyWriter& w) { w.WriteObject(Vector2{1, 0}); },
+      {"2-vector",
+       [](MyWriter& w) {
+         w.WriteObject(Vector2{1, 0});
+       },
        {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0}},
-      {"3-vector", [](MyWriter& w) { w.WriteObject(Vector3{0, 1, 0}); },
+      {"3-vector",
+       [](MyWriter& w) {
+         w.WriteObject(Vector3{0, 1, 0});
+       },
        {0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0}},
-      {"quaternion x y z w", [](MyWriter& w) { w.WriteObject(Quaternion::Identity()); },
+      {"quaternion x y z w",
+       [](MyWriter& w) { w.WriteObject(Quaternion::Identity()); },
        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F}},
-      {"colour r g b a", [](MyWriter& w) { w.WriteObject(Color{1, 0, 0, 0}); },
+      {"colour r g b a",
+       [](MyWriter& w) {
+         w.WriteObject(Color{1, 0, 0, 0});
+       },
        {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"sized array sends its size", [](MyWriter& w) { w.WriteObject(SizedArray(Iota(10), 3)); },
+      {"sized array sends its size",
+       [](MyWriter& w) { w.WriteObject(SizedArray(Iota(10), 3)); },
        {0x03, 0x00, 0x00, 0x00, 1, 2, 3}},
       {"byte array sends all", [](MyWriter& w) { w.WriteObject(Iota(10)); },
        Concat({0x0A, 0x00, 0x00, 0x00}, Iota(10))},
@@ -80,22 +96,34 @@ TEST(WireEncoding, FieldsAsTheirBytes) {
                        static_cast<signed char>(3), std::vector<int>{1}, 2);
        },
        {0x01, 0, 0, 0, 0x02, 0, 0, 0}},
-      {"converted enumeration", [](MyWriter& w) { w.WriteObject(static_cast<int>(SvSendType::All)); },
+      {"converted enumeration",
+       [](MyWriter& w) { w.WriteObject(static_cast<int>(SvSendType::All)); },
        {0x03, 0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(Encode(c.write), c.expected) << c.name;
 }
 
 TEST(WireEncoding, BoxedListMatchesTypedWrites) {
-  std::vector<WireValue> args = {1,        std::uint8_t{2}, true, 0.5f,       std::int64_t{-1},
-                                 "text",   Vector2{1, 2},   Vector3{1, 2, 3}, Quaternion{1, 2, 3, 4},
-                                 Color{1, 2, 3, 4},           SizedArray(Iota(4), 2), Iota(3),
-                                 std::int16_t{9},             SvSendType::Local,      2.5};
+  std::vector<WireValue> args = {1,
+                                 std::uint8_t{2},
+                                 true,
+                                 0.5f,
+                                 std::int64_t{-1},
+                                 "text",
+                                 Vector2{1, 2},
+                                 Vector3{1, 2, 3},
+                                 Quaternion{1, 2, 3, 4},
+                                 Color{1, 2, 3, 4},
+                                 SizedArray(Iota(4), 2),
+                                 Iota(3),
+                                 std::int16_t{9},
+                                 SvSendType::Local,
+                                 2.5};
   Bytes boxed = Encode([&](MyWriter& w) { w.WriteObject(std::span<const WireValue>(args)); });
   Bytes typed = Encode([](MyWriter& w) {
     w.WriteObject(1, std::uint8_t{2}, true, 0.5f, std::int64_t{-1}, "text", Vector2{1, 2},
-                  Vector3{1, 2, 3}, Quaternion{1, 2, 3, 4}, Color{1, 2, 3, 4}, SizedArray(Iota(4), 2),
-                  Iota(3));
+                  Vector3{1, 2, 3}, Quaternion{1, 2, 3, 4}, Color{1, 2, 3, 4},
+                  SizedArray(Iota(4), 2), Iota(3));
   });
   EXPECT_EQ(boxed, typed);
 }
@@ -106,7 +134,8 @@ TEST(WireEncoding, NullArgumentsAndOverfullMessagesFail) {
   EXPECT_THROW(Encode([&](MyWriter& w) { w.WriteObject(none); }), WriteError);
   EXPECT_THROW(Encode([](MyWriter& w) { w.WriteObject(std::optional<int>{}); }), WriteError);
   std::vector<WireValue> boxed = {1, nullptr};
-  EXPECT_THROW(Encode([&](MyWriter& w) { w.WriteObject(std::span<const WireValue>(boxed)); }), WriteError);
+  EXPECT_THROW(Encode([&](MyWriter& w) { w.WriteObject(std::span<const WireValue>(boxed)); }),
+               WriteError);
   EXPECT_THROW(Encode([](MyWriter& w) { w.WriteObject(SizedArray(Iota(2), 3)); }), WriteError);
   EXPECT_THROW(Encode([](MyWriter& w) { w.WriteObject(SizedArray(Iota(2), -1)); }), WriteError);
 
@@ -132,7 +161,8 @@ TEST(WireDecoding, FieldsFromTheirBytes) {
   EXPECT_FALSE(Received({0x00}).ReadBoolean());
   EXPECT_EQ(Received({0x01, 0, 0, 0}).ReadInt32(), 1);
   EXPECT_EQ(Received({0x00, 0x00, 0x80, 0x3F}).ReadSingle(), 1.0f);
-  EXPECT_EQ(Received({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40}).ReadVector2(), (Vector3{1, 2, 0}));
+  EXPECT_EQ(Received({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40}).ReadVector2(),
+            (Vector3{1, 2, 0}));
   EXPECT_EQ(Received({0x98}).ReadClPacket(), ClPacket::Max);
   EXPECT_EQ(Received({0x6F}).ReadSvPacket(), SvPacket::Initialized);
 
@@ -144,7 +174,9 @@ TEST(WireDecoding, FieldsFromTheirBytes) {
       {{0x00}, ""},
       {Concat({0xC8, 0x01}, Repeat('e', 200)), std::string(200, 'e')},
       {{0x02, 0xC3, 0xA9}, "\u00e9"},
-      {{0x03, 'a', 0xC3, 'b'}, "a\xEF\xBF\xBD" "b"},
+      {{0x03, 'a', 0xC3, 'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
       {{0x80, 0x00}, ""},  // a longer prefix form of 0 is still 0
   };
   for (const auto& c : strings) {
@@ -215,9 +247,9 @@ TEST(WireDecoding, OversizedPacketIsDroppedNotCopied) {
 TEST(WireEncoding, EveryFieldRoundTrips) {
   Buffers::writer.SeekZero();
   Buffers::writer.WriteClPacket(ClPacket::UpdateSmooth);
-  Buffers::WriteObject(-7, std::uint8_t{200}, true, -0.25f, "h\u00e9llo", Vector2{1, 2}, Vector3{3, 4, 5},
-                       Quaternion{0.1f, 0.2f, 0.3f, 0.9f}, Color{0.5f, 0.25f, 1, 1},
-                       SizedArray(Iota(8), 5), Iota(2));
+  Buffers::WriteObject(-7, std::uint8_t{200}, true, -0.25f, "h\u00e9llo", Vector2{1, 2},
+                       Vector3{3, 4, 5}, Quaternion{0.1f, 0.2f, 0.3f, 0.9f},
+                       Color{0.5f, 0.25f, 1, 1}, SizedArray(Iota(8), 5), Iota(2));
   ASSERT_TRUE(Buffers::Receive(Buffers::Message()));
   MyReader& r = Buffers::reader;
   EXPECT_EQ(r.ReadClPacket(), ClPacket::UpdateSmooth);

@@ -24,17 +24,22 @@ TEST(MessageIds, TablesHoldEveryIdInOrder) {
   EXPECT_EQ(static_cast<int>(ClPacket::Max), 152);
   EXPECT_EQ(static_cast<int>(SvPacket::Max), 145);
   const std::tuple<ClPacket, int, const char*> cl[] = {
-      {ClPacket::UpdateTime, 0, "UpdateTime"},       {ClPacket::GameMessage, 9, "GameMessage"},
-      {ClPacket::UpdateSmooth, 83, "UpdateSmooth"},  {ClPacket::TransferInfo, 88, "TransferInfo"},
-      {ClPacket::VoiceChat, 132, "VoiceChat"},       {ClPacket::RemoveTypeAction, 151, "RemoveTypeAction"},
+      {ClPacket::UpdateTime, 0, "UpdateTime"},
+      {ClPacket::GameMessage, 9, "GameMessage"},
+      {ClPacket::UpdateSmooth, 83, "UpdateSmooth"},
+      {ClPacket::TransferInfo, 88, "TransferInfo"},
+      {ClPacket::VoiceChat, 132, "VoiceChat"},
+      {ClPacket::RemoveTypeAction, 151, "RemoveTypeAction"},
   };
   for (auto [id, n, name] : cl) {
     EXPECT_EQ(static_cast<int>(id), n);
     EXPECT_EQ(Name(id), name);
   }
   const std::tuple<SvPacket, int, const char*> sv[] = {
-      {SvPacket::Ready, 0, "Ready"},          {SvPacket::Loaded, 5, "Loaded"},
-      {SvPacket::TransferView, 6, "TransferView"}, {SvPacket::Initialized, 111, "Initialized"},
+      {SvPacket::Ready, 0, "Ready"},
+      {SvPacket::Loaded, 5, "Loaded"},
+      {SvPacket::TransferView, 6, "TransferView"},
+      {SvPacket::Initialized, 111, "Initialized"},
       {SvPacket::MoveSeatDown, 144, "MoveSeatDown"},
   };
   for (auto [id, n, name] : sv) {
@@ -117,12 +122,18 @@ TEST(ConnectionData, HandshakeAdvancesOnlyInOrder) {
     S after;
   };
   const Step steps[] = {
-      {SvPacket::Cache, false, S::Initial},         {SvPacket::Ready, true, S::Ready},
-      {SvPacket::Ready, false, S::Ready},           {SvPacket::Loaded, false, S::Ready},
-      {SvPacket::Cache, true, S::ReceivedCache},    {SvPacket::ResetPacketCounter, true, S::ReceivedCache},
-      {SvPacket::Login, false, S::ReceivedCache},   {SvPacket::Loaded, true, S::LoadedMap},
-      {SvPacket::ResetPacketCounter, false, S::LoadedMap}, {SvPacket::Register, true, S::LoadedMap},
-      {SvPacket::Login, true, S::LoadedMap},        {SvPacket::TransferView, false, S::LoadedMap},
+      {SvPacket::Cache, false, S::Initial},
+      {SvPacket::Ready, true, S::Ready},
+      {SvPacket::Ready, false, S::Ready},
+      {SvPacket::Loaded, false, S::Ready},
+      {SvPacket::Cache, true, S::ReceivedCache},
+      {SvPacket::ResetPacketCounter, true, S::ReceivedCache},
+      {SvPacket::Login, false, S::ReceivedCache},
+      {SvPacket::Loaded, true, S::LoadedMap},
+      {SvPacket::ResetPacketCounter, false, S::LoadedMap},
+      {SvPacket::Register, true, S::LoadedMap},
+      {SvPacket::Login, true, S::LoadedMap},
+      {SvPacket::TransferView, false, S::LoadedMap},
   };
   for (const auto& s : steps) {
     EXPECT_EQ(c.ApplyHandshake(s.id), s.accepted) << ToString(s.id);

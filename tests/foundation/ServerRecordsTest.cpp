@@ -45,7 +45,8 @@ TEST(ServerAddress, EqualityTextAndHash) {
   EXPECT_NE(a, ServerAddress("Host", 1));
   EXPECT_NE(a, ServerAddress("host", 2));
   EXPECT_EQ(a.ToString(), "host:1");
-  std::unordered_set<ServerAddress> favourites = {a, ServerAddress("host", 1), ServerAddress("host", 2)};
+  std::unordered_set<ServerAddress> favourites = {a, ServerAddress("host", 1),
+                                                  ServerAddress("host", 2)};
   EXPECT_EQ(favourites.size(), 2u);
 
   ServerData d;
@@ -78,9 +79,10 @@ TEST(ServerData, JsonMembersInOrderAndRoundTrip) {
   engine::Json j = d.ToJson();
   std::vector<std::string> names;
   for (auto it = j.begin(); it != j.end(); ++it) names.push_back(it.key());
-  EXPECT_EQ(names, (std::vector<std::string>{"Name", "Version", "IP", "Port", "Whitelist", "Location",
-                                             "Validation", "URL", "PlayerCount", "PlayerLimit",
-                                             "Difficulty", "Map", "AssetBundles", "Plugins"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Name", "Version", "IP", "Port", "Whitelist", "Location",
+                                      "Validation", "URL", "PlayerCount", "PlayerLimit",
+                                      "Difficulty", "Map", "AssetBundles", "Plugins"}));
   std::string text = d.ToJsonText();
   EXPECT_NE(text.find("\"Difficulty\":0.1,"), std::string::npos) << text;
   EXPECT_NE(text.find("\"Map\":{\"Name\":\"Default\",\"Hash\":\"0123456789abcdef0123456789abcdef\","
@@ -90,10 +92,12 @@ TEST(ServerData, JsonMembersInOrderAndRoundTrip) {
   EXPECT_EQ(ServerData::FromJsonText(text), d);
 
   // A new record writes every member, empty ones too.
-  EXPECT_EQ(ServerData().ToJsonText(),
-            "{\"Name\":\"\",\"Version\":\"\",\"IP\":\"\",\"Port\":0,\"Whitelist\":false,\"Location\":\"\","
-            "\"Validation\":\"\",\"URL\":\"\",\"PlayerCount\":0,\"PlayerLimit\":0,\"Difficulty\":0.0,"
-            "\"Map\":{\"Name\":\"\",\"Hash\":\"\",\"Filesize\":0},\"AssetBundles\":[],\"Plugins\":[]}");
+  EXPECT_EQ(
+      ServerData().ToJsonText(),
+      "{\"Name\":\"\",\"Version\":\"\",\"IP\":\"\",\"Port\":0,\"Whitelist\":false,\"Location\":"
+      "\"\","
+      "\"Validation\":\"\",\"URL\":\"\",\"PlayerCount\":0,\"PlayerLimit\":0,\"Difficulty\":0.0,"
+      "\"Map\":{\"Name\":\"\",\"Hash\":\"\",\"Filesize\":0},\"AssetBundles\":[],\"Plugins\":[]}");
 }
 
 TEST(ServerData, MissingOrNullMembersKeepDefaults) {
@@ -112,12 +116,20 @@ TEST(ServerData, MissingOrNullMembersKeepDefaults) {
 
 TEST(ServerData, MalformedRecordsAreRefused) {
   const char* bad[] = {
-      R"({"Port":70000})",  R"({"Port":-1})",          R"({"Port":"5557"})",
-      R"({"Name":5})",      R"({"PlayerLimit":1.5})",  R"({"Plugins":{}})",
-      R"({"Map":[]})",      R"({"Whitelist":1})",      R"([1])",
-      R"({"PlayerCount":99999999999})",                "not json",
+      R"({"Port":70000})",
+      R"({"Port":-1})",
+      R"({"Port":"5557"})",
+      R"({"Name":5})",
+      R"({"PlayerLimit":1.5})",
+      R"({"Plugins":{}})",
+      R"({"Map":[]})",
+      R"({"Whitelist":1})",
+      R"([1])",
+      R"({"PlayerCount":99999999999})",
+      "not json",
   };
-  for (const char* text : bad) EXPECT_THROW(ServerData::FromJsonText(text), ServerDataError) << text;
+  for (const char* text : bad)
+    EXPECT_THROW(ServerData::FromJsonText(text), ServerDataError) << text;
 }
 
 TEST(PlayerRecord, JsonWithIsoTime) {
@@ -126,13 +138,15 @@ TEST(PlayerRecord, JsonWithIsoTime) {
   r.IP = "10.0.0.2";
   r.time = *engine::ParseDateTime("2026-12-27T11:54:22.123+00:00");
   engine::Json j = ToJsonArray({r});
-  EXPECT_EQ(j.dump(), R"([{"username":"ann","IP":"10.0.0.2","time":"2026-12-27T11:54:22.123+00:00"}])");
+  EXPECT_EQ(j.dump(),
+            R"([{"username":"ann","IP":"10.0.0.2","time":"2026-12-27T11:54:22.123+00:00"}])");
   EXPECT_EQ(PlayerRecord::FromJson(j[0]), r);
   // Another offset names the same moment.
   EXPECT_EQ(engine::ParseDateTime("2026-12-27T12:54:22.123+01:00"), r.time);
   EXPECT_FALSE(engine::ParseDateTime("2026-13-27T11:54:22+00:00"));
   EXPECT_FALSE(engine::ParseDateTime("2026-12-27 11:54:22"));
-  EXPECT_THROW(PlayerRecord::FromJson(engine::Json::parse(R"({"time":"yesterday"})")), std::invalid_argument);
+  EXPECT_THROW(PlayerRecord::FromJson(engine::Json::parse(R"({"time":"yesterday"})")),
+               std::invalid_argument);
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -31,13 +30,15 @@ struct Seen {
 
 // Services the hosts without waiting until `done` holds or the time is up,
 // keeping every event.
-bool Pump(std::vector<std::pair<NetHost*, std::vector<Seen>*>> hosts, const std::function<bool()>& done,
+bool Pump(std::vector<std::pair<NetHost*, std::vector<Seen>*>> hosts,
+          const std::function<bool()>& done,
           std::chrono::milliseconds limit = std::chrono::seconds(3)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     for (auto& [host, seen] : hosts) {
       NetEvent ev;
-      while (host->Service(ev) > 0) seen->push_back({ev, Bytes(ev.packet.begin(), ev.packet.end())});
+      while (host->Service(ev) > 0)
+        seen->push_back({ev, Bytes(ev.packet.begin(), ev.packet.end())});
     }
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -137,7 +138,8 @@ TEST(Transport, LoopbackConnectExchangeAndDisconnect) {
   client->Service(none);
   EXPECT_EQ(client->Address(*peer), "");
   // A disconnect made here raises no event here.
-  Pump({{server.get(), &sv}}, [] { return false; }, std::chrono::milliseconds(50));
+  Pump(
+      {{server.get(), &sv}}, [] { return false; }, std::chrono::milliseconds(50));
   EXPECT_FALSE(Find(sv, NetEventType::Disconnect));
 }
 
@@ -147,7 +149,8 @@ TEST(Transport, ClientLeavesAfterItsQueuedPackets) {
   std::vector<Seen> sv, cl;
   auto peer = client->Connect("127.0.0.1", server->Port(), 1);
   ASSERT_TRUE(peer);
-  ASSERT_TRUE(Pump({{server.get(), &sv}, {client.get(), &cl}}, [&] { return Find(cl, NetEventType::Connect); }));
+  ASSERT_TRUE(Pump({{server.get(), &sv}, {client.get(), &cl}},
+                   [&] { return Find(cl, NetEventType::Connect); }));
 
   const Bytes last = {static_cast<std::uint8_t>(SvPacket::MenuClosed)};
   ASSERT_TRUE(client->Send(*peer, last, engine::Delivery::Reliable));
