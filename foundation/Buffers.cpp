@@ -178,21 +178,9 @@ void Buffers::MyWriter::Overflow(std::size_t n) const {
                    std::to_string(n) + " > " + std::to_string(capacity_) + " bytes");
 }
 
-bool Buffers::Receive(std::span<const std::uint8_t> packet) {
-  if (packet.size() > static_cast<std::size_t>(bufferSize)) {
-    engine::Log::Warn("[NET] Dropped a packet of {0} bytes: larger than the receive buffer ({1})",
-                      packet.size(), bufferSize);
-    return false;
-  }
-  if (!packet.empty()) std::memmove(readBuffer, packet.data(), packet.size());
-  reader.SetLength(packet.size());
-  reader.SeekZero();
-  return true;
-}
-
-void MyReader::SetLength(std::size_t length) {
-  length_ = length <= capacity_ ? length : capacity_;
-  if (pos_ > length_) pos_ = length_;
+void Buffers::DropOversized(std::size_t size) {
+  engine::Log::Warn("[NET] Dropped a packet of {0} bytes: larger than the receive buffer ({1})",
+                    size, bufferSize);
 }
 
 std::string MyReader::ReadString() {

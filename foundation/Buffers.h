@@ -233,6 +233,10 @@ class Buffers {
   // dropped with a "[NET]" log line and gives false.
   static bool Receive(std::span<const std::uint8_t> packet);
 
+ private:
+  static void DropOversized(std::size_t size);
+
+ public:
   static std::uint8_t writeBuffer[bufferSize];
   static std::uint8_t readBuffer[bufferSize];
 };
@@ -253,7 +257,10 @@ class MyReader {
         maxSendLimit(static_cast<std::int64_t>(buffer.size() / 2)) {}
 
   // The received message's length; reads never go past it.
-  void SetLength(std::size_t length);
+  void SetLength(std::size_t length) {
+    length_ = length <= capacity_ ? length : capacity_;
+    if (pos_ > length_) pos_ = length_;
+  }
   int Length() const { return static_cast<int>(length_); }
   void SeekZero() { pos_ = 0; }
   int Position() const { return static_cast<int>(pos_); }
@@ -428,6 +435,17 @@ WireValue::Storage WireValue::Box(T&& v) {
   } else {
     return Unencoded{};
   }
+}
+
+inline bool Buffers::Receive(std::span<const std::uint8_t> packet) {
+  if (packet.size() > static_cast<std::size_t>(bufferSize)) [[unlikely]] {
+    DropOversized(packet.size());
+    return false;
+  }
+  if (!packet.empty()) std::memmove(readBuffer, packet.data(), packet.size());
+  reader.SetLength(packet.size());
+  reader.SeekZero();
+  return true;
 }
 
 }  // namespace qw
