@@ -7,16 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/math/Color.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
 namespace qw::engine {
-
-struct Color {
-  float r = 1, g = 1, b = 1, a = 1;
-  constexpr bool operator==(const Color&) const = default;
-  static constexpr Color White() { return {1, 1, 1, 1}; }
-};
 
 class Material {
  public:
