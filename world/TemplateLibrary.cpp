@@ -1,0 +1,187 @@
+#include "world/TemplateLibrary.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "world/TemplateClasses.h"
+
+namespace qw {
+
+namespace fs = std::filesystem;
+using engine::Log;
+
+namespace {
+
+std::optional<fs::path>& FolderOverride() {
+  static std::optional<fs::path> folder;
+  return folder;
+}
+
+std::unique_ptr<TemplateLibrary>& ShippedSlot() {
+  static std::unique_ptr<TemplateLibrary> lib;
+  return lib;
+}
+
+// Names the first class of the tree that cannot be built, or empty.
+std::string MissingClass(const Template& t, TemplateRole role) {
+  const auto& registry = TemplateClasses::Instance();
+  auto buildable = [&](const TemplateComponent& c) {
+    const auto* e = registry.Find(c.className);
+    return e && e->create;
+  };
+  auto halves = {std::make_pair(&t.shared(), true), std::make_pair(&t.server(), role != TemplateRole::Client),
+                 std::make_pair(&t.client(), role != TemplateRole::Server)};
+  for (auto [half, wanted] : halves)
+    if (wanted && *half && !buildable(**half)) return (*half)->className;
+  std::vector<const TemplateNode*> stack{&t.root()};
+  while (!stack.empty()) {
+    const TemplateNode* n = stack.back();
+    stack.pop_back();
+    for (const auto& c : n->components)
+      if (!buildable(c)) return c.className;
+    for (const auto& child : n->children) stack.push_back(&child);
+  }
+  return {};
+}
+
+void AddComponent(engine::GameObject& o, const TemplateComponent& c, const Template& t, bool warnUnknown) {
+  const auto* e = TemplateClasses::Instance().Find(c.className);
+  engine::Component* component = e->create(o);
+  if (c.properties.empty()) return;
+  if (!e->apply) {
+    if (warnUnknown) Log::Warn("[SM] Template {0}: {1} has no properties to set", t.name(), c.className);
+    return;
+  }
+  if (warnUnknown)
+    for (auto it = c.properties.begin(); it != c.properties.end(); ++it)
+      if (std::find(e->fields.begin(), e->fields.end(), it.key()) == e->fields.end())
+        Log::Warn("[SM] Template {0}: {1} has no field \"{2}\"", t.name(), c.className, it.key());
+  e->apply(*component, c.properties);
+}
+
+void FillNode(engine::GameObject& o, const TemplateNode& n, const std::shared_ptr<const Template>& t,
+              engine::Scene& scene, bool warnUnknown) {
+  o.SetLayer(n.layer);
+  o.SetTag(n.tag);
+  auto* link = o.AddComponent<TemplateNodeLink>();
+  link->owner = t;
+  link->node = &n;
+  for (const auto& c : n.components) AddComponent(o, c, *t, warnUnknown);
+  for (const auto& child : n.children) {
+    engine::GameObject* c = scene.CreateObject(child.name, o.transform());
+    c->SetActive(false);  // Awake only once the values are in
+    c->transform()->SetLocalPosition(child.position);
+    c->transform()->SetLocalRotation(engine::Quaternion::Euler(child.rotation));
+    c->transform()->SetLocalScale(child.scale);
+    FillNode(*c, child, t, scene, warnUnknown);
+    c->SetActive(child.active);
+  }
+}
+
+}  // namespace
+
+TemplateLibrary& TemplateLibrary::Shipped() {
+  auto& lib = ShippedSlot();
+  if (!lib) {
+    lib = std::make_unique<TemplateLibrary>();
+    lib->Load(FolderOverride() ? *FolderOverride() : engine::ProgramDir() / "Prefab");
+  }
+  return *lib;
+}
+
+void TemplateLibrary::SetFolder(const fs::path& folder) {
+  if (folder.empty())
+    FolderOverride().reset();
+  else
+    FolderOverride() = folder;
+  ShippedSlot().reset();
+}
+
+void TemplateLibrary::Load(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    Log::Error("[SM] Template folder not found: {0}", folder.string());
+    return;
+  }
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  if (ec) Log::Error("[SM] Template folder {0}: {1}", folder.string(), ec.message());
+  // Catalogue order is the files' relative paths, sorted, whatever order
+  // the file system lists them in.
+  std::vector<std::pair<std::string, fs::path>> sorted;
+  for (const auto& f : files) {
+    fs::path rel = f.lexically_relative(folder);
+    rel.replace_extension();
+    std::string path = rel.generic_string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    sorted.emplace_back(std::move(path), f);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (auto& [path, file] : sorted) {
+    auto text = engine::ReadFile(file);
+    if (!text) {
+      Log::Error("[SM] Template file {0}: cannot be read", file.string());
+      continue;
+    }
+    try {
+      auto t = Template::ParseText(*text, file.string());
+      const std::string stem = file.stem().string();
+      if (t->name() != stem) {
+        Log::Error("[SM] Template file {0}: its name \"{1}\" differs from the file name", file.string(), t->name());
+        continue;
+      }
+      Add(std::move(path), std::move(t));
+    } catch (const TemplateError& e) {
+      Log::Error("[SM] Template file {0}", e.what());
+    }
+  }
+}
+
+void TemplateLibrary::Add(std::string path, std::shared_ptr<const Template> t) {
+  byPath_.emplace(path, entries_.size());
+  entries_.push_back({std::move(path), std::move(t)});
+}
+
+void TemplateLibrary::Clear() {
+  entries_.clear();
+  byPath_.clear();
+}
+
+std::shared_ptr<const Template> TemplateLibrary::FindPath(const std::string& path) const {
+  auto it = byPath_.find(path);
+  return it == byPath_.end() ? nullptr : entries_[it->second].value;
+}
+
+engine::GameObject* TemplateLibrary::Instantiate(const std::shared_ptr<const Template>& t, engine::Scene& scene,
+                                                 TemplateRole role, engine::Transform* parent,
+                                                 engine::Vector3 position, engine::Quaternion rotation) {
+  if (!t) return nullptr;
+  if (std::string missing = MissingClass(*t, role); !missing.empty()) {
+    Log::Error("[SM] Cannot instantiate {0}: class {1} is not built", t->name(), missing);
+    return nullptr;
+  }
+  const bool warn = role == TemplateRole::Prototype;
+  engine::GameObject* o = nullptr;
+  try {
+    o = scene.CreateObject(t->name(), parent);
+    o->SetActive(false);  // Awake only once the values are in
+    // The halves come first, so later components find them.
+    if (t->shared()) AddComponent(*o, *t->shared(), *t, warn);
+    if (t->server() && role != TemplateRole::Client) AddComponent(*o, *t->server(), *t, warn);
+    if (t->client() && role != TemplateRole::Server) AddComponent(*o, *t->client(), *t, warn);
+    FillNode(*o, t->root(), t, scene, warn);
+  } catch (const engine::FieldError& e) {
+    Log::Error("[SM] Cannot instantiate {0}: {1}", t->name(), e.what());
+    if (o) scene.Destroy(o);
+    return nullptr;
+  }
+  o->transform()->SetPositionAndRotation(position, rotation);
+  if (role != TemplateRole::Prototype) o->SetActive(t->root().active);
+  return o;
+}
+
+}  // namespace qw
