@@ -58,7 +58,16 @@ void AddComponent(engine::GameObject& o, const TemplateComponent& c, const Templ
     for (auto it = c.properties.begin(); it != c.properties.end(); ++it)
       if (std::find(e->fields.begin(), e->fields.end(), it.key()) == e->fields.end())
         Log::Warn("[SM] Template {0}: {1} has no field \"{2}\"", t.name(), c.className, it.key());
-  e->apply(*component, c.properties);
+  // One member at a time, so an error names the property.
+  for (auto it = c.properties.begin(); it != c.properties.end(); ++it) {
+    try {
+      e->apply(*component, engine::Json{{it.key(), it.value()}});
+    } catch (const engine::FieldError& err) {
+      const std::string what = err.what();
+      if (what.rfind("field \"", 0) == 0) throw;
+      throw engine::FieldError("field \"" + it.key() + "\": " + what);
+    }
+  }
 }
 
 void FillNode(engine::GameObject& o, const TemplateNode& n, const std::shared_ptr<const Template>& t,

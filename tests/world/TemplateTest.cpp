@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "engine/log/Log.h"
+#include "tests/world/WorldFakes.h"
+#include "world/Template.h"
+
+namespace qw::test {
+namespace {
+
+TEST(TemplateFormat, MalformedFilesNameTheFault) {
+  struct Case {
+    const char* json;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {R"([1])", "a template is a JSON object"},
+      {R"({})", "\"name\" is missing"},
+      {R"({"name": "A", "colour": 1})", "unknown member \"colour\""},
+      {R"({"name": "A", "sh": {"properties": {}}})", "\"class\" is missing"},
+      {R"({"name": "A", "sv": {"class": "SvItem"}})", "needs a shared half"},
+      {R"({"name": "A", "colliders": [{"shape": "cone"}]})", "unknown shape \"cone\""},
+      {R"({"name": "A", "colliders": [{"radius": -1}]})", "must not be negative"},
+      {R"({"name": "A", "visual": {"color": "#fff"}})", "\"mesh\" is missing"},
+      {R"({"name": "A", "visual": {"mesh": "box", "color": "#ggg000"}})", "#rrggbb"},
+      {R"({"name": "A", "children": [{"name": "Seat", "position": [1, 2]}]})", "expected [x, y, z]"},
+      {R"({"name": "A", "layer": 40})", "0 to 31"},
+      {R"({"name": "A", )", "A.json"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Template::ParseText(c.json, "A.json");
+      ADD_FAILURE() << "accepted " << c.json;
+    } catch (const TemplateError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << c.json << " -> " << e.what();
+    }
+  }
+}
+
+TEST(TemplateFormat, ReadsHalvesNodesAndShortClassNames) {
+  auto t = Template::ParseText(R"({
+    "name": "Sedan", "layer": 10, "tag": "NonStatic",
+    "sh": {"class": "ShTransport", "properties": {"maxSpeed": 30}},
+    "sv": {"class": "SvTransport"},
+    "components": [{"class": "Quenwick.Other.Horn"}],
+    "colliders": [{"shape": "box", "center": [0, 0.5, 0], "size": [2, 1, 4]}],
+    "children": [{"name": "Seat0", "position": {"x": 0.4, "y": 0.6}, "rotation": [0, 90, 0],
+                  "visual": {"mesh": "box", "color": "#ff000080"}}]
+  })", "Sedan.json");
+  EXPECT_EQ(t->name(), "Sedan");
+  EXPECT_EQ(t->shared()->className, "Quenwick.Entities.ShTransport");
+  EXPECT_EQ(t->shared()->properties["maxSpeed"], 30);
+  EXPECT_EQ(t->server()->className, "Quenwick.Entities.SvTransport");
+  EXPECT_FALSE(t->client());
+  EXPECT_EQ(t->root().components.at(0).className, "Quenwick.Other.Horn");
+  EXPECT_EQ(t->root().layer, 10);
+  EXPECT_EQ(t->root().colliders.at(0).size, (engine::Vector3{2, 1, 4}));
+  const TemplateNode& seat = t->root().children.at(0);
+  EXPECT_EQ(seat.position, (engine::Vector3{0.4f, 0.6f, 0}));
+  EXPECT_EQ(seat.rotation, (engine::Vector3{0, 90, 0}));
+  EXPECT_NEAR(seat.visual->color.w, 128 / 255.0f, 1e-6);
+  EXPECT_TRUE(t->HasRenderer());
+  // Entity classes not built yet are told apart by their Sh prefix.
+  EXPECT_TRUE(t->IsEntity());
+  EXPECT_FALSE(Template::ParseText(R"({"name": "Rock"})", "Rock.json")->IsEntity());
+  EXPECT_FALSE(Template::ParseText(R"({"name": "W", "sh": {"class": "Waypoint"}})", "W.json")->IsEntity());
+}
+
+TEST(TemplateLibrary, LoadsInPathOrderAndSkipsBrokenFiles) {
+  TempDir dir;
+  dir.Write("Vehicles/Cars/Sedan.json", R"({"name": "Sedan"})");
+  dir.Write("Items/Money.json", R"({"name": "Money"})");
+  dir.Write("Items/Broken.json", R"({"name": )");
+  dir.Write("Items/Renamed.json", R"({"name": "Other"})");
+  dir.Write("Items/notes.txt", "not a template");
+  dir.Write("Apple.json", R"({"name": "Apple"})");
+  engine::LogCapture log;
+  TemplateLibrary lib;
+  lib.Load(dir.path);
+  std::vector<std::string> paths;
+  for (const auto& e : lib.entries()) paths.push_back(e.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"Apple", "Items\\Money", "Vehicles\\Cars\\Sedan"}));
+  EXPECT_TRUE(log.Contains("[SM] Template file " + (dir.path / "Items/Broken.json").string()));
+  EXPECT_TRUE(log.Contains("its name \"Other\" differs from the file name"));
+  EXPECT_EQ(lib.FindPath("Vehicles\\Cars\\Sedan")->name(), "Sedan");
+  EXPECT_EQ(lib.FindPath("Sedan"), nullptr);
+}
+
+TEST(TemplateLibrary, InstantiatesTheRoleHalvesWithValuesAndChildren) {
+  RegisterFakeClasses();
+  auto t = Template::ParseText(R"({
+    "name": "Crate", "layer": 10,
+    "sh": {"class": "ShEntity", "properties": {"value": 7, "label": "wood"}},
+    "sv": {"class": "SvEntity"}, "cl": {"class": "ClEntity"},
+    "children": [{"name": "Lid", "position": [0, 1, 0], "scale": [2, 2, 2], "active": false,
+                  "children": [{"name": "Handle", "components": [{"class": "Waypoint"}]}]}]
+  })", "Crate.json");
+  engine::Scene scene;
+  engine::GameObject* server = TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, nullptr, {5, 0, 0}, {});
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server->name(), "Crate");
+  EXPECT_EQ(server->layer(), 10);
+  EXPECT_TRUE(server->activeSelf());
+  EXPECT_EQ(server->transform()->position(), (engine::Vector3{5, 0, 0}));
+  ASSERT_NE(server->GetComponent<FakeEntity>(), nullptr);
+  EXPECT_EQ(server->GetComponent<FakeEntity>()->value, 7);
+  EXPECT_EQ(server->GetComponent<FakeEntity>()->label, "wood");
+  EXPECT_NE(server->GetComponent<FakeServerHalf>(), nullptr);
+  EXPECT_EQ(server->GetComponent<FakeClientHalf>(), nullptr);
+  engine::Transform* lid = server->transform()->Find("Lid");
+  ASSERT_NE(lid, nullptr);
+  EXPECT_FALSE(lid->gameObject()->activeSelf());
+  EXPECT_EQ(lid->position(), (engine::Vector3{5, 1, 0}));
+  EXPECT_EQ(lid->localScale(), (engine::Vector3{2, 2, 2}));
+  EXPECT_NE(server->transform()->Find("Lid/Handle")->gameObject()->GetComponent<FakeWaypoint>(), nullptr);
+
+  engine::GameObject* client = TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});
+  EXPECT_EQ(client->GetComponent<FakeServerHalf>(), nullptr);
+  EXPECT_NE(client->GetComponent<FakeClientHalf>(), nullptr);
+}
+
+TEST(TemplateLibrary, ClassesNotBuiltOrWrongValuesFailWithALogLine) {
+  RegisterFakeClasses();
+  engine::Scene scene;
+  engine::LogCapture log;
+  auto unbuilt = Template::ParseText(R"({"name": "Jet", "sh": {"class": "ShAircraft"}})", "Jet.json");
+  EXPECT_EQ(TemplateLibrary::Instantiate(unbuilt, scene, TemplateRole::Server, nullptr, {}, {}), nullptr);
+  EXPECT_TRUE(log.Contains("[SM] Cannot instantiate Jet: class Quenwick.Entities.ShAircraft is not built"));
+  EXPECT_EQ(scene.objectCount(), 0u);
+
+  auto wrong = Template::ParseText(R"({"name": "Box", "sh": {"class": "ShEntity", "properties": {"value": "x"}}})",
+                                   "Box.json");
+  EXPECT_EQ(TemplateLibrary::Instantiate(wrong, scene, TemplateRole::Server, nullptr, {}, {}), nullptr);
+  EXPECT_TRUE(log.Contains("[SM] Cannot instantiate Box: field \"value\""));
+}
+
+TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
+  engine::LogCapture log;
+  TemplateLibrary lib;
+  lib.Load(std::filesystem::path(QW_SOURCE_DIR) / "content" / "Prefab");
+  for (const auto& line : log.Lines()) ADD_FAILURE() << line;
+  std::vector<std::string> names;
+  for (const auto& e : lib.entries()) names.push_back(e.value->name());
+  std::vector<std::string> wanted{"NullObject", ShManager::kHands,         ShManager::kSurrender,
+                                  ShManager::kBomb, ShManager::kMoney,     ShManager::kToolkit,
+                                  ShManager::kLockpick, ShManager::kDefibrillator, ShManager::kExtinguisher};
+  for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
+  for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
+  for (const auto& n : wanted) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  auto db = ResourceDB::FindInstance(lib);
+  EXPECT_NE(db->GetFolder("Custom"), nullptr);
+  EXPECT_EQ(db->entityArray.size(), wanted.size() - 1);  // all but NullObject
+}
+
+}  // namespace
+}  // namespace qw::test
