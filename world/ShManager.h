@@ -64,7 +64,7 @@ class ShManager : public engine::Component {
   static constexpr const char* kExtinguisher = "Extinguisher";
   static constexpr std::array<const char*, kWearableSlotCount> kNullWearables{
       "NullHead", "NullFace", "NullBody", "NullBack", "NullArmor", "NullLegs", "NullFeet", "NullHands"};
-  static constexpr std::array<const char*, kAttachmentSlotCount> kNullAttachments{"NullMuzzle", "NullSight",
+  static constexpr std::array<const char*, AttachmentType::Count> kNullAttachments{"NullMuzzle", "NullSight",
                                                                                   "NullUnderbarrel"};
 
   // Process-wide role flags; every new shared manager clears them.
@@ -92,7 +92,7 @@ class ShManager : public engine::Component {
   engine::Handle<engine::GameObject> clientObjects, menuObjects;
   std::vector<std::shared_ptr<const Template>> skinPrefabs;
   std::array<std::shared_ptr<const Template>, kWearableSlotCount> nullWearable;
-  std::array<std::shared_ptr<const Template>, kAttachmentSlotCount> nullAttachment;
+  std::array<std::shared_ptr<const Template>, AttachmentType::Count> nullAttachment;
   std::shared_ptr<const Template> surrender, hands, bomb, money, toolkit, lockpick, defibrillator, extinguisher;
   std::vector<std::unique_ptr<Mission>> missions;
   std::vector<std::unique_ptr<Vote>> votes;
