@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "world/detail/FoundationStopgap.h"
+#include "foundation/Enums.h"
 
 namespace qw {
 

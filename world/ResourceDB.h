@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Paths.h"
 #include "world/ResourceItem.h"
 
 namespace qw {
@@ -22,7 +23,7 @@ class TemplateLibrary;
 
 class ResourceDB {
  public:
-  static constexpr const char* kCustomFolder = "Custom";
+  static inline const std::string& kCustomFolder = Paths::customFolder;
 
   // The catalogue, generated from the shipped library on first use.
   static ResourceDB& Instance();

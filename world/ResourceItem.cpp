@@ -1,6 +1,7 @@
 #include "world/ResourceItem.h"
 
 #include "engine/log/Log.h"
+#include "foundation/Paths.h"
 #include "world/ResourceDB.h"
 #include "world/SceneManager.h"
 #include "world/TemplateLibrary.h"

@@ -5,6 +5,10 @@
 #include <numbers>
 
 #include "engine/io/Files.h"
+#include "foundation/Paths.h"
+#include "foundation/Util.h"
+#include "foundation/UtilMath.h"
+#include "foundation/UtilRandom.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "world/BuilderService.h"
@@ -23,10 +27,6 @@ uint32_t SceneManager::disconnectIndex = 0;
 
 namespace {
 
-engine::Handle<SceneManager>& Slot() {
-  static engine::Handle<SceneManager> instance;
-  return instance;
-}
 InterfaceService*& Interface() {
   static InterfaceService* service = nullptr;
   return service;
@@ -37,8 +37,7 @@ BuilderService*& Builder() {
 }
 
 std::string FileName(const std::string& cataloguePath) {
-  const size_t slash = cataloguePath.rfind('\\');
-  return slash == std::string::npos ? cataloguePath : cataloguePath.substr(slash + 1);
+  return Paths::ResourceFilename(cataloguePath);
 }
 
 bool IsScript(const engine::Component& c) {
@@ -47,7 +46,10 @@ bool IsScript(const engine::Component& c) {
 
 }  // namespace
 
-SceneManager* SceneManager::Current() { return Slot().Get(); }
+SceneManager* SceneManager::Current() {
+  SceneManager* sm = instance.Get();
+  return sm && !sm->destroyed() ? sm : nullptr;
+}
 void SceneManager::SetInterfaceService(InterfaceService* service) { Interface() = service; }
 void SceneManager::SetBuilderService(BuilderService* service) { Builder() = service; }
 
@@ -56,13 +58,11 @@ std::function<void(int)>& SceneManager::SceneLoader() {
   return loader;
 }
 
-SceneManager::~SceneManager() {
-  if (Slot().Get() == this) Slot().Reset();
-}
+SceneManager::~SceneManager() = default;
 
-void SceneManager::Awake() {
-  Slot() = this;
-  OpenSnapshots(engine::ProgramDir() / kSnapshotsFile);
+void SceneManager::OnCreated() {
+  SceneSingleton<SceneManager>::OnCreated();
+  OpenSnapshots(Paths::absoluteSnapshotsPath);
   // The world clock starts somewhere in its first 72 hours.
   referenceTime = Util::RandomRange(-259200.0f, 0.0f);
   assetCacheExists.clear();
@@ -378,7 +378,6 @@ void SceneManager::OnDestroy() {
   customObjects.clear();
   customSnapshots.clear();
   snapshotStorage.reset();
-  if (Slot().Get() == this) Slot().Reset();
 }
 
 }  // namespace qw

@@ -29,8 +29,9 @@
 #include "world/Place.h"
 #include "world/SnapshotStorage.h"
 #include "world/Template.h"
-#include "world/detail/FoundationStopgap.h"
-#include "world/detail/PictureStopgap.h"
+#include "engine/io/Picture.h"
+#include "foundation/LayerType.h"
+#include "foundation/SceneSingleton.h"
 
 namespace qw {
 
@@ -38,7 +39,7 @@ class BuilderService;
 class InterfaceService;
 class LoadingWindow;
 
-class SceneManager : public engine::Component {
+class SceneManager : public SceneSingleton<SceneManager> {
  public:
   enum class LightColor : int { Red = 0, Yellow = 1, Green = 2 };
   enum class PlaneDirection : int { X = 0, Z = 1 };
@@ -54,7 +55,7 @@ class SceneManager : public engine::Component {
   static constexpr const char* kNullSprite = "Sprites/Null";
   static constexpr const char* kSnapshotsFile = "snapshots.db";
 
-  // The live scene manager, or null.
+  // The live scene manager, or null (Instance() would make one).
   static SceneManager* Current();
   static void SetInterfaceService(InterfaceService* service);
   static void SetBuilderService(BuilderService* service);
@@ -192,7 +193,7 @@ class SceneManager : public engine::Component {
   std::vector<engine::GameObject*> AllPlacedObjects() const;
 
  protected:
-  void Awake() override;
+  void OnCreated() override;
   void Update() override;
   void OnDestroy() override;
 

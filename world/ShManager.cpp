@@ -9,6 +9,11 @@
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Time.h"
+#include "foundation/Friction.h"
+#include "foundation/Paths.h"
+#include "foundation/SceneObjectUtil.h"
+#include "foundation/Util.h"
+#include "foundation/UtilRandom.h"
 #include "world/ApartmentPlace.h"
 #include "world/GameplayFactories.h"
 #include "world/SceneManager.h"
@@ -84,9 +89,7 @@ void ShManager::SetWebHost(const std::string& host) {
 
 void ShManager::Awake() {
   Slot() = this;
-  std::error_code ec;
-  fs::create_directories(engine::UserDir() / "Cache", ec);
-  if (ec) Log::Error("[MGR] Cannot create the cache folder: {0}", ec.message());
+  Paths::EnsureCache();
   // Runs before the client manager chooses the role, which sets a flag.
   gameStarted = isServer = isClient = isBuilder = false;
   forwardFriction = {{"Untagged", Friction::forwardFriction}, {"Grass", Friction::forwardFrictionGrass}};
@@ -184,7 +187,7 @@ bool ShManager::IgnoreCollision(const engine::GameObject* other) {
 std::vector<std::string> ShManager::MapFileArray() const {
   std::vector<std::string> files;
   std::error_code ec;
-  const fs::path maps = engine::ProgramDir() / "Maps";
+  const fs::path maps = Paths::absoluteMapsPath;
   for (auto it = fs::directory_iterator(maps, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path().string());
   // Sorted, so the offline menu lists the maps the same way every time.
@@ -270,6 +273,7 @@ ApartmentPlace* ShManager::CloneInterior(int originalIndex, int copyIndex, int o
                               : nullptr;
     if (!o) continue;
     o->SetName(t->name());
+    if (isServer) Util::DestroyExtras(o);
     o->transform()->SetLocalScale(child->localScale());
   }
   copy->UpdateFields();

@@ -24,7 +24,10 @@
 #include "world/ServerCoreService.h"
 #include "world/Template.h"
 #include "world/Vote.h"
-#include "world/detail/FoundationStopgap.h"
+#include "engine/physics/WheelFrictionCurve.h"
+#include "foundation/ConstantSets.h"
+#include "foundation/Crime.h"
+#include "foundation/Enums.h"
 
 namespace qw::engine {
 class FrameLoop;
@@ -99,7 +102,7 @@ class ShManager : public engine::Component {
   std::array<Crime, kCrimeCount> crimeTypes;
   std::vector<DamageType> damageTypes;
   std::array<engine::Vector2, kRandomVectorCount> randomVector{};
-  std::map<std::string, WheelFrictionCurve> forwardFriction, sidewaysFriction;
+  std::map<std::string, engine::WheelFrictionCurve> forwardFriction, sidewaysFriction;
   // The program's frame loop, when it has one (the server role sets its rate).
   engine::FrameLoop* frameLoop = nullptr;
 

@@ -5,6 +5,8 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
+#include "foundation/Paths.h"
 #include "world/TemplateClasses.h"
 
 namespace qw {
@@ -70,6 +72,24 @@ void AddComponent(engine::GameObject& o, const TemplateComponent& c, const Templ
   }
 }
 
+// The unit primitives a visual may name, with their local boxes; any other
+// mesh name stands for a mesh of an asset pack, whose box it brings along.
+engine::Bounds PrimitiveBounds(const std::string& mesh) {
+  if (mesh == "cylinder" || mesh == "capsule") return {{}, {1, 2, 1}};
+  if (mesh == "plane") return {{}, {10, 0, 10}};
+  if (mesh == "quad") return {{}, {1, 1, 0}};
+  return {{}, {1, 1, 1}};  // box, sphere
+}
+
+void AddVisual(engine::GameObject& o, const TemplateVisual& v) {
+  auto mesh = std::make_shared<engine::Mesh>(v.mesh);
+  mesh->SetBounds(PrimitiveBounds(v.mesh));
+  o.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
+  auto material = std::make_shared<engine::Material>(v.mesh, nullptr);
+  material->color = {v.color.x, v.color.y, v.color.z, v.color.w};
+  o.AddComponent<engine::MeshRenderer>()->sharedMaterials.push_back(std::move(material));
+}
+
 void FillNode(engine::GameObject& o, const TemplateNode& n, const std::shared_ptr<const Template>& t,
               engine::Scene& scene, bool warnUnknown) {
   o.SetLayer(n.layer);
@@ -78,6 +98,7 @@ void FillNode(engine::GameObject& o, const TemplateNode& n, const std::shared_pt
   link->owner = t;
   link->node = &n;
   for (const auto& c : n.components) AddComponent(o, c, *t, warnUnknown);
+  if (n.visual) AddVisual(o, *n.visual);
   for (const auto& child : n.children) {
     engine::GameObject* c = scene.CreateObject(child.name, o.transform());
     c->SetActive(false);  // Awake only once the values are in
@@ -95,7 +116,7 @@ TemplateLibrary& TemplateLibrary::Shipped() {
   auto& lib = ShippedSlot();
   if (!lib) {
     lib = std::make_unique<TemplateLibrary>();
-    lib->Load(FolderOverride() ? *FolderOverride() : engine::ProgramDir() / "Prefab");
+    lib->Load(FolderOverride() ? *FolderOverride() : fs::path(Paths::StreamingPath(Paths::prefabsDirectory)));
   }
   return *lib;
 }

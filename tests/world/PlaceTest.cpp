@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "tests/world/WorldFakes.h"
+#include "engine/render/Renderer.h"
 #include "world/BuilderService.h"
 
 namespace qw::test {
@@ -33,7 +34,7 @@ struct PlaceWorld : WorldScene {
     TemplateClasses::Instance().Register<FakeTerritory>("Quenwick.Entities.ShTerritory", "Quenwick.Entities.ShEntity");
     Template("Doors/Door", R"({"name": "Door", "sh": {"class": "ShDoor"}})");
     Template("Doors/ApartmentDoor", R"({"name": "ApartmentDoor", "sh": {"class": "ShApartment"}})");
-    Template("Props/Chair", R"({"name": "Chair", "children": [{"name": "Leg"}]})");
+    Template("Props/Chair", R"({"name": "Chair", "visual": {"mesh": "box"}, "children": [{"name": "Leg"}]})");
     Template("Items/Crate", R"({"name": "Crate", "sh": {"class": "ShEntity"}})");
     Template("People/Bot", R"({"name": "Bot", "sh": {"class": "ShPlayer"}})");
     Start();
@@ -165,6 +166,9 @@ TEST(ApartmentCopies, ServerCopiesDoorsAndPropsBelowTheInterior) {
   EXPECT_EQ(chair->position(), (engine::Vector3{4, -100, 4}));
   EXPECT_EQ(chair->localScale(), (engine::Vector3{2, 2, 2}));
   EXPECT_NE(chair->Find("Leg"), nullptr);
+  // A server keeps only the simulation parts of a copied prop.
+  EXPECT_EQ(chair->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr);
+  EXPECT_NE(sm.root()->GetChild(1)->Find("Chair")->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr);
 
   ApartmentPlace* second = w.shm->CloneInterior(1, 3, 1);
   ASSERT_NE(second, nullptr);

@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "tests/world/WorldFakes.h"
+#include "engine/render/Renderer.h"
 #include "world/Template.h"
 
 namespace qw::test {
@@ -92,6 +93,7 @@ TEST(TemplateLibrary, InstantiatesTheRoleHalvesWithValuesAndChildren) {
     "sh": {"class": "ShEntity", "properties": {"value": 7, "label": "wood"}},
     "sv": {"class": "SvEntity"}, "cl": {"class": "ClEntity"},
     "children": [{"name": "Lid", "position": [0, 1, 0], "scale": [2, 2, 2], "active": false,
+                  "visual": {"mesh": "cylinder", "color": [1, 0, 0]},
                   "children": [{"name": "Handle", "components": [{"class": "Waypoint"}]}]}]
   })", "Crate.json");
   engine::Scene scene;
@@ -111,6 +113,11 @@ TEST(TemplateLibrary, InstantiatesTheRoleHalvesWithValuesAndChildren) {
   EXPECT_FALSE(lid->gameObject()->activeSelf());
   EXPECT_EQ(lid->position(), (engine::Vector3{5, 1, 0}));
   EXPECT_EQ(lid->localScale(), (engine::Vector3{2, 2, 2}));
+  auto* renderer = lid->gameObject()->GetComponent<engine::MeshRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(renderer->sharedMaterials.at(0)->color, (engine::Color{1, 0, 0, 1}));
+  EXPECT_EQ(lid->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh->bounds().size, (engine::Vector3{1, 2, 1}));
+  EXPECT_EQ(server->GetComponent<engine::MeshRenderer>(), nullptr);
   EXPECT_NE(server->transform()->Find("Lid/Handle")->gameObject()->GetComponent<FakeWaypoint>(), nullptr);
 
   engine::GameObject* client = TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});

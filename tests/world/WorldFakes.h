@@ -14,6 +14,8 @@
 
 #include "engine/core/Scene.h"
 #include "engine/io/Files.h"
+#include "foundation/Paths.h"
+#include "foundation/Util.h"
 #include "world/ClientCoreService.h"
 #include "world/InterfaceService.h"
 #include "world/PlaceEntity.h"
@@ -153,6 +155,7 @@ struct WorldScene {
   explicit WorldScene(bool withFakes = true) {
     if (withFakes) RegisterFakeClasses();
     engine::SetProgramDirOverride(dir.path);
+    Paths::Rebuild();
     fs::create_directories(dir.path / "Prefab");
   }
   ~WorldScene() {
@@ -160,6 +163,7 @@ struct WorldScene {
     ResourceDB::Forget();
     TemplateLibrary::SetFolder({});
     engine::SetProgramDirOverride({});
+    Paths::Rebuild();
   }
   void Template(const std::string& path, const std::string& json) const { dir.Write("Prefab/" + path + ".json", json); }
   SceneManager& Start() {
