@@ -155,6 +155,7 @@ struct WorldScene {
   explicit WorldScene(bool withFakes = true) {
     if (withFakes) RegisterFakeClasses();
     engine::SetProgramDirOverride(dir.path);
+    engine::SetUserDirOverride(dir.path / "user");
     Paths::Rebuild();
     fs::create_directories(dir.path / "Prefab");
   }
@@ -163,6 +164,7 @@ struct WorldScene {
     ResourceDB::Forget();
     TemplateLibrary::SetFolder({});
     engine::SetProgramDirOverride({});
+    engine::SetUserDirOverride({});
     Paths::Rebuild();
   }
   void Template(const std::string& path, const std::string& json) const { dir.Write("Prefab/" + path + ".json", json); }
