@@ -27,8 +27,8 @@ class TemplateClasses {
     std::function<engine::Component*(engine::GameObject&)> create;
     // Applies property values; throws engine::FieldError on a wrong type.
     std::function<void(engine::Component&, const engine::Json&)> apply;
-    // The names of the class's listed fields (for unknown-property warnings).
-    std::vector<std::string> fields;
+    // The names of a component's listed fields (unknown-property warnings).
+    std::function<std::vector<std::string>(engine::Component&)> fields;
   };
 
   static TemplateClasses& Instance();
@@ -46,12 +46,11 @@ class TemplateClasses {
         engine::JsonReadVisitor r(j);
         static_cast<T&>(c).VisitFields(r);
       };
-      if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-        T probe;
+      e.fields = [](engine::Component& c) {
         engine::FieldNameVisitor names;
-        probe.VisitFields(names);
-        e.fields = std::move(names.names);
-      }
+        static_cast<T&>(c).VisitFields(names);
+        return std::move(names.names);
+      };
     }
     return Add(std::move(e), typeid(T));
   }

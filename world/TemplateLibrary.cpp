@@ -56,10 +56,12 @@ void AddComponent(engine::GameObject& o, const TemplateComponent& c, const Templ
     if (warnUnknown) Log::Warn("[SM] Template {0}: {1} has no properties to set", t.name(), c.className);
     return;
   }
-  if (warnUnknown)
+  if (warnUnknown && e->fields) {
+    const std::vector<std::string> fields = e->fields(*component);
     for (auto it = c.properties.begin(); it != c.properties.end(); ++it)
-      if (std::find(e->fields.begin(), e->fields.end(), it.key()) == e->fields.end())
+      if (std::find(fields.begin(), fields.end(), it.key()) == fields.end())
         Log::Warn("[SM] Template {0}: {1} has no field \"{2}\"", t.name(), c.className, it.key());
+  }
   // One member at a time, so an error names the property.
   for (auto it = c.properties.begin(); it != c.properties.end(); ++it) {
     try {

@@ -138,6 +138,13 @@ TEST(TemplateLibrary, ClassesNotBuiltOrWrongValuesFailWithALogLine) {
                                    "Box.json");
   EXPECT_EQ(TemplateLibrary::Instantiate(wrong, scene, TemplateRole::Server, nullptr, {}, {}), nullptr);
   EXPECT_TRUE(log.Contains("[SM] Cannot instantiate Box: field \"value\""));
+
+  // Template objects (built once per template) report property names that
+  // the class does not list.
+  auto typo = Template::ParseText(R"({"name": "Can", "sh": {"class": "ShEntity", "properties": {"valeu": 3}}})",
+                                  "Can.json");
+  EXPECT_NE(TemplateLibrary::Instantiate(typo, scene, TemplateRole::Prototype, nullptr, {}, {}), nullptr);
+  EXPECT_TRUE(log.Contains("[SM] Template Can: Quenwick.Entities.ShEntity has no field \"valeu\""));
 }
 
 TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
