@@ -289,14 +289,14 @@ void SceneManager::OpenSnapshots(const std::filesystem::path& file) {
   if (!snapshotStorage) Log::Warn("[CLIENT] Snapshots not found: {0} {1}", file.string(), error);
 }
 
-std::shared_ptr<const engine::Picture> SceneManager::GetSnapshot(const engine::GameObject& object) {
+std::shared_ptr<const engine::Texture> SceneManager::GetSnapshot(const engine::GameObject& object) {
   if (const auto* custom = customSnapshots.Find(Util::GetPrefabIndex(object.name()))) return *custom;
   if (snapshotStorage)
     if (auto png = snapshotStorage->Find(object.name())) {
-      auto bytes = std::span(reinterpret_cast<const uint8_t*>(png->data()), png->size());
-      if (auto picture = engine::DecodePicture(bytes)) return std::make_shared<const engine::Picture>(std::move(*picture));
+      auto texture = std::make_shared<engine::Texture>(object.name());
+      if (texture->LoadImage(std::span(reinterpret_cast<const uint8_t*>(png->data()), png->size()))) return texture;
     }
-  return nullptr;
+  return Paths::GetResource<engine::Texture>(Paths::spriteNullIcon);
 }
 
 // Places.

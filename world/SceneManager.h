@@ -29,7 +29,7 @@
 #include "world/Place.h"
 #include "world/SnapshotStorage.h"
 #include "world/Template.h"
-#include "engine/io/Picture.h"
+#include "engine/render/Texture.h"
 #include "foundation/LayerType.h"
 #include "foundation/SceneSingleton.h"
 
@@ -81,7 +81,7 @@ class SceneManager : public SceneSingleton<SceneManager> {
   OrderedIndex<std::shared_ptr<const Template>> consumablesCollection;
   OrderedIndex<std::shared_ptr<const Template>> healerCollection;
   OrderedIndex<std::shared_ptr<const Template>> customObjects;  // asset packs
-  OrderedIndex<std::shared_ptr<const engine::Picture>> customSnapshots;
+  OrderedIndex<std::shared_ptr<const engine::Texture>> customSnapshots;
 
   std::shared_ptr<const Template> GetEntity(int32_t index) const;
   std::shared_ptr<const Template> GetEntity(const std::string& name) const;
@@ -160,10 +160,10 @@ class SceneManager : public SceneSingleton<SceneManager> {
   void SetClientCursor(bool);
   bool IsTyping() const;
 
-  // Thumbnails: a custom pack's picture, else the database's, else none
-  // (the caller shows the built-in kNullSprite).
+  // The thumbnail an image shows for the object: a custom pack's, else the
+  // database's picture of its name, else the built-in "Sprites/Null".
   std::unique_ptr<SnapshotStorage> snapshotStorage;
-  std::shared_ptr<const engine::Picture> GetSnapshot(const engine::GameObject& object);
+  std::shared_ptr<const engine::Texture> GetSnapshot(const engine::GameObject& object);
   // Opens the shipped "snapshots.db" read-only (done at creation).
   void OpenSnapshots(const std::filesystem::path& file);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/render/Resources.h"
 #include "engine/time/Time.h"
 #include "tests/world/WorldFakes.h"
 #include "world/PerlinNoise.h"
@@ -202,19 +203,32 @@ void WriteSnapshots(const fs::path& file) {
   sqlite3_close(db);
 }
 
-TEST(SceneManagerSnapshots, PicturesComeFromPacksThenTheDatabaseElseNone) {
+struct NullSprite {
+  std::shared_ptr<engine::Texture> texture = std::make_shared<engine::Texture>("Null");
+  NullSprite() {
+    Paths::ClearPool();
+    engine::Resources::Register<engine::Texture>(Paths::spriteNullIcon, texture);
+  }
+  ~NullSprite() {
+    engine::Resources::Clear();
+    Paths::ClearPool();
+  }
+};
+
+TEST(SceneManagerSnapshots, PicturesComeFromPacksThenTheDatabaseElseTheNullSprite) {
   WorldScene w;
+  NullSprite null;
   WriteSnapshots(w.dir.path / "snapshots.db");
   SceneManager& sm = w.Start();
   ASSERT_NE(sm.snapshotStorage, nullptr);
   auto object = [&](const char* name) { return w.scene.CreateObject(name); };
   auto money = sm.GetSnapshot(*object("Money"));
   ASSERT_NE(money, nullptr);
-  EXPECT_EQ(money->width, 1);
-  EXPECT_EQ(money->rgba.size(), 4u);
-  EXPECT_EQ(sm.GetSnapshot(*object("Broken")), nullptr);
-  EXPECT_EQ(sm.GetSnapshot(*object("Unknown")), nullptr);
-  auto packPicture = std::make_shared<const engine::Picture>(engine::Picture{2, 2, std::vector<uint8_t>(16)});
+  EXPECT_EQ(money->width(), 1);
+  EXPECT_EQ(money->picture().rgba.size(), 4u);
+  EXPECT_EQ(sm.GetSnapshot(*object("Broken")), null.texture);
+  EXPECT_EQ(sm.GetSnapshot(*object("Unknown")), null.texture);
+  auto packPicture = std::make_shared<const engine::Texture>("pack");
   sm.customSnapshots.Set(Util::GetPrefabIndex("Money"), packPicture);
   EXPECT_EQ(sm.GetSnapshot(*object("Money")), packPicture);
 
@@ -226,13 +240,22 @@ TEST(SceneManagerSnapshots, PicturesComeFromPacksThenTheDatabaseElseNone) {
   sqlite3_close(db);
 }
 
+TEST(SceneManagerSnapshots, TheShippedNullSpriteDecodes) {
+  auto bytes = engine::ReadFile(fs::path(QW_SOURCE_DIR) / "content" / "Resources" / "Sprites" / "Null.png");
+  ASSERT_TRUE(bytes);
+  engine::Texture t;
+  EXPECT_TRUE(t.LoadImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())));
+  EXPECT_EQ(t.width(), 32);
+}
+
 TEST(SceneManagerSnapshots, MissingDatabaseOnlyLosesThumbnails) {
   WorldScene w;
+  NullSprite null;
   engine::LogCapture log;
   SceneManager& sm = w.Start();
   EXPECT_EQ(sm.snapshotStorage, nullptr);
   EXPECT_TRUE(log.Contains("[CLIENT] Snapshots not found: " + (w.dir.path / "snapshots.db").string()));
-  EXPECT_EQ(sm.GetSnapshot(*w.scene.CreateObject("Money")), nullptr);
+  EXPECT_EQ(sm.GetSnapshot(*w.scene.CreateObject("Money")), null.texture);
 }
 
 }  // namespace
