@@ -7,7 +7,8 @@ GameplayFactories& GameplayFactories::Instance() {
   return f;
 }
 
-std::unique_ptr<Mission> GameplayFactories::MakeMission(const std::string& className, ShManager* m, uint8_t index,
+std::unique_ptr<Mission> GameplayFactories::MakeMission(const std::string& className, ShManager* m,
+                                                        uint8_t index,
                                                         const std::string& name) const {
   auto it = missions_.find(className);
   if (it != missions_.end() && it->second)

@@ -15,13 +15,19 @@ namespace qw {
 
 class GameplayFactories {
  public:
-  using MissionFactory = std::function<std::unique_ptr<Mission>(ShManager*, uint8_t, const std::string&)>;
-  using VoteFactory = std::function<std::unique_ptr<Vote>(ShManager*, std::shared_ptr<const Template>)>;
+  using MissionFactory =
+      std::function<std::unique_ptr<Mission>(ShManager*, uint8_t, const std::string&)>;
+  using VoteFactory =
+      std::function<std::unique_ptr<Vote>(ShManager*, std::shared_ptr<const Template>)>;
 
   static GameplayFactories& Instance();
 
-  void RegisterMission(const std::string& className, MissionFactory f) { missions_[className] = std::move(f); }
-  void RegisterVote(const std::string& className, VoteFactory f) { votes_[className] = std::move(f); }
+  void RegisterMission(const std::string& className, MissionFactory f) {
+    missions_[className] = std::move(f);
+  }
+  void RegisterVote(const std::string& className, VoteFactory f) {
+    votes_[className] = std::move(f);
+  }
   void Clear() {
     missions_.clear();
     votes_.clear();

@@ -32,14 +32,22 @@ float Lerp(float a, float b, float t) { return a + t * (b - a); }
 
 float Gradient(uint8_t hash, float x, float y) {
   switch (hash & 7) {
-    case 0: return x + y;
-    case 1: return -x + y;
-    case 2: return x - y;
-    case 3: return -x - y;
-    case 4: return x;
-    case 5: return -x;
-    case 6: return y;
-    default: return -y;
+    case 0:
+      return x + y;
+    case 1:
+      return -x + y;
+    case 2:
+      return x - y;
+    case 3:
+      return -x - y;
+    case 4:
+      return x;
+    case 5:
+      return -x;
+    case 6:
+      return y;
+    default:
+      return -y;
   }
 }
 
@@ -52,9 +60,12 @@ float PerlinNoise::Sample(float x, float y) {
   const int yi = static_cast<int>(static_cast<int64_t>(fy) & 255);
   const float dx = x - fx, dy = y - fy;
   const float u = Fade(dx), v = Fade(dy);
-  auto h = [&](int i, int j) { return p[static_cast<size_t>(p[static_cast<size_t>(xi + i)] + yi + j)]; };
-  const float n = Lerp(Lerp(Gradient(h(0, 0), dx, dy), Gradient(h(1, 0), dx - 1, dy), u),
-                       Lerp(Gradient(h(0, 1), dx, dy - 1), Gradient(h(1, 1), dx - 1, dy - 1), u), v);
+  auto h = [&](int i, int j) {
+    return p[static_cast<size_t>(p[static_cast<size_t>(xi + i)] + yi + j)];
+  };
+  const float n =
+      Lerp(Lerp(Gradient(h(0, 0), dx, dy), Gradient(h(1, 0), dx - 1, dy), u),
+           Lerp(Gradient(h(0, 1), dx, dy - 1), Gradient(h(1, 1), dx - 1, dy - 1), u), v);
   // n lies in [-1, 1]; most values fall well inside it.
   return 0.5f + 0.5f * n;
 }

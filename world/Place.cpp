@@ -54,7 +54,8 @@ void Place::UpdateFields() {
   o->GetComponentsInChildren<PlaceWaypoint>(found, false);
   for (PlaceWaypoint* w : found) {
     const int t = static_cast<int>(w->waypointType());
-    if (t >= 0 && t < kWaypointTypes) waypoints_[static_cast<size_t>(t)].push_back(dynamic_cast<engine::Component*>(w));
+    if (t >= 0 && t < kWaypointTypes)
+      waypoints_[static_cast<size_t>(t)].push_back(dynamic_cast<engine::Component*>(w));
   }
 }
 

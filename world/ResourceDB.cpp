@@ -29,23 +29,28 @@ std::unique_ptr<ResourceDB> ResourceDB::FindInstance(const TemplateLibrary& libr
     // Make the folder chain of "A\B\Name", then the template under it.
     std::string folderPath;
     size_t start = 0;
-    for (size_t slash; (slash = entry.path.find('\\', start)) != std::string::npos; start = slash + 1) {
+    for (size_t slash; (slash = entry.path.find('\\', start)) != std::string::npos;
+         start = slash + 1) {
       const std::string segment = entry.path.substr(start, slash - start);
       const std::string next = folderPath.empty() ? segment : folderPath + "\\" + segment;
-      if (!db->GetFolder(next)) db->CreateItem(segment, folderPath, ResourceItem::Type::Folder).AddRelationships();
+      if (!db->GetFolder(next))
+        db->CreateItem(segment, folderPath, ResourceItem::Type::Folder).AddRelationships();
       folderPath = next;
     }
-    db->CreateItem(entry.path.substr(start), folderPath, ResourceItem::Type::Asset).AddRelationships();
+    db->CreateItem(entry.path.substr(start), folderPath, ResourceItem::Type::Asset)
+        .AddRelationships();
     db->prefabArray.push_back(entry.path);
     if (entry.value->IsEntity()) db->entityArray.push_back(entry.value);
   }
-  if (!db->GetFolder(kCustomFolder)) db->CreateItem(kCustomFolder, "", ResourceItem::Type::Folder).AddRelationships();
+  if (!db->GetFolder(kCustomFolder))
+    db->CreateItem(kCustomFolder, "", ResourceItem::Type::Folder).AddRelationships();
   db->defaultLength = static_cast<int32_t>(db->resources.size());
   db->defaultRootChildren = static_cast<int32_t>(db->root().children.size());
   return db;
 }
 
-ResourceItem& ResourceDB::CreateItem(const std::string& name, const std::string& path, ResourceItem::Type type) {
+ResourceItem& ResourceDB::CreateItem(const std::string& name, const std::string& path,
+                                     ResourceItem::Type type) {
   resources.push_back(std::make_unique<ResourceItem>(*this, name, path, type));
   ResourceItem& item = *resources.back();
   // Keeps "position equals ID" even if indexID was moved by hand.
@@ -71,9 +76,11 @@ std::vector<ResourceItem*> ResourceDB::GetAllAssets(const std::string& nameFilte
 
 void ResourceDB::ResetResources() {
   if (ResourceItem* custom = GetFolder(kCustomFolder)) custom->children.clear();
-  resources.resize(static_cast<size_t>(std::min<int32_t>(defaultLength, static_cast<int32_t>(resources.size()))));
+  resources.resize(static_cast<size_t>(
+      std::min<int32_t>(defaultLength, static_cast<int32_t>(resources.size()))));
   auto& top = root().children;
-  if (top.size() > static_cast<size_t>(defaultRootChildren)) top.resize(static_cast<size_t>(defaultRootChildren));
+  if (top.size() > static_cast<size_t>(defaultRootChildren))
+    top.resize(static_cast<size_t>(defaultRootChildren));
   // Run-time items filed under a shipped folder other than "Custom" would
   // otherwise stay listed there with IDs that no longer exist.
   for (auto& item : resources)

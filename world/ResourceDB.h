@@ -37,7 +37,8 @@ class ResourceDB {
   ResourceDB& operator=(const ResourceDB&) = delete;
 
   // A new item registered in resources (its ID is its position).
-  ResourceItem& CreateItem(const std::string& name, const std::string& path, ResourceItem::Type type);
+  ResourceItem& CreateItem(const std::string& name, const std::string& path,
+                           ResourceItem::Type type);
   ResourceItem* GetItem(int32_t id);
   ResourceItem* GetFolder(const std::string& path);
   std::vector<ResourceItem*> GetAllAssets(const std::string& nameFilter);

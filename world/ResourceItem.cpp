@@ -53,7 +53,8 @@ ResourceItem* ResourceItem::GetChild(const std::string& relativePath) {
   if (type != Type::Folder) return nullptr;
   const size_t slash = relativePath.find('\\');
   const std::string head = relativePath.substr(0, slash);
-  const std::string rest = slash == std::string::npos ? std::string() : relativePath.substr(slash + 1);
+  const std::string rest =
+      slash == std::string::npos ? std::string() : relativePath.substr(slash + 1);
   ResourceItem* found = nullptr;
   for (int32_t id : children)
     if (ResourceItem* c = db_->GetItem(id); c && c->name == head) found = c;  // later names win
@@ -64,12 +65,14 @@ ResourceItem* ResourceItem::GetChild(const std::string& relativePath) {
 std::vector<ResourceItem*> ResourceItem::GetChildren(const std::string& nameFilter, Type typeFilter,
                                                      bool searchSubFolders) {
   std::vector<ResourceItem*> out;
-  CollectChildren(IsBlank(nameFilter) ? std::string() : Lower(nameFilter), typeFilter, searchSubFolders, out, 0);
+  CollectChildren(IsBlank(nameFilter) ? std::string() : Lower(nameFilter), typeFilter,
+                  searchSubFolders, out, 0);
   return out;
 }
 
-void ResourceItem::CollectChildren(const std::string& lowerName, Type typeFilter, bool searchSubFolders,
-                                   std::vector<ResourceItem*>& out, int depth) {
+void ResourceItem::CollectChildren(const std::string& lowerName, Type typeFilter,
+                                   bool searchSubFolders, std::vector<ResourceItem*>& out,
+                                   int depth) {
   // The depth bound only guards against a folder filed under itself.
   if (type == Type::Asset || depth > 64) return;
   for (int32_t id : children) {
@@ -85,7 +88,9 @@ void ResourceItem::CollectChildren(const std::string& lowerName, Type typeFilter
       c->CollectChildren(lowerName, typeFilter, true, out, depth + 1);
 }
 
-std::string ResourceItem::CataloguePath() const { return IsBlank(path) ? name : path + "\\" + name; }
+std::string ResourceItem::CataloguePath() const {
+  return IsBlank(path) ? name : path + "\\" + name;
+}
 
 std::shared_ptr<const Template> ResourceItem::LoadRuntime() const {
   SceneManager* sm = SceneManager::Current();

@@ -36,7 +36,8 @@ class ResourceItem {
   // Depth first: this folder's children that pass both filters, then, when
   // searchSubFolders, each sub-folder's own results. Blank name: any name;
   // otherwise a case-insensitive "contains". Unknown type: any type.
-  std::vector<ResourceItem*> GetChildren(const std::string& nameFilter, Type typeFilter, bool searchSubFolders);
+  std::vector<ResourceItem*> GetChildren(const std::string& nameFilter, Type typeFilter,
+                                         bool searchSubFolders);
   // The catalogue path: path and name joined with '\'.
   std::string CataloguePath() const;
   // The item's template through the scene manager (custom templates first).

@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/time/Time.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "foundation/UtilMath.h"
 #include "foundation/UtilRandom.h"
-#include "engine/log/Log.h"
-#include "engine/time/Time.h"
 #include "world/BuilderService.h"
 #include "world/InterfaceService.h"
 #include "world/PerlinNoise.h"
@@ -121,7 +121,8 @@ void SceneManager::AddToCollections(std::shared_ptr<const Template> entity) {
     furnitureCollection.Set(index, entity);
   } else if (registry.IsA(cls, "Quenwick.Entities.ShConsumable")) {
     const auto& props = entity->shared()->properties;
-    const bool canRevive = props.contains("canRevive") && props["canRevive"].is_boolean() && props["canRevive"].get<bool>();
+    const bool canRevive = props.contains("canRevive") && props["canRevive"].is_boolean() &&
+                           props["canRevive"].get<bool>();
     if (!canRevive) {
       const bool heals = props.contains("healedEffects") && props["healedEffects"].is_array() &&
                          !props["healedEffects"].empty();
@@ -139,13 +140,16 @@ std::shared_ptr<const Template> SceneManager::GetEntity(const std::string& name)
   return GetEntity(Util::GetPrefabIndex(name));
 }
 
-std::shared_ptr<const Template> SceneManager::GetEntity(int32_t index, const std::string& className) const {
+std::shared_ptr<const Template> SceneManager::GetEntity(int32_t index,
+                                                        const std::string& className) const {
   auto t = GetEntity(index);
-  if (!t || !t->shared() || !TemplateClasses::Instance().IsA(t->shared()->className, className)) return nullptr;
+  if (!t || !t->shared() || !TemplateClasses::Instance().IsA(t->shared()->className, className))
+    return nullptr;
   return t;
 }
 
-std::shared_ptr<const Template> SceneManager::GetEntity(const std::string& name, const std::string& className) const {
+std::shared_ptr<const Template> SceneManager::GetEntity(const std::string& name,
+                                                        const std::string& className) const {
   return GetEntity(Util::GetPrefabIndex(name), className);
 }
 
@@ -154,8 +158,9 @@ engine::GameObject* SceneManager::Prototype(int32_t index) {
   auto t = GetEntity(index);
   if (!t) return nullptr;
   if (!prototypes_) prototypes_ = std::make_unique<engine::Scene>("Templates", -1);
-  engine::GameObject* o = TemplateLibrary::Instantiate(t, *prototypes_, TemplateRole::Prototype, nullptr,
-                                                       engine::Vector3::Zero(), engine::Quaternion());
+  engine::GameObject* o =
+      TemplateLibrary::Instantiate(t, *prototypes_, TemplateRole::Prototype, nullptr,
+                                   engine::Vector3::Zero(), engine::Quaternion());
   // A failure is remembered too, so it is logged once.
   prototypeObjects_.Set(index, engine::Handle<engine::GameObject>(o));
   return o;
@@ -166,10 +171,12 @@ std::shared_ptr<const Template> SceneManager::GetPrefab(const std::string& path)
   return TemplateLibrary::Shipped().FindPath(path);
 }
 
-engine::GameObject* SceneManager::Instantiate(const std::shared_ptr<const Template>& t, engine::Transform* parent,
-                                              engine::Vector3 position, engine::Quaternion rotation) {
-  return TemplateLibrary::Instantiate(t, *scene(), ShManager::isServer ? TemplateRole::Server : TemplateRole::Client,
-                                      parent, position, rotation);
+engine::GameObject* SceneManager::Instantiate(const std::shared_ptr<const Template>& t,
+                                              engine::Transform* parent, engine::Vector3 position,
+                                              engine::Quaternion rotation) {
+  return TemplateLibrary::Instantiate(
+      t, *scene(), ShManager::isServer ? TemplateRole::Server : TemplateRole::Client, parent,
+      position, rotation);
 }
 
 // Clock and environment.
@@ -186,8 +193,9 @@ void SceneManager::SyncClock(float serverTime) {
   referenceTime = static_cast<float>(engine::Time::Get().time() - serverTime);
 }
 
-void SceneManager::SetCustomEnvironment(float day, float weather, engine::Vector3 sky, engine::Vector3 cloud,
-                                        engine::Vector3 water, float height) {
+void SceneManager::SetCustomEnvironment(float day, float weather, engine::Vector3 sky,
+                                        engine::Vector3 cloud, engine::Vector3 water,
+                                        float height) {
   defaultEnvironment = false;
   dayFraction = day;
   weatherFraction = weather;
@@ -209,7 +217,9 @@ SceneManager::LightColor SceneManager::IntersectionColorAt(float t, PlaneDirecti
   return LightColor::Yellow;
 }
 
-float SceneManager::WaveAmplitude(float w) { return w < 0 ? 0.5f : 0.5f + 1.5f * std::min(w, 1.0f); }
+float SceneManager::WaveAmplitude(float w) {
+  return w < 0 ? 0.5f : 0.5f + 1.5f * std::min(w, 1.0f);
+}
 
 float SceneManager::SeaBase(float w) {
   const float f = (w - 0.79f) * 35;
@@ -219,8 +229,9 @@ float SceneManager::SeaBase(float w) {
 float SceneManager::WaterLevelAt(engine::Vector3 p, float t, float w) {
   constexpr float kPi = std::numbers::pi_v<float>;
   const float a = WaveAmplitude(w);
-  const float waves = Util::FastCos(0.02f * t) * Util::FastCos((p.x + 4 * t) * kPi / waterTileSize) +
-                      Util::FastSin(0.02f * t) * Util::FastSin((p.z + 4 * t) * kPi / waterTileSize);
+  const float waves =
+      Util::FastCos(0.02f * t) * Util::FastCos((p.x + 4 * t) * kPi / waterTileSize) +
+      Util::FastSin(0.02f * t) * Util::FastSin((p.z + 4 * t) * kPi / waterTileSize);
   return a + a * waves + SeaBase(w);
 }
 
@@ -236,8 +247,9 @@ void SceneManager::ResetLoadingWindow(int total) {
   loadProgress = 0;
   segmentProgress += 1;
   if (segmentTotal == 0) {
-    segmentTotal = 1 + (mapCacheExists ? 0 : 1) +
-                   static_cast<int>(std::count(assetCacheExists.begin(), assetCacheExists.end(), uint8_t{0}));
+    segmentTotal =
+        1 + (mapCacheExists ? 0 : 1) +
+        static_cast<int>(std::count(assetCacheExists.begin(), assetCacheExists.end(), uint8_t{0}));
     ShowLoadingWindow();
   }
 }
@@ -259,7 +271,8 @@ float SceneManager::LoadedFraction() const {
   if (segmentTotal <= 0) return 0;
   // An empty segment counts as done rather than dividing by zero.
   const double part = loadTotal > 0 ? static_cast<double>(loadProgress) / loadTotal : 1.0;
-  return static_cast<float>(part / segmentTotal + static_cast<double>(segmentProgress - 1) / segmentTotal);
+  return static_cast<float>(part / segmentTotal +
+                            static_cast<double>(segmentProgress - 1) / segmentTotal);
 }
 
 void SceneManager::ResetCache() {
@@ -290,11 +303,13 @@ void SceneManager::OpenSnapshots(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<const engine::Texture> SceneManager::GetSnapshot(const engine::GameObject& object) {
-  if (const auto* custom = customSnapshots.Find(Util::GetPrefabIndex(object.name()))) return *custom;
+  if (const auto* custom = customSnapshots.Find(Util::GetPrefabIndex(object.name())))
+    return *custom;
   if (snapshotStorage)
     if (auto png = snapshotStorage->Find(object.name())) {
       auto texture = std::make_shared<engine::Texture>(object.name());
-      if (texture->LoadImage(std::span(reinterpret_cast<const uint8_t*>(png->data()), png->size()))) return texture;
+      if (texture->LoadImage(std::span(reinterpret_cast<const uint8_t*>(png->data()), png->size())))
+        return texture;
     }
   return Paths::GetResource<engine::Texture>(Paths::spriteNullIcon);
 }
@@ -318,12 +333,14 @@ bool SceneManager::SetMinInteriors(int index) {
 void SceneManager::SetInterior(int index) {
   if (index < 0 || !SetMinInteriors(index)) return;
   currentInterior = index;
-  for (engine::Transform* child : root()->children()) child->gameObject()->SetActive(child->GetSiblingIndex() == index);
+  for (engine::Transform* child : root()->children())
+    child->gameObject()->SetActive(child->GetSiblingIndex() == index);
 }
 
 void SceneManager::BuildPlaces() {
   places.clear();
-  for (engine::Transform* child : root()->children()) places.push_back(std::make_unique<Place>(child->gameObject()));
+  for (engine::Transform* child : root()->children())
+    places.push_back(std::make_unique<Place>(child->gameObject()));
 }
 
 bool SceneManager::RemovePlace(int index) {

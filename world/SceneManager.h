@@ -24,14 +24,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Texture.h"
+#include "foundation/LayerType.h"
+#include "foundation/SceneSingleton.h"
 #include "world/ApartmentPlace.h"
 #include "world/OrderedIndex.h"
 #include "world/Place.h"
 #include "world/SnapshotStorage.h"
 #include "world/Template.h"
-#include "engine/render/Texture.h"
-#include "foundation/LayerType.h"
-#include "foundation/SceneSingleton.h"
 
 namespace qw {
 
@@ -88,7 +88,8 @@ class SceneManager : public SceneSingleton<SceneManager> {
   // Typed forms: the template only when its shared half is of that class
   // (a full type name, "Quenwick.Entities.ShFurniture").
   std::shared_ptr<const Template> GetEntity(int32_t index, const std::string& className) const;
-  std::shared_ptr<const Template> GetEntity(const std::string& name, const std::string& className) const;
+  std::shared_ptr<const Template> GetEntity(const std::string& name,
+                                            const std::string& className) const;
   // The template object of an entity template (inactive, all three halves),
   // built on first use; null when the template's classes are not built.
   engine::GameObject* Prototype(int32_t index);
@@ -102,8 +103,9 @@ class SceneManager : public SceneSingleton<SceneManager> {
   std::shared_ptr<const Template> GetPrefab(const std::string& path) const;
   void AddToCollections(std::shared_ptr<const Template> entity);
   // Builds an object from a template with the halves of this process's role.
-  engine::GameObject* Instantiate(const std::shared_ptr<const Template>& t, engine::Transform* parent,
-                                  engine::Vector3 position, engine::Quaternion rotation);
+  engine::GameObject* Instantiate(const std::shared_ptr<const Template>& t,
+                                  engine::Transform* parent, engine::Vector3 position,
+                                  engine::Quaternion rotation);
 
   // World clock and environment.
   float time = 0;
@@ -127,13 +129,19 @@ class SceneManager : public SceneSingleton<SceneManager> {
   // A client takes the server's clock (UpdateTime).
   void SyncClock(float serverTime);
   // CustomEnvironment: the fractions and colours hold until DefaultEnvironment.
-  void SetCustomEnvironment(float dayFraction, float weatherFraction, engine::Vector3 sky, engine::Vector3 cloud,
-                            engine::Vector3 water, float cloudHeight);
+  void SetCustomEnvironment(float dayFraction, float weatherFraction, engine::Vector3 sky,
+                            engine::Vector3 cloud, engine::Vector3 water, float cloudHeight);
   void SetDefaultEnvironment() { defaultEnvironment = true; }
 
-  LightColor GetIntersectionColor(PlaneDirection direction) const { return IntersectionColorAt(time, direction); }
-  bool IsIntersectionBlocked(PlaneDirection direction) const { return GetIntersectionColor(direction) != LightColor::Green; }
-  float WaterLevel(engine::Vector3 position) const { return WaterLevelAt(position, time, weatherFraction); }
+  LightColor GetIntersectionColor(PlaneDirection direction) const {
+    return IntersectionColorAt(time, direction);
+  }
+  bool IsIntersectionBlocked(PlaneDirection direction) const {
+    return GetIntersectionColor(direction) != LightColor::Green;
+  }
+  float WaterLevel(engine::Vector3 position) const {
+    return WaterLevelAt(position, time, weatherFraction);
+  }
   static LightColor IntersectionColorAt(float time, PlaneDirection direction);
   static float WaterLevelAt(engine::Vector3 position, float time, float weatherFraction);
   // The two parts of the sea height: the waves' amplitude and the base.

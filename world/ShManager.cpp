@@ -43,12 +43,24 @@ struct CrimeRow {
   float repeatDelay, jailtime;
 };
 constexpr CrimeRow kCrimes[ShManager::kCrimeCount] = {
-    {0, "Null", false, 0, 0},           {1, "Obstruction", false, 0, 20},   {2, "Intoxication", false, 60, 30},
-    {3, "Intimidation", true, 10, 35},  {4, "False Arrest", true, 60, 40},  {5, "Contraband", false, 120, 60},
-    {6, "Auto Theft", true, 0, 100},    {7, "Theft", false, 5, 120},        {8, "Assault", true, 10, 140},
-    {9, "Prison Break", false, 0, 160}, {10, "Armed Assault", true, 10, 180}, {11, "Bombing", false, 240, 200},
-    {12, "Robbery", false, 240, 220},   {13, "Murder", true, 0, 240},       {14, "No license", true, 30, 15},
-    {15, "Trespassing", false, 240, 380}, {16, "Animal Cruelty", true, 10, 70}, {17, "Animal Killing", true, 0, 120},
+    {0, "Null", false, 0, 0},
+    {1, "Obstruction", false, 0, 20},
+    {2, "Intoxication", false, 60, 30},
+    {3, "Intimidation", true, 10, 35},
+    {4, "False Arrest", true, 60, 40},
+    {5, "Contraband", false, 120, 60},
+    {6, "Auto Theft", true, 0, 100},
+    {7, "Theft", false, 5, 120},
+    {8, "Assault", true, 10, 140},
+    {9, "Prison Break", false, 0, 160},
+    {10, "Armed Assault", true, 10, 180},
+    {11, "Bombing", false, 240, 200},
+    {12, "Robbery", false, 240, 220},
+    {13, "Murder", true, 0, 240},
+    {14, "No license", true, 30, 15},
+    {15, "Trespassing", false, 240, 380},
+    {16, "Animal Cruelty", true, 10, 70},
+    {17, "Animal Killing", true, 0, 120},
 };
 
 struct MissionRow {
@@ -71,7 +83,8 @@ std::function<void()>& ShManager::ClearEntityRegistries() {
 }
 
 ShManager::ShManager() {
-  for (const CrimeRow& r : kCrimes) crimeTypes[r.index] = Crime(r.index, r.name, r.witness, r.repeatDelay, r.jailtime);
+  for (const CrimeRow& r : kCrimes)
+    crimeTypes[r.index] = Crime(r.index, r.name, r.witness, r.repeatDelay, r.jailtime);
   SetWebHost(webHost);
 }
 
@@ -92,8 +105,10 @@ void ShManager::Awake() {
   Paths::EnsureCache();
   // Runs before the client manager chooses the role, which sets a flag.
   gameStarted = isServer = isClient = isBuilder = false;
-  forwardFriction = {{"Untagged", Friction::forwardFriction}, {"Grass", Friction::forwardFrictionGrass}};
-  sidewaysFriction = {{"Untagged", Friction::sidewaysFriction}, {"Grass", Friction::sidewaysFrictionGrass}};
+  forwardFriction = {{"Untagged", Friction::forwardFriction},
+                     {"Grass", Friction::forwardFrictionGrass}};
+  sidewaysFriction = {{"Untagged", Friction::sidewaysFriction},
+                      {"Grass", Friction::sidewaysFrictionGrass}};
   if (!WorkshopService::Current())
     if (auto& make = WorkshopService::Factory()) make(*scene());
   engine::Time::Get().SetTimeScale(1);
@@ -125,7 +140,8 @@ void ShManager::BuildTables() {
   auto& factories = GameplayFactories::Instance();
   missions.clear();
   for (size_t i = 0; i < std::size(kMissions); ++i)
-    missions.push_back(factories.MakeMission(kMissions[i].className, this, static_cast<uint8_t>(i), kMissions[i].name));
+    missions.push_back(factories.MakeMission(kMissions[i].className, this, static_cast<uint8_t>(i),
+                                             kMissions[i].name));
   votes.clear();
   votes.push_back(factories.MakeVote("VoteMission", this, voteMissionPrefab));
   votes.push_back(factories.MakeVote("VoteKick", this, voteKickPrefab));
@@ -178,7 +194,9 @@ void ShManager::InitializeClient(const std::string& host, uint16_t port) {
   if (ClientCoreService* cl = clManager.Get()) cl->ConnectToServer(host, port);
 }
 
-std::string ShManager::Version() const { return testVersion ? std::string(kBuildVersion) + kTestSuffix : kBuildVersion; }
+std::string ShManager::Version() const {
+  return testVersion ? std::string(kBuildVersion) + kTestSuffix : kBuildVersion;
+}
 
 bool ShManager::IgnoreCollision(const engine::GameObject* other) {
   return !gameStarted || (other && other->layer() == LayerIndex::bullet);
@@ -188,7 +206,8 @@ std::vector<std::string> ShManager::MapFileArray() const {
   std::vector<std::string> files;
   std::error_code ec;
   const fs::path maps = Paths::absoluteMapsPath;
-  for (auto it = fs::directory_iterator(maps, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+  for (auto it = fs::directory_iterator(maps, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path().string());
   // Sorted, so the offline menu lists the maps the same way every time.
   std::sort(files.begin(), files.end());
@@ -217,7 +236,8 @@ ApartmentPlace* ShManager::CloneInterior(int originalIndex, int copyIndex, int o
   if (originalIndex < 0 || originalIndex >= static_cast<int>(places.size()) || copyIndex <= 0 ||
       copyIndex == originalIndex || copyIndex >= SceneManager::kMaxPlaces || offset < 0 ||
       offset >= SceneManager::kMaxPlaces) {
-    Log::Error("[MGR] Invalid interior copy: source {0}, copy {1}, key {2}", originalIndex, copyIndex, offset);
+    Log::Error("[MGR] Invalid interior copy: source {0}, copy {1}, key {2}", originalIndex,
+               copyIndex, offset);
     return nullptr;
   }
   if (copyIndex < static_cast<int>(places.size()) &&
@@ -244,15 +264,16 @@ ApartmentPlace* ShManager::CloneInterior(int originalIndex, int copyIndex, int o
   const engine::Vector3 shift{0, y, 0};
 
   engine::GameObject* source = places[static_cast<size_t>(originalIndex)]->object();
-  std::vector<engine::Transform*> children = source ? source->transform()->children() : std::vector<engine::Transform*>{};
+  std::vector<engine::Transform*> children =
+      source ? source->transform()->children() : std::vector<engine::Transform*>{};
   for (engine::Transform* child : children) {
     engine::GameObject* c = child->gameObject();
     if (c->destroyed()) continue;
     if (auto* entity = c->GetComponent<PlaceEntity>()) {
       if (!isServer || !entity->IsDoor()) continue;  // clients get the server's doors as entities
       auto t = sm->GetEntity(entity->TemplateIndex());
-      engine::GameObject* door = t ? sm->Instantiate(t, copyObject->transform(), child->position() + shift,
-                                                     child->rotation())
+      engine::GameObject* door = t ? sm->Instantiate(t, copyObject->transform(),
+                                                     child->position() + shift, child->rotation())
                                    : nullptr;
       if (!door) {
         Log::Error("[MGR] Interior copy {0}: door {1} cannot be made", copyIndex, c->name());
@@ -269,7 +290,8 @@ ApartmentPlace* ShManager::CloneInterior(int originalIndex, int copyIndex, int o
     const std::string* path = sm->prefabCollection.Find(Util::GetPrefabIndex(c->name()));
     if (!path) continue;
     auto t = sm->GetPrefab(*path);
-    engine::GameObject* o = t ? sm->Instantiate(t, copyObject->transform(), child->position() + shift, child->rotation())
+    engine::GameObject* o = t ? sm->Instantiate(t, copyObject->transform(),
+                                                child->position() + shift, child->rotation())
                               : nullptr;
     if (!o) continue;
     o->SetName(t->name());

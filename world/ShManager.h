@@ -19,15 +19,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/WheelFrictionCurve.h"
+#include "foundation/ConstantSets.h"
+#include "foundation/Crime.h"
+#include "foundation/Enums.h"
 #include "world/ClientCoreService.h"
 #include "world/Mission.h"
 #include "world/ServerCoreService.h"
 #include "world/Template.h"
 #include "world/Vote.h"
-#include "engine/physics/WheelFrictionCurve.h"
-#include "foundation/ConstantSets.h"
-#include "foundation/Crime.h"
-#include "foundation/Enums.h"
 
 namespace qw::engine {
 class FrameLoop;
@@ -66,9 +66,10 @@ class ShManager : public engine::Component {
   static constexpr const char* kDefibrillator = "Defibrillator";
   static constexpr const char* kExtinguisher = "Extinguisher";
   static constexpr std::array<const char*, kWearableSlotCount> kNullWearables{
-      "NullHead", "NullFace", "NullBody", "NullBack", "NullArmor", "NullLegs", "NullFeet", "NullHands"};
-  static constexpr std::array<const char*, AttachmentType::Count> kNullAttachments{"NullMuzzle", "NullSight",
-                                                                                  "NullUnderbarrel"};
+      "NullHead",  "NullFace", "NullBody", "NullBack",
+      "NullArmor", "NullLegs", "NullFeet", "NullHands"};
+  static constexpr std::array<const char*, AttachmentType::Count> kNullAttachments{
+      "NullMuzzle", "NullSight", "NullUnderbarrel"};
 
   // Process-wide role flags; every new shared manager clears them.
   static bool isServer;
@@ -96,7 +97,8 @@ class ShManager : public engine::Component {
   std::vector<std::shared_ptr<const Template>> skinPrefabs;
   std::array<std::shared_ptr<const Template>, kWearableSlotCount> nullWearable;
   std::array<std::shared_ptr<const Template>, AttachmentType::Count> nullAttachment;
-  std::shared_ptr<const Template> surrender, hands, bomb, money, toolkit, lockpick, defibrillator, extinguisher;
+  std::shared_ptr<const Template> surrender, hands, bomb, money, toolkit, lockpick, defibrillator,
+      extinguisher;
   std::vector<std::unique_ptr<Mission>> missions;
   std::vector<std::unique_ptr<Vote>> votes;
   std::array<Crime, kCrimeCount> crimeTypes;
@@ -141,7 +143,9 @@ class ShManager : public engine::Component {
   void OnDestroy() override;
 
  private:
-  std::string Decorate(const std::string& url) const { return testVersion ? url + kTestSuffix : url; }
+  std::string Decorate(const std::string& url) const {
+    return testVersion ? url + kTestSuffix : url;
+  }
   void FillRandomVector();
   void BuildTables();
 };

@@ -21,7 +21,8 @@ class SnapshotStorage {
 
   // Opens the file read-only; null, with the reason in error, when it is
   // missing or not a preview database.
-  static std::unique_ptr<SnapshotStorage> Open(const std::filesystem::path& file, std::string& error);
+  static std::unique_ptr<SnapshotStorage> Open(const std::filesystem::path& file,
+                                               std::string& error);
   ~SnapshotStorage();
   SnapshotStorage(const SnapshotStorage&) = delete;
   SnapshotStorage& operator=(const SnapshotStorage&) = delete;

@@ -9,12 +9,13 @@ using engine::Json;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& source, const std::string& where, const std::string& why) {
+[[noreturn]] void Fail(const std::string& source, const std::string& where,
+                       const std::string& why) {
   throw TemplateError(source + ": " + (where.empty() ? "" : where + ": ") + why);
 }
 
-void CheckMembers(const Json& j, std::initializer_list<const char*> allowed, const std::string& source,
-                  const std::string& where) {
+void CheckMembers(const Json& j, std::initializer_list<const char*> allowed,
+                  const std::string& source, const std::string& where) {
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool known = false;
     for (const char* a : allowed) known = known || it.key() == a;
@@ -22,8 +23,8 @@ void CheckMembers(const Json& j, std::initializer_list<const char*> allowed, con
   }
 }
 
-std::string ReadText(const Json& j, const char* key, const std::string& source, const std::string& where,
-                     const std::string& fallback = {}) {
+std::string ReadText(const Json& j, const char* key, const std::string& source,
+                     const std::string& where, const std::string& fallback = {}) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return fallback;
   if (!it->is_string()) Fail(source, where, std::string("\"") + key + "\" must be a text");
@@ -31,22 +32,24 @@ std::string ReadText(const Json& j, const char* key, const std::string& source, 
 }
 
 template <class T>
-T ReadNumber(const Json& j, const char* key, T fallback, const std::string& source, const std::string& where) {
+T ReadNumber(const Json& j, const char* key, T fallback, const std::string& source,
+             const std::string& where) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return fallback;
   if (!it->is_number()) Fail(source, where, std::string("\"") + key + "\" must be a number");
   return it->get<T>();
 }
 
-bool ReadBool(const Json& j, const char* key, bool fallback, const std::string& source, const std::string& where) {
+bool ReadBool(const Json& j, const char* key, bool fallback, const std::string& source,
+              const std::string& where) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return fallback;
   if (!it->is_boolean()) Fail(source, where, std::string("\"") + key + "\" must be true or false");
   return it->get<bool>();
 }
 
-engine::Vector3 ReadVector(const Json& j, const char* key, engine::Vector3 fallback, const std::string& source,
-                           const std::string& where) {
+engine::Vector3 ReadVector(const Json& j, const char* key, engine::Vector3 fallback,
+                           const std::string& source, const std::string& where) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return fallback;
   const std::string w = where + (where.empty() ? "" : ".") + key;
@@ -68,13 +71,17 @@ engine::Vector4 ReadColor(const Json& j, const std::string& source, const std::s
   if (it->is_string()) {
     // "#rrggbb" or "#rrggbbaa"
     const std::string s = it->get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') Fail(source, where, "colour must be \"#rrggbb\"");
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+      Fail(source, where, "colour must be \"#rrggbb\"");
     float c[4] = {1, 1, 1, 1};
     for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
       unsigned v = 0;
       for (size_t k = 1 + i * 2; k < 3 + i * 2; ++k) {
         char ch = s[k];
-        int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+        int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                         : -1;
         if (d < 0) Fail(source, where, "colour must be \"#rrggbb\"");
         v = v * 16 + static_cast<unsigned>(d);
       }
@@ -82,7 +89,8 @@ engine::Vector4 ReadColor(const Json& j, const std::string& source, const std::s
     }
     return {c[0], c[1], c[2], c[3]};
   }
-  if (!it->is_array() || (it->size() != 3 && it->size() != 4)) Fail(source, where, "colour must be [r, g, b(, a)]");
+  if (!it->is_array() || (it->size() != 3 && it->size() != 4))
+    Fail(source, where, "colour must be [r, g, b(, a)]");
   float c[4] = {1, 1, 1, 1};
   for (size_t i = 0; i < it->size(); ++i) {
     if (!(*it)[i].is_number()) Fail(source, where, "colour must be [r, g, b(, a)]");
@@ -91,7 +99,8 @@ engine::Vector4 ReadColor(const Json& j, const std::string& source, const std::s
   return {c[0], c[1], c[2], c[3]};
 }
 
-TemplateComponent ReadComponent(const Json& j, const std::string& source, const std::string& where) {
+TemplateComponent ReadComponent(const Json& j, const std::string& source,
+                                const std::string& where) {
   if (!j.is_object()) Fail(source, where, "expected an object with \"class\"");
   CheckMembers(j, {"class", "properties"}, source, where);
   TemplateComponent c;
@@ -106,14 +115,20 @@ TemplateComponent ReadComponent(const Json& j, const std::string& source, const 
 
 TemplateCollider ReadCollider(const Json& j, const std::string& source, const std::string& where) {
   if (!j.is_object()) Fail(source, where, "expected an object");
-  CheckMembers(j, {"shape", "center", "size", "radius", "height", "axis", "mesh", "trigger"}, source, where);
+  CheckMembers(j, {"shape", "center", "size", "radius", "height", "axis", "mesh", "trigger"},
+               source, where);
   TemplateCollider c;
   const std::string shape = ReadText(j, "shape", source, where, "box");
-  if (shape == "box") c.shape = ColliderShape::Box;
-  else if (shape == "sphere") c.shape = ColliderShape::Sphere;
-  else if (shape == "capsule") c.shape = ColliderShape::Capsule;
-  else if (shape == "mesh") c.shape = ColliderShape::Mesh;
-  else Fail(source, where, "unknown shape \"" + shape + "\" (box, sphere, capsule, mesh)");
+  if (shape == "box")
+    c.shape = ColliderShape::Box;
+  else if (shape == "sphere")
+    c.shape = ColliderShape::Sphere;
+  else if (shape == "capsule")
+    c.shape = ColliderShape::Capsule;
+  else if (shape == "mesh")
+    c.shape = ColliderShape::Mesh;
+  else
+    Fail(source, where, "unknown shape \"" + shape + "\" (box, sphere, capsule, mesh)");
   c.center = ReadVector(j, "center", c.center, source, where);
   c.size = ReadVector(j, "size", c.size, source, where);
   c.radius = ReadNumber(j, "radius", c.radius, source, where);
@@ -127,15 +142,19 @@ TemplateCollider ReadCollider(const Json& j, const std::string& source, const st
   return c;
 }
 
-TemplateNode ReadNode(const Json& j, const std::string& source, const std::string& where, bool isRoot, int depth) {
+TemplateNode ReadNode(const Json& j, const std::string& source, const std::string& where,
+                      bool isRoot, int depth) {
   if (!j.is_object()) Fail(source, where, "expected an object");
   if (depth > 32) Fail(source, where, "children nested too deeply");
   if (isRoot)
-    CheckMembers(j, {"name", "layer", "tag", "active", "sh", "sv", "cl", "components", "colliders", "visual", "children"},
+    CheckMembers(j,
+                 {"name", "layer", "tag", "active", "sh", "sv", "cl", "components", "colliders",
+                  "visual", "children"},
                  source, where);
   else
-    CheckMembers(j, {"name", "position", "rotation", "scale", "layer", "tag", "active", "components", "colliders",
-                     "visual", "children"},
+    CheckMembers(j,
+                 {"name", "position", "rotation", "scale", "layer", "tag", "active", "components",
+                  "colliders", "visual", "children"},
                  source, where);
   TemplateNode n;
   n.name = ReadText(j, "name", source, where);
@@ -201,11 +220,13 @@ std::shared_ptr<const Template> Template::Parse(const Json& json, const std::str
   half("sh", t->shared_);
   half("sv", t->server_);
   half("cl", t->client_);
-  if ((t->server_ || t->client_) && !t->shared_) Fail(source, "", "a server or client half needs a shared half (\"sh\")");
+  if ((t->server_ || t->client_) && !t->shared_)
+    Fail(source, "", "a server or client half needs a shared half (\"sh\")");
   return t;
 }
 
-std::shared_ptr<const Template> Template::ParseText(std::string_view text, const std::string& source) {
+std::shared_ptr<const Template> Template::ParseText(std::string_view text,
+                                                    const std::string& source) {
   Json j;
   try {
     j = engine::ParseJson(text, source);

@@ -76,7 +76,8 @@ class Template {
   // Parses one template; source names the file in errors. Throws
   // TemplateError on anything malformed.
   static std::shared_ptr<const Template> Parse(const engine::Json& json, const std::string& source);
-  static std::shared_ptr<const Template> ParseText(std::string_view text, const std::string& source);
+  static std::shared_ptr<const Template> ParseText(std::string_view text,
+                                                   const std::string& source);
 
   const std::string& name() const { return root_.name; }
   const std::string& source() const { return source_; }

@@ -23,7 +23,8 @@ const TemplateClasses::Entry* TemplateClasses::Find(const std::string& name) con
 std::vector<std::string> TemplateClasses::Chain(const std::string& name) const {
   std::vector<std::string> out;
   // The bound guards against a registration loop.
-  for (const Entry* e = Find(name); e && out.size() < 64; e = Find(e->baseName)) out.push_back(e->name);
+  for (const Entry* e = Find(name); e && out.size() < 64; e = Find(e->baseName))
+    out.push_back(e->name);
   return out;
 }
 
@@ -38,7 +39,8 @@ std::string TemplateClasses::NameOf(const engine::Component& component) const {
   return it == byType_.end() ? std::string() : it->second;
 }
 
-bool TemplateClasses::ComponentIsA(const engine::Component& component, const std::string& base) const {
+bool TemplateClasses::ComponentIsA(const engine::Component& component,
+                                   const std::string& base) const {
   std::string name = NameOf(component);
   return !name.empty() && IsA(name, base);
 }

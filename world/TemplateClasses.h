@@ -41,7 +41,7 @@ class TemplateClasses {
     e.baseName = std::move(baseName);
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
       e.create = [](engine::GameObject& o) -> engine::Component* { return o.AddComponent<T>(); };
-    if constexpr (requires(T& t, engine::JsonReadVisitor& v) { t.VisitFields(v); }) {
+    if constexpr (requires(T & t, engine::JsonReadVisitor & v) { t.VisitFields(v); }) {
       e.apply = [](engine::Component& c, const engine::Json& j) {
         engine::JsonReadVisitor r(j);
         static_cast<T&>(c).VisitFields(r);

@@ -33,7 +33,8 @@ std::string MissingClass(const Template& t, TemplateRole role) {
     const auto* e = registry.Find(c.className);
     return e && e->create;
   };
-  auto halves = {std::make_pair(&t.shared(), true), std::make_pair(&t.server(), role != TemplateRole::Client),
+  auto halves = {std::make_pair(&t.shared(), true),
+                 std::make_pair(&t.server(), role != TemplateRole::Client),
                  std::make_pair(&t.client(), role != TemplateRole::Server)};
   for (auto [half, wanted] : halves)
     if (wanted && *half && !buildable(**half)) return (*half)->className;
@@ -48,12 +49,14 @@ std::string MissingClass(const Template& t, TemplateRole role) {
   return {};
 }
 
-void AddComponent(engine::GameObject& o, const TemplateComponent& c, const Template& t, bool warnUnknown) {
+void AddComponent(engine::GameObject& o, const TemplateComponent& c, const Template& t,
+                  bool warnUnknown) {
   const auto* e = TemplateClasses::Instance().Find(c.className);
   engine::Component* component = e->create(o);
   if (c.properties.empty()) return;
   if (!e->apply) {
-    if (warnUnknown) Log::Warn("[SM] Template {0}: {1} has no properties to set", t.name(), c.className);
+    if (warnUnknown)
+      Log::Warn("[SM] Template {0}: {1} has no properties to set", t.name(), c.className);
     return;
   }
   if (warnUnknown && e->fields) {
@@ -92,8 +95,8 @@ void AddVisual(engine::GameObject& o, const TemplateVisual& v) {
   o.AddComponent<engine::MeshRenderer>()->sharedMaterials.push_back(std::move(material));
 }
 
-void FillNode(engine::GameObject& o, const TemplateNode& n, const std::shared_ptr<const Template>& t,
-              engine::Scene& scene, bool warnUnknown) {
+void FillNode(engine::GameObject& o, const TemplateNode& n,
+              const std::shared_ptr<const Template>& t, engine::Scene& scene, bool warnUnknown) {
   o.SetLayer(n.layer);
   o.SetTag(n.tag);
   auto* link = o.AddComponent<TemplateNodeLink>();
@@ -118,7 +121,8 @@ TemplateLibrary& TemplateLibrary::Shipped() {
   auto& lib = ShippedSlot();
   if (!lib) {
     lib = std::make_unique<TemplateLibrary>();
-    lib->Load(FolderOverride() ? *FolderOverride() : fs::path(Paths::StreamingPath(Paths::prefabsDirectory)));
+    lib->Load(FolderOverride() ? *FolderOverride()
+                               : fs::path(Paths::StreamingPath(Paths::prefabsDirectory)));
   }
   return *lib;
 }
@@ -138,7 +142,8 @@ void TemplateLibrary::Load(const fs::path& folder) {
     return;
   }
   std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+  for (auto it = fs::recursive_directory_iterator(
+           folder, fs::directory_options::skip_permission_denied, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
   if (ec) Log::Error("[SM] Template folder {0}: {1}", folder.string(), ec.message());
@@ -163,7 +168,8 @@ void TemplateLibrary::Load(const fs::path& folder) {
       auto t = Template::ParseText(*text, file.string());
       const std::string stem = file.stem().string();
       if (t->name() != stem) {
-        Log::Error("[SM] Template file {0}: its name \"{1}\" differs from the file name", file.string(), t->name());
+        Log::Error("[SM] Template file {0}: its name \"{1}\" differs from the file name",
+                   file.string(), t->name());
         continue;
       }
       Add(std::move(path), std::move(t));
@@ -188,9 +194,11 @@ std::shared_ptr<const Template> TemplateLibrary::FindPath(const std::string& pat
   return it == byPath_.end() ? nullptr : entries_[it->second].value;
 }
 
-engine::GameObject* TemplateLibrary::Instantiate(const std::shared_ptr<const Template>& t, engine::Scene& scene,
-                                                 TemplateRole role, engine::Transform* parent,
-                                                 engine::Vector3 position, engine::Quaternion rotation) {
+engine::GameObject* TemplateLibrary::Instantiate(const std::shared_ptr<const Template>& t,
+                                                 engine::Scene& scene, TemplateRole role,
+                                                 engine::Transform* parent,
+                                                 engine::Vector3 position,
+                                                 engine::Quaternion rotation) {
   if (!t) return nullptr;
   if (std::string missing = MissingClass(*t, role); !missing.empty()) {
     Log::Error("[SM] Cannot instantiate {0}: class {1} is not built", t->name(), missing);

@@ -58,8 +58,9 @@ class TemplateLibrary {
   // Builds an object from the template under parent (null: a scene root) at
   // a world pose. Returns null, with a log line naming the template and the
   // class, when a class it names is not built or its values do not fit.
-  static engine::GameObject* Instantiate(const std::shared_ptr<const Template>& t, engine::Scene& scene,
-                                         TemplateRole role, engine::Transform* parent, engine::Vector3 position,
+  static engine::GameObject* Instantiate(const std::shared_ptr<const Template>& t,
+                                         engine::Scene& scene, TemplateRole role,
+                                         engine::Transform* parent, engine::Vector3 position,
                                          engine::Quaternion rotation);
 
  private:

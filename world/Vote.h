@@ -13,7 +13,8 @@ class Template;
 
 class Vote {
  public:
-  Vote(ShManager* manager_, std::shared_ptr<const Template> panel_) : manager(manager_), panel(std::move(panel_)) {}
+  Vote(ShManager* manager_, std::shared_ptr<const Template> panel_)
+      : manager(manager_), panel(std::move(panel_)) {}
   virtual ~Vote() = default;
 
   ShManager* manager;

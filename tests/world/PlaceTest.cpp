@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/Log.h"
-#include "tests/world/WorldFakes.h"
 #include "engine/render/Renderer.h"
+#include "tests/world/WorldFakes.h"
 #include "world/BuilderService.h"
 
 namespace qw::test {
@@ -31,10 +31,12 @@ struct PlaceWorld : WorldScene {
   FakeDoor* insideDoor = nullptr;
 
   explicit PlaceWorld(bool asServer) {
-    TemplateClasses::Instance().Register<FakeTerritory>("Quenwick.Entities.ShTerritory", "Quenwick.Entities.ShEntity");
+    TemplateClasses::Instance().Register<FakeTerritory>("Quenwick.Entities.ShTerritory",
+                                                        "Quenwick.Entities.ShEntity");
     Template("Doors/Door", R"({"name": "Door", "sh": {"class": "ShDoor"}})");
     Template("Doors/ApartmentDoor", R"({"name": "ApartmentDoor", "sh": {"class": "ShApartment"}})");
-    Template("Props/Chair", R"({"name": "Chair", "visual": {"mesh": "box"}, "children": [{"name": "Leg"}]})");
+    Template("Props/Chair",
+             R"({"name": "Chair", "visual": {"mesh": "box"}, "children": [{"name": "Leg"}]})");
     Template("Items/Crate", R"({"name": "Crate", "sh": {"class": "ShEntity"}})");
     Template("People/Bot", R"({"name": "Bot", "sh": {"class": "ShPlayer"}})");
     Start();
@@ -84,7 +86,8 @@ TEST(Places, MinInteriorsAddsPlaceObjectsWithinBounds) {
 
   sm.SetInterior(2);
   EXPECT_EQ(sm.currentInterior, 2);
-  for (auto* c : sm.root()->children()) EXPECT_EQ(c->gameObject()->activeSelf(), c->GetSiblingIndex() == 2);
+  for (auto* c : sm.root()->children())
+    EXPECT_EQ(c->gameObject()->activeSelf(), c->GetSiblingIndex() == 2);
   sm.SetInterior(5);
   EXPECT_EQ(sm.root()->childCount(), 6);
   EXPECT_TRUE(sm.root()->GetChild(5)->gameObject()->activeSelf());
@@ -168,7 +171,9 @@ TEST(ApartmentCopies, ServerCopiesDoorsAndPropsBelowTheInterior) {
   EXPECT_NE(chair->Find("Leg"), nullptr);
   // A server keeps only the simulation parts of a copied prop.
   EXPECT_EQ(chair->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr);
-  EXPECT_NE(sm.root()->GetChild(1)->Find("Chair")->gameObject()->GetComponent<engine::MeshRenderer>(), nullptr);
+  EXPECT_NE(
+      sm.root()->GetChild(1)->Find("Chair")->gameObject()->GetComponent<engine::MeshRenderer>(),
+      nullptr);
 
   ApartmentPlace* second = w.shm->CloneInterior(1, 3, 1);
   ASSERT_NE(second, nullptr);
@@ -204,9 +209,16 @@ TEST(ApartmentCopies, IndicesFromOutsideAreCheckedBeforeAnyPlaceIsMade) {
   struct Case {
     int source, copy, offset;
   };
-  const Case bad[] = {{1, SceneManager::kMaxPlaces, 0}, {1, 2000000000, 0}, {-1, 3, 0}, {7, 3, 0},
-                      {1, 0, 0},  {1, 1, 0}, {1, 3, -1}, {1, 3, 2000000000}};
-  for (const auto& c : bad) EXPECT_EQ(w.shm->CloneInterior(c.source, c.copy, c.offset), nullptr) << c.copy;
+  const Case bad[] = {{1, SceneManager::kMaxPlaces, 0},
+                      {1, 2000000000, 0},
+                      {-1, 3, 0},
+                      {7, 3, 0},
+                      {1, 0, 0},
+                      {1, 1, 0},
+                      {1, 3, -1},
+                      {1, 3, 2000000000}};
+  for (const auto& c : bad)
+    EXPECT_EQ(w.shm->CloneInterior(c.source, c.copy, c.offset), nullptr) << c.copy;
   EXPECT_EQ(sm.places.size(), 2u);
   EXPECT_EQ(sm.root()->childCount(), 2);
   EXPECT_TRUE(log.Contains("[MGR] Invalid interior copy: source 1, copy 2000000000, key 0"));

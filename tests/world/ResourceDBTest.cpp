@@ -31,7 +31,8 @@ std::vector<std::string> Names(const std::vector<ResourceItem*>& items) {
 
 TEST(ResourceDB, GeneratedCatalogueMeetsItsInvariants) {
   auto db = Catalogue();
-  for (size_t i = 0; i < db->resources.size(); ++i) EXPECT_EQ(db->resources[i]->ID, static_cast<int32_t>(i));
+  for (size_t i = 0; i < db->resources.size(); ++i)
+    EXPECT_EQ(db->resources[i]->ID, static_cast<int32_t>(i));
   EXPECT_EQ(&db->root(), db->resources.front().get());
   EXPECT_EQ(db->indexID, db->defaultLength);
   EXPECT_EQ(db->defaultLength, static_cast<int32_t>(db->resources.size()));
@@ -43,8 +44,8 @@ TEST(ResourceDB, GeneratedCatalogueMeetsItsInvariants) {
   EXPECT_TRUE(custom->children.empty());
   EXPECT_EQ(db->GetFolder("Items\\Food")->GetChild("Apple")->CataloguePath(), "Items\\Food\\Apple");
   EXPECT_EQ(db->prefabArray,
-            (std::vector<std::string>{"Items\\Money", "Items\\Food\\Apple", "Items\\Food\\BigApple", "Props\\Pineapple",
-                                      "NullObject"}));
+            (std::vector<std::string>{"Items\\Money", "Items\\Food\\Apple", "Items\\Food\\BigApple",
+                                      "Props\\Pineapple", "NullObject"}));
   ASSERT_EQ(db->entityArray.size(), 3u);
   EXPECT_EQ(db->entityArray[1]->name(), "Apple");
   EXPECT_EQ(db->GetFolder("Nowhere"), nullptr);
@@ -70,15 +71,18 @@ TEST(ResourceDB, LaterChildOfTheSameNameWins) {
 
 TEST(ResourceDB, SearchIsCaseInsensitiveAndDepthFirst) {
   auto db = Catalogue();
-  EXPECT_EQ(Names(db->GetAllAssets("APPLE")), (std::vector<std::string>{"Apple", "BigApple", "Pineapple"}));
+  EXPECT_EQ(Names(db->GetAllAssets("APPLE")),
+            (std::vector<std::string>{"Apple", "BigApple", "Pineapple"}));
   // A folder's own matches come before those of its sub-folders.
   ResourceItem& mid = db->CreateItem("AppleCrate", "Items", ResourceItem::Type::Asset);
   mid.AddRelationships();
-  EXPECT_EQ(Names(db->GetAllAssets("apple")), (std::vector<std::string>{"AppleCrate", "Apple", "BigApple", "Pineapple"}));
+  EXPECT_EQ(Names(db->GetAllAssets("apple")),
+            (std::vector<std::string>{"AppleCrate", "Apple", "BigApple", "Pineapple"}));
   EXPECT_EQ(db->GetAllAssets("  ").size(), 6u);  // a blank filter matches every template
   EXPECT_EQ(Names(db->GetFolder("Items")->GetChildren("", ResourceItem::Type::Folder, true)),
             (std::vector<std::string>{"Food"}));
-  EXPECT_TRUE(db->GetFolder("Items\\Money")->GetChildren("", ResourceItem::Type::Unknown, true).empty());
+  EXPECT_TRUE(
+      db->GetFolder("Items\\Money")->GetChildren("", ResourceItem::Type::Unknown, true).empty());
 }
 
 TEST(ResourceDB, ResetLeavesExactlyTheShippedItems) {
@@ -108,7 +112,8 @@ TEST(ResourceDB, ItemOfAMissingFolderIsFiledUnderCustom) {
   stray.AddRelationships();
   EXPECT_EQ(stray.parent, db->GetFolder("Custom")->ID);
   EXPECT_EQ(db->GetFolder("Custom")->GetChild("Stray"), &stray);
-  EXPECT_TRUE(log.Contains("[SM] Catalogue folder not found: No\\Such\\Folder; Stray is filed under Custom"));
+  EXPECT_TRUE(log.Contains(
+      "[SM] Catalogue folder not found: No\\Such\\Folder; Stray is filed under Custom"));
 }
 
 }  // namespace

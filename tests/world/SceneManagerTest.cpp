@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <cmath>
@@ -18,12 +17,18 @@ using PD = SceneManager::PlaneDirection;
 
 TEST(SceneManagerRegistry, RegistersTheCatalogueKeepingFirstsOfDuplicates) {
   WorldScene w;
-  w.Template("Food/Adrenaline", R"({"name": "Adrenaline", "sh": {"class": "ShConsumable", "properties": {"canRevive": true}}})");
+  w.Template(
+      "Food/Adrenaline",
+      R"({"name": "Adrenaline", "sh": {"class": "ShConsumable", "properties": {"canRevive": true}}})");
   w.Template("Food/Apple", R"({"name": "Apple", "sh": {"class": "ShConsumable"}})");
-  w.Template("Food/Bandage", R"({"name": "Bandage", "sh": {"class": "ShConsumable", "properties": {"healedEffects": [3]}}})");
-  w.Template("Items/Money", R"({"name": "Money", "sh": {"class": "ShEntity", "properties": {"value": 1}}})");
+  w.Template(
+      "Food/Bandage",
+      R"({"name": "Bandage", "sh": {"class": "ShConsumable", "properties": {"healedEffects": [3]}}})");
+  w.Template("Items/Money",
+             R"({"name": "Money", "sh": {"class": "ShEntity", "properties": {"value": 1}}})");
   w.Template("Items/Sofa", R"({"name": "Sofa", "sh": {"class": "ShFurniture"}})");
-  w.Template("Other/Money", R"({"name": "Money", "sh": {"class": "ShEntity", "properties": {"value": 2}}})");
+  w.Template("Other/Money",
+             R"({"name": "Money", "sh": {"class": "ShEntity", "properties": {"value": 2}}})");
   w.Template("Props/Rock", R"({"name": "Rock"})");
   w.Template("Zeta/Later", R"({"name": "Later"})");
   engine::LogCapture log;
@@ -32,7 +37,8 @@ TEST(SceneManagerRegistry, RegistersTheCatalogueKeepingFirstsOfDuplicates) {
   const int32_t money = Util::GetPrefabIndex("Money");
   EXPECT_TRUE(log.Contains("[SM] Duplicate Entity in collection: Money " + std::to_string(money)));
   int prefabDuplicates = 0;
-  for (const auto& l : log.Lines()) prefabDuplicates += l.find("[SM] Duplicate Prefab in collection: Money") != std::string::npos;
+  for (const auto& l : log.Lines())
+    prefabDuplicates += l.find("[SM] Duplicate Prefab in collection: Money") != std::string::npos;
   EXPECT_EQ(prefabDuplicates, 1);
   // The first keeps the index, and the paths after a duplicate stay registered.
   EXPECT_EQ(*sm.prefabCollection.Find(money), "Items\\Money");
@@ -66,10 +72,11 @@ TEST(SceneManagerClock, TrafficLightsChangeAtTheirBoundaries) {
     float time;
     LC x, z;
   };
-  const Case cases[] = {{0, LC::Green, LC::Red},     {9, LC::Green, LC::Red},      {9.5f, LC::Yellow, LC::Red},
-                        {10, LC::Yellow, LC::Green}, {10.5f, LC::Red, LC::Green},  {18.5f, LC::Red, LC::Green},
-                        {19, LC::Red, LC::Yellow},   {19.75f, LC::Red, LC::Yellow}, {29, LC::Green, LC::Red},
-                        {30, LC::Yellow, LC::Green}, {-1, LC::Red, LC::Yellow},    {-11, LC::Green, LC::Red}};
+  const Case cases[] = {
+      {0, LC::Green, LC::Red},     {9, LC::Green, LC::Red},       {9.5f, LC::Yellow, LC::Red},
+      {10, LC::Yellow, LC::Green}, {10.5f, LC::Red, LC::Green},   {18.5f, LC::Red, LC::Green},
+      {19, LC::Red, LC::Yellow},   {19.75f, LC::Red, LC::Yellow}, {29, LC::Green, LC::Red},
+      {30, LC::Yellow, LC::Green}, {-1, LC::Red, LC::Yellow},     {-11, LC::Green, LC::Red}};
   for (const auto& c : cases) {
     EXPECT_EQ(SceneManager::IntersectionColorAt(c.time, PD::X), c.x) << c.time;
     EXPECT_EQ(SceneManager::IntersectionColorAt(c.time, PD::Z), c.z) << c.time;
@@ -85,7 +92,8 @@ TEST(SceneManagerClock, SeaHeightFollowsTheWeather) {
   struct Case {
     float weather, amplitude, base;
   };
-  const Case cases[] = {{0.5f, 1.25f, -6}, {0.8f, 1.7f, -2.15f}, {1, 2, 5}, {-0.3f, 0.5f, -6}, {0.79f, 1.685f, -6}, {3, 2, 5}};
+  const Case cases[] = {{0.5f, 1.25f, -6}, {0.8f, 1.7f, -2.15f}, {1, 2, 5},
+                        {-0.3f, 0.5f, -6}, {0.79f, 1.685f, -6},  {3, 2, 5}};
   for (const auto& c : cases) {
     EXPECT_NEAR(SceneManager::WaveAmplitude(c.weather), c.amplitude, 1e-5) << c.weather;
     EXPECT_NEAR(SceneManager::SeaBase(c.weather), c.base, 1e-4) << c.weather;
@@ -180,10 +188,11 @@ TEST(SceneManagerReload, StoresTheCodeAndLoadsTheGameScene) {
 }
 
 const unsigned char kOnePixelPng[] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00,
-    0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D,
-    0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+    0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 void WriteSnapshots(const fs::path& file) {
   sqlite3* db = nullptr;
@@ -241,10 +250,12 @@ TEST(SceneManagerSnapshots, PicturesComeFromPacksThenTheDatabaseElseTheNullSprit
 }
 
 TEST(SceneManagerSnapshots, TheShippedNullSpriteDecodes) {
-  auto bytes = engine::ReadFile(fs::path(QW_SOURCE_DIR) / "content" / "Resources" / "Sprites" / "Null.png");
+  auto bytes =
+      engine::ReadFile(fs::path(QW_SOURCE_DIR) / "content" / "Resources" / "Sprites" / "Null.png");
   ASSERT_TRUE(bytes);
   engine::Texture t;
-  EXPECT_TRUE(t.LoadImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())));
+  EXPECT_TRUE(
+      t.LoadImage(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())));
   EXPECT_EQ(t.width(), 32);
 }
 
@@ -254,7 +265,8 @@ TEST(SceneManagerSnapshots, MissingDatabaseOnlyLosesThumbnails) {
   engine::LogCapture log;
   SceneManager& sm = w.Start();
   EXPECT_EQ(sm.snapshotStorage, nullptr);
-  EXPECT_TRUE(log.Contains("[CLIENT] Snapshots not found: " + (w.dir.path / "snapshots.db").string()));
+  EXPECT_TRUE(
+      log.Contains("[CLIENT] Snapshots not found: " + (w.dir.path / "snapshots.db").string()));
   EXPECT_EQ(sm.GetSnapshot(*w.scene.CreateObject("Money")), null.texture);
 }
 

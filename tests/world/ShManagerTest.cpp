@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +34,8 @@ struct ManagerWorld : WorldScene {
     ui = scene.CreateObject("UI");
     sm.uiRect = ui;
     engine::GameObject* managers = scene.CreateObject("Managers");
-    ShManager::isServer = ShManager::isClient = ShManager::isBuilder = ShManager::gameStarted = true;
+    ShManager::isServer = ShManager::isClient = ShManager::isBuilder = ShManager::gameStarted =
+        true;
     shm = managers->AddComponent<ShManager>();
     server = managers->AddComponent<FakeServer>();
     client = managers->AddComponent<FakeClient>();
@@ -46,12 +46,16 @@ struct ManagerWorld : WorldScene {
     shm->clientObjects = clientObjects;
     shm->menuObjects = menuObjects;
   }
-  ~ManagerWorld() { ShManager::isServer = ShManager::isClient = ShManager::isBuilder = ShManager::gameStarted = false; }
+  ~ManagerWorld() {
+    ShManager::isServer = ShManager::isClient = ShManager::isBuilder = ShManager::gameStarted =
+        false;
+  }
 };
 
 TEST(ShManager, CreationClearsTheFlagsAndBuildsTheTables) {
   ManagerWorld w;
-  EXPECT_FALSE(ShManager::isServer || ShManager::isClient || ShManager::isBuilder || ShManager::gameStarted);
+  EXPECT_FALSE(ShManager::isServer || ShManager::isClient || ShManager::isBuilder ||
+               ShManager::gameStarted);
   EXPECT_TRUE(fs::is_directory(Paths::absoluteCachePath));
   EXPECT_FLOAT_EQ(engine::Time::Get().fixedDeltaTime(), 0.04f);
   EXPECT_EQ(w.shm->forwardFriction.at("Untagged"), Friction::forwardFriction);
@@ -70,9 +74,12 @@ TEST(ShManager, CreationClearsTheFlagsAndBuildsTheTables) {
     float repeat, jail;
     int fine;
   };
-  const Row rows[] = {{0, "Null", false, 0, 0, 0},           {3, "Intimidation", true, 10, 35, 35},
-                      {4, "False Arrest", true, 60, 40, 40}, {14, "No license", true, 30, 15, 15},
-                      {15, "Trespassing", false, 240, 380, 380}, {17, "Animal Killing", true, 0, 120, 120}};
+  const Row rows[] = {{0, "Null", false, 0, 0, 0},
+                      {3, "Intimidation", true, 10, 35, 35},
+                      {4, "False Arrest", true, 60, 40, 40},
+                      {14, "No license", true, 30, 15, 15},
+                      {15, "Trespassing", false, 240, 380, 380},
+                      {17, "Animal Killing", true, 0, 120, 120}};
   for (const auto& r : rows) {
     Crime c = w.shm->GetCrime(r.index);
     EXPECT_EQ(c.index, r.index);
@@ -98,8 +105,12 @@ class TestKick : public Vote {
 
 TEST(ShManager, MissionAndVoteClassesComeFromTheRegisteredFactories) {
   auto& f = GameplayFactories::Instance();
-  f.RegisterMission("Race", [](ShManager* m, uint8_t i, const std::string& n) { return std::make_unique<TestRace>(m, i, n); });
-  f.RegisterVote("VoteKick", [](ShManager* m, std::shared_ptr<const Template> p) { return std::make_unique<TestKick>(m, p); });
+  f.RegisterMission("Race", [](ShManager* m, uint8_t i, const std::string& n) {
+    return std::make_unique<TestRace>(m, i, n);
+  });
+  f.RegisterVote("VoteKick", [](ShManager* m, std::shared_ptr<const Template> p) {
+    return std::make_unique<TestKick>(m, p);
+  });
   ManagerWorld w;
   EXPECT_NE(dynamic_cast<TestRace*>(w.shm->missions[4].get()), nullptr);
   EXPECT_EQ(dynamic_cast<TestRace*>(w.shm->missions[3].get()), nullptr);
@@ -176,16 +187,18 @@ class FakeWorkshop final : public WorkshopService {
 };
 
 TEST(ShManager, MapListHoldsEveryMapsFileThenTheWorkshopMaps) {
-  WorkshopService::Factory() = [](engine::Scene& s) { return s.CreateObject("Workshop")->AddComponent<FakeWorkshop>(); };
+  WorkshopService::Factory() = [](engine::Scene& s) {
+    return s.CreateObject("Workshop")->AddComponent<FakeWorkshop>();
+  };
   ManagerWorld w;
   ASSERT_NE(WorkshopService::Current(), nullptr);
   w.dir.Write("Maps/b.qwm", "{}");
   w.dir.Write("Maps/a.txt", "x");
   fs::create_directories(w.dir.path / "Maps" / "sub");
   const std::string maps = Paths::absoluteMapsPath;
-  EXPECT_EQ(w.shm->MapFileArray(),
-            (std::vector<std::string>{(fs::path(maps) / "a.txt").string(), (fs::path(maps) / "b.qwm").string(),
-                                      "/workshop/1/City.qwm"}));
+  EXPECT_EQ(w.shm->MapFileArray(), (std::vector<std::string>{(fs::path(maps) / "a.txt").string(),
+                                                             (fs::path(maps) / "b.qwm").string(),
+                                                             "/workshop/1/City.qwm"}));
   WorkshopService::Factory() = nullptr;
 }
 
@@ -201,7 +214,8 @@ TEST(ShManager, TimeScaleScalesThePhysicsStep) {
 TEST(ShManager, SpecialTemplatesComeFromTheShippedContent) {
   WorldScene w;
   fs::remove_all(w.dir.path / "Prefab");
-  fs::copy(fs::path(QW_SOURCE_DIR) / "content" / "Prefab", w.dir.path / "Prefab", fs::copy_options::recursive);
+  fs::copy(fs::path(QW_SOURCE_DIR) / "content" / "Prefab", w.dir.path / "Prefab",
+           fs::copy_options::recursive);
   SceneManager& sm = w.Start();
   ShManager* shm = w.scene.CreateObject("Managers")->AddComponent<ShManager>();
   engine::LogCapture log;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/Log.h"
-#include "tests/world/WorldFakes.h"
 #include "engine/render/Renderer.h"
+#include "tests/world/WorldFakes.h"
 #include "world/Template.h"
 
 namespace qw::test {
@@ -23,7 +23,8 @@ TEST(TemplateFormat, MalformedFilesNameTheFault) {
       {R"({"name": "A", "colliders": [{"radius": -1}]})", "must not be negative"},
       {R"({"name": "A", "visual": {"color": "#fff"}})", "\"mesh\" is missing"},
       {R"({"name": "A", "visual": {"mesh": "box", "color": "#ggg000"}})", "#rrggbb"},
-      {R"({"name": "A", "children": [{"name": "Seat", "position": [1, 2]}]})", "expected [x, y, z]"},
+      {R"({"name": "A", "children": [{"name": "Seat", "position": [1, 2]}]})",
+       "expected [x, y, z]"},
       {R"({"name": "A", "layer": 40})", "0 to 31"},
       {R"({"name": "A", )", "A.json"},
   };
@@ -32,7 +33,8 @@ TEST(TemplateFormat, MalformedFilesNameTheFault) {
       Template::ParseText(c.json, "A.json");
       ADD_FAILURE() << "accepted " << c.json;
     } catch (const TemplateError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << c.json << " -> " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos)
+          << c.json << " -> " << e.what();
     }
   }
 }
@@ -46,7 +48,8 @@ TEST(TemplateFormat, ReadsHalvesNodesAndShortClassNames) {
     "colliders": [{"shape": "box", "center": [0, 0.5, 0], "size": [2, 1, 4]}],
     "children": [{"name": "Seat0", "position": {"x": 0.4, "y": 0.6}, "rotation": [0, 90, 0],
                   "visual": {"mesh": "box", "color": "#ff000080"}}]
-  })", "Sedan.json");
+  })",
+                               "Sedan.json");
   EXPECT_EQ(t->name(), "Sedan");
   EXPECT_EQ(t->shared()->className, "Quenwick.Entities.ShTransport");
   EXPECT_EQ(t->shared()->properties["maxSpeed"], 30);
@@ -63,7 +66,8 @@ TEST(TemplateFormat, ReadsHalvesNodesAndShortClassNames) {
   // Entity classes not built yet are told apart by their Sh prefix.
   EXPECT_TRUE(t->IsEntity());
   EXPECT_FALSE(Template::ParseText(R"({"name": "Rock"})", "Rock.json")->IsEntity());
-  EXPECT_FALSE(Template::ParseText(R"({"name": "W", "sh": {"class": "Waypoint"}})", "W.json")->IsEntity());
+  EXPECT_FALSE(
+      Template::ParseText(R"({"name": "W", "sh": {"class": "Waypoint"}})", "W.json")->IsEntity());
 }
 
 TEST(TemplateLibrary, LoadsInPathOrderAndSkipsBrokenFiles) {
@@ -95,9 +99,11 @@ TEST(TemplateLibrary, InstantiatesTheRoleHalvesWithValuesAndChildren) {
     "children": [{"name": "Lid", "position": [0, 1, 0], "scale": [2, 2, 2], "active": false,
                   "visual": {"mesh": "cylinder", "color": [1, 0, 0]},
                   "children": [{"name": "Handle", "components": [{"class": "Waypoint"}]}]}]
-  })", "Crate.json");
+  })",
+                               "Crate.json");
   engine::Scene scene;
-  engine::GameObject* server = TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, nullptr, {5, 0, 0}, {});
+  engine::GameObject* server =
+      TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, nullptr, {5, 0, 0}, {});
   ASSERT_NE(server, nullptr);
   EXPECT_EQ(server->name(), "Crate");
   EXPECT_EQ(server->layer(), 10);
@@ -116,11 +122,14 @@ TEST(TemplateLibrary, InstantiatesTheRoleHalvesWithValuesAndChildren) {
   auto* renderer = lid->gameObject()->GetComponent<engine::MeshRenderer>();
   ASSERT_NE(renderer, nullptr);
   EXPECT_EQ(renderer->sharedMaterials.at(0)->color, (engine::Color{1, 0, 0, 1}));
-  EXPECT_EQ(lid->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh->bounds().size, (engine::Vector3{1, 2, 1}));
+  EXPECT_EQ(lid->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh->bounds().size,
+            (engine::Vector3{1, 2, 1}));
   EXPECT_EQ(server->GetComponent<engine::MeshRenderer>(), nullptr);
-  EXPECT_NE(server->transform()->Find("Lid/Handle")->gameObject()->GetComponent<FakeWaypoint>(), nullptr);
+  EXPECT_NE(server->transform()->Find("Lid/Handle")->gameObject()->GetComponent<FakeWaypoint>(),
+            nullptr);
 
-  engine::GameObject* client = TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});
+  engine::GameObject* client =
+      TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});
   EXPECT_EQ(client->GetComponent<FakeServerHalf>(), nullptr);
   EXPECT_NE(client->GetComponent<FakeClientHalf>(), nullptr);
 }
@@ -129,21 +138,26 @@ TEST(TemplateLibrary, ClassesNotBuiltOrWrongValuesFailWithALogLine) {
   RegisterFakeClasses();
   engine::Scene scene;
   engine::LogCapture log;
-  auto unbuilt = Template::ParseText(R"({"name": "Jet", "sh": {"class": "ShAircraft"}})", "Jet.json");
-  EXPECT_EQ(TemplateLibrary::Instantiate(unbuilt, scene, TemplateRole::Server, nullptr, {}, {}), nullptr);
-  EXPECT_TRUE(log.Contains("[SM] Cannot instantiate Jet: class Quenwick.Entities.ShAircraft is not built"));
+  auto unbuilt =
+      Template::ParseText(R"({"name": "Jet", "sh": {"class": "ShAircraft"}})", "Jet.json");
+  EXPECT_EQ(TemplateLibrary::Instantiate(unbuilt, scene, TemplateRole::Server, nullptr, {}, {}),
+            nullptr);
+  EXPECT_TRUE(
+      log.Contains("[SM] Cannot instantiate Jet: class Quenwick.Entities.ShAircraft is not built"));
   EXPECT_EQ(scene.objectCount(), 0u);
 
-  auto wrong = Template::ParseText(R"({"name": "Box", "sh": {"class": "ShEntity", "properties": {"value": "x"}}})",
-                                   "Box.json");
-  EXPECT_EQ(TemplateLibrary::Instantiate(wrong, scene, TemplateRole::Server, nullptr, {}, {}), nullptr);
+  auto wrong = Template::ParseText(
+      R"({"name": "Box", "sh": {"class": "ShEntity", "properties": {"value": "x"}}})", "Box.json");
+  EXPECT_EQ(TemplateLibrary::Instantiate(wrong, scene, TemplateRole::Server, nullptr, {}, {}),
+            nullptr);
   EXPECT_TRUE(log.Contains("[SM] Cannot instantiate Box: field \"value\""));
 
   // Template objects (built once per template) report property names that
   // the class does not list.
-  auto typo = Template::ParseText(R"({"name": "Can", "sh": {"class": "ShEntity", "properties": {"valeu": 3}}})",
-                                  "Can.json");
-  EXPECT_NE(TemplateLibrary::Instantiate(typo, scene, TemplateRole::Prototype, nullptr, {}, {}), nullptr);
+  auto typo = Template::ParseText(
+      R"({"name": "Can", "sh": {"class": "ShEntity", "properties": {"valeu": 3}}})", "Can.json");
+  EXPECT_NE(TemplateLibrary::Instantiate(typo, scene, TemplateRole::Prototype, nullptr, {}, {}),
+            nullptr);
   EXPECT_TRUE(log.Contains("[SM] Template Can: Quenwick.Entities.ShEntity has no field \"valeu\""));
 }
 
@@ -154,12 +168,14 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
   for (const auto& line : log.Lines()) ADD_FAILURE() << line;
   std::vector<std::string> names;
   for (const auto& e : lib.entries()) names.push_back(e.value->name());
-  std::vector<std::string> wanted{"NullObject", ShManager::kHands,         ShManager::kSurrender,
-                                  ShManager::kBomb, ShManager::kMoney,     ShManager::kToolkit,
-                                  ShManager::kLockpick, ShManager::kDefibrillator, ShManager::kExtinguisher};
+  std::vector<std::string> wanted{
+      "NullObject",         ShManager::kHands,         ShManager::kSurrender,
+      ShManager::kBomb,     ShManager::kMoney,         ShManager::kToolkit,
+      ShManager::kLockpick, ShManager::kDefibrillator, ShManager::kExtinguisher};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
-  for (const auto& n : wanted) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  for (const auto& n : wanted)
+    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   auto db = ResourceDB::FindInstance(lib);
   EXPECT_NE(db->GetFolder("Custom"), nullptr);
   EXPECT_EQ(db->entityArray.size(), wanted.size() - 1);  // all but NullObject

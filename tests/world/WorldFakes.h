@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -55,7 +54,8 @@ class FakeEntity : public engine::Component, public PlaceEntity {
   int32_t TemplateIndex() const override { return Util::GetPrefabIndex(gameObject()->name()); }
   bool IsOutside() const override {
     engine::Transform* p = transform()->parent();
-    return p && p->GetSiblingIndex() == 0 && p->parent() && p->parent()->GetComponent<SceneManager>();
+    return p && p->GetSiblingIndex() == 0 && p->parent() &&
+           p->parent()->GetComponent<SceneManager>();
   }
 };
 
@@ -167,7 +167,9 @@ struct WorldScene {
     engine::SetUserDirOverride({});
     Paths::Rebuild();
   }
-  void Template(const std::string& path, const std::string& json) const { dir.Write("Prefab/" + path + ".json", json); }
+  void Template(const std::string& path, const std::string& json) const {
+    dir.Write("Prefab/" + path + ".json", json);
+  }
   SceneManager& Start() {
     TemplateLibrary::SetFolder(dir.path / "Prefab");
     ResourceDB::Forget();
