@@ -313,6 +313,9 @@ int ShManager::PlaceItemCount(const Place* place) {
 }
 
 void ShManager::OnDestroy() {
+  if (host && connection && host->IsConnected(*connection)) host->DisconnectNow(*connection, 0);
+  connection.reset();
+  HostCleanup();
   if (auto& clear = ClearEntityRegistries()) clear();
   if (Slot().Get() == this) Slot().Reset();
 }

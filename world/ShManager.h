@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
+#include "engine/net/NetHost.h"
 #include "engine/physics/WheelFrictionCurve.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/Crime.h"
@@ -85,9 +87,17 @@ class ShManager : public engine::Component {
   ShManager();
   ~ShManager() override;
 
+  // Peer settings of every connection (the throttle threshold has no
+  // counterpart in the transport and is not applied).
+  static constexpr engine::PeerTimeout kPeerTimeout{8, 8000, 10000};
+  static constexpr engine::PeerThrottle kPeerThrottle{5000, 4, 0, 100};
+
   engine::Handle<ClientCoreService> clManager;
   engine::Handle<ServerCoreService> svManager;
   std::shared_ptr<const Template> voteMissionPrefab, voteKickPrefab;
+  // This process's transport host, and the client's peer towards its server.
+  std::unique_ptr<engine::NetHost> host;
+  std::optional<engine::PeerId> connection;
   bool testVersion = false;
   // The game's web host (a setting); the four service addresses are made
   // from it.
@@ -114,6 +124,21 @@ class ShManager : public engine::Component {
 
   void InitializeServer();
   void InitializeClient(const std::string& host, uint16_t port);
+
+  // A transport host: unbound for port 0 (outgoing connections only), else
+  // bound to the port on hostName's address (every local address when the
+  // name is blank or does not resolve). Always returns a host; failures are
+  // logged and leave it not set.
+  static std::unique_ptr<engine::NetHost> StartHost(int connectionCount, uint16_t port,
+                                                    const std::string& hostName);
+  // Starts a connection whose connect data is the version text's hash.
+  // False, with peer cleared and a log line, when it cannot start.
+  bool Connect(engine::NetHost* onHost, const std::string& hostName, uint16_t port,
+               std::optional<engine::PeerId>& peer) const;
+  // Time-outs and throttle of a newly connected peer.
+  static void ConfigurePeer(engine::NetHost& onHost, engine::PeerId peer);
+  // Sends what is pending and closes host.
+  void HostCleanup();
 
   std::string Version() const;
   std::string VersionURL() const { return Decorate(versionURL); }
