@@ -181,5 +181,16 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
   EXPECT_EQ(db->entityArray.size(), wanted.size() - 1);  // all but NullObject
 }
 
+TEST(ShippedContent, TheShippedLibraryReadsThePrefabFolderBesideTheProgram) {
+  WorldScene w;  // points the program's folder at a temporary one
+  fs::copy(fs::path(QW_SOURCE_DIR) / "content" / "Prefab", w.dir.path / "Prefab", fs::copy_options::recursive);
+  TemplateLibrary::SetFolder({});
+  const auto& entries = TemplateLibrary::Shipped().entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front().path, "Attachments\\Null\\NullMuzzle");
+  EXPECT_NE(TemplateLibrary::Shipped().FindPath("Items\\Money"), nullptr);
+  EXPECT_NE(ResourceDB::Instance().GetFolder("Wearables\\Null")->GetChild("NullHead"), nullptr);
+}
+
 }  // namespace
 }  // namespace qw::test
