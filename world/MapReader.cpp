@@ -1,0 +1,218 @@
+#include "world/MapReader.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log/Log.h"
+#include "engine/reflect/Fields.h"
+#include "engine/render/Renderer.h"
+#include "world/KeptRecord.h"
+#include "world/MapLine.h"
+#include "world/Serialized.h"
+
+namespace qw {
+
+using engine::Log;
+
+MapError::MapError(int lineNumber, const std::string& reason)
+    : std::runtime_error("line " + std::to_string(lineNumber) + ": " + reason), lineNumber_(lineNumber) {}
+
+const RecordKind& MapReader::KindOf(int32_t index) {
+  auto it = kinds_.find(index);
+  if (it != kinds_.end()) return *it->second;
+  const RecordKind* kind = &RecordKinds::Prop();
+  if (scene_.HasTemplate(index)) kind = &RecordKinds::ForChain(scene_.SerializedChain(index));
+  kinds_.emplace(index, kind);
+  return *kind;
+}
+
+MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
+  Entry entry;
+  try {
+    entry.line = engine::Json::parse(text.begin(), text.end());
+  } catch (const engine::Json::exception& e) {
+    throw MapError(lineNumber, e.what());
+  }
+  if (!entry.line.is_object()) throw MapError(lineNumber, "not a JSON object");
+  // The base record only gives the index, which decides the kind.
+  int32_t index = 0;
+  auto it = entry.line.find("index");
+  if (it != entry.line.end() && !it->is_null()) {
+    if (!it->is_number_integer()) throw MapError(lineNumber, "field \"index\": expected an integer");
+    index = it->get<int32_t>();
+  }
+  const RecordKind& kind = KindOf(index);
+  entry.record = RecordKinds::Create(kind.recordType);
+  try {
+    entry.record->FromJson(entry.line);
+  } catch (const engine::FieldError& e) {
+    throw MapError(lineNumber, e.what());
+  }
+  // Every placed object stands in a place; the bound keeps a line from
+  // making unbounded places.
+  int32_t place = entry.record->placeIndex;
+  if (place < 0 || place >= MapScene::kMaxPlaces)
+    throw MapError(lineNumber, "place index " + std::to_string(place) + " out of range 0 to " +
+                                   std::to_string(MapScene::kMaxPlaces - 1));
+  return entry;
+}
+
+engine::GameObject* MapReader::Hold(engine::GameObject* object, Entry& entry, const RecordKind& kind,
+                                    bool placeholder) {
+  auto* kept = object->AddComponent<KeptRecord>();
+  kept->placeholder = placeholder;
+  kept->sendInitial = kind.sendInitial;
+  if (auto* k = dynamic_cast<KeptParameters*>(entry.record.get())) {
+    kept->line = k->line;
+    kept->record = k->streamed ? k->streamed->Clone() : entry.record->Clone();
+  } else {
+    kept->line = entry.line.is_null() ? entry.record->ToJson() : std::move(entry.line);
+    kept->record = entry.record->Clone();
+  }
+  return object;
+}
+
+void MapReader::Place(Entry& entry) {
+  Parameters& r = *entry.record;
+  if (r.placeIndex >= MapScene::kMaxPlaces || !scene_.SetMinInteriors(r.placeIndex)) {
+    Log::Error("[SM] Place index out of range: {0} (index {1})", r.placeIndex, r.index);
+    return;
+  }
+  engine::GameObject* object = nullptr;
+  if (!scene_.HasTemplate(r.index)) {
+    Log::Error("[SM] Cannot find prefab with index: {0}", r.index);
+    object = scene_.InstantiateNull(r.position, r.rotation);
+    if (!object) object = scene_.scene().CreateObject(MapScene::kNullObject);
+    Hold(object, entry, RecordKinds::Prop(), true);
+    // The placeholder takes the slot; the record is not applied to it.
+    engine::Transform* t = object->transform();
+    t->SetParent(r.placeIndex >= 0 ? scene_.PlacesRoot()->GetChild(r.placeIndex) : nullptr, true);
+    t->SetPositionAndRotation(r.position, r.rotation);
+  } else {
+    object = scene_.Instantiate(r.index, r.position, r.rotation);
+    if (!object) {
+      // A class of the template is not built yet: keep the line as data.
+      object = scene_.scene().CreateObject(scene_.TemplateName(r.index));
+      Hold(object, entry, KindOf(r.index), false);
+    }
+    if (!r.UpdateObject(*object, scene_)) Log::Error("[SM] Place index out of range: {0}", r.placeIndex);
+  }
+  if (scene_.IsBuilder()) scene_.InitializeObject(object);
+}
+
+void MapReader::DeserializeLevel(std::vector<Entry>& records) {
+  for (auto& e : records)
+    if (e.record) Place(e);
+}
+
+void MapReader::DeserializeLevel(std::vector<std::unique_ptr<Parameters>>& records) {
+  for (auto& r : records) {
+    if (!r) continue;
+    Entry e{std::move(r), nullptr};
+    Place(e);
+  }
+}
+
+void MapReader::ProcessMap() {
+  MapState& map = scene_.map();
+  auto pairs = std::move(map.childActionPairs);
+  map.childActionPairs.clear();
+  engine::Transform* root = scene_.PlacesRoot();
+  for (auto& pair : pairs) {
+    const ChildIndex& c = pair.childIndex;
+    engine::Transform* place =
+        c.interiorIndex >= 0 && c.interiorIndex < root->childCount() ? root->GetChild(c.interiorIndex) : nullptr;
+    engine::Transform* target =
+        place && c.siblingIndex >= 0 && c.siblingIndex < place->childCount() ? place->GetChild(c.siblingIndex)
+                                                                               : nullptr;
+    if (!target) {
+      Log::Error("[SM] Error Post-Processing map: no object at place {0}, child {1}", c.interiorIndex,
+                 c.siblingIndex);
+      continue;
+    }
+    if (pair.action) pair.action(target->gameObject()->GetComponent<Serialized>());
+  }
+  // A zero box at the origin, grown by every mesh renderer under the
+  // exterior's objects, active or not.
+  engine::Bounds bounds;
+  if (root->childCount() > 0) {
+    std::vector<engine::MeshRenderer*> renderers;
+    for (engine::Transform* child : root->GetChild(0)->children()) {
+      renderers.clear();
+      child->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(renderers, true);
+      for (engine::MeshRenderer* r : renderers) bounds.Encapsulate(r->bounds());
+    }
+  }
+  map.bounds = bounds;
+}
+
+engine::Routine MapReader::ReadLevel(std::filesystem::path path, std::function<void()> completion,
+                                     std::function<void(const std::string&)> onError) {
+  auto fail = [&](const std::string& text) {
+    if (onError) onError(text);
+  };
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::string why = std::strerror(errno);
+      Log::Error("[BLDR] Error reading {0}: {1}", path.string(), why);
+      fail("Error reading " + path.string() + ": " + why);
+      co_return;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) {
+      Log::Error("[BLDR] Error reading {0}: {1}", path.string(), "read failed");
+      fail("Error reading " + path.string() + ": read failed");
+      co_return;
+    }
+    text = std::move(s).str();
+  }
+  std::vector<std::string_view> lines = MapLine::Split(text);
+  if (lines.empty()) {
+    Log::Error("[BLDR] Map file is empty");
+    fail("Map file is empty: " + path.string());
+    co_return;
+  }
+  bool server = scene_.IsServer();
+  if (!server) scene_.ResetLoadingWindow(static_cast<int>(lines.size()));
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<Entry> batch;
+  auto start = Clock::now();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int lineNumber = static_cast<int>(i) + 1;
+    std::string_view line = lines[i];
+    if (line.find_first_not_of(" \t") == std::string_view::npos) {
+      // Not a record: it holds no slot, so the sibling indices stay right.
+      Log::Warn("[SM] Skipped empty map line {0} in {1}", lineNumber, path.string());
+    } else {
+      try {
+        batch.push_back(ReadLine(line, lineNumber));
+      } catch (const MapError& e) {
+        Log::Error("[SM] Malformed map line {0} in {1}: {2}", lineNumber, path.string(), e.what());
+        DeserializeLevel(batch);
+        fail("Malformed map line " + std::to_string(lineNumber) + " in " + path.string() + ": " + e.what());
+        co_return;
+      }
+    }
+    if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() > kSliceMilliseconds) {
+      DeserializeLevel(batch);
+      batch.clear();
+      co_await engine::NextFrame{};
+      start = Clock::now();
+    }
+    if (!server) scene_.IncrementTransferProgress(1);
+  }
+  DeserializeLevel(batch);
+  batch.clear();
+  ProcessMap();
+  co_await engine::NextFrame{};
+  if (completion) completion();
+}
+
+}  // namespace qw
