@@ -1,7 +1,6 @@
 #include "world/MapReader.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/reflect/Fields.h"
 #include "engine/render/Renderer.h"
+#include "engine/time/Time.h"
 #include "world/KeptRecord.h"
 #include "world/MapLine.h"
 #include "world/Serialized.h"
@@ -18,7 +18,9 @@ namespace qw {
 using engine::Log;
 
 MapError::MapError(int lineNumber, const std::string& reason)
-    : std::runtime_error("line " + std::to_string(lineNumber) + ": " + reason), lineNumber_(lineNumber) {}
+    : std::runtime_error("line " + std::to_string(lineNumber) + ": " + reason),
+      lineNumber_(lineNumber),
+      reason_(reason) {}
 
 const RecordKind& MapReader::KindOf(int32_t index) {
   auto it = kinds_.find(index);
@@ -181,9 +183,9 @@ engine::Routine MapReader::ReadLevel(std::filesystem::path path, std::function<v
   bool server = scene_.IsServer();
   if (!server) scene_.ResetLoadingWindow(static_cast<int>(lines.size()));
 
-  using Clock = std::chrono::steady_clock;
+  engine::Time& time = engine::Time::Get();
   std::vector<Entry> batch;
-  auto start = Clock::now();
+  double start = time.RealtimeNow();
   for (size_t i = 0; i < lines.size(); ++i) {
     int lineNumber = static_cast<int>(i) + 1;
     std::string_view line = lines[i];
@@ -194,17 +196,17 @@ engine::Routine MapReader::ReadLevel(std::filesystem::path path, std::function<v
       try {
         batch.push_back(ReadLine(line, lineNumber));
       } catch (const MapError& e) {
-        Log::Error("[SM] Malformed map line {0} in {1}: {2}", lineNumber, path.string(), e.what());
-        DeserializeLevel(batch);
-        fail("Malformed map line " + std::to_string(lineNumber) + " in " + path.string() + ": " + e.what());
+        Log::Error("[SM] Malformed map line {0} in {1}: {2}", lineNumber, path.string(), e.reason());
+        fail("Malformed map line " + std::to_string(lineNumber) + " in " + path.string() + ": " + e.reason());
         co_return;
       }
     }
-    if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() > kSliceMilliseconds) {
+    // Whole milliseconds, strictly more than the slice.
+    if (static_cast<int64_t>((time.RealtimeNow() - start) * 1000) > kSliceMilliseconds) {
       DeserializeLevel(batch);
       batch.clear();
       co_await engine::NextFrame{};
-      start = Clock::now();
+      start = time.RealtimeNow();
     }
     if (!server) scene_.IncrementTransferProgress(1);
   }

@@ -32,14 +32,17 @@ class MapError : public std::runtime_error {
  public:
   MapError(int lineNumber, const std::string& reason);
   int lineNumber() const { return lineNumber_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   int lineNumber_;
+  std::string reason_;
 };
 
 class MapReader {
  public:
-  // A slice of the read ends once more than this has passed.
+  // A slice of the read ends once more than this has passed on the engine's
+  // real-time clock.
   static constexpr int kSliceMilliseconds = 25;
 
   // A record with the line it came from (null for records made otherwise).

@@ -10,7 +10,11 @@ namespace qw {
 
 namespace {
 WaypointBuilderHooks* gHooks = nullptr;
-}
+
+// A neighbour deleted in the builder stays in the list until the end of the
+// frame; it counts as gone at once.
+bool Live(const Waypoint* w) { return w && !w->destroyed() && !w->gameObject()->destroyed(); }
+}  // namespace
 
 WaypointBuilderHooks* WaypointBuilderHooks::Current() { return gHooks; }
 void WaypointBuilderHooks::Install(WaypointBuilderHooks* hooks) { gHooks = hooks; }
@@ -24,7 +28,7 @@ Waypoint* Waypoint::RandomNeighbor() {
 std::unique_ptr<qw::Parameters> Waypoint::Parameters() const {
   auto p = std::make_unique<WaypointParameters>(*Go());
   for (const auto& n : neighbors)
-    if (Waypoint* w = n.Get(); w && !w->destroyed()) p->neighborIndices.push_back(w->GetChildIndex());
+    if (Waypoint* w = n.Get(); Live(w)) p->neighborIndices.push_back(w->GetChildIndex());
   return p;
 }
 
@@ -52,7 +56,7 @@ void Waypoint::CheckSave() {
     return;
   }
   for (const auto& n : neighbors) {
-    if (!n.Get() || n->destroyed()) {
+    if (!Live(n.Get())) {
       engine::Log::Error("[BLDR] {0} has a null neighbor {1}", name, LogPosition());
       return;
     }
@@ -67,7 +71,7 @@ void Waypoint::DrawLine() {
   if (engine::Renderer* r = meshRenderer.Get(); r && !r->sharedMaterials.empty() && r->sharedMaterials[0])
     color = r->sharedMaterials[0]->color;
   for (const auto& n : neighbors)
-    if (Waypoint* w = n.Get(); w && !w->destroyed())
+    if (Waypoint* w = n.Get(); Live(w))
       hooks->DrawLineArrow(Position(), w->Position(), kArrowLength, color, 0);
 }
 
