@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "tests/world/FakeMapScene.h"
+#include "tests/world/MapTestUtil.h"
 #include "world/EntityParameters.h"
 #include "world/KeptRecord.h"
 #include "world/MapLine.h"
@@ -15,48 +16,6 @@
 
 namespace qw::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            fmt::format("qw-map-{}-{}", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                        reinterpret_cast<uintptr_t>(this));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-struct ReadResult {
-  bool completed = false;
-  std::string error;
-  int frames = 0;
-};
-
-// Runs ReadLevel on the scene's frame loop until it ends.
-ReadResult Read(FakeMapScene& fake, MapReader& reader, const fs::path& path) {
-  ReadResult result;
-  engine::GameObject* host = fake.scene().CreateObject("reader");
-  auto* owner = host->AddComponent<engine::Component>();
-  engine::FrameLoop loop{&fake.scene()};
-  owner->StartRoutine(reader.ReadLevel(
-      path, [&] { result.completed = true; }, [&](const std::string& e) { result.error = e; }));
-  while (owner->RoutineCount() > 0 && result.frames < 1000) {
-    loop.Tick();
-    ++result.frames;
-  }
-  fake.scene().DestroyImmediate(host);
-  return result;
-}
 
 const std::string kPose = R"("rotation":{"x":0,"y":0.70710677,"z":0,"w":0.70710677})";
 

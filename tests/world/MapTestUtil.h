@@ -1,0 +1,66 @@
+// Helpers of the map tests: a fresh temporary folder per test, and running
+// a map routine on a scene's frame loop until it ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fmt/format.h>
+#include <string>
+#include <unistd.h>
+
+#include "engine/time/FrameLoop.h"
+#include "tests/world/FakeMapScene.h"
+#include "world/MapReader.h"
+
+namespace qw::test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() /
+            fmt::format("qw-map-{}-{}-{}", ::getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                        reinterpret_cast<uintptr_t>(this));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+struct ReadResult {
+  bool completed = false;
+  std::string error;
+  int frames = 0;
+};
+
+// Runs a map routine on the scene's frame loop until it ends; start gets
+// the completion and the error callbacks.
+template <class Start>
+ReadResult RunRoutine(FakeMapScene& fake, Start start) {
+  ReadResult result;
+  engine::GameObject* host = fake.scene().CreateObject("reader");
+  auto* owner = host->AddComponent<engine::Component>();
+  engine::FrameLoop loop{&fake.scene()};
+  owner->StartRoutine(start([&] { result.completed = true; }, [&](const std::string& e) { result.error = e; }));
+  while (owner->RoutineCount() > 0 && result.frames < 1000) {
+    loop.Tick();
+    ++result.frames;
+  }
+  fake.scene().DestroyImmediate(host);
+  return result;
+}
+
+
+inline ReadResult Read(FakeMapScene& fake, MapReader& reader, const fs::path& path) {
+  return RunRoutine(fake, [&](auto done, auto failed) { return reader.ReadLevel(path, done, failed); });
+}
+
+}  // namespace qw::test
