@@ -40,9 +40,9 @@ std::string MapText() {
 
 void LoadServer(FakeMapScene& server, const TempDir& dir) {
   Templates::Add(server);
-  ASSERT_TRUE(engine::WriteFileAtomic(dir / "Stream.qwm", MapText()));
+  ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Stream.qwm", MapText()));
   MapReader reader(server);
-  ASSERT_TRUE(Read(server, reader, dir / "Stream.qwm").completed);
+  ASSERT_TRUE(Read(server, reader, dir.path / "Stream.qwm").completed);
 }
 
 TEST(ClientMapStream, ServerOrdersPropsFirstAndClientRebuildsTheSameIndicesAndMd5) {

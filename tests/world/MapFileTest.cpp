@@ -59,10 +59,10 @@ TEST(MapFile, FixtureLoadsIntoPlacesAndSavesLineForLine) {
   Fixture f;
   TempDir dir;
   std::string text = f.Text();
-  ASSERT_TRUE(engine::WriteFileAtomic(dir / "Fixture.qwm", text));
+  ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Fixture.qwm", text));
   engine::LogCapture log;
   MapReader reader(f.fake);
-  ReadResult r = Read(f.fake, reader, dir / "Fixture.qwm");
+  ReadResult r = Read(f.fake, reader, dir.path / "Fixture.qwm");
   ASSERT_TRUE(r.completed) << r.error;
 
   // Two places; every line holds its slot, the unknown index as a placeholder.
@@ -113,13 +113,13 @@ TEST(MapFile, SlicesOf25MillisecondsAndEveryLineEndKeepSiblingIndices) {
   }
   for (const std::string& variant : {crlf, cr}) {
     Fixture g;
-    ASSERT_TRUE(engine::WriteFileAtomic(dir / "Variant.qwm", variant));
+    ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Variant.qwm", variant));
     MapReader reader(g.fake);
     g.fake.server = false;
     // 10 ms a line: a slice ends after the line that finds 30 ms gone.
     g.fake.clock = clock.get();
     g.fake.secondsPerProgress = 0.010;
-    ReadResult r = Read(g.fake, reader, dir / "Variant.qwm");
+    ReadResult r = Read(g.fake, reader, dir.path / "Variant.qwm");
     ASSERT_TRUE(r.completed) << r.error;
     EXPECT_GE(r.frames, 3);
     EXPECT_EQ(g.fake.Names(0).size(), 6u);
@@ -155,10 +155,10 @@ TEST(MapFile, ReadFailuresNameTheirCauseAndSkipTheCompletion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture g;
-    ASSERT_TRUE(engine::WriteFileAtomic(dir / "Bad.qwm", c.text));
+    ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Bad.qwm", c.text));
     engine::LogCapture log;
     MapReader reader(g.fake);
-    ReadResult r = Read(g.fake, reader, dir / "Bad.qwm");
+    ReadResult r = Read(g.fake, reader, dir.path / "Bad.qwm");
     EXPECT_FALSE(r.completed);
     EXPECT_TRUE(log.Contains(c.logged));
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
@@ -168,7 +168,7 @@ TEST(MapFile, ReadFailuresNameTheirCauseAndSkipTheCompletion) {
   Fixture g;
   engine::LogCapture log;
   MapReader reader(g.fake);
-  ReadResult r = Read(g.fake, reader, dir / "Missing.qwm");
+  ReadResult r = Read(g.fake, reader, dir.path / "Missing.qwm");
   EXPECT_FALSE(r.completed);
   EXPECT_TRUE(log.Contains("[BLDR] Error reading "));
   EXPECT_NE(r.error.find("Missing.qwm"), std::string::npos);
@@ -185,10 +185,10 @@ TEST(MapFile, FixupsBeyondAPlaceAreLoggedAndTheRestStillRun) {
       R"({{"index":{},"placeIndex":0,"position":{{"x":1,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"neighborIndices":[]}})",
       f.waypoint);
   TempDir dir;
-  ASSERT_TRUE(engine::WriteFileAtomic(dir / "Links.qwm", line + "\n" + other + "\n" + tree + "\n"));
+  ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Links.qwm", line + "\n" + other + "\n" + tree + "\n"));
   engine::LogCapture log;
   MapReader reader(f.fake);
-  ASSERT_TRUE(Read(f.fake, reader, dir / "Links.qwm").completed);
+  ASSERT_TRUE(Read(f.fake, reader, dir.path / "Links.qwm").completed);
   EXPECT_TRUE(log.Contains("[SM] Error Post-Processing map: no object at place 0, child 9"));
   EXPECT_TRUE(log.Contains("[SM] Error Post-Processing map: no object at place 3, child 0"));
   // The link to a prop adds nothing; the waypoint after it still links.
@@ -200,14 +200,14 @@ TEST(MapFile, FixupsBeyondAPlaceAreLoggedAndTheRestStillRun) {
 TEST(MapFile, CheckedSaveDropsPlaceholdersAndFarObjectsAndKeepsIndicesInStep) {
   Fixture f;
   TempDir dir;
-  ASSERT_TRUE(engine::WriteFileAtomic(dir / "Fixture.qwm", f.Text()));
+  ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Fixture.qwm", f.Text()));
   MapReader reader(f.fake);
-  ASSERT_TRUE(Read(f.fake, reader, dir / "Fixture.qwm").completed);
+  ASSERT_TRUE(Read(f.fake, reader, dir.path / "Fixture.qwm").completed);
   f.fake.farClip = 18;  // the second waypoint (20 m out) is beyond it
   f.fake.sceneTime = 42;
   engine::LogCapture log;
   MapWriter writer(f.fake);
-  ASSERT_TRUE(writer.SaveFile(dir / "Saved.qwm", true));
+  ASSERT_TRUE(writer.SaveFile(dir.path / "Saved.qwm", true));
   EXPECT_TRUE(log.Contains("[BLDR] Object deleted (Null or too far): NullObject"));
   EXPECT_TRUE(log.Contains("[BLDR] Object deleted (Null or too far): WaypointCar"));
   // The remaining waypoint lost its neighbour and says so; the save goes on.
@@ -216,7 +216,7 @@ TEST(MapFile, CheckedSaveDropsPlaceholdersAndFarObjectsAndKeepsIndicesInStep) {
   EXPECT_EQ(f.fake.map().lastSaveTime, 42);
   f.fake.scene().EndFrame();
 
-  auto saved = engine::ReadFile(dir / "Saved.qwm");
+  auto saved = engine::ReadFile(dir.path / "Saved.qwm");
   ASSERT_TRUE(saved);
   auto lines = MapLine::Split(*saved);
   ASSERT_EQ(lines.size(), 5u);
@@ -226,8 +226,8 @@ TEST(MapFile, CheckedSaveDropsPlaceholdersAndFarObjectsAndKeepsIndicesInStep) {
 
   // A save that cannot write still stamps the time.
   f.fake.sceneTime = 50;
-  ASSERT_TRUE(engine::WriteFileAtomic(dir / "Blocker", "x"));
-  EXPECT_FALSE(writer.SaveFile(dir / "Blocker" / "Saved.qwm", false));
+  ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Blocker", "x"));
+  EXPECT_FALSE(writer.SaveFile(dir.path / "Blocker" / "Saved.qwm", false));
   EXPECT_TRUE(log.Contains("[BLDR] Failed writing level: "));
   EXPECT_EQ(f.fake.map().lastSaveTime, 50);
 }

@@ -1,39 +1,20 @@
-// Helpers of the map tests: a fresh temporary folder per test, and running
-// a map routine on a scene's frame loop until it ends.
+// Helper of the map tests: running a map routine on a scene's frame loop
+// until it ends.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fmt/format.h>
 #include <string>
-#include <unistd.h>
 
 #include "engine/time/FrameLoop.h"
+#include "tests/support/TempDir.h"
 #include "tests/world/FakeMapScene.h"
 #include "world/MapReader.h"
 
 namespace qw::test {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            fmt::format("qw-map-{}-{}-{}", ::getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                        reinterpret_cast<uintptr_t>(this));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 struct ReadResult {
   bool completed = false;
