@@ -1,0 +1,149 @@
+// Loading a generated map of 100000 records (props with their scale and
+// entities with their fields, in two places) into a scene, against parsing
+// the same lines with the JSON library alone. Prints the ratio; the aim is
+// at most 2.
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/io/Json.h"
+#include "foundation/Util.h"
+#include "world/MapLine.h"
+#include "world/MapReader.h"
+#include "world/MapScene.h"
+
+namespace {
+
+using namespace qw;
+
+constexpr int kRecords = 100000;
+
+// A scene with prop templates and one entity template.
+class BenchScene final : public MapScene {
+ public:
+  BenchScene() {
+    for (const char* name : {"Tree", "Rock", "Lamp", "Fence"}) templates_[Util::GetPrefabIndex(name)] = {name, {}};
+    templates_[Util::GetPrefabIndex("Guard")] = {"Guard", {"Quenwick.Entities.ShPlayer"}};
+    root_ = scene_.CreateObject("SceneManager");
+  }
+  engine::Scene& scene() override { return scene_; }
+  engine::Transform* PlacesRoot() override { return root_->transform(); }
+  bool SetMinInteriors(int index) override {
+    if (index >= kMaxPlaces) return false;
+    while (root_->transform()->childCount() <= index) scene_.CreateObject("Place", root_->transform());
+    return true;
+  }
+  bool HasTemplate(int32_t index) const override { return templates_.count(index) != 0; }
+  std::string TemplateName(int32_t index) const override { return templates_.at(index).first; }
+  std::vector<std::string> SerializedChain(int32_t index) const override { return templates_.at(index).second; }
+  engine::GameObject* Instantiate(int32_t index, engine::Vector3 p, engine::Quaternion r) override {
+    engine::GameObject* o = scene_.CreateObject(templates_.at(index).first);
+    o->transform()->SetPositionAndRotation(p, r);
+    return o;
+  }
+  engine::GameObject* InstantiateNull(engine::Vector3, engine::Quaternion) override { return nullptr; }
+  bool IsServer() const override { return true; }
+  bool IsBuilder() const override { return false; }
+  double SceneTime() const override { return 0; }
+  void ResetLoadingWindow(int) override {}
+  void IncrementTransferProgress(int) override {}
+  void InitializeObject(engine::GameObject*) override {}
+  float BuilderFarClip() const override { return 1e9f; }
+  void ClearSelection() override {}
+  MapState& map() override { return map_; }
+
+ private:
+  std::map<int32_t, std::pair<std::string, std::vector<std::string>>> templates_;
+  engine::Scene scene_;
+  engine::GameObject* root_;
+  MapState map_;
+};
+
+const std::string& MapText() {
+  static const std::string text = [] {
+    const char* props[] = {"Tree", "Rock", "Lamp", "Fence"};
+    std::string t;
+    for (int i = 0; i < kRecords; ++i) {
+      int place = i < kRecords * 9 / 10 ? 0 : 1;
+      float x = static_cast<float>(i % 1000) * 1.5f - 700.25f, z = static_cast<float>(i / 1000) * 2.25f;
+      if (i % 10 == 9) {
+        t += fmt::format(
+            R"({{"index":{},"placeIndex":{},"position":{{"x":{},"y":0.5,"z":{}}},"rotation":{{"x":0,"y":0.38268343,"z":0,"w":0.9238795}},"data":"guard {}","itemOptions":[],"stop":true}})",
+            Util::GetPrefabIndex("Guard"), place, x, z, i);
+      } else {
+        t += fmt::format(
+            R"({{"index":{},"placeIndex":{},"position":{{"x":{},"y":0,"z":{}}},"rotation":{{"x":0,"y":0.70710677,"z":0,"w":0.70710677}},"scale":{{"x":1,"y":1.25,"z":1}}}})",
+            Util::GetPrefabIndex(props[i % 4]), place, x, z);
+      }
+      t += '\n';
+    }
+    return t;
+  }();
+  return text;
+}
+
+void BM_ParseLinesWithJsonLibrary(benchmark::State& state) {
+  const std::string& text = MapText();
+  for (auto _ : state) {
+    for (std::string_view line : MapLine::Split(text)) {
+      engine::Json j = engine::Json::parse(line.begin(), line.end());
+      benchmark::DoNotOptimize(j);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_ParseLinesWithJsonLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMap(benchmark::State& state) {
+  const std::string& text = MapText();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<BenchScene>();
+    state.ResumeTiming();
+    MapReader reader(*scene);
+    std::vector<MapReader::Entry> batch;
+    batch.reserve(kRecords);
+    int n = 0;
+    for (std::string_view line : MapLine::Split(text)) batch.push_back(reader.ReadLine(line, ++n));
+    reader.DeserializeLevel(batch);
+    reader.ProcessMap();
+    state.PauseTiming();
+    batch.clear();
+    scene.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto parse = reporter.times.find("BM_ParseLinesWithJsonLibrary");
+  auto load = reporter.times.find("BM_LoadMap");
+  if (parse != reporter.times.end() && load != reporter.times.end() && parse->second > 0)
+    std::printf("Map load / JSON parse alone: %.2f (aim: at most 2)\n", load->second / parse->second);
+  benchmark::Shutdown();
+  return 0;
+}
