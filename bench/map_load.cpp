@@ -57,6 +57,9 @@ class BenchScene final : public MapScene {
   void InitializeObject(engine::GameObject*) override {}
   float BuilderFarClip() const override { return 1e9f; }
   void ClearSelection() override {}
+  int CurrentInterior() const override { return 0; }
+  void BuilderSetInterior(int) override {}
+  void AppendHistory() override {}
   MapState& map() override { return map_; }
 
  private:

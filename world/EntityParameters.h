@@ -9,9 +9,12 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/Enums.h"
 #include "world/Parameters.h"
 
 namespace qw {
@@ -26,6 +29,15 @@ class EntityParameters : public Parameters {
   EntityParameters() = default;
   using Parameters::Parameters;
 
+  // One loot option as the server half keeps it: the item's name.
+  struct ItemOption {
+    std::string itemName;
+    float chance = 0;
+    int32_t minCount = 0;
+    int32_t maxCount = 0;
+    bool operator==(const ItemOption&) const = default;
+  };
+
   template <class V>
   void VisitFields(V& v) {
     Parameters::VisitFields(v);
@@ -33,6 +45,16 @@ class EntityParameters : public Parameters {
     v("itemOptions", itemOptions);
   }
   const char* EditorType() const override { return "pb_EntityEditor"; }
+
+  // The record's loot options by item name, in order. itemName gives the
+  // name of the item template registered under an index, or none; an
+  // option without one logs "[SM] Invalid inventory item: {0} {1}" (the
+  // object's name and world position) and is dropped.
+  std::vector<ItemOption> ResolveItemOptions(
+      const engine::GameObject& object,
+      const std::function<std::optional<std::string>(int32_t)>& itemName) const;
+  // The record's options from the server half's list (name hashes).
+  void CaptureItemOptions(const std::vector<ItemOption>& options);
 };
 
 class PlayerParameters : public EntityParameters {
@@ -88,6 +110,11 @@ class DoorParameters : public ScalableParameters {
     v("otherIndex", otherIndex);
   }
   const char* EditorType() const override { return "pb_DoorEditor"; }
+
+  // Defers the link to the other door until the map is placed: the action
+  // gets the Serialized found at otherIndex (the door class checks that it
+  // is a door, else it links none). Nothing without hasOther.
+  void LinkOther(MapScene& scene, std::function<void(Serialized*)> action) const;
 };
 
 class ApartmentParameters : public DoorParameters {
@@ -161,6 +188,10 @@ class TransportParameters : public EntityParameters {
     v("forSale", forSale);
   }
   const char* EditorType() const override { return "pb_TransportEditor"; }
+
+  // A transport saved Locked loads Unlocked; only ForSale survives.
+  EntityState AppliedState() const { return forSale ? EntityState::ForSale : EntityState::Unlocked; }
+  void CaptureState(EntityState state) { forSale = state == EntityState::ForSale; }
 };
 
 }  // namespace qw

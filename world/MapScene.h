@@ -61,6 +61,11 @@ class MapScene {
   virtual void InitializeObject(engine::GameObject* object) = 0;
   virtual float BuilderFarClip() const = 0;
   virtual void ClearSelection() = 0;
+  // The place the builder shows (currentInterior), showing another, and
+  // recording an undo snapshot before a change.
+  virtual int CurrentInterior() const = 0;
+  virtual void BuilderSetInterior(int index) = 0;
+  virtual void AppendHistory() = 0;
 
   virtual MapState& map() = 0;
 };

@@ -1,6 +1,7 @@
 #include "world/Parameters.h"
 
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "foundation/Util.h"
 #include "world/EntityParameters.h"
 #include "world/MapScene.h"
@@ -197,6 +198,13 @@ void SplineNodeParameters::ReadBytes(RecordReader& r) {
   hasNext = nextIndex.interiorIndex >= 0;
 }
 
+void SplineNodeParameters::LinkNodes(MapScene& scene, std::function<void(Serialized*)> setPrevious,
+                                     std::function<void(Serialized*)> setNext) const {
+  auto& pairs = scene.map().childActionPairs;
+  if (hasPrevious) pairs.push_back({previousIndex, std::move(setPrevious)});
+  if (hasNext) pairs.push_back({nextIndex, std::move(setNext)});
+}
+
 // ---- SpeedBoostZoneParameters ----
 
 void SpeedBoostZoneParameters::WriteBytes(RecordWriter& w) const {
@@ -235,6 +243,35 @@ void MapMarkerParameters::WriteBytes(RecordWriter& w) const {
 void MapMarkerParameters::ReadBytes(RecordReader& r) {
   Parameters::ReadBytes(r);
   locationName = r.ReadString();
+}
+
+// ---- EntityParameters ----
+
+std::vector<EntityParameters::ItemOption> EntityParameters::ResolveItemOptions(
+    const engine::GameObject& object, const std::function<std::optional<std::string>(int32_t)>& itemName) const {
+  std::vector<ItemOption> out;
+  out.reserve(itemOptions.size());
+  for (const auto& o : itemOptions) {
+    if (auto name = itemName(o.optionIndex)) {
+      out.push_back({*name, o.chance, o.minCount, o.maxCount});
+    } else {
+      engine::Vector3 p = object.transform()->position();
+      engine::Log::Warn("[SM] Invalid inventory item: {0} ({1}, {2}, {3})", object.name(), p.x, p.y, p.z);
+    }
+  }
+  return out;
+}
+
+void EntityParameters::CaptureItemOptions(const std::vector<ItemOption>& options) {
+  itemOptions.clear();
+  for (const auto& o : options)
+    itemOptions.push_back({Util::GetPrefabIndex(o.itemName), o.chance, o.minCount, o.maxCount});
+}
+
+// ---- DoorParameters ----
+
+void DoorParameters::LinkOther(MapScene& scene, std::function<void(Serialized*)> action) const {
+  if (hasOther) scene.map().childActionPairs.push_back({otherIndex, std::move(action)});
 }
 
 // ---- ScalableParameters ----

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +182,11 @@ class SplineNodeParameters : public PrefabParameters {
     v("hasNext", hasNext);
     v("nextIndex", nextIndex);
   }
+  // Defers the links: previous first, then next, whose action then also
+  // rebuilds the node's road (compute), so a mesh is built after its next
+  // link is set. Each action gets the Serialized found there.
+  void LinkNodes(MapScene& scene, std::function<void(Serialized*)> setPrevious,
+                 std::function<void(Serialized*)> setNext) const;
   void WriteBytes(RecordWriter& w) const override;
   void ReadBytes(RecordReader& r) override;
   const char* EditorType() const override { return "pb_SplineNodeEditor"; }

@@ -76,6 +76,9 @@ class FakeMapScene final : public MapScene {
   void InitializeObject(engine::GameObject*) override { ++initialized; }
   float BuilderFarClip() const override { return farClip; }
   void ClearSelection() override { ++selectionCleared; }
+  int CurrentInterior() const override { return currentInterior; }
+  void BuilderSetInterior(int index) override { currentInterior = index; }
+  void AppendHistory() override { ++history; }
   MapState& map() override { return map_; }
 
   // The names of a place's children, in sibling order.
@@ -96,6 +99,7 @@ class FakeMapScene final : public MapScene {
   bool builder = false;
   double sceneTime = 0;
   float farClip = 10000;
+  int currentInterior = 0, history = 0;
   int loadTotal = 0, loadProgress = 0, initialized = 0, selectionCleared = 0, instantiated = 0;
 
  private:

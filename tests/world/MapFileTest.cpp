@@ -11,6 +11,7 @@
 #include "world/EntityParameters.h"
 #include "world/KeptRecord.h"
 #include "world/MapLine.h"
+#include "world/MapPlacement.h"
 #include "world/MapReader.h"
 #include "world/MapWriter.h"
 
@@ -269,6 +270,51 @@ TEST(MapFile, WaypointGraphOperations) {
   a->CheckSave();
   EXPECT_TRUE(log.Contains("[BLDR] WaypointCar has a null neighbor"));
   EXPECT_EQ(dynamic_cast<WaypointParameters&>(*a->Parameters()).neighborIndices, (std::vector<ChildIndex>{{0, 1}}));
+}
+
+}  // namespace
+}  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+TEST(MapPlacement, PlaceCopyAndClearForTheBuilder) {
+  Fixture f;
+  TempDir dir;
+  ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Fixture.qwm", f.Text()));
+  MapReader reader(f.fake);
+  ASSERT_TRUE(Read(f.fake, reader, dir.path / "Fixture.qwm").completed);
+
+  // Placing from the template browser: a snapshot, then the new last child.
+  engine::GameObject* rock = MapPlacement::InstantiateEditor(f.fake, f.tree, 1, {1, 2, 3}, {});
+  ASSERT_NE(rock, nullptr);
+  EXPECT_EQ(f.fake.history, 1);
+  EXPECT_EQ(rock->transform()->GetSiblingIndex(), 1);
+  EXPECT_EQ(rock->transform()->position(), (engine::Vector3{1, 2, 3}));
+  EXPECT_EQ(MapPlacement::Instantiate(f.fake, f.tree, MapScene::kMaxPlaces, {}, {}), nullptr);
+
+  // A copy of the entity whose class is not built keeps the entity's line.
+  engine::GameObject* copy = MapPlacement::Duplicate(f.fake, *f.fake.At(0, 1));
+  EXPECT_EQ(copy->transform()->GetSiblingIndex(), 6);
+  std::string saved = MapWriter(f.fake).SaveLevel(false);
+  auto lines = MapLine::Split(saved);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[6], lines[1]);
+  // A copy of a waypoint links once the next ProcessMap runs.
+  engine::GameObject* w = MapPlacement::Duplicate(f.fake, *f.fake.At(0, 3));
+  EXPECT_TRUE(w->GetComponent<Waypoint>()->neighbors.empty());
+  reader.ProcessMap();
+  ASSERT_EQ(w->GetComponent<Waypoint>()->neighbors.size(), 1u);
+  EXPECT_EQ(w->GetComponent<Waypoint>()->neighbors[0].Get(), f.fake.At(0, 4)->GetComponent<Waypoint>());
+
+  f.fake.currentInterior = 1;
+  f.fake.At(1, 0)->SetActive(false);
+  EXPECT_EQ(MapPlacement::ActivePlacedObjects(f.fake), (std::vector<engine::GameObject*>{rock}));
+
+  MapPlacement::Clear(f.fake);
+  EXPECT_EQ(f.fake.PlacesRoot()->childCount(), 0);
+  EXPECT_EQ(f.fake.currentInterior, 0);
+  EXPECT_TRUE(MapPlacement::ActivePlacedObjects(f.fake).empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "foundation/Util.h"
 #include "world/EntityParameters.h"
 #include "world/MapLine.h"
 #include "world/RecordKinds.h"
@@ -252,6 +255,40 @@ TEST(MapRecords, LineNumbersAreShortestFloatTexts) {
   EXPECT_EQ(MapLine::Split("a\nb\r\nc\rd"), (std::vector<std::string_view>{"a", "b", "c", "d"}));
   EXPECT_EQ(MapLine::Split("a\n"), (std::vector<std::string_view>{"a"}));
   EXPECT_TRUE(MapLine::Split("").empty());
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+TEST(MapRecords, EntityKindRules) {
+  engine::Scene scene;
+  engine::GameObject* crate = scene.CreateObject("Crate");
+  crate->transform()->SetPosition({1, 2, 3});
+  EntityParameters e;
+  e.CaptureItemOptions({{"Money", 0.5f, 1, 10}, {"Gone", 1, 1, 1}, {"Bomb", 0.1f, 0, 1}});
+  ASSERT_EQ(e.itemOptions.size(), 3u);
+  EXPECT_EQ(e.itemOptions[0].optionIndex, Util::GetPrefabIndex("Money"));
+  engine::LogCapture log;
+  auto options = e.ResolveItemOptions(*crate, [](int32_t index) -> std::optional<std::string> {
+    if (index == Util::GetPrefabIndex("Money")) return "Money";
+    if (index == Util::GetPrefabIndex("Bomb")) return "Bomb";
+    return std::nullopt;
+  });
+  // The unknown item is dropped with one warning; the rest keep their order.
+  EXPECT_EQ(options, (std::vector<EntityParameters::ItemOption>{{"Money", 0.5f, 1, 10}, {"Bomb", 0.1f, 0, 1}}));
+  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("[SM] Invalid inventory item: Crate (1, 2, 3)"));
+
+  // A transport placed Locked saves as not for sale and loads Unlocked.
+  TransportParameters t;
+  t.CaptureState(EntityState::Locked);
+  EXPECT_FALSE(t.forSale);
+  EXPECT_EQ(t.AppliedState(), EntityState::Unlocked);
+  t.CaptureState(EntityState::ForSale);
+  EXPECT_EQ(t.AppliedState(), EntityState::ForSale);
 }
 
 }  // namespace
