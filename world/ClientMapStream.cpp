@@ -1,5 +1,7 @@
 #include "world/ClientMapStream.h"
 
+#include <algorithm>
+
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "foundation/SceneObjectUtil.h"
@@ -21,30 +23,33 @@ bool ClientMapStream::Build(MapScene& scene, RecordWriter& w) {
   for (engine::GameObject* o : objects)
     if (auto* s = o->GetComponent<Serialized>(); s && !s->SendInitial()) o->transform()->SetAsLastSibling();
 
+  MapState& map = scene.map();
   w.SeekZero();
-  for (engine::GameObject* o : objects) {
-    std::unique_ptr<Parameters> record;
-    if (auto* s = o->GetComponent<Serialized>()) {
-      if (!s->SendInitial()) continue;
-      record = s->Parameters();
-    } else {
-      record = std::make_unique<PrefabParameters>(*o);
+  try {
+    for (engine::GameObject* o : objects) {
+      std::unique_ptr<Parameters> record;
+      if (auto* s = o->GetComponent<Serialized>()) {
+        if (!s->SendInitial()) continue;
+        record = s->Parameters();
+      } else {
+        record = std::make_unique<PrefabParameters>(*o);
+      }
+      if (auto* h = dynamic_cast<const HeightmapParameters*>(record.get());
+          h && h->pngBytes.bytes &&
+          static_cast<int64_t>(h->pngBytes.bytes->size()) > HeightmapParameters::kMaxStreamedPng)
+        Log::Error("[SM] Heightmap image of {0} bytes is too large to stream, clients get no terrain: {1}",
+                   h->pngBytes.bytes->size(), o->name());
+      record->WriteBytes(w);
+      if (w.Position() > kMaxStreamBytes) throw WriteError("map stream too large");
     }
-    if (auto* h = dynamic_cast<const HeightmapParameters*>(record.get());
-        h && h->pngBytes.bytes && static_cast<int64_t>(h->pngBytes.bytes->size()) > HeightmapParameters::kMaxStreamedPng)
-      Log::Error("[SM] Heightmap image of {0} bytes is too large to stream, clients get no terrain: {1}",
-                 h->pngBytes.bytes->size(), o->name());
-    record->WriteBytes(w);
-    if (w.Position() > kMaxStreamBytes) {
-      Log::Error("[SM] Map stream too large to serve: more than {0} bytes", kMaxStreamBytes);
-      w.SeekZero();
-      scene.map().mapData.clear();
-      scene.map().mapHash.clear();
-      return false;
-    }
+  } catch (const WriteError&) {
+    w.SeekZero();
+    map.mapData.clear();
+    map.mapHash.clear();
+    Log::Error("[SM] Map stream too large to serve: more than {0} bytes", kMaxStreamBytes);
+    return false;
   }
   auto bytes = w.Written();
-  MapState& map = scene.map();
   map.mapData.assign(bytes.begin(), bytes.end());
   map.mapHash = Hash(map.mapData);
   return true;
@@ -58,8 +63,13 @@ engine::Routine ClientMapStream::BuildMap(MapScene& scene, MapReader& reader, st
   };
   const std::vector<uint8_t>& data = scene.map().mapData;
   scene.ResetLoadingWindow(static_cast<int>(data.size()));
-  RecordReader r(data);
-  r.SetLength(data.size());
+  // A reader of its own, bounded by the stream, over a buffer of the
+  // receive buffer's size, so byte arrays are limited to half of that as
+  // on the wire (not to half of a small stream). One copy for the whole
+  // stream; every record is read in place.
+  std::vector<uint8_t> buffer(std::max<size_t>(data.size(), Buffers::bufferSize));
+  std::copy(data.begin(), data.end(), buffer.begin());
+  RecordReader r(buffer, data.size());
   engine::Time& time = engine::Time::Get();
   double start = time.RealtimeNow();
   while (r.Remaining() > 0) {

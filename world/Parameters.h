@@ -25,12 +25,17 @@
 #include "engine/math/Vector.h"
 #include "engine/reflect/Fields.h"
 #include "world/ChildIndex.h"
-#include "world/detail/WireStopgap.h"
+#include "foundation/Buffers.h"
 
 namespace qw {
 
 class MapScene;
 class Serialized;
+
+// The stream forms write with the message writer and read with a message
+// reader over the stream.
+using RecordWriter = Buffers::MyWriter;
+using RecordReader = MyReader;
 
 // Declares the per-class plumbing of a record: its type name, a copy, and
 // the JSON visitors over its VisitFields list.

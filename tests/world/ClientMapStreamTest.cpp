@@ -49,7 +49,7 @@ TEST(ClientMapStream, ServerOrdersPropsFirstAndClientRebuildsTheSameIndicesAndMd
   TempDir dir;
   FakeMapScene server;
   LoadServer(server, dir);
-  RecordWriter w;
+  RecordWriter& w = Buffers::writer;
   ASSERT_TRUE(ClientMapStream::Build(server, w));
 
   // Objects that do not travel go last in their place, in their order.
@@ -80,7 +80,7 @@ TEST(ClientMapStream, ServerOrdersPropsFirstAndClientRebuildsTheSameIndicesAndMd
   EXPECT_EQ(dynamic_cast<MapMarkerParameters&>(*marker->record).locationName, "Harbour");
 
   // The client's world streams to the same bytes, so to the same name.
-  RecordWriter again;
+  RecordWriter& again = Buffers::writer;
   ASSERT_TRUE(ClientMapStream::Build(client, again));
   EXPECT_EQ(client.map().mapData, server.map().mapData);
   EXPECT_EQ(client.map().mapHash, server.map().mapHash);
@@ -90,7 +90,7 @@ TEST(ClientMapStream, BadStreamsEndTheBuildWithoutMisreading) {
   TempDir dir;
   FakeMapScene server;
   LoadServer(server, dir);
-  RecordWriter w;
+  RecordWriter& w = Buffers::writer;
   ASSERT_TRUE(ClientMapStream::Build(server, w));
   const std::vector<uint8_t> stream = server.map().mapData;
 
@@ -141,7 +141,7 @@ TEST(ClientMapStream, AMapThatDoesNotFitTheBuffersIsRefused) {
     kept->record = big.Clone();
     kept->line = big.ToJson();
   }
-  RecordWriter w;
+  RecordWriter& w = Buffers::writer;
   engine::LogCapture log;
   EXPECT_FALSE(ClientMapStream::Build(server, w));
   EXPECT_TRUE(log.Contains("[SM] Map stream too large to serve"));

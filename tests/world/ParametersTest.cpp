@@ -11,8 +11,8 @@ namespace qw {
 namespace {
 
 std::vector<uint8_t> Bytes(const Parameters& p) {
-  RecordWriter w;
-  w.SeekZero();
+  static std::vector<uint8_t> buffer(1 << 20);
+  RecordWriter w(buffer);
   p.WriteBytes(w);
   auto s = w.Written();
   return {s.begin(), s.end()};
@@ -22,7 +22,6 @@ std::vector<uint8_t> Bytes(const Parameters& p) {
 std::unique_ptr<Parameters> ReadBack(const std::string& type, const std::vector<uint8_t>& bytes, int* consumed) {
   auto p = RecordKinds::Create(type);
   RecordReader r(bytes);
-  r.SetLength(bytes.size());
   p->index = r.ReadInt32();
   p->ReadBytes(r);
   *consumed = r.Position();
