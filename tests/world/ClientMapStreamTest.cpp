@@ -150,3 +150,40 @@ TEST(ClientMapStream, AMapThatDoesNotFitTheBuffersIsRefused) {
 
 }  // namespace
 }  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+// A heightmap image longer than half of a small stream still reads: byte
+// arrays are bounded by half the receive buffer, as on the wire.
+TEST(ClientMapStream, ImagesAreBoundedByTheBufferNotByTheStream) {
+  FakeMapScene server;
+  Templates::Add(server);
+  int32_t terrain = server.AddTemplate("Terrain", {"Heightmap"}, false);
+  server.SetMinInteriors(0);
+  HeightmapParameters h;
+  h.index = terrain;
+  h.placeIndex = 0;
+  h.pngBytes.bytes = std::vector<uint8_t>(1000, 0x42);
+  engine::GameObject* o = server.scene().CreateObject("Terrain", server.PlacesRoot()->GetChild(0));
+  auto* kept = o->AddComponent<KeptRecord>();
+  kept->record = h.Clone();
+  kept->line = h.ToJson();
+  ASSERT_TRUE(ClientMapStream::Build(server, Buffers::writer));
+  ASSERT_EQ(server.map().mapData.size(), 1052u);
+
+  FakeMapScene client;
+  client.server = false;
+  Templates::Add(client);
+  client.AddTemplate("Terrain", {"Heightmap"}, false);
+  client.map().mapData = server.map().mapData;
+  MapReader reader(client);
+  ReadResult r = RunRoutine(client, [&](auto done, auto failed) { return ClientMapStream::BuildMap(client, reader, done, failed); });
+  ASSERT_TRUE(r.completed) << r.error;
+  auto* got = client.At(0, 0)->GetComponent<KeptRecord>();
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(dynamic_cast<HeightmapParameters&>(*got->record).pngBytes, h.pngBytes);
+}
+
+}  // namespace
+}  // namespace qw::test
