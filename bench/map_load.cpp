@@ -54,7 +54,8 @@ class BenchScene final : public MapScene {
   double SceneTime() const override { return 0; }
   void ResetLoadingWindow(int) override {}
   void IncrementTransferProgress(int) override {}
-  void InitializeObject(engine::GameObject*) override {}
+  void StripEditorComponents(engine::GameObject*) override {}
+  void UpdateRendering(engine::GameObject*) override {}
   float BuilderFarClip() const override { return 1e9f; }
   void ClearSelection() override {}
   int CurrentInterior() const override { return 0; }

@@ -1,12 +1,29 @@
 #include "world/MapPlacement.h"
 
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
+#include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
+#include "world/Serialized.h"
 #include "world/KeptRecord.h"
 #include "world/MapWriter.h"
 #include "world/Parameters.h"
 
 namespace qw {
+
+void MapPlacement::InitializeObject(MapScene& scene, engine::GameObject* object) {
+  if (!object) return;
+  scene.StripEditorComponents(object);
+  if (auto* s = object->GetComponent<Serialized>())
+    s->AssociateGizmos();
+  else
+    Util::AddGizmos(object);
+  std::vector<engine::SkinnedMeshRenderer*> skinned;
+  object->GetComponentsInChildren<engine::SkinnedMeshRenderer>(skinned, true);
+  for (auto* r : skinned) Util::GetMesh(r->gameObject());
+  Util::ReplaceShader(object);
+  scene.UpdateRendering(object);
+}
 
 std::vector<engine::GameObject*> MapPlacement::ActivePlacedObjects(MapScene& scene) {
   std::vector<engine::GameObject*> out;
@@ -32,7 +49,7 @@ engine::GameObject* MapPlacement::InstantiateEditor(MapScene& scene, int32_t tem
                                                     engine::Vector3 position, engine::Quaternion rotation) {
   scene.AppendHistory();
   engine::GameObject* o = Instantiate(scene, templateIndex, placeIndex, position, rotation);
-  if (o) scene.InitializeObject(o);
+  if (o) InitializeObject(scene, o);
   return o;
 }
 
@@ -57,7 +74,7 @@ engine::GameObject* MapPlacement::Duplicate(MapScene& scene, const engine::GameO
   copy->SetName(source.name());
   copy->transform()->SetParent(st->parent(), true);
   copy->transform()->SetAsLastSibling();
-  scene.InitializeObject(copy);
+  InitializeObject(scene, copy);
   return copy;
 }
 

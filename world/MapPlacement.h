@@ -14,6 +14,11 @@ namespace qw {
 
 class MapPlacement {
  public:
+  // World builder, after every placement, load and copy: strips the
+  // builder's decorations, adds its icons (the script's own, else the
+  // default icon), makes skinned meshes static, replaces shaders for the
+  // quality level and applies the layer visibility.
+  static void InitializeObject(MapScene& scene, engine::GameObject* object);
   // The active children of the place the builder shows, in sibling order;
   // empty when that place does not exist.
   static std::vector<engine::GameObject*> ActivePlacedObjects(MapScene& scene);

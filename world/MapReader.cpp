@@ -11,6 +11,7 @@
 #include "engine/time/Time.h"
 #include "world/KeptRecord.h"
 #include "world/MapLine.h"
+#include "world/MapPlacement.h"
 #include "world/Serialized.h"
 
 namespace qw {
@@ -102,7 +103,7 @@ void MapReader::Place(Entry& entry) {
     }
     if (!r.UpdateObject(*object, scene_)) Log::Error("[SM] Place index out of range: {0}", r.placeIndex);
   }
-  if (scene_.IsBuilder()) scene_.InitializeObject(object);
+  if (scene_.IsBuilder()) MapPlacement::InitializeObject(scene_, object);
 }
 
 void MapReader::DeserializeLevel(std::vector<Entry>& records) {

@@ -56,9 +56,12 @@ class MapScene {
   virtual void ResetLoadingWindow(int total) = 0;
   virtual void IncrementTransferProgress(int amount) = 0;
 
-  // World builder: prepares a placed object for editing; the builder
-  // camera's far clip distance and the selection, read by checked saves.
-  virtual void InitializeObject(engine::GameObject* object) = 0;
+  // World builder: removes its decoration components from an object being
+  // set up for editing, and applies its layer visibility and icon setting
+  // to it (MapPlacement::InitializeObject calls both); the builder camera's
+  // far clip distance and the selection, read by checked saves.
+  virtual void StripEditorComponents(engine::GameObject* object) = 0;
+  virtual void UpdateRendering(engine::GameObject* object) = 0;
   virtual float BuilderFarClip() const = 0;
   virtual void ClearSelection() = 0;
   // The place the builder shows (currentInterior), showing another, and

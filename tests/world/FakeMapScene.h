@@ -73,7 +73,8 @@ class FakeMapScene final : public MapScene {
     loadProgress += amount;
     if (clock) clock->Advance(secondsPerProgress);
   }
-  void InitializeObject(engine::GameObject*) override { ++initialized; }
+  void StripEditorComponents(engine::GameObject*) override { ++initialized; }
+  void UpdateRendering(engine::GameObject*) override {}
   float BuilderFarClip() const override { return farClip; }
   void ClearSelection() override { ++selectionCleared; }
   int CurrentInterior() const override { return currentInterior; }
