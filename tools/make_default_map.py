@@ -94,7 +94,7 @@ def exterior():
             p.prop("RoadStraight", vec(coord(j), 0.05, mid), vec(length, 0.1, ROAD_WIDTH), TURNED)
     for i in range(GRID - 1):
         for j in range(GRID - 1):
-            p.prop("Building", vec(coord(i) + SPACING // 2, 0, coord(j) + SPACING // 2), vec(40, 12, 40))
+            p.prop("Building", vec(coord(i) + SPACING // 2, 6, coord(j) + SPACING // 2), vec(40, 12, 40))
     waypoint_grid(p, "WaypointVehicle", 0, len(p.records))
     waypoint_grid(p, "WaypointPlayer", ROAD_WIDTH // 2 + 2, len(p.records))
     return p
@@ -103,10 +103,10 @@ def exterior():
 def interior():
     p = Place(1)
     p.prop("InteriorFloor", vec(0, -0.1, 0), vec(12, 0.2, 12))
-    p.prop("InteriorWall", vec(0, 0, 6), vec(12, 3, 0.2))
-    p.prop("InteriorWall", vec(0, 0, -6), vec(12, 3, 0.2))
-    p.prop("InteriorWall", vec(6, 0, 0), vec(0.2, 3, 12))
-    p.prop("InteriorWall", vec(-6, 0, 0), vec(0.2, 3, 12))
+    p.prop("InteriorWall", vec(0, 1.5, 6), vec(12, 3, 0.2))
+    p.prop("InteriorWall", vec(0, 1.5, -6), vec(12, 3, 0.2))
+    p.prop("InteriorWall", vec(6, 1.5, 0), vec(0.2, 3, 12))
+    p.prop("InteriorWall", vec(-6, 1.5, 0), vec(0.2, 3, 12))
     first = len(p.records)
     corners = [(-4, -4), (4, -4), (4, 4), (-4, 4)]
     for k, (x, z) in enumerate(corners):

@@ -14,11 +14,24 @@
 #include "engine/math/Vector.h"
 #include "engine/render/Renderer.h"
 #include "foundation/Enums.h"
+#include "world/PlaceEntity.h"
 #include "world/Serialized.h"
 
 namespace qw {
 
-class Waypoint : public Serialized {
+namespace detail {
+// Places list waypoints by type through PlaceWaypoint; its accessor shares
+// the name of the waypoint's field, so it answers through TypeOf.
+class PlaceWaypointOf : public PlaceWaypoint {
+ public:
+  WaypointType waypointType() const final { return TypeOf(); }
+
+ protected:
+  virtual WaypointType TypeOf() const = 0;
+};
+}  // namespace detail
+
+class Waypoint : public Serialized, public detail::PlaceWaypointOf {
  public:
   // Arrow-head length of the builder's link lines, m.
   static constexpr float kArrowLength = 2;
@@ -51,6 +64,9 @@ class Waypoint : public Serialized {
   void CheckSave() override;
   // World builder, each late frame: the links as arrows in the marker's colour.
   void DrawLine();
+
+ protected:
+  WaypointType TypeOf() const override { return waypointType; }
 };
 
 // What waypoints ask of the world builder: the gizmo that draws a

@@ -1,0 +1,11 @@
+// Registers the map-object classes under the type names templates use
+// (the base of map-stored objects and the waypoint so far), so templates
+// build them and the map code knows their record kinds. Called once at
+// start-up, before the scene manager reads its catalogue. Main thread only.
+#pragma once
+
+namespace qw {
+
+void RegisterMapObjectClasses();
+
+}  // namespace qw

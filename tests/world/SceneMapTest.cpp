@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/time/FrameLoop.h"
+#include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/mapobjects/Waypoint.h"
+#include "foundation/Paths.h"
+#include "world/InterfaceService.h"
+#include "world/ResourceDB.h"
+#include "world/SceneManager.h"
+#include "world/SceneMap.h"
+#include "world/ShManager.h"
+#include "world/TemplateLibrary.h"
+
+namespace qw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game scene whose scene manager's catalogue is the shipped content.
+struct ShippedWorld {
+  engine::Scene scene{"Game", 0};
+  SceneManager* sm = nullptr;
+  explicit ShippedWorld(bool server) {
+    ShManager::isServer = server;
+    ShManager::isClient = !server;
+    RegisterMapObjectClasses();
+    TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");
+    ResourceDB::Forget();
+    sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
+  }
+  ~ShippedWorld() {
+    scene.DestroyImmediate(sm->gameObject());
+    ResourceDB::Forget();
+    TemplateLibrary::SetFolder({});
+    ShManager::isServer = ShManager::isClient = false;
+  }
+  // Ticks the frame loop until the map routine on the scene map ends.
+  bool RunUntilIdle(SceneMap& map) {
+    engine::FrameLoop loop{&scene};
+    for (int i = 0; i < 1000 && map.RoutineCount() > 0; ++i) loop.Tick();
+    return map.RoutineCount() == 0;
+  }
+  std::vector<std::string> Names(int place) {
+    std::vector<std::string> out;
+    for (auto* t : sm->root()->GetChild(place)->children()) out.push_back(t->gameObject()->name());
+    return out;
+  }
+};
+
+TEST(SceneMap, DefaultMapServesAndRebuildsOnAClient) {
+  fs::path path = fs::path(QW_SOURCE_DIR) / "content" / "Maps" / "Default.qwm";
+  std::vector<uint8_t> stream;
+  std::string hash;
+  std::vector<std::string> streamed;
+  {
+    ShippedWorld server(true);
+    SceneMap& map = SceneMap::Of(*server.sm);
+    bool done = false;
+    std::string error;
+    engine::LogCapture log;
+    map.ReadLevel(path, [&] { done = true; }, [&](const std::string& e) { error = e; });
+    ASSERT_TRUE(server.RunUntilIdle(map));
+    ASSERT_TRUE(done) << error;
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+
+    ASSERT_TRUE(map.BuildStream());
+    server.sm->BuildPlaces();
+    ASSERT_EQ(server.sm->places.size(), 2u);
+    EXPECT_EQ(server.sm->places[0]->waypoints(WaypointType::Vehicle).size(), 25u);
+    EXPECT_EQ(server.sm->places[0]->waypoints(WaypointType::Player).size(), 25u);
+    EXPECT_EQ(server.sm->places[1]->waypoints(WaypointType::Player).size(), 4u);
+    auto* w = dynamic_cast<Waypoint*>(server.sm->places[0]->waypoints(WaypointType::Vehicle)[0]);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->neighbors.size(), 2u);  // a corner crossing
+    // Waypoints stay on the server: the stream holds the props only.
+    stream = map.map().mapData;
+    hash = map.map().mapHash;
+    EXPECT_EQ(stream.size(), 48u * (1 + 25 + 40 + 16 + 5));
+    for (auto* t : server.sm->root()->GetChild(0)->children()) {
+      if (t->gameObject()->GetComponent<Waypoint>()) break;
+      streamed.push_back(t->gameObject()->name());
+    }
+  }
+  ShippedWorld client(false);
+  SceneMap& map = SceneMap::Of(*client.sm);
+  map.map().mapData = stream;
+  bool done = false;
+  std::string error;
+  map.BuildMap([&] { done = true; }, [&](const std::string& e) { error = e; });
+  ASSERT_TRUE(client.RunUntilIdle(map));
+  ASSERT_TRUE(done) << error;
+  EXPECT_EQ(client.Names(0), streamed);
+  EXPECT_EQ(client.Names(1).size(), 5u);
+  // The bounds hold the exterior's renderers: the 480 m ground, 1 m thick,
+  // and the 12 m buildings on it.
+  EXPECT_EQ(map.map().bounds.size, (engine::Vector3{480, 13, 480}));
+  ASSERT_TRUE(map.BuildStream());
+  EXPECT_EQ(map.map().mapHash, hash);
+}
+
+}  // namespace
+}  // namespace qw
