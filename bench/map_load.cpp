@@ -3,7 +3,6 @@
 // the same lines with the JSON library alone. Prints the ratio; the aim is
 // at most 2.
 #include <benchmark/benchmark.h>
-
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -29,7 +28,8 @@ constexpr int kRecords = 100000;
 class BenchScene final : public MapScene {
  public:
   BenchScene() {
-    for (const char* name : {"Tree", "Rock", "Lamp", "Fence"}) templates_[Util::GetPrefabIndex(name)] = {name, {}};
+    for (const char* name : {"Tree", "Rock", "Lamp", "Fence"})
+      templates_[Util::GetPrefabIndex(name)] = {name, {}};
     templates_[Util::GetPrefabIndex("Guard")] = {"Guard", {"Quenwick.Entities.ShPlayer"}};
     root_ = scene_.CreateObject("SceneManager");
   }
@@ -37,18 +37,23 @@ class BenchScene final : public MapScene {
   engine::Transform* PlacesRoot() override { return root_->transform(); }
   bool SetMinInteriors(int index) override {
     if (index >= kMaxPlaces) return false;
-    while (root_->transform()->childCount() <= index) scene_.CreateObject("Place", root_->transform());
+    while (root_->transform()->childCount() <= index)
+      scene_.CreateObject("Place", root_->transform());
     return true;
   }
   bool HasTemplate(int32_t index) const override { return templates_.count(index) != 0; }
   std::string TemplateName(int32_t index) const override { return templates_.at(index).first; }
-  std::vector<std::string> SerializedChain(int32_t index) const override { return templates_.at(index).second; }
+  std::vector<std::string> SerializedChain(int32_t index) const override {
+    return templates_.at(index).second;
+  }
   engine::GameObject* Instantiate(int32_t index, engine::Vector3 p, engine::Quaternion r) override {
     engine::GameObject* o = scene_.CreateObject(templates_.at(index).first);
     o->transform()->SetPositionAndRotation(p, r);
     return o;
   }
-  engine::GameObject* InstantiateNull(engine::Vector3, engine::Quaternion) override { return nullptr; }
+  engine::GameObject* InstantiateNull(engine::Vector3, engine::Quaternion) override {
+    return nullptr;
+  }
   bool IsServer() const override { return true; }
   bool IsBuilder() const override { return false; }
   double SceneTime() const override { return 0; }
@@ -76,7 +81,8 @@ const std::string& MapText() {
     std::string t;
     for (int i = 0; i < kRecords; ++i) {
       int place = i < kRecords * 9 / 10 ? 0 : 1;
-      float x = static_cast<float>(i % 1000) * 1.5f - 700.25f, z = static_cast<float>(i / 1000) * 2.25f;
+      float x = static_cast<float>(i % 1000) * 1.5f - 700.25f,
+            z = static_cast<float>(i / 1000) * 2.25f;
       if (i % 10 == 9) {
         t += fmt::format(
             R"({{"index":{},"placeIndex":{},"position":{{"x":{},"y":0.5,"z":{}}},"rotation":{{"x":0,"y":0.38268343,"z":0,"w":0.9238795}},"data":"guard {}","itemOptions":[],"stop":true}})",
@@ -147,7 +153,8 @@ int main(int argc, char** argv) {
   auto parse = reporter.times.find("BM_ParseLinesWithJsonLibrary");
   auto load = reporter.times.find("BM_LoadMap");
   if (parse != reporter.times.end() && load != reporter.times.end() && parse->second > 0)
-    std::printf("Map load / JSON parse alone: %.2f (aim: at most 2)\n", load->second / parse->second);
+    std::printf("Map load / JSON parse alone: %.2f (aim: at most 2)\n",
+                load->second / parse->second);
   benchmark::Shutdown();
   return 0;
 }

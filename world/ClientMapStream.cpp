@@ -16,12 +16,15 @@ namespace qw {
 
 using engine::Log;
 
-std::string ClientMapStream::Hash(std::span<const uint8_t> stream) { return Util::GetChecksum(stream); }
+std::string ClientMapStream::Hash(std::span<const uint8_t> stream) {
+  return Util::GetChecksum(stream);
+}
 
 bool ClientMapStream::Build(MapScene& scene, RecordWriter& w) {
   std::vector<engine::GameObject*> objects = MapWriter::AllPlacedObjects(scene.PlacesRoot());
   for (engine::GameObject* o : objects)
-    if (auto* s = o->GetComponent<Serialized>(); s && !s->SendInitial()) o->transform()->SetAsLastSibling();
+    if (auto* s = o->GetComponent<Serialized>(); s && !s->SendInitial())
+      o->transform()->SetAsLastSibling();
 
   MapState& map = scene.map();
   w.SeekZero();
@@ -37,8 +40,9 @@ bool ClientMapStream::Build(MapScene& scene, RecordWriter& w) {
       if (auto* h = dynamic_cast<const HeightmapParameters*>(record.get());
           h && h->pngBytes.bytes &&
           static_cast<int64_t>(h->pngBytes.bytes->size()) > HeightmapParameters::kMaxStreamedPng)
-        Log::Error("[SM] Heightmap image of {0} bytes is too large to stream, clients get no terrain: {1}",
-                   h->pngBytes.bytes->size(), o->name());
+        Log::Error(
+            "[SM] Heightmap image of {0} bytes is too large to stream, clients get no terrain: {1}",
+            h->pngBytes.bytes->size(), o->name());
       record->WriteBytes(w);
       if (w.Position() > kMaxStreamBytes) throw WriteError("map stream too large");
     }
@@ -55,7 +59,8 @@ bool ClientMapStream::Build(MapScene& scene, RecordWriter& w) {
   return true;
 }
 
-engine::Routine ClientMapStream::BuildMap(MapScene& scene, MapReader& reader, std::function<void()> completion,
+engine::Routine ClientMapStream::BuildMap(MapScene& scene, MapReader& reader,
+                                          std::function<void()> completion,
                                           std::function<void(const std::string&)> onError) {
   auto fail = [&](const std::string& text) {
     Log::Error("[CLIENT] {0}", text);
@@ -80,8 +85,8 @@ engine::Routine ClientMapStream::BuildMap(MapScene& scene, MapReader& reader, st
         Log::Error("[CLIENT] Cannot find prefab with index: {0}", index);
         // Records carry no length: reading on would misread every record
         // after this one.
-        fail("Map stream holds template " + std::to_string(index) + " at byte " + std::to_string(begin) +
-             ", which this client does not have");
+        fail("Map stream holds template " + std::to_string(index) + " at byte " +
+             std::to_string(begin) + ", which this client does not have");
         co_return;
       }
       const RecordKind& kind = reader.KindOf(index);

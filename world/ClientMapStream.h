@@ -43,7 +43,8 @@ class ClientMapStream {
   // then the completion. A truncated stream, a template this client does
   // not have or a place index out of range logs a "[CLIENT]" line and runs
   // onError instead. Start it from a component.
-  static engine::Routine BuildMap(MapScene& scene, MapReader& reader, std::function<void()> completion,
+  static engine::Routine BuildMap(MapScene& scene, MapReader& reader,
+                                  std::function<void()> completion,
                                   std::function<void(const std::string&)> onError = {});
 };
 

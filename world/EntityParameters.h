@@ -190,7 +190,9 @@ class TransportParameters : public EntityParameters {
   const char* EditorType() const override { return "pb_TransportEditor"; }
 
   // A transport saved Locked loads Unlocked; only ForSale survives.
-  EntityState AppliedState() const { return forSale ? EntityState::ForSale : EntityState::Unlocked; }
+  EntityState AppliedState() const {
+    return forSale ? EntityState::ForSale : EntityState::Unlocked;
+  }
   void CaptureState(EntityState state) { forSale = state == EntityState::ForSale; }
 };
 

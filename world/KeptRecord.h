@@ -40,7 +40,9 @@ class KeptParameters final : public Parameters {
   KeptParameters() = default;
   KeptParameters(const KeptParameters& o);
   const char* TypeName() const override { return kTypeName; }
-  std::unique_ptr<Parameters> Clone() const override { return std::make_unique<KeptParameters>(*this); }
+  std::unique_ptr<Parameters> Clone() const override {
+    return std::make_unique<KeptParameters>(*this);
+  }
   engine::Json ToJson() const override { return line; }
   void FromJson(const engine::Json& j) override;
   bool UpdateObject(engine::GameObject& object, MapScene& scene) const override;

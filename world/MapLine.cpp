@@ -12,13 +12,27 @@ void WriteString(std::string_view s, std::string& out) {
   for (char c : s) {
     auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (u < 0x20) {
           static const char hex[] = "0123456789abcdef";
@@ -69,10 +83,18 @@ void MapLine::Write(const engine::Json& value, std::string& out) {
       out.push_back(']');
       break;
     }
-    case T::string: WriteString(value.get_ref<const std::string&>(), out); break;
-    case T::boolean: out += value.get<bool>() ? "true" : "false"; break;
-    case T::number_integer: WriteNumber(value.get<int64_t>(), out); break;
-    case T::number_unsigned: WriteNumber(value.get<uint64_t>(), out); break;
+    case T::string:
+      WriteString(value.get_ref<const std::string&>(), out);
+      break;
+    case T::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      break;
+    case T::number_integer:
+      WriteNumber(value.get<int64_t>(), out);
+      break;
+    case T::number_unsigned:
+      WriteNumber(value.get<uint64_t>(), out);
+      break;
     case T::number_float: {
       // Every float of a record is 32-bit; JSON has no text for NaN or
       // infinities, so those read back as the field's default.
@@ -83,7 +105,9 @@ void MapLine::Write(const engine::Json& value, std::string& out) {
         out += "null";
       break;
     }
-    default: out += "null"; break;
+    default:
+      out += "null";
+      break;
   }
 }
 

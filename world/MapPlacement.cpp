@@ -4,10 +4,10 @@
 #include "engine/render/Renderer.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
-#include "world/Serialized.h"
 #include "world/KeptRecord.h"
 #include "world/MapWriter.h"
 #include "world/Parameters.h"
+#include "world/Serialized.h"
 
 namespace qw {
 
@@ -35,9 +35,11 @@ std::vector<engine::GameObject*> MapPlacement::ActivePlacedObjects(MapScene& sce
   return out;
 }
 
-engine::GameObject* MapPlacement::Instantiate(MapScene& scene, int32_t templateIndex, int placeIndex,
-                                              engine::Vector3 position, engine::Quaternion rotation) {
-  if (placeIndex >= MapScene::kMaxPlaces || (placeIndex >= 0 && !scene.SetMinInteriors(placeIndex))) return nullptr;
+engine::GameObject* MapPlacement::Instantiate(MapScene& scene, int32_t templateIndex,
+                                              int placeIndex, engine::Vector3 position,
+                                              engine::Quaternion rotation) {
+  if (placeIndex >= MapScene::kMaxPlaces || (placeIndex >= 0 && !scene.SetMinInteriors(placeIndex)))
+    return nullptr;
   engine::GameObject* o = scene.Instantiate(templateIndex, position, rotation);
   if (!o) return nullptr;
   o->SetName(scene.TemplateName(templateIndex));
@@ -45,8 +47,9 @@ engine::GameObject* MapPlacement::Instantiate(MapScene& scene, int32_t templateI
   return o;
 }
 
-engine::GameObject* MapPlacement::InstantiateEditor(MapScene& scene, int32_t templateIndex, int placeIndex,
-                                                    engine::Vector3 position, engine::Quaternion rotation) {
+engine::GameObject* MapPlacement::InstantiateEditor(MapScene& scene, int32_t templateIndex,
+                                                    int placeIndex, engine::Vector3 position,
+                                                    engine::Quaternion rotation) {
   scene.AppendHistory();
   engine::GameObject* o = Instantiate(scene, templateIndex, placeIndex, position, rotation);
   if (o) InitializeObject(scene, o);
@@ -57,7 +60,8 @@ engine::GameObject* MapPlacement::Duplicate(MapScene& scene, const engine::GameO
   engine::Transform* st = source.transform();
   std::unique_ptr<Parameters> record = MapWriter::RecordOf(source);
   int32_t index = Util::GetPrefabIndex(source.name());
-  engine::GameObject* copy = scene.HasTemplate(index) ? scene.Instantiate(index, st->position(), st->rotation()) : nullptr;
+  engine::GameObject* copy =
+      scene.HasTemplate(index) ? scene.Instantiate(index, st->position(), st->rotation()) : nullptr;
   if (!copy) {
     // Not buildable here: the copy holds the source's record as data.
     copy = scene.scene().CreateObject(source.name());

@@ -30,8 +30,9 @@ class MapPlacement {
                                          engine::Vector3 position, engine::Quaternion rotation);
   // The builder's placing: an undo snapshot first, then Instantiate, then
   // the object is prepared for editing.
-  static engine::GameObject* InstantiateEditor(MapScene& scene, int32_t templateIndex, int placeIndex,
-                                               engine::Vector3 position, engine::Quaternion rotation);
+  static engine::GameObject* InstantiateEditor(MapScene& scene, int32_t templateIndex,
+                                               int placeIndex, engine::Vector3 position,
+                                               engine::Quaternion rotation);
   // A copy of a placed object with the source's record applied, its name,
   // and the source's parent (last child); prepared for editing. Links in
   // the record wait for the next ProcessMap.

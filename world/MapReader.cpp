@@ -44,7 +44,8 @@ MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
   int32_t index = 0;
   auto it = entry.line.find("index");
   if (it != entry.line.end() && !it->is_null()) {
-    if (!it->is_number_integer()) throw MapError(lineNumber, "field \"index\": expected an integer");
+    if (!it->is_number_integer())
+      throw MapError(lineNumber, "field \"index\": expected an integer");
     index = it->get<int32_t>();
   }
   const RecordKind& kind = KindOf(index);
@@ -63,8 +64,8 @@ MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
   return entry;
 }
 
-engine::GameObject* MapReader::Hold(engine::GameObject* object, Entry& entry, const RecordKind& kind,
-                                    bool placeholder) {
+engine::GameObject* MapReader::Hold(engine::GameObject* object, Entry& entry,
+                                    const RecordKind& kind, bool placeholder) {
   auto* kept = object->AddComponent<KeptRecord>();
   kept->placeholder = placeholder;
   kept->sendInitial = kind.sendInitial;
@@ -101,7 +102,8 @@ void MapReader::Place(Entry& entry) {
       object = scene_.scene().CreateObject(scene_.TemplateName(r.index));
       Hold(object, entry, KindOf(r.index), false);
     }
-    if (!r.UpdateObject(*object, scene_)) Log::Error("[SM] Place index out of range: {0}", r.placeIndex);
+    if (!r.UpdateObject(*object, scene_))
+      Log::Error("[SM] Place index out of range: {0}", r.placeIndex);
   }
   if (scene_.IsBuilder()) MapPlacement::InitializeObject(scene_, object);
 }
@@ -126,14 +128,15 @@ void MapReader::ProcessMap() {
   engine::Transform* root = scene_.PlacesRoot();
   for (auto& pair : pairs) {
     const ChildIndex& c = pair.childIndex;
-    engine::Transform* place =
-        c.interiorIndex >= 0 && c.interiorIndex < root->childCount() ? root->GetChild(c.interiorIndex) : nullptr;
-    engine::Transform* target =
-        place && c.siblingIndex >= 0 && c.siblingIndex < place->childCount() ? place->GetChild(c.siblingIndex)
-                                                                               : nullptr;
+    engine::Transform* place = c.interiorIndex >= 0 && c.interiorIndex < root->childCount()
+                                   ? root->GetChild(c.interiorIndex)
+                                   : nullptr;
+    engine::Transform* target = place && c.siblingIndex >= 0 && c.siblingIndex < place->childCount()
+                                    ? place->GetChild(c.siblingIndex)
+                                    : nullptr;
     if (!target) {
-      Log::Error("[SM] Error Post-Processing map: no object at place {0}, child {1}", c.interiorIndex,
-                 c.siblingIndex);
+      Log::Error("[SM] Error Post-Processing map: no object at place {0}, child {1}",
+                 c.interiorIndex, c.siblingIndex);
       continue;
     }
     if (pair.action) pair.action(target->gameObject()->GetComponent<Serialized>());
@@ -197,8 +200,10 @@ engine::Routine MapReader::ReadLevel(std::filesystem::path path, std::function<v
       try {
         batch.push_back(ReadLine(line, lineNumber));
       } catch (const MapError& e) {
-        Log::Error("[SM] Malformed map line {0} in {1}: {2}", lineNumber, path.string(), e.reason());
-        fail("Malformed map line " + std::to_string(lineNumber) + " in " + path.string() + ": " + e.reason());
+        Log::Error("[SM] Malformed map line {0} in {1}: {2}", lineNumber, path.string(),
+                   e.reason());
+        fail("Malformed map line " + std::to_string(lineNumber) + " in " + path.string() + ": " +
+             e.reason());
         co_return;
       }
     }

@@ -74,7 +74,8 @@ class MapReader {
 
  private:
   void Place(Entry& entry);
-  engine::GameObject* Hold(engine::GameObject* object, Entry& entry, const RecordKind& kind, bool placeholder);
+  engine::GameObject* Hold(engine::GameObject* object, Entry& entry, const RecordKind& kind,
+                           bool placeholder);
 
   MapScene& scene_;
   std::unordered_map<int32_t, const RecordKind*> kinds_;

@@ -45,7 +45,8 @@ class MapScene {
   virtual engine::GameObject* Instantiate(int32_t index, engine::Vector3 position,
                                           engine::Quaternion rotation) = 0;
   // The built-in placeholder "NullObject" at that pose with no parent.
-  virtual engine::GameObject* InstantiateNull(engine::Vector3 position, engine::Quaternion rotation) = 0;
+  virtual engine::GameObject* InstantiateNull(engine::Vector3 position,
+                                              engine::Quaternion rotation) = 0;
 
   virtual bool IsServer() const = 0;
   virtual bool IsBuilder() const = 0;

@@ -30,7 +30,8 @@ std::vector<std::unique_ptr<Parameters>> MapWriter::SerializeLevel(bool checkSav
     std::vector<engine::GameObject*> kept;
     kept.reserve(objects.size());
     for (engine::GameObject* o : objects) {
-      if (o->name() == MapScene::kNullObject || o->transform()->position().SqrMagnitude() >= far * far) {
+      if (o->name() == MapScene::kNullObject ||
+          o->transform()->position().SqrMagnitude() >= far * far) {
         Log::Warn("[BLDR] Object deleted (Null or too far): {0}", o->name());
         // Out of its place at once, so the records' sibling indices match
         // the saved lines.

@@ -11,7 +11,8 @@ namespace qw {
 
 Parameters::Parameters(const engine::GameObject& object)
     : index(Util::GetPrefabIndex(object.name())),
-      placeIndex(object.transform()->parent() ? object.transform()->parent()->GetSiblingIndex() : -1),
+      placeIndex(object.transform()->parent() ? object.transform()->parent()->GetSiblingIndex()
+                                              : -1),
       position(object.transform()->position()),
       rotation(object.transform()->rotation()) {}
 
@@ -29,7 +30,8 @@ void Parameters::FromJson(const engine::Json& line) {
   ReadFields(r);
 }
 
-void Parameters::ApplyToScript(const Parameters& record, engine::GameObject& object, MapScene& scene) {
+void Parameters::ApplyToScript(const Parameters& record, engine::GameObject& object,
+                               MapScene& scene) {
   if (auto* s = object.GetComponent<Serialized>()) s->ApplyParameters(record, scene);
 }
 
@@ -248,7 +250,8 @@ void MapMarkerParameters::ReadBytes(RecordReader& r) {
 // ---- EntityParameters ----
 
 std::vector<EntityParameters::ItemOption> EntityParameters::ResolveItemOptions(
-    const engine::GameObject& object, const std::function<std::optional<std::string>(int32_t)>& itemName) const {
+    const engine::GameObject& object,
+    const std::function<std::optional<std::string>(int32_t)>& itemName) const {
   std::vector<ItemOption> out;
   out.reserve(itemOptions.size());
   for (const auto& o : itemOptions) {
@@ -256,7 +259,8 @@ std::vector<EntityParameters::ItemOption> EntityParameters::ResolveItemOptions(
       out.push_back({*name, o.chance, o.minCount, o.maxCount});
     } else {
       engine::Vector3 p = object.transform()->position();
-      engine::Log::Warn("[SM] Invalid inventory item: {0} ({1}, {2}, {3})", object.name(), p.x, p.y, p.z);
+      engine::Log::Warn("[SM] Invalid inventory item: {0} ({1}, {2}, {3})", object.name(), p.x, p.y,
+                        p.z);
     }
   }
   return out;

@@ -24,8 +24,8 @@
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "engine/reflect/Fields.h"
-#include "world/ChildIndex.h"
 #include "foundation/Buffers.h"
+#include "world/ChildIndex.h"
 
 namespace qw {
 
@@ -39,14 +39,14 @@ using RecordReader = MyReader;
 
 // Declares the per-class plumbing of a record: its type name, a copy, and
 // the JSON visitors over its VisitFields list.
-#define QW_RECORD(Name)                                                                    \
- public:                                                                                   \
-  static constexpr const char* kTypeName = #Name;                                          \
-  const char* TypeName() const override { return kTypeName; }                              \
-  std::unique_ptr<::qw::Parameters> Clone() const override {                               \
-    return std::make_unique<Name>(*this);                                                  \
-  }                                                                                        \
-  void ReadFields(engine::JsonReadVisitor& v) override { VisitFields(v); }                 \
+#define QW_RECORD(Name)                                                    \
+ public:                                                                   \
+  static constexpr const char* kTypeName = #Name;                          \
+  const char* TypeName() const override { return kTypeName; }              \
+  std::unique_ptr<::qw::Parameters> Clone() const override {               \
+    return std::make_unique<Name>(*this);                                  \
+  }                                                                        \
+  void ReadFields(engine::JsonReadVisitor& v) override { VisitFields(v); } \
   void WriteFields(engine::JsonWriteVisitor& v) override { VisitFields(v); }
 
 class Parameters {

@@ -41,7 +41,7 @@ constexpr std::array kKinds{
 using Registry = engine::ClassRegistry<Parameters>;
 
 Registry& Records() {
-  static Registry& registry = [] () -> Registry& {
+  static Registry& registry = []() -> Registry& {
     // A registry of its own type would be shared with other users of
     // ClassRegistry<Parameters>; registering twice keeps the first.
     Registry& r = Registry::Instance();
@@ -49,7 +49,8 @@ Registry& Records() {
     r.Register<PrefabParameters>(PrefabParameters::kTypeName, Parameters::kTypeName);
     r.Register<HeightmapParameters>(HeightmapParameters::kTypeName, PrefabParameters::kTypeName);
     r.Register<SplineNodeParameters>(SplineNodeParameters::kTypeName, PrefabParameters::kTypeName);
-    r.Register<SpeedBoostZoneParameters>(SpeedBoostZoneParameters::kTypeName, PrefabParameters::kTypeName);
+    r.Register<SpeedBoostZoneParameters>(SpeedBoostZoneParameters::kTypeName,
+                                         PrefabParameters::kTypeName);
     r.Register<AudioPlayerParameters>(AudioPlayerParameters::kTypeName, Parameters::kTypeName);
     r.Register<SpawnLocationParameters>(SpawnLocationParameters::kTypeName, Parameters::kTypeName);
     r.Register<MapMarkerParameters>(MapMarkerParameters::kTypeName, Parameters::kTypeName);

@@ -4,9 +4,9 @@
 #include "foundation/Buffers.h"
 #include "foundation/Util.h"
 #include "world/ClientMapStream.h"
+#include "world/InterfaceService.h"
 #include "world/MapBuilderHooks.h"
 #include "world/MapWriter.h"
-#include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
@@ -38,8 +38,10 @@ bool SceneMap::SaveFile(const std::filesystem::path& path, bool checkSave) {
 
 bool SceneMap::BuildStream() { return ClientMapStream::Build(*this, Buffers::writer); }
 
-void SceneMap::BuildMap(std::function<void()> completion, std::function<void(const std::string&)> onError) {
-  StartRoutine(ClientMapStream::BuildMap(*this, *reader_, std::move(completion), std::move(onError)));
+void SceneMap::BuildMap(std::function<void()> completion,
+                        std::function<void(const std::string&)> onError) {
+  StartRoutine(
+      ClientMapStream::BuildMap(*this, *reader_, std::move(completion), std::move(onError)));
 }
 
 std::shared_ptr<const Template> SceneMap::TemplateFor(int32_t index) const {
@@ -51,7 +53,9 @@ std::shared_ptr<const Template> SceneMap::TemplateFor(int32_t index) const {
 engine::Scene& SceneMap::scene() { return *gameObject()->scene(); }
 engine::Transform* SceneMap::PlacesRoot() { return Manager().root(); }
 bool SceneMap::SetMinInteriors(int index) { return Manager().SetMinInteriors(index); }
-bool SceneMap::HasTemplate(int32_t index) const { return Manager().prefabCollection.Contains(index); }
+bool SceneMap::HasTemplate(int32_t index) const {
+  return Manager().prefabCollection.Contains(index);
+}
 
 std::string SceneMap::TemplateName(int32_t index) const {
   auto t = TemplateFor(index);
@@ -84,12 +88,14 @@ std::vector<std::string> SceneMap::SerializedChain(int32_t index) const {
   return {};
 }
 
-engine::GameObject* SceneMap::Instantiate(int32_t index, engine::Vector3 position, engine::Quaternion rotation) {
+engine::GameObject* SceneMap::Instantiate(int32_t index, engine::Vector3 position,
+                                          engine::Quaternion rotation) {
   auto t = TemplateFor(index);
   return t ? Manager().Instantiate(t, nullptr, position, rotation) : nullptr;
 }
 
-engine::GameObject* SceneMap::InstantiateNull(engine::Vector3 position, engine::Quaternion rotation) {
+engine::GameObject* SceneMap::InstantiateNull(engine::Vector3 position,
+                                              engine::Quaternion rotation) {
   return Instantiate(Util::GetPrefabIndex(kNullObject), position, rotation);
 }
 
@@ -97,7 +103,9 @@ bool SceneMap::IsServer() const { return ShManager::isServer; }
 bool SceneMap::IsBuilder() const { return ShManager::isBuilder; }
 double SceneMap::SceneTime() const { return engine::Time::Get().time(); }
 void SceneMap::ResetLoadingWindow(int total) { Manager().ResetLoadingWindow(total); }
-void SceneMap::IncrementTransferProgress(int amount) { Manager().IncrementTransferProgress(amount); }
+void SceneMap::IncrementTransferProgress(int amount) {
+  Manager().IncrementTransferProgress(amount);
+}
 
 void SceneMap::StripEditorComponents(engine::GameObject* object) {
   if (MapBuilderHooks* b = MapBuilderHooks::Current()) b->StripEditorComponents(object);

@@ -37,7 +37,8 @@ class SceneMap final : public engine::Component, public MapScene {
   // process-wide send buffer.
   bool BuildStream();
   // Client: builds the world from mapData in slices.
-  void BuildMap(std::function<void()> completion, std::function<void(const std::string&)> onError = {});
+  void BuildMap(std::function<void()> completion,
+                std::function<void(const std::string&)> onError = {});
   MapReader& reader() { return *reader_; }
 
   // MapScene.
@@ -47,8 +48,10 @@ class SceneMap final : public engine::Component, public MapScene {
   bool HasTemplate(int32_t index) const override;
   std::string TemplateName(int32_t index) const override;
   std::vector<std::string> SerializedChain(int32_t index) const override;
-  engine::GameObject* Instantiate(int32_t index, engine::Vector3 position, engine::Quaternion rotation) override;
-  engine::GameObject* InstantiateNull(engine::Vector3 position, engine::Quaternion rotation) override;
+  engine::GameObject* Instantiate(int32_t index, engine::Vector3 position,
+                                  engine::Quaternion rotation) override;
+  engine::GameObject* InstantiateNull(engine::Vector3 position,
+                                      engine::Quaternion rotation) override;
   bool IsServer() const override;
   bool IsBuilder() const override;
   double SceneTime() const override;

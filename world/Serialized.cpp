@@ -16,7 +16,9 @@ void Serialized::ApplyParameters(const qw::Parameters&, MapScene&) {}
 
 void Serialized::AssociateGizmos() { Util::AddGizmos(Go()); }
 
-void Serialized::BoundsHighlightAdd() { highlight = Util::BoundsHighlightAdd(Go(), engine::Bounds{}); }
+void Serialized::BoundsHighlightAdd() {
+  highlight = Util::BoundsHighlightAdd(Go(), engine::Bounds{});
+}
 
 void Serialized::BoundsHighlightRemove() {
   Util::BoundsHighlightRemove(Go());

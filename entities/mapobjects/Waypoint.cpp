@@ -40,7 +40,8 @@ void Waypoint::ApplyParameters(const qw::Parameters& record, MapScene& scene) {
   for (const ChildIndex& c : r->neighborIndices) {
     scene.map().childActionPairs.push_back({c, [self](Serialized* found) {
                                               auto* w = dynamic_cast<Waypoint*>(found);
-                                              if (Waypoint* me = self.Get(); me && w) me->neighbors.emplace_back(w);
+                                              if (Waypoint* me = self.Get(); me && w)
+                                                me->neighbors.emplace_back(w);
                                             }});
   }
 }
@@ -68,7 +69,8 @@ void Waypoint::DrawLine() {
   if (!hooks) return;
   if (!meshRenderer) meshRenderer = Go()->GetComponent<engine::MeshRenderer>();
   engine::Color color = engine::Color::White();
-  if (engine::Renderer* r = meshRenderer.Get(); r && !r->sharedMaterials.empty() && r->sharedMaterials[0])
+  if (engine::Renderer* r = meshRenderer.Get();
+      r && !r->sharedMaterials.empty() && r->sharedMaterials[0])
     color = r->sharedMaterials[0]->color;
   for (const auto& n : neighbors)
     if (Waypoint* w = n.Get(); Live(w))

@@ -24,17 +24,21 @@ struct Templates {
 };
 
 std::string Line(const std::string& name, int place, float x, const std::string& extra = "") {
-  return fmt::format(R"({{"index":{},"placeIndex":{},"position":{{"x":{},"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}}{}}})",
-                     Util::GetPrefabIndex(name), place, x, extra) +
+  return fmt::format(
+             R"({{"index":{},"placeIndex":{},"position":{{"x":{},"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}}{}}})",
+             Util::GetPrefabIndex(name), place, x, extra) +
          "\n";
 }
 
 // An entity and a waypoint placed between props of the exterior, an
 // unknown template, a marker, and an interior.
 std::string MapText() {
-  return Line("Tree", 0, 1, R"(,"scale":{"x":1,"y":1,"z":1})") + Line("Guard", 0, 2, R"(,"data":"","itemOptions":[],"stop":false)") +
-         Line("Rock", 0, 3, R"(,"scale":{"x":2,"y":2,"z":2})") + Line("WaypointCar", 0, 4, R"(,"neighborIndices":[])") +
-         Line("Lost", 0, 5, R"(,"scale":{"x":1,"y":1,"z":1})") + Line("Marker", 0, 6, R"(,"locationName":"Harbour")") +
+  return Line("Tree", 0, 1, R"(,"scale":{"x":1,"y":1,"z":1})") +
+         Line("Guard", 0, 2, R"(,"data":"","itemOptions":[],"stop":false)") +
+         Line("Rock", 0, 3, R"(,"scale":{"x":2,"y":2,"z":2})") +
+         Line("WaypointCar", 0, 4, R"(,"neighborIndices":[])") +
+         Line("Lost", 0, 5, R"(,"scale":{"x":1,"y":1,"z":1})") +
+         Line("Marker", 0, 6, R"(,"locationName":"Harbour")") +
          Line("Rock", 1, 7, R"(,"scale":{"x":1,"y":1,"z":1})");
 }
 
@@ -53,7 +57,8 @@ TEST(ClientMapStream, ServerOrdersPropsFirstAndClientRebuildsTheSameIndicesAndMd
   ASSERT_TRUE(ClientMapStream::Build(server, w));
 
   // Objects that do not travel go last in their place, in their order.
-  EXPECT_EQ(server.Names(0), (std::vector<std::string>{"Tree", "Rock", "NullObject", "Marker", "Guard", "WaypointCar"}));
+  EXPECT_EQ(server.Names(0), (std::vector<std::string>{"Tree", "Rock", "NullObject", "Marker",
+                                                       "Guard", "WaypointCar"}));
   EXPECT_EQ(server.Names(1), (std::vector<std::string>{"Rock"}));
   // Three props, the placeholder, the marker (36 + 1 + 7): no length, no count.
   EXPECT_EQ(server.map().mapData.size(), 48u * 4 + 44u);
@@ -106,9 +111,12 @@ TEST(ClientMapStream, BadStreamsEndTheBuildWithoutMisreading) {
   int32_t place = 5000;
   std::memcpy(farPlace.data() + 48 + 4, &place, 4);
   std::vector<Case> cases = {
-      {"unknown template", stream, false, "[CLIENT] Cannot find prefab with index: " + std::to_string(Util::GetPrefabIndex("Rock")), 1},
+      {"unknown template", stream, false,
+       "[CLIENT] Cannot find prefab with index: " + std::to_string(Util::GetPrefabIndex("Rock")),
+       1},
       {"truncated", truncated, true, "[CLIENT] Map stream ends inside the record at byte 188", 4},
-      {"place out of range", farPlace, true, "[CLIENT] Map stream record at byte 48 has place index 5000 out of range", 1},
+      {"place out of range", farPlace, true,
+       "[CLIENT] Map stream record at byte 48 has place index 5000 out of range", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +126,9 @@ TEST(ClientMapStream, BadStreamsEndTheBuildWithoutMisreading) {
     client.map().mapData = c.bytes;
     MapReader reader(client);
     engine::LogCapture log;
-    ReadResult r = RunRoutine(client, [&](auto done, auto failed) { return ClientMapStream::BuildMap(client, reader, done, failed); });
+    ReadResult r = RunRoutine(client, [&](auto done, auto failed) {
+      return ClientMapStream::BuildMap(client, reader, done, failed);
+    });
     EXPECT_FALSE(r.completed);
     EXPECT_FALSE(r.error.empty());
     EXPECT_TRUE(log.Contains(c.logged));
@@ -178,7 +188,9 @@ TEST(ClientMapStream, ImagesAreBoundedByTheBufferNotByTheStream) {
   client.AddTemplate("Terrain", {"Heightmap"}, false);
   client.map().mapData = server.map().mapData;
   MapReader reader(client);
-  ReadResult r = RunRoutine(client, [&](auto done, auto failed) { return ClientMapStream::BuildMap(client, reader, done, failed); });
+  ReadResult r = RunRoutine(client, [&](auto done, auto failed) {
+    return ClientMapStream::BuildMap(client, reader, done, failed);
+  });
   ASSERT_TRUE(r.completed) << r.error;
   auto* got = client.At(0, 0)->GetComponent<KeptRecord>();
   ASSERT_NE(got, nullptr);

@@ -16,12 +16,14 @@ namespace fs = std::filesystem;
 
 // Registers the shipped templates by name, with the classes they name.
 void AddShippedTemplates(FakeMapScene& fake) {
-  for (const auto& e : fs::recursive_directory_iterator(fs::path(QW_SOURCE_DIR) / "content" / "Prefab")) {
+  for (const auto& e :
+       fs::recursive_directory_iterator(fs::path(QW_SOURCE_DIR) / "content" / "Prefab")) {
     if (e.path().extension() != ".json") continue;
     engine::Json t = engine::ReadJsonFile(e.path());
     std::vector<std::string> chain;
     if (t.contains("sh")) chain.push_back(t["sh"]["class"].get<std::string>());
-    for (const auto& c : t.value("components", engine::Json::array())) chain.push_back(c["class"].get<std::string>());
+    for (const auto& c : t.value("components", engine::Json::array()))
+      chain.push_back(c["class"].get<std::string>());
     fake.AddTemplate(t["name"].get<std::string>(), chain);
   }
 }

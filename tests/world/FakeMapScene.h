@@ -25,7 +25,8 @@ class FakeMapScene final : public MapScene {
 
   FakeMapScene() { root_ = scene_.CreateObject("SceneManager"); }
 
-  int32_t AddTemplate(const std::string& name, std::vector<std::string> chain = {}, bool built = true) {
+  int32_t AddTemplate(const std::string& name, std::vector<std::string> chain = {},
+                      bool built = true) {
     int32_t index = Util::GetPrefabIndex(name);
     templates[index] = {name, std::move(chain), built};
     return index;
@@ -35,7 +36,8 @@ class FakeMapScene final : public MapScene {
   engine::Transform* PlacesRoot() override { return root_->transform(); }
   bool SetMinInteriors(int index) override {
     if (index >= kMaxPlaces) return false;
-    while (root_->transform()->childCount() <= index) scene_.CreateObject("Place", root_->transform());
+    while (root_->transform()->childCount() <= index)
+      scene_.CreateObject("Place", root_->transform());
     return true;
   }
   bool HasTemplate(int32_t index) const override { return templates.count(index) != 0; }
@@ -85,7 +87,8 @@ class FakeMapScene final : public MapScene {
   // The names of a place's children, in sibling order.
   std::vector<std::string> Names(int place) {
     std::vector<std::string> out;
-    for (auto* t : root_->transform()->GetChild(place)->children()) out.push_back(t->gameObject()->name());
+    for (auto* t : root_->transform()->GetChild(place)->children())
+      out.push_back(t->gameObject()->name());
     return out;
   }
   engine::GameObject* At(int place, int child) {

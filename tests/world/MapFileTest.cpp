@@ -1,7 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -26,7 +26,9 @@ struct Fixture {
   FakeMapScene fake;
   int32_t tree = fake.AddTemplate("Tree");
   int32_t guard = fake.AddTemplate(
-      "Guard", {"Quenwick.Entities.ShPlayer", "Quenwick.Entities.ShMovable", "Quenwick.Entities.ShEntity"}, false);
+      "Guard",
+      {"Quenwick.Entities.ShPlayer", "Quenwick.Entities.ShMovable", "Quenwick.Entities.ShEntity"},
+      false);
   int32_t door = fake.AddTemplate("Door", {"Quenwick.Entities.ShDoor"}, false);
   int32_t waypoint = fake.AddTemplate("WaypointCar", {"Quenwick.Entities.Waypoint"});
   int32_t marker = fake.AddTemplate("Marker", {"MapMarker"}, false);
@@ -35,20 +37,27 @@ struct Fixture {
 
   std::string Text() const {
     std::vector<std::string> lines = {
-        fmt::format(R"({{"index":{},"placeIndex":0,"position":{{"x":1.5,"y":0,"z":-2}},{},"scale":{{"x":1,"y":2,"z":1}}}})",
-                    tree, kPose),
-        fmt::format(R"({{"index":{},"placeIndex":0,"position":{{"x":3,"y":0.1,"z":4}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"data":"night shift","itemOptions":[{{"optionIndex":77,"chance":0.25,"minCount":1,"maxCount":3}}],"stop":true}})",
-                    guard),
-        fmt::format(R"({{"index":{},"placeIndex":0,"position":{{"x":0,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"scale":{{"x":1,"y":1,"z":1}}}})",
-                    kUnknown),
-        fmt::format(R"({{"index":{},"placeIndex":0,"position":{{"x":10,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"neighborIndices":[{{"interiorIndex":0,"siblingIndex":4}}]}})",
-                    waypoint),
-        fmt::format(R"({{"index":{},"placeIndex":0,"position":{{"x":20,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"neighborIndices":[{{"interiorIndex":0,"siblingIndex":3}}]}})",
-                    waypoint),
-        fmt::format(R"({{"index":{},"placeIndex":0,"position":{{"x":5,"y":1,"z":5}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"locationName":"Harbour"}})",
-                    marker),
-        fmt::format(R"({{"index":{},"placeIndex":1,"position":{{"x":0,"y":-10,"z":0}},"rotation":{{"x":0,"y":1,"z":0,"w":0}},"data":"","itemOptions":[],"scale":{{"x":1,"y":1,"z":1}},"hasKey":false,"keyIndex":0,"hasOther":true,"otherIndex":{{"interiorIndex":0,"siblingIndex":0}}}})",
-                    door),
+        fmt::format(
+            R"({{"index":{},"placeIndex":0,"position":{{"x":1.5,"y":0,"z":-2}},{},"scale":{{"x":1,"y":2,"z":1}}}})",
+            tree, kPose),
+        fmt::format(
+            R"({{"index":{},"placeIndex":0,"position":{{"x":3,"y":0.1,"z":4}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"data":"night shift","itemOptions":[{{"optionIndex":77,"chance":0.25,"minCount":1,"maxCount":3}}],"stop":true}})",
+            guard),
+        fmt::format(
+            R"({{"index":{},"placeIndex":0,"position":{{"x":0,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"scale":{{"x":1,"y":1,"z":1}}}})",
+            kUnknown),
+        fmt::format(
+            R"({{"index":{},"placeIndex":0,"position":{{"x":10,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"neighborIndices":[{{"interiorIndex":0,"siblingIndex":4}}]}})",
+            waypoint),
+        fmt::format(
+            R"({{"index":{},"placeIndex":0,"position":{{"x":20,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"neighborIndices":[{{"interiorIndex":0,"siblingIndex":3}}]}})",
+            waypoint),
+        fmt::format(
+            R"({{"index":{},"placeIndex":0,"position":{{"x":5,"y":1,"z":5}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"locationName":"Harbour"}})",
+            marker),
+        fmt::format(
+            R"({{"index":{},"placeIndex":1,"position":{{"x":0,"y":-10,"z":0}},"rotation":{{"x":0,"y":1,"z":0,"w":0}},"data":"","itemOptions":[],"scale":{{"x":1,"y":1,"z":1}},"hasKey":false,"keyIndex":0,"hasOther":true,"otherIndex":{{"interiorIndex":0,"siblingIndex":0}}}})",
+            door),
     };
     std::string text;
     for (auto& l : lines) text += l + "\n";
@@ -68,8 +77,8 @@ TEST(MapFile, FixtureLoadsIntoPlacesAndSavesLineForLine) {
 
   // Two places; every line holds its slot, the unknown index as a placeholder.
   ASSERT_EQ(f.fake.PlacesRoot()->childCount(), 2);
-  EXPECT_EQ(f.fake.Names(0),
-            (std::vector<std::string>{"Tree", "Guard", "NullObject", "WaypointCar", "WaypointCar", "Marker"}));
+  EXPECT_EQ(f.fake.Names(0), (std::vector<std::string>{"Tree", "Guard", "NullObject", "WaypointCar",
+                                                       "WaypointCar", "Marker"}));
   EXPECT_EQ(f.fake.Names(1), (std::vector<std::string>{"Door"}));
   EXPECT_TRUE(log.Contains("[SM] Cannot find prefab with index: 12345"));
 
@@ -142,15 +151,16 @@ TEST(MapFile, ReadFailuresNameTheirCauseAndSkipTheCompletion) {
   std::string good = f.Text().substr(0, f.Text().find('\n') + 1);
   std::vector<Case> cases = {
       {"empty", "", "[BLDR] Map file is empty", "Map file is empty"},
-      {"json", good + "{\"index\": 1, \"placeIndex\": \n", "[SM] Malformed map line 2", "Malformed map line 2"},
+      {"json", good + "{\"index\": 1, \"placeIndex\": \n", "[SM] Malformed map line 2",
+       "Malformed map line 2"},
       {"array", good + good + "[1,2]\n", "[SM] Malformed map line 3", "not a JSON object"},
       {"type", "{\"index\":\"tree\"}\n", "[SM] Malformed map line 1", "expected an integer"},
-      {"field", fmt::format("{{\"index\":{},\"placeIndex\":0,\"scale\":7}}\n", f.tree), "[SM] Malformed map line 1",
-       "scale"},
-      {"place", fmt::format("{{\"index\":{},\"placeIndex\":1000000}}\n", f.tree), "[SM] Malformed map line 1",
-       "place index 1000000 out of range"},
-      {"noplace", fmt::format("{{\"index\":{},\"placeIndex\":-1}}\n", f.tree), "[SM] Malformed map line 1",
-       "place index -1"},
+      {"field", fmt::format("{{\"index\":{},\"placeIndex\":0,\"scale\":7}}\n", f.tree),
+       "[SM] Malformed map line 1", "scale"},
+      {"place", fmt::format("{{\"index\":{},\"placeIndex\":1000000}}\n", f.tree),
+       "[SM] Malformed map line 1", "place index 1000000 out of range"},
+      {"noplace", fmt::format("{{\"index\":{},\"placeIndex\":-1}}\n", f.tree),
+       "[SM] Malformed map line 1", "place index -1"},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -181,12 +191,14 @@ TEST(MapFile, FixupsBeyondAPlaceAreLoggedAndTheRestStillRun) {
       R"({{"index":{},"placeIndex":0,"position":{{"x":0,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"neighborIndices":[{{"interiorIndex":0,"siblingIndex":9}},{{"interiorIndex":3,"siblingIndex":0}},{{"interiorIndex":0,"siblingIndex":2}},{{"interiorIndex":0,"siblingIndex":1}}]}})",
       f.waypoint);
   std::string tree = fmt::format(
-      R"({{"index":{},"placeIndex":0,"position":{{"x":2,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}}}})", f.tree);
+      R"({{"index":{},"placeIndex":0,"position":{{"x":2,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}}}})",
+      f.tree);
   std::string other = fmt::format(
       R"({{"index":{},"placeIndex":0,"position":{{"x":1,"y":0,"z":0}},"rotation":{{"x":0,"y":0,"z":0,"w":1}},"neighborIndices":[]}})",
       f.waypoint);
   TempDir dir;
-  ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Links.qwm", line + "\n" + other + "\n" + tree + "\n"));
+  ASSERT_TRUE(
+      engine::WriteFileAtomic(dir.path / "Links.qwm", line + "\n" + other + "\n" + tree + "\n"));
   engine::LogCapture log;
   MapReader reader(f.fake);
   ASSERT_TRUE(Read(f.fake, reader, dir.path / "Links.qwm").completed);
@@ -237,7 +249,8 @@ TEST(MapFile, WaypointGraphOperations) {
   FakeMapScene fake;
   fake.SetMinInteriors(0);
   auto make = [&](engine::Vector3 p) {
-    engine::GameObject* o = fake.scene().CreateObject("WaypointCar", fake.PlacesRoot()->GetChild(0));
+    engine::GameObject* o =
+        fake.scene().CreateObject("WaypointCar", fake.PlacesRoot()->GetChild(0));
     o->transform()->SetPosition(p);
     return o->AddComponent<Waypoint>();
   };
@@ -269,7 +282,8 @@ TEST(MapFile, WaypointGraphOperations) {
   log.Clear();
   a->CheckSave();
   EXPECT_TRUE(log.Contains("[BLDR] WaypointCar has a null neighbor"));
-  EXPECT_EQ(dynamic_cast<WaypointParameters&>(*a->Parameters()).neighborIndices, (std::vector<ChildIndex>{{0, 1}}));
+  EXPECT_EQ(dynamic_cast<WaypointParameters&>(*a->Parameters()).neighborIndices,
+            (std::vector<ChildIndex>{{0, 1}}));
 }
 
 }  // namespace
@@ -305,7 +319,8 @@ TEST(MapPlacement, PlaceCopyAndClearForTheBuilder) {
   EXPECT_TRUE(w->GetComponent<Waypoint>()->neighbors.empty());
   reader.ProcessMap();
   ASSERT_EQ(w->GetComponent<Waypoint>()->neighbors.size(), 1u);
-  EXPECT_EQ(w->GetComponent<Waypoint>()->neighbors[0].Get(), f.fake.At(0, 4)->GetComponent<Waypoint>());
+  EXPECT_EQ(w->GetComponent<Waypoint>()->neighbors[0].Get(),
+            f.fake.At(0, 4)->GetComponent<Waypoint>());
 
   f.fake.currentInterior = 1;
   f.fake.At(1, 0)->SetActive(false);

@@ -30,7 +30,8 @@ ReadResult RunRoutine(FakeMapScene& fake, Start start) {
   engine::GameObject* host = fake.scene().CreateObject("reader");
   auto* owner = host->AddComponent<engine::Component>();
   engine::FrameLoop loop{&fake.scene()};
-  owner->StartRoutine(start([&] { result.completed = true; }, [&](const std::string& e) { result.error = e; }));
+  owner->StartRoutine(
+      start([&] { result.completed = true; }, [&](const std::string& e) { result.error = e; }));
   while (owner->RoutineCount() > 0 && result.frames < 1000) {
     loop.Tick();
     ++result.frames;
@@ -39,9 +40,9 @@ ReadResult RunRoutine(FakeMapScene& fake, Start start) {
   return result;
 }
 
-
 inline ReadResult Read(FakeMapScene& fake, MapReader& reader, const fs::path& path) {
-  return RunRoutine(fake, [&](auto done, auto failed) { return reader.ReadLevel(path, done, failed); });
+  return RunRoutine(fake,
+                    [&](auto done, auto failed) { return reader.ReadLevel(path, done, failed); });
 }
 
 }  // namespace qw::test

@@ -19,7 +19,8 @@ std::vector<uint8_t> Bytes(const Parameters& p) {
 }
 
 // Reads a stream form back the way the client does: index, then the rest.
-std::unique_ptr<Parameters> ReadBack(const std::string& type, const std::vector<uint8_t>& bytes, int* consumed) {
+std::unique_ptr<Parameters> ReadBack(const std::string& type, const std::vector<uint8_t>& bytes,
+                                     int* consumed) {
   auto p = RecordKinds::Create(type);
   RecordReader r(bytes);
   p->index = r.ReadInt32();
@@ -55,7 +56,8 @@ TEST(MapRecords, EveryKindRoundTripsThroughLineAndStream) {
   }
   {
     auto p = Filled<HeightmapParameters>();
-    static_cast<HeightmapParameters&>(*p).pngBytes.bytes = std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0, 255, 7};
+    static_cast<HeightmapParameters&>(*p).pngBytes.bytes =
+        std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0, 255, 7};
     cases.push_back({std::move(p), 52 + 7});
   }
   {
@@ -148,8 +150,9 @@ TEST(MapRecords, EveryKindRoundTripsThroughLineAndStream) {
     const std::string type = c.record->TypeName();
     SCOPED_TRACE(type);
     std::string line = MapLine::Write(c.record->ToJson());
-    EXPECT_TRUE(line.starts_with("{\"index\":-123456,\"placeIndex\":2,\"position\":{\"x\":1.25,\"y\":-3,\"z\":1e+06},"
-                                 "\"rotation\":{\"x\":0.1,\"y\":0.2,\"z\":0.3,\"w\":0.927362}"))
+    EXPECT_TRUE(line.starts_with(
+        "{\"index\":-123456,\"placeIndex\":2,\"position\":{\"x\":1.25,\"y\":-3,\"z\":1e+06},"
+        "\"rotation\":{\"x\":0.1,\"y\":0.2,\"z\":0.3,\"w\":0.927362}"))
         << line;
     auto back = RecordKinds::Create(type);
     back->FromJson(engine::Json::parse(line));
@@ -191,8 +194,9 @@ TEST(MapRecords, StreamFormEdgeCases) {
   base.placeIndex = 0;
   base.position = {1, 0, 0};
   bytes = Bytes(base);
-  std::vector<uint8_t> expected = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F};
+  std::vector<uint8_t> expected = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F};
   EXPECT_EQ(bytes, expected);
 
   // A heightmap without an image writes an empty array and reads back as
@@ -224,7 +228,8 @@ TEST(MapRecords, KindFollowsTheScriptsClassChain) {
   };
   std::vector<Case> cases = {
       {{}, "PrefabParameters", true},
-      {{"Quenwick.Entities.ShGun", "Quenwick.Entities.ShWeapon", "Quenwick.Entities.ShEntity"}, "EntityParameters",
+      {{"Quenwick.Entities.ShGun", "Quenwick.Entities.ShWeapon", "Quenwick.Entities.ShEntity"},
+       "EntityParameters",
        false},
       {{"Quenwick.Entities.ShApartment", "Quenwick.Entities.ShDoor"}, "ApartmentParameters", false},
       {{"ShCar", "ShTransport", "ShMovable", "ShEntity"}, "TransportParameters", false},
@@ -277,7 +282,8 @@ TEST(MapRecords, EntityKindRules) {
     return std::nullopt;
   });
   // The unknown item is dropped with one warning; the rest keep their order.
-  EXPECT_EQ(options, (std::vector<EntityParameters::ItemOption>{{"Money", 0.5f, 1, 10}, {"Bomb", 0.1f, 0, 1}}));
+  EXPECT_EQ(options, (std::vector<EntityParameters::ItemOption>{{"Money", 0.5f, 1, 10},
+                                                                {"Bomb", 0.1f, 0, 1}}));
   EXPECT_EQ(log.Lines().size(), 1u);
   EXPECT_TRUE(log.Contains("[SM] Invalid inventory item: Crate (1, 2, 3)"));
 

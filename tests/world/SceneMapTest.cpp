@@ -62,7 +62,8 @@ TEST(SceneMap, DefaultMapServesAndRebuildsOnAClient) {
     bool done = false;
     std::string error;
     engine::LogCapture log;
-    map.ReadLevel(path, [&] { done = true; }, [&](const std::string& e) { error = e; });
+    map.ReadLevel(
+        path, [&] { done = true; }, [&](const std::string& e) { error = e; });
     ASSERT_TRUE(server.RunUntilIdle(map));
     ASSERT_TRUE(done) << error;
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
