@@ -2,7 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
+#include "world/MapPlacement.h"
 #include "world/MapScene.h"
 #include "world/Parameters.h"
 
@@ -62,6 +64,17 @@ void Waypoint::CheckSave() {
       return;
     }
   }
+}
+
+Waypoint* Waypoint::AddNext(MapScene& scene) {
+  engine::Transform* t = MainT();
+  int place = t->parent() ? t->parent()->GetSiblingIndex() : -1;
+  engine::GameObject* o = MapPlacement::InstantiateEditor(
+      scene, Util::GetPrefabIndex(Go()->name()), place, Position() + t->forward() * kNextDistance,
+      engine::Quaternion::Identity());
+  auto* next = o ? o->GetComponent<Waypoint>() : nullptr;
+  if (next) neighbors.emplace_back(next);
+  return next;
 }
 
 void Waypoint::DrawLine() {

@@ -64,6 +64,12 @@ class Waypoint : public Serialized, public detail::PlaceWaypointOf {
   void CheckSave() override;
   // World builder, each late frame: the links as arrows in the marker's colour.
   void DrawLine();
+  // The builder's "next" command: a new waypoint of the same template
+  // kNextDistance ahead along this one's forward axis, unrotated, in the
+  // same place, appended to neighbors. Null when it cannot be placed.
+  Waypoint* AddNext(MapScene& scene);
+
+  static constexpr float kNextDistance = 5;
 
  protected:
   WaypointType TypeOf() const override { return waypointType; }

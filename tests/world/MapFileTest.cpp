@@ -292,6 +292,46 @@ TEST(MapFile, WaypointGraphOperations) {
 namespace qw::test {
 namespace {
 
+class DrawnLines final : public WaypointBuilderHooks {
+ public:
+  std::vector<std::pair<engine::Vector3, engine::Vector3>> lines;
+  engine::Color color;
+  void AddWaypointGizmo(Waypoint*) override {}
+  void DrawLineArrow(engine::Vector3 from, engine::Vector3 to, float arrow, const engine::Color& c,
+                     float duration) override {
+    EXPECT_EQ(arrow, 2);
+    EXPECT_EQ(duration, 0);
+    lines.emplace_back(from, to);
+    color = c;
+  }
+};
+
+TEST(MapPlacement, WaypointNextCommandAndLinkDrawing) {
+  Fixture f;
+  f.fake.SetMinInteriors(1);
+  engine::GameObject* o = MapPlacement::Instantiate(f.fake, f.waypoint, 1, {0, 0, 0},
+                                                    engine::Quaternion::Euler(0, 90, 0));
+  auto* first = o->GetComponent<Waypoint>();
+  Waypoint* next = first->AddNext(f.fake);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(first->neighbors.size(), 1u);
+  EXPECT_EQ(next->transform()->parent()->GetSiblingIndex(), 1);
+  EXPECT_NEAR(next->Position().x, 5, 1e-5);
+  EXPECT_NEAR(next->Position().z, 0, 1e-5);
+  EXPECT_EQ(next->transform()->rotation(), engine::Quaternion::Identity());
+
+  DrawnLines hooks;
+  WaypointBuilderHooks::Install(&hooks);
+  auto* r = o->AddComponent<engine::MeshRenderer>();
+  r->sharedMaterials.push_back(std::make_shared<engine::Material>());
+  r->sharedMaterials[0]->color = {1, 0, 0, 1};
+  first->DrawLine();
+  WaypointBuilderHooks::Install(nullptr);
+  ASSERT_EQ(hooks.lines.size(), 1u);
+  EXPECT_EQ(hooks.lines[0].first, first->Position());
+  EXPECT_EQ(hooks.color, (engine::Color{1, 0, 0, 1}));
+}
+
 TEST(MapPlacement, PlaceCopyAndClearForTheBuilder) {
   Fixture f;
   TempDir dir;
