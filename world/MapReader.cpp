@@ -1,6 +1,7 @@
 #include "world/MapReader.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -41,13 +42,18 @@ MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
   }
   if (!entry.line.is_object()) throw MapError(lineNumber, "not a JSON object");
   // The base record only gives the index, which decides the kind.
-  int32_t index = 0;
-  auto it = entry.line.find("index");
-  if (it != entry.line.end() && !it->is_null()) {
-    if (!it->is_number_integer())
-      throw MapError(lineNumber, "field \"index\": expected an integer");
-    index = it->get<int32_t>();
+  // The two indices must be 32-bit integers; a wider number would wrap.
+  for (const char* key : {"index", "placeIndex"}) {
+    auto it = entry.line.find(key);
+    if (it == entry.line.end() || it->is_null()) continue;
+    bool fits = it->is_number_integer() &&
+                (it->is_number_unsigned()
+                     ? it->get<uint64_t>() <= INT32_MAX
+                     : it->get<int64_t>() >= INT32_MIN && it->get<int64_t>() <= INT32_MAX);
+    if (!fits)
+      throw MapError(lineNumber, std::string("field \"") + key + "\": expected a 32-bit integer");
   }
+  int32_t index = entry.line.value("index", 0);
   const RecordKind& kind = KindOf(index);
   entry.record = RecordKinds::Create(kind.recordType);
   try {
@@ -102,8 +108,11 @@ void MapReader::Place(Entry& entry) {
       object = scene_.scene().CreateObject(scene_.TemplateName(r.index));
       Hold(object, entry, KindOf(r.index), false);
     }
-    if (!r.UpdateObject(*object, scene_))
+    if (!r.UpdateObject(*object, scene_)) {
       Log::Error("[SM] Place index out of range: {0}", r.placeIndex);
+      scene_.scene().Destroy(object);
+      return;
+    }
   }
   if (scene_.IsBuilder()) MapPlacement::InitializeObject(scene_, object);
 }
