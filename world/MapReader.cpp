@@ -41,7 +41,6 @@ MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
     throw MapError(lineNumber, e.what());
   }
   if (!entry.line.is_object()) throw MapError(lineNumber, "not a JSON object");
-  // The base record only gives the index, which decides the kind.
   // The two indices must be 32-bit integers; a wider number would wrap.
   for (const char* key : {"index", "placeIndex"}) {
     auto it = entry.line.find(key);
@@ -53,6 +52,7 @@ MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
     if (!fits)
       throw MapError(lineNumber, std::string("field \"") + key + "\": expected a 32-bit integer");
   }
+  // The index alone decides the kind the whole line is read as.
   int32_t index = entry.line.value("index", 0);
   const RecordKind& kind = KindOf(index);
   entry.record = RecordKinds::Create(kind.recordType);
