@@ -1,0 +1,19 @@
+#include "world/EntityClasses.h"
+
+#include "world/ClEntity.h"
+#include "world/ShPlayer.h"
+#include "world/SvEntity.h"
+#include "world/TemplateClasses.h"
+
+namespace qw {
+
+void RegisterEntityClasses() {
+  auto& r = TemplateClasses::Instance();
+  r.Register<ShEntity>(kEntityCoreClasses[0], "");
+  r.Register<ShMountable>(kEntityCoreClasses[1], kEntityCoreClasses[0]);
+  r.Register<ShPlayer>(kEntityCoreClasses[2], kEntityCoreClasses[1]);
+  r.Register<SvEntity>(kEntityCoreClasses[3], "");
+  r.Register<ClEntity>(kEntityCoreClasses[4], "");
+}
+
+}  // namespace qw

@@ -1,0 +1,26 @@
+// What the entity core calls of a player's server half (the server player
+// implements it; tests give a fake): its connection, the sets of entities
+// it spawned and of private entities it is subscribed to, and closing its
+// open menu. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/net/NetHost.h"
+
+namespace qw {
+
+class ShEntity;
+
+class ServerPlayerService {
+ public:
+  virtual ~ServerPlayerService() = default;
+  virtual engine::PeerId Connection() const = 0;
+  virtual void RemoveSpawnedEntity(ShEntity* entity) = 0;
+  virtual void AddSubscribedEntity(ShEntity* entity) = 0;
+  virtual void RemoveSubscribedEntity(ShEntity* entity) = 0;
+  // Closes the player's open menu (empty id: whatever is open).
+  virtual void DestroyMenu(const std::string& menuId) = 0;
+};
+
+}  // namespace qw
