@@ -1,0 +1,207 @@
+// Test stand-ins for what the entity core calls around it: the server
+// core (sends through a recording transport, the ID pool, delayed
+// respawns, random-spawn pools), the server half of a player, a sink that
+// captures raised game events, and a headless server scene with a scene
+// manager, its places and the entity classes registered.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+#include "engine/time/FrameLoop.h"
+#include "engine/time/Time.h"
+#include "foundation/Buffers.h"
+#include "foundation/GameEvents.h"
+#include "foundation/Util.h"
+#include "foundation/UtilNet.h"
+#include "tests/support/RecordingNetHost.h"
+#include "world/ApartmentPlace.h"
+#include "world/ClEntity.h"
+#include "world/InterfaceService.h"
+#include "world/EntityClasses.h"
+#include "world/EntityCollections.h"
+#include "world/EntityCoreService.h"
+#include "world/SceneManager.h"
+#include "world/ServerPlayerService.h"
+#include "world/ShManager.h"
+#include "world/ShPlayer.h"
+#include "world/SvEntity.h"
+#include "world/TemplateClasses.h"
+
+namespace qw::test {
+
+class FakeEntityCore final : public engine::Component, public EntityCoreService {
+ public:
+  struct Respawn {
+    int32_t templateIndex;
+    int placeIndex;
+    engine::Vector3 position;
+    float delay;
+  };
+  RecordingNetHost host;
+  std::deque<int> freeIDs;
+  std::vector<Respawn> respawns;
+  std::vector<int32_t> randomSpawnsRemoved;
+
+  void SendToConnection(engine::PeerId connection, Channel channel) override {
+    Util::CustomSend(host, connection, Buffers::Message(), channel);
+  }
+  void ReturnID(int32_t id) override { freeIDs.push_back(id); }
+  void AddNewEntityDelay(int32_t templateIndex, int placeIndex, engine::Vector3 position, engine::Quaternion,
+                         bool, float delay) override {
+    respawns.push_back({templateIndex, placeIndex, position, delay});
+  }
+  void RemoveRandomSpawn(uint8_t, int32_t, ShEntity* entity) override { randomSpawnsRemoved.push_back(entity->ID); }
+};
+
+class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
+ public:
+  engine::PeerId peer = 0;
+  std::set<ShEntity*> spawnedEntities;
+  std::set<ShEntity*> subscribedEntities;
+  std::vector<std::string> closedMenus;
+
+  FakeServerPlayer() { playerService = this; }
+  engine::PeerId Connection() const override { return peer; }
+  void RemoveSpawnedEntity(ShEntity* e) override { spawnedEntities.erase(e); }
+  void AddSubscribedEntity(ShEntity* e) override { subscribedEntities.insert(e); }
+  void RemoveSubscribedEntity(ShEntity* e) override { subscribedEntities.erase(e); }
+  void DestroyMenu(const std::string& id) override { closedMenus.push_back(id); }
+};
+
+// Each raised event as its number and its arguments in text: entities as
+// "#ID", bytes as "b<n>", the rest as their values.
+class EventCapture final : public GameEventSink {
+ public:
+  struct Event {
+    int id;
+    std::vector<std::string> args;
+    bool operator==(const Event&) const = default;
+  };
+  std::vector<Event> events;
+
+  EventCapture() { previous_ = GameEvents::SetSink(this); }
+  ~EventCapture() override { GameEvents::SetSink(previous_); }
+
+  void Exec(int eventID, EventArgs args) override {
+    Event e{eventID, {}};
+    for (size_t i = 0; i < args.size(); ++i) e.args.push_back(Text(args[i], i));
+    events.push_back(std::move(e));
+  }
+  void ExecCustom(std::string_view, EventArgs) override {}
+  std::any GetCustom(std::string_view, EventArgs) override { return {}; }
+
+  std::vector<Event> Of(GameSourceEvent id) const {
+    std::vector<Event> out;
+    for (const auto& e : events)
+      if (e.id == static_cast<int>(id)) out.push_back(e);
+    return out;
+  }
+  std::vector<int> Ids() const {
+    std::vector<int> out;
+    for (const auto& e : events) out.push_back(e.id);
+    return out;
+  }
+
+ private:
+  static std::string Text(const EventArg& a, size_t i) {
+    switch (a.kind()) {
+      case ArgKind::Int: return std::to_string(a.AsInt());
+      case ArgKind::Byte: return "b" + std::to_string(a.AsInt());
+      case ArgKind::Bool: return a.AsInt() ? "true" : "false";
+      case ArgKind::Object: {
+        auto* e = a.AsObject<ShEntity>(i);
+        return e ? "#" + std::to_string(e->ID) : "none";
+      }
+      default: return "?";
+    }
+  }
+  GameEventSink* previous_ = nullptr;
+};
+
+// A headless server scene: managers, a scene manager whose exterior is
+// place 0 and an apartment copy place 1, the entity classes registered,
+// game time on a simulated clock.
+struct ServerWorldFixture : ::testing::Test {
+  engine::Scene scene{"Game", 0};
+  ShManager* shm = nullptr;
+  SceneManager* sm = nullptr;
+  FakeEntityCore* core = nullptr;
+  EventCapture events;
+  std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
+  engine::FrameLoop loop{&scene};
+
+  void SetUp() override {
+    RegisterEntityClasses();
+    engine::Time::Get().UseClock(clock);
+    engine::Time::Get().SetMaximumDeltaTime(100000);
+    engine::GameObject* managers = scene.CreateObject("Managers");
+    shm = managers->AddComponent<ShManager>();
+    core = managers->AddComponent<FakeEntityCore>();
+    ShManager::isServer = true;
+    ShManager::isClient = false;
+    sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
+    sm->SetMinInteriors(1);
+    sm->BuildPlaces();
+    // Place 1 is an apartment copy.
+    sm->places[1] = std::make_unique<ApartmentPlace>(sm->root()->GetChild(1)->gameObject(), 0);
+    loop.Tick();
+  }
+  void TearDown() override {
+    EntityCollections::ClearAll();
+    engine::Physics::ClearIgnoredPairs();
+    for (const char* name : kEntityCoreClasses) TemplateClasses::Instance().Remove(name);
+    engine::Time::Get().SetMaximumDeltaTime(1.0f / 3.0f);
+    engine::Time::Get().UseClock(std::make_shared<engine::SteadyClock>());
+  }
+
+  engine::Transform* Exterior() const { return sm->root()->GetChild(0); }
+  engine::Transform* Apartment() const { return sm->root()->GetChild(1); }
+
+  // Advances game time by seconds in one frame.
+  void Advance(double seconds) {
+    clock->Advance(seconds);
+    loop.Tick();
+  }
+
+  // An inactive entity object of shared class T with a server half H,
+  // named after its template, under parent at a position.
+  template <class T = ShEntity, class H = SvEntity>
+  T* Make(const std::string& name, engine::Transform* parent, engine::Vector3 position = {}) {
+    engine::GameObject* o = scene.CreateObject(name, parent);
+    o->SetActive(false);
+    o->transform()->SetPosition(position);
+    T* e = o->AddComponent<T>();
+    o->AddComponent<H>();
+    e->index = Util::GetPrefabIndex(name);
+    return e;
+  }
+  // Registers it with the next ID, as the server core does.
+  template <class T>
+  T* Add(T* e, bool respawnable = true) {
+    int32_t id = EntityCollections::NewID(core->freeIDs);
+    e->PreInitialize(id, shm, core);
+    e->svEntity->respawnable = respawnable;
+    e->Initialize();
+    return e;
+  }
+  // A human player with a connection (peer), already past joining unless held.
+  ShPlayer* Human(const std::string& name, engine::PeerId peer, engine::Vector3 position = {}, bool held = false) {
+    auto* p = Make<ShPlayer, FakeServerPlayer>("Player", Exterior(), position);
+    p->isHuman = true;
+    p->username = name;
+    static_cast<FakeServerPlayer*>(p->GetComponent<SvEntity>())->peer = peer;
+    p->GetComponent<SvEntity>()->holdPackets = held;
+    Add(p);
+    core->host.sent.clear();
+    return p;
+  }
+};
+
+}  // namespace qw::test
