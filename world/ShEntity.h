@@ -203,9 +203,11 @@ class ShEntity : public Serialized, public PlaceEntity {
   // The template index of the money item.
   int32_t MoneyIndex() const;
 
- private:
-  // Finds the halves on the object and links them both ways.
+  // Finds the halves on the object and links them both ways (done by
+  // PreInitialize; creators that set up a half before call it first).
   void LinkHalves();
+
+ private:
   void StopRoutinesOfHalves();
 };
 

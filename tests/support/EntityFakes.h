@@ -180,6 +180,7 @@ struct ServerWorldFixture : ::testing::Test {
     T* e = o->AddComponent<T>();
     o->AddComponent<H>();
     e->index = Util::GetPrefabIndex(name);
+    e->LinkHalves();
     return e;
   }
   // Registers it with the next ID, as the server core does.
