@@ -36,7 +36,10 @@ std::optional<RaycastHit> Physics::Raycast(const Scene& scene, Vector3 origin, V
   for (Collider* c : scene.FindObjectsOfType<Collider>()) {
     if (c->isTrigger || !c->enabled()) continue;
     if (!(layerMask & (1 << c->gameObject()->layer()))) continue;
-    auto t = IntersectRay(c->bounds(), {origin, d});
+    Bounds box = c->bounds();
+    // Like the physics library, a ray that starts inside a collider does not hit it.
+    if (box.Contains(origin)) continue;
+    auto t = IntersectRay(box, {origin, d});
     if (!t || *t > maxDistance) continue;
     if (!best || *t < best->distance) best = RaycastHit{c, origin + d * *t, *t};
   }

@@ -29,7 +29,8 @@ struct Ray {
 class Physics {
  public:
   // Closest hit of the ray within maxDistance against colliders whose
-  // object's layer is in layerMask; none when nothing is hit.
+  // object's layer is in layerMask; none when nothing is hit. Colliders
+  // that hold the origin are not hit.
   static std::optional<RaycastHit> Raycast(const Scene& scene, Vector3 origin, Vector3 direction,
                                            float maxDistance, int layerMask);
   // Distance along the normalised ray at which it enters the box (0 from
