@@ -13,6 +13,7 @@
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 #include "world/ShMountable.h"
+#include "world/ShPlayer.h"
 #include "world/SvEntity.h"
 
 namespace qw {
@@ -270,8 +271,8 @@ void ShEntity::Spawn(engine::Vector3 position, engine::Quaternion rotation, engi
   }
   if (animator && syncAnimator) StartRoutine(SyncAnimator());
   if (ShPlayer* thrower = svEntity->thrower.Get()) {
-    ShMountable* mount = reinterpret_cast<ShEntity*>(thrower)->GetMount();
-    ShEntity* other = mount ? static_cast<ShEntity*>(mount) : reinterpret_cast<ShEntity*>(thrower);
+    ShMountable* mount = thrower->GetMount();
+    ShEntity* other = mount ? static_cast<ShEntity*>(mount) : static_cast<ShEntity*>(thrower);
     StartRoutine(ResetCollisions(engine::Handle<ShEntity>(other)));
   }
 }

@@ -76,6 +76,7 @@ class ShEntity : public Serialized, public PlaceEntity {
   template <class V>
   void VisitFields(V& v) {
     v("syncAnimator", syncAnimator);
+    v("availableApps", availableApps);
     v("inventoryType", inventoryType);
     v("value", value);
     v("collectedItems", collectedItems);
