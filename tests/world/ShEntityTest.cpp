@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Renderer.h"
 #include "entities/items/ShItem.h"
@@ -255,6 +256,40 @@ TEST_F(EntityLife, RespawningStopsTheRoutinesOfTheLastLife) {
   Advance(0.02);
   Advance(4.9);
   EXPECT_NE(EntityCollections::FindByID(e->ID), nullptr);
+}
+
+// Stands in for an animator: a simulation part the server keeps only when
+// it synchronises it.
+class Animator : public engine::Component {};
+
+TEST_F(EntityLife, TheServerKeepsOnlyAnAnimatorItSynchronises) {
+  for (bool sync : {false, true}) {
+    ShEntity* e = Make("Dancer", Exterior());
+    e->animator = e->gameObject()->AddComponent<Animator>();
+    e->syncAnimator = sync;
+    Add(e);
+    scene.EndFrame();
+    EXPECT_EQ(e->gameObject()->GetComponent<Animator>() != nullptr, sync) << sync;
+    EXPECT_EQ(static_cast<bool>(e->animator), sync) << sync;
+  }
+}
+
+TEST_F(EntityLife, RestoringEndsTheVideo) {
+  ShEntity* screen = Add(Make("Screen", Exterior()));
+  screen->svEntity->videoURL = "https://example.invalid/clip";
+  screen->Restore({0, 0, 0}, {}, Apartment());
+  EXPECT_EQ(screen->svEntity->videoURL, "");
+  EXPECT_EQ(screen->GetPlaceIndex(), 1);
+}
+
+TEST_F(EntityLife, BuilderCheckNamesTheFirstEmptyLootOption) {
+  ShEntity* crate = Make("Crate", Exterior(), {1, 2, 3});
+  crate->svEntity->itemOptions = {ItemOption("Apple", 1, 1, 1), ItemOption(" ", 1, 1, 1), ItemOption("", 1, 1, 1)};
+  engine::LogCapture log;
+  crate->CheckSave();
+  auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("[BLDR] Crate has a null inventory item " + crate->LogPosition()), std::string::npos);
 }
 
 }  // namespace
