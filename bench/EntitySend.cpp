@@ -90,10 +90,12 @@ void Send(benchmark::State& state, SvSendType type) {
   static Server server;
   server.core->packets = server.core->bytes = 0;
   for (auto _ : state)
-    server.crate->svEntity->Send(type, Channel::Reliable, ClPacket::UpdateHealth, server.crate->ID, 75.0f, 0.0f);
+    server.crate->svEntity->Send(type, Channel::Reliable, ClPacket::UpdateHealth, server.crate->ID,
+                                 75.0f, 0.0f);
   state.counters["packets/message"] =
       static_cast<double>(server.core->packets) / static_cast<double>(state.iterations());
-  state.counters["bytes/packet"] = static_cast<double>(server.core->bytes) / static_cast<double>(server.core->packets);
+  state.counters["bytes/packet"] =
+      static_cast<double>(server.core->bytes) / static_cast<double>(server.core->packets);
 }
 
 void BM_SendToAll(benchmark::State& state) { Send(state, SvSendType::All); }

@@ -94,7 +94,8 @@ void EntityCollections::ClearAll() {
 
 void EntityCollections::AddEntity(ShEntity* entity) {
   if (!Entities().Add(entity))
-    throw DuplicateEntityID("an entity with ID " + std::to_string(entity->ID) + " is already registered");
+    throw DuplicateEntityID("an entity with ID " + std::to_string(entity->ID) +
+                            " is already registered");
 }
 
 bool EntityCollections::RemoveEntity(ShEntity* entity) { return Entities().Remove(entity); }

@@ -84,10 +84,18 @@ bool ShEntity::InApartment() const { return dynamic_cast<ApartmentPlace*>(GetPla
 engine::Vector3 ShEntity::GetPosition() const { return MainT()->position(); }
 void ShEntity::SetPosition(engine::Vector3 position) { MainT()->SetPosition(position); }
 float ShEntity::Distance(const ShEntity& other) const { return Distance(other.GetPosition()); }
-float ShEntity::Distance(engine::Vector3 point) const { return (GetPosition() - point).Magnitude(); }
-float ShEntity::DistanceSqr(const ShEntity& other) const { return DistanceSqr(other.GetPosition()); }
-float ShEntity::DistanceSqr(engine::Vector3 point) const { return (GetPosition() - point).SqrMagnitude(); }
-float ShEntity::GetLocalY(engine::Vector3 point) const { return MainT()->InverseTransformPoint(point).y; }
+float ShEntity::Distance(engine::Vector3 point) const {
+  return (GetPosition() - point).Magnitude();
+}
+float ShEntity::DistanceSqr(const ShEntity& other) const {
+  return DistanceSqr(other.GetPosition());
+}
+float ShEntity::DistanceSqr(engine::Vector3 point) const {
+  return (GetPosition() - point).SqrMagnitude();
+}
+float ShEntity::GetLocalY(engine::Vector3 point) const {
+  return MainT()->InverseTransformPoint(point).y;
+}
 
 float ShEntity::GetFlatAngle(engine::Vector3 point) const {
   engine::Vector3 d = point - GetPosition();
@@ -96,7 +104,8 @@ float ShEntity::GetFlatAngle(engine::Vector3 point) const {
 
 void ShEntity::SetPositionSafe(engine::Vector3 target) {
   engine::Vector3 from = target + engine::Vector3{0, 5, 0};
-  auto hit = engine::Physics::Raycast(*gameObject()->scene(), from, {0, -1, 0}, 10, MaskIndex::hard);
+  auto hit =
+      engine::Physics::Raycast(*gameObject()->scene(), from, {0, -1, 0}, 10, MaskIndex::hard);
   MainT()->SetPosition(hit ? hit->point : target);
 }
 
@@ -128,7 +137,8 @@ bool ShEntity::InActionRange(const ShEntity& other) const {
 
 bool ShEntity::CanSee(engine::Vector3 point, float distance) const {
   engine::Vector3 origin = GetOrigin();
-  return !engine::Physics::Raycast(*gameObject()->scene(), origin, point - origin, distance, MaskIndex::hitscan);
+  return !engine::Physics::Raycast(*gameObject()->scene(), origin, point - origin, distance,
+                                   MaskIndex::hitscan);
 }
 
 bool ShEntity::CanSeeEntity(const ShEntity& other, float range) const {
@@ -144,7 +154,8 @@ bool ShEntity::CanSeeEntity(const ShEntity& other, float range) const {
       a = a + u * (h - *r);
   }
   float g = (b - a).Magnitude();
-  auto hit = engine::Physics::Raycast(*gameObject()->scene(), a, b - a, std::min(range, g), MaskIndex::hitscan);
+  auto hit = engine::Physics::Raycast(*gameObject()->scene(), a, b - a, std::min(range, g),
+                                      MaskIndex::hitscan);
   if (!hit) return g < range;
   if (hit->distance >= g - 1) return true;
   ShEntity* owner = hit->collider->gameObject()->GetComponentInParent<ShEntity>();
@@ -172,7 +183,8 @@ void ShEntity::CleanUp() {
   if (clEntity) clEntity->ClVideoStop();
 }
 
-void ShEntity::Restore(engine::Vector3 position, engine::Quaternion rotation, engine::Transform* place) {
+void ShEntity::Restore(engine::Vector3 position, engine::Quaternion rotation,
+                       engine::Transform* place) {
   Go()->SetActive(true);
   CleanUp();
   SetParent(place);
@@ -221,7 +233,8 @@ void ShEntity::LinkHalves() {
 
 void ShEntity::UpdateMainColliders() {
   colliders.clear();
-  for (engine::Collider* c : MainT()->gameObject()->GetComponents<engine::Collider>()) colliders.push_back(c);
+  for (engine::Collider* c : MainT()->gameObject()->GetComponents<engine::Collider>())
+    colliders.push_back(c);
 }
 
 void ShEntity::Initialize() {
@@ -257,15 +270,18 @@ void ShEntity::StopRoutinesOfHalves() {
   if (svEntity) svEntity->StopAllRoutines();
 }
 
-void ShEntity::Spawn(engine::Vector3 position, engine::Quaternion rotation, engine::Transform* place) {
+void ShEntity::Spawn(engine::Vector3 position, engine::Quaternion rotation,
+                     engine::Transform* place) {
   spawnTime = engine::Time::Get().unscaledTime();
   StopRoutinesOfHalves();
   Restore(position, rotation, place);
   if (!ShManager::isServer || !svEntity) return;
   if (!svEntity->subscribers) svEntity->InitializeSectors();
   if (!svEntity->respawnable) {
-    if (svEntity->destroyAfter > 0) svEntity->StartDestroyDelay(svEntity->destroyAfter);
-    else if (!InApartment()) svEntity->StartDestroyDelay(kStandardDestroyDelay);
+    if (svEntity->destroyAfter > 0)
+      svEntity->StartDestroyDelay(svEntity->destroyAfter);
+    else if (!InApartment())
+      svEntity->StartDestroyDelay(kStandardDestroyDelay);
   } else if (!isHuman && inventoryType != InventoryType::None) {
     StartRoutine(RestockItems());
   }

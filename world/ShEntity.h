@@ -11,10 +11,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/math/Bounds.h"
 #include "engine/math/Vector.h"
@@ -49,15 +48,15 @@ class ShEntity : public Serialized, public PlaceEntity {
 
   ClEntity* clEntity = nullptr;
   SvEntity* svEntity = nullptr;
-  engine::Handle<engine::Component> animator;  // template setting
-  bool syncAnimator = false;                   // template setting
+  engine::Handle<engine::Component> animator;                      // template setting
+  bool syncAnimator = false;                                       // template setting
   nlohmann::ordered_map<std::string, std::string> dynamicActions;  // event name to label
   bool isHuman = false;
   float videoStartTime = 0;
   std::string profile;
   bool isWorldEntity = false;
   std::vector<engine::Renderer*> renderers;
-  std::vector<AppIndex> availableApps;                  // template setting
+  std::vector<AppIndex> availableApps;                // template setting
   InventoryType inventoryType = InventoryType::None;  // template setting
   Inventory myItems;
   Inventory tradeItems;
@@ -109,7 +108,8 @@ class ShEntity : public Serialized, public PlaceEntity {
   // The water test.
   virtual void UpdatePhysics();
   virtual void CleanUp();
-  virtual void Restore(engine::Vector3 position, engine::Quaternion rotation, engine::Transform* place);
+  virtual void Restore(engine::Vector3 position, engine::Quaternion rotation,
+                       engine::Transform* place);
   virtual void DestroyExtras();
   virtual void SetRotation(engine::Quaternion rotation);
   virtual void Destroy();
@@ -117,8 +117,10 @@ class ShEntity : public Serialized, public PlaceEntity {
   virtual void PreInitialize(int32_t id, ShManager* sharedManager, engine::Component* roleManager);
   virtual void UpdateMainColliders();
   virtual void Initialize();
-  virtual void Spawn(engine::Vector3 position, engine::Quaternion rotation, engine::Transform* place);
-  virtual void SetTransform(engine::Vector3 position, engine::Quaternion rotation, bool zeroVelocity);
+  virtual void Spawn(engine::Vector3 position, engine::Quaternion rotation,
+                     engine::Transform* place);
+  virtual void SetTransform(engine::Vector3 position, engine::Quaternion rotation,
+                            bool zeroVelocity);
   virtual void TransferItem(uint8_t deltaType, int32_t itemIndex, int32_t amount, bool dispatch);
   virtual void AddToMyItems(int32_t itemIndex, int32_t amount, bool dispatch);
   virtual void RemoveFromMyItems(int32_t itemIndex, int32_t amount, bool dispatch);
@@ -180,7 +182,9 @@ class ShEntity : public Serialized, public PlaceEntity {
   bool CanCrack(const ShPlayer* player) const;
   void AddToInventory(Inventory& inventory, int32_t itemIndex, int32_t amount);
   void RemoveFromInventory(Inventory& inventory, int32_t itemIndex, int32_t amount);
-  void AddToTradeItems(int32_t itemIndex, int32_t amount) { AddToInventory(tradeItems, itemIndex, amount); }
+  void AddToTradeItems(int32_t itemIndex, int32_t amount) {
+    AddToInventory(tradeItems, itemIndex, amount);
+  }
   void RemoveFromTradeItems(int32_t itemIndex, int32_t amount) {
     RemoveFromInventory(tradeItems, itemIndex, amount);
   }
@@ -189,7 +193,8 @@ class ShEntity : public Serialized, public PlaceEntity {
   }
   void TransferMoney(uint8_t deltaType, int32_t amount, bool dispatch);
   // Server: tells the viewers (all but ignored) of a change.
-  void SendViewerDelta(uint8_t viewerCode, int32_t itemIndex, int32_t amount, const ShPlayer* ignored);
+  void SendViewerDelta(uint8_t viewerCode, int32_t itemIndex, int32_t amount,
+                       const ShPlayer* ignored);
   void ClearAllViewers();
   void RemoveViewer(ShPlayer* player);
 

@@ -31,7 +31,9 @@ void PutInt(uint8_t* at, int32_t v) {
   std::copy(b.begin(), b.end(), at);
 }
 
-int32_t GetInt(const uint8_t* at) { return MyConverter::ToInt32(std::span<const uint8_t, 4>(at, 4)); }
+int32_t GetInt(const uint8_t* at) {
+  return MyConverter::ToInt32(std::span<const uint8_t, 4>(at, 4));
+}
 
 int ShopValue(const InventoryItem& entry) {
   const ShItem* item = entry.item.Get();
@@ -77,9 +79,12 @@ bool ShEntity::ShopCanBuy(int32_t itemIndex) const {
 
 bool ShEntity::CanView(const ShPlayer* player) const {
   switch (inventoryType) {
-    case InventoryType::Normal: return true;
-    case InventoryType::Locked: return player && player->InOwnApartment();
-    default: return false;
+    case InventoryType::Normal:
+      return true;
+    case InventoryType::Locked:
+      return player && player->InOwnApartment();
+    default:
+      return false;
   }
 }
 
@@ -104,12 +109,14 @@ void ShEntity::RemoveFromInventory(Inventory& inventory, int32_t itemIndex, int3
 
 void ShEntity::AddToMyItems(int32_t itemIndex, int32_t amount, bool dispatch) {
   AddToInventory(myItems, itemIndex, amount);
-  if (ShManager::isServer) GameEvents::Raise(GameSourceEvent::EntityAddItem, this, itemIndex, amount, dispatch);
+  if (ShManager::isServer)
+    GameEvents::Raise(GameSourceEvent::EntityAddItem, this, itemIndex, amount, dispatch);
 }
 
 void ShEntity::RemoveFromMyItems(int32_t itemIndex, int32_t amount, bool dispatch) {
   RemoveFromInventory(myItems, itemIndex, amount);
-  if (ShManager::isServer) GameEvents::Raise(GameSourceEvent::EntityRemoveItem, this, itemIndex, amount, dispatch);
+  if (ShManager::isServer)
+    GameEvents::Raise(GameSourceEvent::EntityRemoveItem, this, itemIndex, amount, dispatch);
 }
 
 void ShEntity::TransferItem(uint8_t deltaType, int32_t itemIndex, int32_t amount, bool dispatch) {
@@ -122,31 +129,35 @@ void ShEntity::TransferItem(uint8_t deltaType, int32_t itemIndex, int32_t amount
   }
   if (!ShManager::isServer) return;
   if (!viewers.empty()) SendViewerDelta(DeltaInv::Viewer(deltaType), itemIndex, amount, nullptr);
-  GameEvents::Raise(GameSourceEvent::EntityTransferItem, this, deltaType, itemIndex, amount, dispatch);
+  GameEvents::Raise(GameSourceEvent::EntityTransferItem, this, deltaType, itemIndex, amount,
+                    dispatch);
 }
 
 void ShEntity::TransferMoney(uint8_t deltaType, int32_t amount, bool dispatch) {
   TransferItem(deltaType, MoneyIndex(), amount, dispatch);
 }
 
-void ShEntity::SendViewerDelta(uint8_t viewerCode, int32_t itemIndex, int32_t amount, const ShPlayer* ignored) {
+void ShEntity::SendViewerDelta(uint8_t viewerCode, int32_t itemIndex, int32_t amount,
+                               const ShPlayer* ignored) {
   if (viewerCode != DeltaInv::Null) {
     for (ShPlayer* viewer : viewers)
       if (viewer != ignored && viewer->svEntity)
-        viewer->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::TransferItem, viewerCode, itemIndex,
-                               amount);
+        viewer->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::TransferItem,
+                               viewerCode, itemIndex, amount);
   }
   if (Shop() && HasItem(itemIndex) && ShopCanBuy(itemIndex)) {
     int32_t price = ShopValue(myItems.find(itemIndex)->second);
     for (ShPlayer* viewer : viewers)
       if (viewer->svEntity)
-        viewer->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::UpdateShopValue, itemIndex, price);
+        viewer->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::UpdateShopValue,
+                               itemIndex, price);
   }
 }
 
 void ShEntity::ClearAllViewers() {
   for (ShPlayer* viewer : viewers) {
-    if (viewer->svEntity && viewer->svEntity->playerService) viewer->svEntity->playerService->DestroyMenu("");
+    if (viewer->svEntity && viewer->svEntity->playerService)
+      viewer->svEntity->playerService->DestroyMenu("");
     viewer->otherEntity.Reset();
   }
   viewers.Clear();

@@ -22,7 +22,8 @@ SvEntity::Routing SvEntity::RoutingOf(SvSendType type) const {
   return sender[i];
 }
 
-void SvEntity::Send(SvSendType type, Channel channel, ClPacket id, std::span<const WireValue> values) {
+void SvEntity::Send(SvSendType type, Channel channel, ClPacket id,
+                    std::span<const WireValue> values) {
   Routing route = RoutingOf(type);
   SharedWriterGuard::Scope scope;
   Buffers::writer.SeekZero();
@@ -43,7 +44,8 @@ void SvEntity::SendToPlayer(ShPlayer* receiver, Channel channel) {
   SvEntity* half = receiver->svEntity;
   if (!half) return;
   if (!half->holdPackets) {
-    if (svManager && half->playerService) svManager->SendToConnection(half->playerService->Connection(), channel);
+    if (svManager && half->playerService)
+      svManager->SendToConnection(half->playerService->Connection(), channel);
   } else if (channel == Channel::Reliable) {
     half->packetQueue.emplace_back(channel);
   }
@@ -104,8 +106,8 @@ void SvEntity::RemoveSectors(bool) {
 }
 
 void SvEntity::Initialize() {
-  sender = {&SvEntity::SendToSelf, &SvEntity::SendToLocal, &SvEntity::SendToLocalOthers, &SvEntity::SendToAll,
-            &SvEntity::SendToAllOthers};
+  sender = {&SvEntity::SendToSelf, &SvEntity::SendToLocal, &SvEntity::SendToLocalOthers,
+            &SvEntity::SendToAll, &SvEntity::SendToAllOthers};
   // Member pointers to virtuals dispatch on the object, so a player's
   // overrides are the ones called.
   engine::Transform* mainT = entity->MainT();
@@ -135,7 +137,8 @@ void SvEntity::Destroy() {
   Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::DestroyEntity, entity->ID);
   if (subscribers) {
     for (ShPlayer* p : *subscribers)
-      if (p->svEntity && p->svEntity->playerService) p->svEntity->playerService->RemoveSubscribedEntity(entity);
+      if (p->svEntity && p->svEntity->playerService)
+        p->svEntity->playerService->RemoveSubscribedEntity(entity);
     subscribers->Clear();
   }
   if (svManager) {
@@ -143,8 +146,8 @@ void SvEntity::Destroy() {
       svManager->RemoveRandomSpawn(randomJobIndex, randomWaypointIndex, entity);
     } else if (!entity->isHuman && respawnable) {
       engine::Transform* parent = originalParent.Get();
-      svManager->AddNewEntityDelay(entity->index, parent ? parent->GetSiblingIndex() : 0, originalPosition,
-                                   originalRotation, true, RespawnTime());
+      svManager->AddNewEntityDelay(entity->index, parent ? parent->GetSiblingIndex() : 0,
+                                   originalPosition, originalRotation, true, RespawnTime());
     }
     svManager->ReturnID(entity->ID);
   }
@@ -155,7 +158,8 @@ void SvEntity::AddSubscribedPlayer(ShPlayer* player) {
   subscribers->Add(player);
   std::vector<WireValue> parameters;
   InitializeParameters(parameters, false);
-  if (player->svEntity) player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::AddEntity, parameters);
+  if (player->svEntity)
+    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::AddEntity, parameters);
   RefreshActivateArgs();
   SendActivateToOther(player);
   if (player->svEntity && player->svEntity->playerService)
@@ -165,8 +169,10 @@ void SvEntity::AddSubscribedPlayer(ShPlayer* player) {
 void SvEntity::RemoveSubscribedPlayer(ShPlayer* player, bool dispatch) {
   if (!player || !subscribers) return;
   if (dispatch && player->svEntity) {
-    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::DestroyEntity, entity->ID);
-    if (player->svEntity->playerService) player->svEntity->playerService->RemoveSubscribedEntity(entity);
+    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::DestroyEntity,
+                           entity->ID);
+    if (player->svEntity->playerService)
+      player->svEntity->playerService->RemoveSubscribedEntity(entity);
   }
   subscribers->Remove(player);
   if (!respawnable && subscribers->empty()) entity->Destroy();
@@ -176,9 +182,11 @@ void SvEntity::AddItemOptions(const std::vector<ItemOption>& options) {
   for (const ItemOption& option : options) {
     float r = Util::RandomValue();
     if (!(option.chance > r)) continue;
-    int amount = option.minCount == option.maxCount ? option.minCount
-                                                    : Util::RandomRange(option.minCount, option.maxCount);
-    if (amount > 0) entity->TransferItem(DeltaInv::AddToMe, Util::GetPrefabIndex(option.itemName), amount, true);
+    int amount = option.minCount == option.maxCount
+                     ? option.minCount
+                     : Util::RandomRange(option.minCount, option.maxCount);
+    if (amount > 0)
+      entity->TransferItem(DeltaInv::AddToMe, Util::GetPrefabIndex(option.itemName), amount, true);
   }
 }
 

@@ -74,8 +74,8 @@ class SvEntity : public engine::Component {
   bool holdPackets = true;
   std::string videoURL;
   std::vector<PacketInfo> packetQueue;
-  float destroyAfter = 0;  // template setting
-  bool destroyEmpty = false;  // template setting
+  float destroyAfter = 0;               // template setting
+  bool destroyEmpty = false;            // template setting
   std::vector<ItemOption> itemOptions;  // template setting or map record
   std::unique_ptr<Inventory> defaultItems;
   IDCollection<ShPlayer> spectators;

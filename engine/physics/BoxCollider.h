@@ -18,7 +18,8 @@ class BoxCollider final : public Collider {
     Vector3 c = t->TransformPoint(center);
     Vector3 half = Vector3::Scale(size, t->lossyScale()) * 0.5f;
     Quaternion r = t->rotation();
-    Vector3 ax = r * Vector3{half.x, 0, 0}, ay = r * Vector3{0, half.y, 0}, az = r * Vector3{0, 0, half.z};
+    Vector3 ax = r * Vector3{half.x, 0, 0}, ay = r * Vector3{0, half.y, 0},
+            az = r * Vector3{0, 0, half.z};
     auto extent = [](float a, float b, float d) { return std::abs(a) + std::abs(b) + std::abs(d); };
     Vector3 e{extent(ax.x, ay.x, az.x), extent(ax.y, ay.y, az.y), extent(ax.z, ay.z, az.z)};
     return {c, e * 2.0f};

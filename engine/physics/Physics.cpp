@@ -58,8 +58,10 @@ static std::pair<int64_t, int64_t> PairOf(const Collider* a, const Collider* b) 
 
 void Physics::IgnoreCollision(const Collider* a, const Collider* b, bool ignore) {
   if (!a || !b) return;
-  if (ignore) Ignored().insert(PairOf(a, b));
-  else Ignored().erase(PairOf(a, b));
+  if (ignore)
+    Ignored().insert(PairOf(a, b));
+  else
+    Ignored().erase(PairOf(a, b));
 }
 
 bool Physics::GetIgnoreCollision(const Collider* a, const Collider* b) {

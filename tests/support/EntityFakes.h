@@ -23,10 +23,10 @@
 #include "tests/support/RecordingNetHost.h"
 #include "world/ApartmentPlace.h"
 #include "world/ClEntity.h"
-#include "world/InterfaceService.h"
 #include "world/EntityClasses.h"
 #include "world/EntityCollections.h"
 #include "world/EntityCoreService.h"
+#include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ServerPlayerService.h"
 #include "world/ShManager.h"
@@ -53,11 +53,13 @@ class FakeEntityCore final : public engine::Component, public EntityCoreService 
     Util::CustomSend(host, connection, Buffers::Message(), channel);
   }
   void ReturnID(int32_t id) override { freeIDs.push_back(id); }
-  void AddNewEntityDelay(int32_t templateIndex, int placeIndex, engine::Vector3 position, engine::Quaternion,
-                         bool, float delay) override {
+  void AddNewEntityDelay(int32_t templateIndex, int placeIndex, engine::Vector3 position,
+                         engine::Quaternion, bool, float delay) override {
     respawns.push_back({templateIndex, placeIndex, position, delay});
   }
-  void RemoveRandomSpawn(uint8_t, int32_t, ShEntity* entity) override { randomSpawnsRemoved.push_back(entity->ID); }
+  void RemoveRandomSpawn(uint8_t, int32_t, ShEntity* entity) override {
+    randomSpawnsRemoved.push_back(entity->ID);
+  }
 };
 
 class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
@@ -112,14 +114,18 @@ class EventCapture final : public GameEventSink {
  private:
   static std::string Text(const EventArg& a, size_t i) {
     switch (a.kind()) {
-      case ArgKind::Int: return std::to_string(a.AsInt());
-      case ArgKind::Byte: return "b" + std::to_string(a.AsInt());
-      case ArgKind::Bool: return a.AsInt() ? "true" : "false";
+      case ArgKind::Int:
+        return std::to_string(a.AsInt());
+      case ArgKind::Byte:
+        return "b" + std::to_string(a.AsInt());
+      case ArgKind::Bool:
+        return a.AsInt() ? "true" : "false";
       case ArgKind::Object: {
         auto* e = a.AsObject<ShEntity>(i);
         return e ? "#" + std::to_string(e->ID) : "none";
       }
-      default: return "?";
+      default:
+        return "?";
     }
   }
   GameEventSink* previous_ = nullptr;
@@ -193,7 +199,8 @@ struct ServerWorldFixture : ::testing::Test {
     return e;
   }
   // A human player with a connection (peer), already past joining unless held.
-  ShPlayer* Human(const std::string& name, engine::PeerId peer, engine::Vector3 position = {}, bool held = false) {
+  ShPlayer* Human(const std::string& name, engine::PeerId peer, engine::Vector3 position = {},
+                  bool held = false) {
     auto* p = Make<ShPlayer, FakeServerPlayer>("Player", Exterior(), position);
     p->isHuman = true;
     p->username = name;

@@ -39,9 +39,12 @@ class RecordingNetHost final : public engine::NetHost {
   bool IsSet() const override { return true; }
   const std::string& Error() const override { return error_; }
   uint16_t Port() const override { return 0; }
-  std::optional<engine::PeerId> Connect(const std::string&, uint16_t, uint32_t) override { return std::nullopt; }
+  std::optional<engine::PeerId> Connect(const std::string&, uint16_t, uint32_t) override {
+    return std::nullopt;
+  }
   int Service(engine::NetEvent&) override { return 0; }
-  bool Send(engine::PeerId peer, std::span<const uint8_t> bytes, engine::Delivery delivery) override {
+  bool Send(engine::PeerId peer, std::span<const uint8_t> bytes,
+            engine::Delivery delivery) override {
     sent.push_back({peer, delivery, {bytes.begin(), bytes.end()}});
     return true;
   }

@@ -33,18 +33,16 @@ TEST_F(Registries, PlayersByNameOrId) {
     const char* text;
     ShPlayer* expected;
   } cases[] = {
-      {"7", seven},        // an ID shadows an account of the same name
-      {" +7 ", seven},     // the standard parse: white space and a sign
-      {"42", named42},     // no player 42: the account named "42"
-      {"alice", seven},
-      {"Alice", nullptr},  // names are case-sensitive
-      {"3", namedSeven},
-      {"99999999999", nullptr},
-      {"", nullptr},
+      {"7", seven},                           // an ID shadows an account of the same name
+      {" +7 ", seven},                        // the standard parse: white space and a sign
+      {"42", named42},                        // no player 42: the account named "42"
+      {"alice", seven},  {"Alice", nullptr},  // names are case-sensitive
+      {"3", namedSeven}, {"99999999999", nullptr}, {"", nullptr},
   };
   for (const auto& c : cases) {
     ShPlayer* found = nullptr;
-    EXPECT_EQ(EntityCollections::TryGetPlayerByNameOrID(c.text, found), c.expected != nullptr) << c.text;
+    EXPECT_EQ(EntityCollections::TryGetPlayerByNameOrID(c.text, found), c.expected != nullptr)
+        << c.text;
     EXPECT_EQ(found, c.expected) << c.text;
   }
 }

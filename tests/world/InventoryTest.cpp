@@ -40,12 +40,14 @@ struct Inventories : ServerWorldFixture {
 
   void SetUp() override {
     ServerWorldFixture::SetUp();
-    TemplateClasses::Instance().Register<ShItem>("Quenwick.Entities.ShItem", "Quenwick.Entities.ShMountable");
+    TemplateClasses::Instance().Register<ShItem>("Quenwick.Entities.ShItem",
+                                                 "Quenwick.Entities.ShMountable");
     for (auto [name, value] : {std::pair{"Money", 1}, {"Apple", 100}, {"Gun", 100}})
-      sm->AddToCollections(Template::ParseText(
-          std::string(R"({"name": ")") + name + R"(", "sh": {"class": "ShItem", "properties": {"value": )" +
-              std::to_string(value) + "}}}",
-          name));
+      sm->AddToCollections(
+          Template::ParseText(std::string(R"({"name": ")") + name +
+                                  R"(", "sh": {"class": "ShItem", "properties": {"value": )" +
+                                  std::to_string(value) + "}}}",
+                              name));
     a = Human("a", 10);
     b = Human("b", 11);
     crate = Make("Crate", Exterior());
@@ -83,7 +85,12 @@ TEST_F(Inventories, TransfersChangeTellViewersAndRaiseEvents) {
       {"add 0", DeltaInv::AddToMe, 0, 5, {}, std::nullopt},
       {"add -1", DeltaInv::AddToMe, -1, 5, {}, std::nullopt},
       {"remove 2", DeltaInv::RemoveFromMe, 2, 3, {203, 205}, DeltaInv::RemoveFromOther},
-      {"a player's code: no change here", DeltaInv::MeToOther, 2, 3, {205}, DeltaInv::RemoveFromOther},
+      {"a player's code: no change here",
+       DeltaInv::MeToOther,
+       2,
+       3,
+       {205},
+       DeltaInv::RemoveFromOther},
       {"a code without viewer form", DeltaInv::OtherToTrade, 2, 3, {205}, std::nullopt},
       {"remove all 3", DeltaInv::RemoveFromMe, 3, 0, {203, 205}, DeltaInv::RemoveFromOther},
   };
@@ -95,11 +102,14 @@ TEST_F(Inventories, TransfersChangeTellViewersAndRaiseEvents) {
     EXPECT_EQ(events.Ids(), c.events) << c.name;
     if (!c.events.empty()) {
       EXPECT_EQ(events.events.back().args,
-                (std::vector<std::string>{id, "b" + std::to_string(c.code), apple, std::to_string(c.amount), "true"}))
+                (std::vector<std::string>{id, "b" + std::to_string(c.code), apple,
+                                          std::to_string(c.amount), "true"}))
           << c.name;
     }
     std::vector<SentPacket> expected;
-    if (c.viewerCode) expected.push_back({10, Delivery::Reliable, TransferMessage(*c.viewerCode, kApple, c.amount)});
+    if (c.viewerCode)
+      expected.push_back(
+          {10, Delivery::Reliable, TransferMessage(*c.viewerCode, kApple, c.amount)});
     EXPECT_EQ(core->host.sent, expected) << c.name;
   }
   EXPECT_FALSE(crate->HasItem(kApple));  // removing exactly the count deletes the entry
@@ -127,9 +137,10 @@ TEST_F(Inventories, AShopTellsItsNewPriceToEveryViewerTheIgnoredOneToo) {
   core->host.sent.clear();
   shop->SendViewerDelta(DeltaInv::AddToOther, kApple, 9, a);
   Bytes price = Cat({{23}, Le(kApple), Le(120)});  // 150 at stock 9
-  EXPECT_EQ(core->host.sent, (std::vector<SentPacket>{{11, Delivery::Reliable, TransferMessage(3, kApple, 9)},
-                                                      {10, Delivery::Reliable, price},
-                                                      {11, Delivery::Reliable, price}}));
+  EXPECT_EQ(core->host.sent,
+            (std::vector<SentPacket>{{11, Delivery::Reliable, TransferMessage(3, kApple, 9)},
+                                     {10, Delivery::Reliable, price},
+                                     {11, Delivery::Reliable, price}}));
   // Items the shop does not deal in bring no price update.
   core->host.sent.clear();
   shop->AddToMyItems(kGun, 1, false);
@@ -142,11 +153,13 @@ TEST_F(Inventories, TradePricesFallSlowlyWithTheStock) {
     int value, count;
     bool markup;
     int price;
-  } cases[] = {{100, 0, false, 100}, {100, 1, false, 94}, {100, 9, false, 80}, {100, 99, false, 64},
-               {100, 999, false, 51}, {100, 0, true, 150}, {100, 1, true, 140}, {100, 9, true, 120},
-               {100, 99, true, 95},   {100, 999, true, 76}, {1, 0, true, 2},    {0, 5, true, 0}};
+  } cases[] = {{100, 0, false, 100}, {100, 1, false, 94},   {100, 9, false, 80},
+               {100, 99, false, 64}, {100, 999, false, 51}, {100, 0, true, 150},
+               {100, 1, true, 140},  {100, 9, true, 120},   {100, 99, true, 95},
+               {100, 999, true, 76}, {1, 0, true, 2},       {0, 5, true, 0}};
   for (const auto& c : cases)
-    EXPECT_EQ(ItemTradeValue(c.value, c.count, c.markup), c.price) << c.value << " " << c.count << " " << c.markup;
+    EXPECT_EQ(ItemTradeValue(c.value, c.count, c.markup), c.price)
+        << c.value << " " << c.count << " " << c.markup;
 }
 
 TEST_F(Inventories, BlobLayouts) {
@@ -204,7 +217,8 @@ TEST_F(Inventories, LootRollsCountsAndChances) {
   for (const auto& c : cases) {
     crate->myItems.clear();
     crate->svEntity->AddItemOptions({ItemOption("Apple", c.chance, c.minCount, c.maxCount)});
-    EXPECT_EQ(crate->MyItemCount(kApple), c.expected) << c.chance << " " << c.minCount << " " << c.maxCount;
+    EXPECT_EQ(crate->MyItemCount(kApple), c.expected)
+        << c.chance << " " << c.minCount << " " << c.maxCount;
   }
   Util::SeedRandom(3);
   for (int i = 0; i < 50; ++i) {

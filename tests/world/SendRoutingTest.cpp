@@ -90,7 +90,8 @@ TEST_F(Routing, AJoiningPlayerGetsItsReliableMessagesInOrderOnceReady) {
   EXPECT_TRUE(d->svEntity->packetQueue.empty());
   EXPECT_FALSE(d->svEntity->holdPackets);
   ASSERT_EQ(events.Of(GameSourceEvent::PlayerReady).size(), 1u);
-  EXPECT_EQ(events.Of(GameSourceEvent::PlayerReady)[0].args, std::vector<std::string>{"#" + std::to_string(d->ID)});
+  EXPECT_EQ(events.Of(GameSourceEvent::PlayerReady)[0].args,
+            std::vector<std::string>{"#" + std::to_string(d->ID)});
 
   // Live now: straight to the connection.
   core->host.sent.clear();
@@ -113,7 +114,8 @@ TEST_F(Routing, APrivateEntityReachesOnlyItsSubscribersWherever) {
   auto* aHalf = static_cast<FakeServerPlayer*>(a->svEntity);
   EXPECT_EQ(aHalf->subscribedEntities.count(note), 1u);
 
-  for (SvSendType t : {SvSendType::Local, SvSendType::LocalOthers, SvSendType::All, SvSendType::AllOthers}) {
+  for (SvSendType t :
+       {SvSendType::Local, SvSendType::LocalOthers, SvSendType::All, SvSendType::AllOthers}) {
     core->host.sent.clear();
     SendFrom(note, t);
     EXPECT_EQ(core->host.Peers(), (std::vector<engine::PeerId>{10, 12})) << static_cast<int>(t);
@@ -183,7 +185,9 @@ TEST_F(Routing, RandomSpawnsAndHumansAreNotRecreated) {
 // A server half that writes another message while its own is routed.
 class ReentrantHalf : public SvEntity {
  public:
-  void SendToAll(Channel) { Send(SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity, int32_t{1}); }
+  void SendToAll(Channel) {
+    Send(SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity, int32_t{1});
+  }
   void SendToSelf(Channel channel) override { SendToAll(channel); }
 };
 

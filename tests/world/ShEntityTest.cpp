@@ -15,15 +15,18 @@ using engine::Vector3;
 struct EntityLife : ServerWorldFixture {
   void SetUp() override {
     ServerWorldFixture::SetUp();
-    TemplateClasses::Instance().Register<ShItem>("Quenwick.Entities.ShItem", "Quenwick.Entities.ShMountable");
+    TemplateClasses::Instance().Register<ShItem>("Quenwick.Entities.ShItem",
+                                                 "Quenwick.Entities.ShMountable");
     sm->AddToCollections(Template::ParseText(R"({"name": "Money", "sh": {"class": "ShItem",
-        "properties": {"value": 1}}})", "Money"));
+        "properties": {"value": 1}}})",
+                                             "Money"));
   }
   void TearDown() override {
     TemplateClasses::Instance().Remove("Quenwick.Entities.ShItem");
     ServerWorldFixture::TearDown();
   }
-  static engine::BoxCollider* Box(engine::GameObject* o, Vector3 size, int layer = LayerIndex::world) {
+  static engine::BoxCollider* Box(engine::GameObject* o, Vector3 size,
+                                  int layer = LayerIndex::world) {
     o->SetLayer(layer);
     auto* c = o->AddComponent<engine::BoxCollider>();
     c->size = size;
@@ -44,7 +47,8 @@ TEST_F(EntityLife, ATemplateCopyGoesThroughItsEventsOnAServer) {
           {"itemName": "Money", "chance": 1, "minCount": 3, "maxCount": 3},
           {"itemName": "Nothing", "chance": 1, "minCount": 2, "maxCount": 2}]}},
       "cl": {"class": "ClEntity"},
-      "visual": {"mesh": "box"}})", "Crate"));
+      "visual": {"mesh": "box"}})",
+                                           "Crate"));
   Human("watcher", 10);
   events.events.clear();
   engine::GameObject* copy = sm->Instantiate(sm->GetEntity("Crate"), Exterior(), {4, 0, 4}, {});
@@ -144,7 +148,8 @@ TEST_F(EntityLife, ActionRangeReachesEightMetresBeyondTheBox) {
   struct Case {
     float x;
     bool inRange;
-  } cases[] = {{0.5f + 7.9f, true}, {0.5f + 8.1f, false}, {-(0.5f + 7.9f), true}, {-(0.5f + 8.1f), false}};
+  } cases[] = {
+      {0.5f + 7.9f, true}, {0.5f + 8.1f, false}, {-(0.5f + 7.9f), true}, {-(0.5f + 8.1f), false}};
   for (const auto& c : cases) {
     ShEntity* p = Add(Make("Visitor", Exterior(), {c.x, 0, 0}));
     EXPECT_EQ(p->InActionRange(*box), c.inRange) << c.x;
@@ -208,7 +213,7 @@ TEST_F(EntityLife, SafePositionLandsOnGroundWithinFiveMetres) {
   ShEntity* e = Add(Make("Drop", Exterior()));
   e->SetPositionSafe({3, 10, 3});
   EXPECT_EQ(e->GetPosition(), (Vector3{3, 10, 3}));  // nothing below
-  Wall({3, 8, 3}, {2, 1, 2});                         // top at 8.5
+  Wall({3, 8, 3}, {2, 1, 2});                        // top at 8.5
   e->SetPositionSafe({3, 10, 3});
   EXPECT_NEAR(e->GetPosition().y, 8.5f, 1e-4);
   e->SetPositionSafe({3, 2, 3});  // ground above the ray's start + 5 m? the ray starts at 7
@@ -284,12 +289,14 @@ TEST_F(EntityLife, RestoringEndsTheVideo) {
 
 TEST_F(EntityLife, BuilderCheckNamesTheFirstEmptyLootOption) {
   ShEntity* crate = Make("Crate", Exterior(), {1, 2, 3});
-  crate->svEntity->itemOptions = {ItemOption("Apple", 1, 1, 1), ItemOption(" ", 1, 1, 1), ItemOption("", 1, 1, 1)};
+  crate->svEntity->itemOptions = {ItemOption("Apple", 1, 1, 1), ItemOption(" ", 1, 1, 1),
+                                  ItemOption("", 1, 1, 1)};
   engine::LogCapture log;
   crate->CheckSave();
   auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("[BLDR] Crate has a null inventory item " + crate->LogPosition()), std::string::npos);
+  EXPECT_NE(lines[0].find("[BLDR] Crate has a null inventory item " + crate->LogPosition()),
+            std::string::npos);
 }
 
 }  // namespace
