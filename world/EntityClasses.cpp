@@ -9,7 +9,7 @@ namespace qw {
 
 void RegisterEntityClasses() {
   auto& r = TemplateClasses::Instance();
-  r.Register<ShEntity>(kEntityCoreClasses[0], "");
+  r.Register<ShEntity>(kEntityCoreClasses[0], "Quenwick.World.Serialized");
   r.Register<ShMountable>(kEntityCoreClasses[1], kEntityCoreClasses[0]);
   r.Register<ShPlayer>(kEntityCoreClasses[2], kEntityCoreClasses[1]);
   r.Register<SvEntity>(kEntityCoreClasses[3], "");

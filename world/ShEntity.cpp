@@ -10,6 +10,7 @@
 #include "world/ApartmentPlace.h"
 #include "world/ClEntity.h"
 #include "world/EntityCollections.h"
+#include "world/EntityParameters.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 #include "world/ShMountable.h"
@@ -21,6 +22,7 @@ namespace qw {
 namespace {
 // The delay after which a non-respawnable entity outside apartments goes.
 constexpr float kStandardDestroyDelay = 7200;
+constexpr const char* kItemClass = "Quenwick.Entities.ShItem";
 
 engine::Transform* ExteriorNode() {
   SceneManager* sm = SceneManager::Current();
@@ -30,6 +32,34 @@ engine::Transform* ExteriorNode() {
 
 ShEntity::ShEntity() = default;
 ShEntity::~ShEntity() = default;
+
+std::unique_ptr<qw::Parameters> ShEntity::Parameters() const {
+  auto record = std::make_unique<EntityParameters>(*Go());
+  if (!svEntity) return record;
+  record->data = svEntity->data;
+  if (HasInventory()) {
+    std::vector<EntityParameters::ItemOption> options;
+    for (const ItemOption& o : svEntity->itemOptions)
+      options.push_back({o.itemName, o.chance, o.minCount, o.maxCount});
+    record->CaptureItemOptions(options);
+  }
+  return record;
+}
+
+void ShEntity::ApplyParameters(const qw::Parameters& record, MapScene&) {
+  const auto* entityRecord = dynamic_cast<const EntityParameters*>(&record);
+  if (!entityRecord || !svEntity) return;
+  svEntity->data = entityRecord->data;
+  if (!HasInventory()) return;
+  auto itemName = [](int32_t index) -> std::optional<std::string> {
+    SceneManager* sm = SceneManager::Current();
+    auto t = sm ? sm->GetEntity(index, kItemClass) : nullptr;
+    return t ? std::optional<std::string>(t->name()) : std::nullopt;
+  };
+  svEntity->itemOptions.clear();
+  for (const auto& o : entityRecord->ResolveItemOptions(*Go(), itemName))
+    svEntity->itemOptions.emplace_back(o.itemName, o.chance, o.minCount, o.maxCount);
+}
 
 void ShEntity::CheckSave() {
   if (!svEntity) return;
@@ -256,8 +286,11 @@ void ShEntity::Initialize() {
       clEntity->SetEnabled(true);
       clEntity->Initialize();
     }
-    if (svEntity) scene->Destroy(svEntity);
-    svEntity = nullptr;
+    // The world builder edits the server half's values, so it keeps it.
+    if (!ShManager::isBuilder) {
+      if (svEntity) scene->Destroy(svEntity);
+      svEntity = nullptr;
+    }
   }
   SetEnabled(true);
   if (ShManager::isServer && !(svEntity && svEntity->randomSpawn))

@@ -83,6 +83,10 @@ class ShEntity : public Serialized, public PlaceEntity {
 
   // Serialized: entities never travel in the client map stream.
   bool SendInitial() const override { return false; }
+  // An EntityParameters record: the server half's data and, for an
+  // inventory, its loot options.
+  std::unique_ptr<qw::Parameters> Parameters() const override;
+  void ApplyParameters(const qw::Parameters& record, MapScene& scene) override;
   void CheckSave() override;
 
   // PlaceEntity

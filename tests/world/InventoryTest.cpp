@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/log/Log.h"
 #include "entities/items/ShItem.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/UtilRandom.h"
 #include "tests/support/EntityFakes.h"
+#include "world/EntityParameters.h"
+#include "world/SceneMap.h"
 #include "world/Template.h"
 
 namespace qw::test {
@@ -285,6 +288,30 @@ TEST_F(Inventories, ViewersLeaveAndEmptyBriefcasesGo) {
   briefcase->viewers.Add(a);
   briefcase->RemoveViewer(a);  // the last viewer leaves it empty
   EXPECT_EQ(EntityCollections::FindByID(briefcase->ID), nullptr);
+}
+
+TEST_F(Inventories, TheMapRecordCarriesDataAndLootByItemName) {
+  crate->svEntity->data = "night shift";
+  crate->svEntity->itemOptions = {ItemOption("Money", 0.5f, 1, 10), ItemOption("Gone", 1, 1, 1)};
+  auto record = crate->Parameters();
+  auto* entityRecord = dynamic_cast<EntityParameters*>(record.get());
+  ASSERT_NE(entityRecord, nullptr);
+  EXPECT_EQ(entityRecord->data, "night shift");
+  ASSERT_EQ(entityRecord->itemOptions.size(), 2u);
+  EXPECT_EQ(entityRecord->itemOptions[0].optionIndex, kMoney);
+
+  ShEntity* copy = Make("Crate", Exterior());
+  copy->inventoryType = InventoryType::Normal;
+  engine::LogCapture log;
+  copy->ApplyParameters(*record, SceneMap::Of(*sm));
+  EXPECT_EQ(copy->svEntity->data, "night shift");
+  EXPECT_EQ(copy->svEntity->itemOptions, std::vector<ItemOption>{ItemOption("Money", 0.5f, 1, 10)});
+  EXPECT_TRUE(log.Contains("[SM] Invalid inventory item: Crate"));
+
+  // Without an inventory the loot stays out of the record.
+  b->svEntity->itemOptions = {ItemOption("Money", 1, 1, 1)};
+  auto playerRecord = b->Parameters();
+  EXPECT_TRUE(dynamic_cast<EntityParameters*>(playerRecord.get())->itemOptions.empty());
 }
 
 }  // namespace
