@@ -163,6 +163,7 @@ struct ServerWorldFixture : ::testing::Test {
     EntityCollections::ClearAll();
     engine::Physics::ClearIgnoredPairs();
     for (const char* name : kEntityCoreClasses) TemplateClasses::Instance().Remove(name);
+    ShManager::isServer = false;
     engine::Time::Get().SetMaximumDeltaTime(1.0f / 3.0f);
     engine::Time::Get().UseClock(std::make_shared<engine::SteadyClock>());
   }
