@@ -1,0 +1,67 @@
+// An HTTP server for one folder of static files under one URL path (the
+// server's "www/" under "/public/"). The folder is read whole when the
+// server starts and served from memory: its files are treated as unchanging
+// while the server runs. Only files found inside the folder are served;
+// any other path, "../" included, answers 404.
+//
+// Requests are answered on the server's own threads; they read only the
+// cache, which is never changed after Start. Start and Stop are called from
+// the main thread (the server's start-up and shutdown).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace qw::engine {
+
+class StaticWebServer {
+ public:
+  struct Options {
+    // Local address to listen on; "*" or "+" listen on every address.
+    std::string host = "*";
+    // 0 picks a free port (tests); Port() tells which.
+    uint16_t port = 0;
+    bool https = false;
+    std::filesystem::path folder;
+    // Starts and ends with '/'.
+    std::string urlPath = "/public/";
+  };
+
+  explicit StaticWebServer(Options options);
+  ~StaticWebServer();
+  StaticWebServer(const StaticWebServer&) = delete;
+  StaticWebServer& operator=(const StaticWebServer&) = delete;
+
+  // Reads the folder and starts listening; false (and logged) when it
+  // can't listen.
+  bool Start();
+  // Stops listening and waits for the server's thread.
+  void Stop();
+  bool Running() const { return thread_.joinable(); }
+  uint16_t Port() const { return boundPort_; }
+  // Files cached, by their path below the folder ("css/site.css").
+  size_t FileCount() const { return files_.size(); }
+
+ private:
+  struct File {
+    std::string contentType;
+    std::string body;
+  };
+  void LoadFolder();
+
+  Options options_;
+  std::map<std::string, File> files_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  uint16_t boundPort_ = 0;
+};
+
+}  // namespace qw::engine
