@@ -8,8 +8,13 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
+#include "server/OsServerProcess.h"
+#include "server/StandInParts.h"
+#include "server/StandInWorld.h"
+#include "server/SvManager.h"
 
 namespace {
 
@@ -30,17 +35,27 @@ void InstallStopHandlers() {
 constexpr int kServerFrameRate = 50;
 constexpr float kServerFixedStep = 0.04f;
 
+// The server's neighbours that are not built yet stand in for them here.
 int RunServer(const qw::engine::CommandLine& cl) {
   using namespace qw::engine;
   Scene scene("Game", 0);
+  Scenes::SetActive(&scene);
   FrameLoop loop(&scene);
   loop.SetTargetFrameRate(kServerFrameRate);
   loop.SetFixedStep(kServerFixedStep);
-  Log::Info("[SVR] Dedicated server started{}", cl.Has("-singleplayer") ? " (single player)" : "");
+
+  qw::StandInWorld world;
+  qw::StandInEvents events;
+  qw::StandInPlugins plugins;
+  qw::StandInParts parts;
+  qw::OsServerProcess process;
+  auto* svManager = scene.CreateObject("SvManager")
+                        ->AddComponent<qw::SvManager>(qw::ServerServices{&world, &events, &plugins, &parts, &process});
+  loop.SetPhysicsStep([svManager](float) { svManager->OnPhysicsStep(); });
+  svManager->StartServer(cl);
   loop.Run(stopRequested);
-  Log::Info("[SVR] Dedicated server stopped");
-  Log::Flush();
-  return 0;
+  // SIGINT and SIGTERM stop the server the way the stop-server request does.
+  svManager->ForceQuit();
 }
 
 }  // namespace

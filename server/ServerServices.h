@@ -1,0 +1,184 @@
+// What the server manager calls in the subsystems around it: the shared and
+// scene managers with the map (world/), the game events and the plugin host
+// (server/gameplay/), the server parts built beside it (handler table,
+// built-in commands, master link, transfer, maintenance, sector updates,
+// world clock, players), and the process itself. Each is a small interface
+// so that start-up and post-processing call every step in order while the
+// subsystem behind a step is still being built; tests give them fakes.
+// Main thread only, like the server manager that calls them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Bounds.h"
+#include "engine/net/NetHost.h"
+#include "engine/time/Routine.h"
+#include "foundation/Buffers.h"
+#include "foundation/PacketInfo.h"
+#include "foundation/SvPacket.h"
+
+namespace qw {
+
+class SvManager;
+class ShPlayer;
+class ConnectionData;
+
+// The numbers of the game events the server manager raises.
+enum class ManagerEvent : int {
+  ManagerStart = 100,
+  ManagerUpdate = 101,
+  ManagerFixedUpdate = 102,
+  ManagerConsoleInput = 103,  // declared, never raised: the server takes no console input
+  ManagerTryLogin = 104,
+  ManagerTryRegister = 105,
+  ManagerSave = 106,
+  ManagerLoad = 107,
+  ManagerReadGroups = 108,
+};
+
+class ServerEvents {
+ public:
+  virtual ~ServerEvents() = default;
+  // Runs the handlers with (server manager); a handler's failure propagates.
+  virtual void Raise(ManagerEvent event, SvManager& manager) = 0;
+};
+
+// The shared manager, the scene manager and the map as the server uses them.
+class ServerWorld {
+ public:
+  virtual ~ServerWorld() = default;
+
+  // The version text; its string hash is the connect data clients send.
+  virtual const std::string& Version() const = 0;
+  virtual bool isServer() const = 0;
+  virtual bool gameStarted() const = 0;
+  virtual void SetGameStarted(bool started) = 0;
+  virtual void SetDayLength(float seconds) = 0;
+
+  // Every map file: those of "Maps/" beside the program, then those of
+  // installed workshop items, in that order.
+  virtual std::vector<std::filesystem::path> MapFiles() const = 0;
+  virtual void LoadAssetBundles() = 0;
+  // Names of the loaded asset packs, in load order.
+  virtual std::vector<std::string> AssetBundleNames() const = 0;
+  // The shared manager's skin templates from the names of "skins.txt".
+  virtual void SetSkins(const std::vector<std::string>& names) = 0;
+
+  // Reads the map file in time slices, as routines of owner, and calls done
+  // once every record is placed; failed gets the reason when the file is
+  // missing or broken.
+  virtual void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
+                         std::function<void()> done, std::function<void(const std::string&)> failed) = 0;
+
+  // Map post-processing, in the order the server manager calls them.
+  // Moves every object that clients are not sent behind its siblings.
+  virtual void OrderMapObjects() = 0;
+  // Calls write with the record of every object sent to clients, in object
+  // order; graph modifiers on plain props stay disabled until
+  // EnableNavModifiers.
+  virtual void ForEachClientMapRecord(const std::function<void(std::span<const WireValue>)>& write) = 0;
+  virtual void SetMapData(std::vector<std::uint8_t> mapData, std::string mapHash) = 0;
+  // Registers a place for each child of the scene root, in order.
+  virtual void RegisterPlaces() = 0;
+  virtual engine::Bounds MapBounds() const = 0;
+  // Loads every graph of the path finder from a cache file's bytes.
+  virtual void LoadNavGraphs(std::span<const std::uint8_t> bytes) = 0;
+  // Scans every graph within the forced bounds, standing a temporary box
+  // collider at groundBox under the map during the scan, and gives the
+  // graphs' serialised form; none when the map has no path finder.
+  virtual std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds& bounds,
+                                                                  const engine::Bounds& groundBox) = 0;
+  virtual void EnableNavModifiers() = 0;
+  virtual void InitializeWaypointGroups(SvManager& manager) = 0;
+  // The spawn pools of every job of the plugin host.
+  virtual void FillJobPools(SvManager& manager) = 0;
+  // Registers the active map entities, spawn locations and jails and strips
+  // the rest; gives how many spawn locations and jails the map holds.
+  struct MapObjectCounts {
+    std::size_t spawnLocations = 0;
+    std::size_t jails = 0;
+  };
+  virtual MapObjectCounts RegisterMapEntities(SvManager& manager) = 0;
+  // Makes the stacked copies of every apartment interior navigable.
+  virtual void ExtendApartmentNavMesh(SvManager& manager) = 0;
+
+  // The shared manager's transport host: null until started, or when it
+  // could not be made.
+  virtual engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) = 0;
+  virtual engine::NetHost* Host() = 0;
+  // The time-out and throttle of an admitted peer.
+  virtual void ConfigurePeer(engine::PeerId peer) = 0;
+};
+
+// The plugin host.
+class ServerPlugins {
+ public:
+  virtual ~ServerPlugins() = default;
+  // Loads the plugins of "Plugins/"; a failure that ends loading throws.
+  virtual void RegisterPlugins(SvManager& manager) = 0;
+  // Names of the loaded plugins, in load order.
+  virtual std::vector<std::string> PluginNames() const = 0;
+};
+
+// Where a message to a human player goes: its connection, or its queue
+// while it has not finished joining.
+struct HumanRoute {
+  engine::PeerId connection = 0;
+  bool holdPackets = false;
+  std::vector<PacketInfo>* packetQueue = nullptr;
+};
+
+// The server parts built beside the manager.
+class ServerParts {
+ public:
+  virtual ~ServerParts() = default;
+  using Handler = std::function<void(ShPlayer&)>;
+
+  // The handlers of client messages 6 and up, in message-id order.
+  virtual void AppendHandlers(std::vector<Handler>& handler) = 0;
+  virtual void RegisterCommands(SvManager& manager) = 0;
+  // The join handshake's work for a message its state accepted.
+  virtual void Handshake(SvManager& manager, ConnectionData& connection, SvPacket id) = 0;
+  // The live human players, in the registry's order.
+  virtual void ForEachHuman(const std::function<void(HumanRoute&)>& send) = 0;
+  // Destroys a logged-in player whose connection ended (its server half
+  // saves it and leaves connectedPlayers).
+  virtual void DestroyPlayer(ShPlayer& player) = 0;
+  // Whether a kick vote is running against the player of this peer.
+  virtual bool IsKickVoteTarget(engine::PeerId peer) = 0;
+  // One game message to every human player.
+  virtual void ChatSendToAll(const std::string& message) = 0;
+  virtual void MasterLoopStarter(SvManager& manager) = 0;
+
+  // The periodic routines; none while a part does not exist yet.
+  virtual std::optional<engine::Routine> UpdateTransferRate(SvManager& manager) = 0;
+  virtual std::optional<engine::Routine> Maintenance(SvManager& manager) = 0;
+  virtual std::optional<engine::Routine> SendUpdatesToPlayers(SvManager& manager) = 0;
+  virtual std::optional<engine::Routine> TimerSync(SvManager& manager) = 0;
+};
+
+// Waiting and ending, so tests can watch the shutdown.
+class ServerProcess {
+ public:
+  virtual ~ServerProcess() = default;
+  virtual void Sleep(int milliseconds) = 0;
+  // Asks the engine to quit, then ends the process at once.
+  [[noreturn]] virtual void Exit(int exitCode) = 0;
+};
+
+struct ServerServices {
+  ServerWorld* world = nullptr;
+  ServerEvents* events = nullptr;
+  ServerPlugins* plugins = nullptr;
+  ServerParts* parts = nullptr;
+  ServerProcess* process = nullptr;
+};
+
+}  // namespace qw

@@ -1,0 +1,44 @@
+// The server's neighbours that are not built yet, as the program uses them
+// until they are: game events go nowhere (no plugin is loaded to handle
+// them), the plugin host loads nothing, the 139 client-message handlers are
+// empty entries (a logged-in player's message is then logged as a handler
+// failure), no built-in command, no handshake work, no players, no master
+// link and none of the periodic routines of the parts still to come.
+// Each is replaced when its subsystem lands. Main thread only.
+#pragma once
+
+#include "server/ServerServices.h"
+
+namespace qw {
+
+class StandInEvents : public ServerEvents {
+ public:
+  void Raise(ManagerEvent, SvManager&) override {}
+};
+
+class StandInPlugins : public ServerPlugins {
+ public:
+  void RegisterPlugins(SvManager&) override {}
+  std::vector<std::string> PluginNames() const override { return {}; }
+};
+
+class StandInParts : public ServerParts {
+ public:
+  // Message ids 6 to 144.
+  static constexpr int kClientRequests = 139;
+
+  void AppendHandlers(std::vector<Handler>& handler) override { handler.resize(handler.size() + kClientRequests); }
+  void RegisterCommands(SvManager&) override {}
+  void Handshake(SvManager&, ConnectionData&, SvPacket) override {}
+  void ForEachHuman(const std::function<void(HumanRoute&)>&) override {}
+  void DestroyPlayer(ShPlayer&) override {}
+  bool IsKickVoteTarget(engine::PeerId) override { return false; }
+  void ChatSendToAll(const std::string&) override {}
+  void MasterLoopStarter(SvManager&) override {}
+  std::optional<engine::Routine> UpdateTransferRate(SvManager&) override { return std::nullopt; }
+  std::optional<engine::Routine> Maintenance(SvManager&) override { return std::nullopt; }
+  std::optional<engine::Routine> SendUpdatesToPlayers(SvManager&) override { return std::nullopt; }
+  std::optional<engine::Routine> TimerSync(SvManager&) override { return std::nullopt; }
+};
+
+}  // namespace qw

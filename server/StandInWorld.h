@@ -1,0 +1,58 @@
+// The world as the server sees it until the shared and scene managers and
+// the map reader are built: it lists the map files of "Maps/", checks that
+// the chosen file reads as map lines, places nothing, and opens the ENet
+// host. A map read this way gives empty client map data and no entities.
+// Replaced by the world's own implementation of ServerWorld.
+// Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "server/ServerServices.h"
+
+namespace qw {
+
+class StandInWorld : public ServerWorld {
+ public:
+  StandInWorld();
+  ~StandInWorld() override;
+
+  const std::string& Version() const override { return version_; }
+  bool isServer() const override { return true; }
+  bool gameStarted() const override { return gameStarted_; }
+  void SetGameStarted(bool started) override { gameStarted_ = started; }
+  void SetDayLength(float) override {}
+  std::vector<std::filesystem::path> MapFiles() const override;
+  void LoadAssetBundles() override {}
+  std::vector<std::string> AssetBundleNames() const override { return {}; }
+  void SetSkins(const std::vector<std::string>&) override {}
+  void ReadLevel(engine::Component& owner, const std::filesystem::path& file, std::function<void()> done,
+                 std::function<void(const std::string&)> failed) override;
+  void OrderMapObjects() override {}
+  void ForEachClientMapRecord(const std::function<void(std::span<const WireValue>)>&) override {}
+  void SetMapData(std::vector<std::uint8_t> mapData, std::string mapHash) override;
+  void RegisterPlaces() override {}
+  engine::Bounds MapBounds() const override { return {}; }
+  void LoadNavGraphs(std::span<const std::uint8_t>) override {}
+  std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds&, const engine::Bounds&) override {
+    return std::nullopt;
+  }
+  void EnableNavModifiers() override {}
+  void InitializeWaypointGroups(SvManager&) override {}
+  void FillJobPools(SvManager&) override {}
+  MapObjectCounts RegisterMapEntities(SvManager&) override { return {}; }
+  void ExtendApartmentNavMesh(SvManager&) override {}
+  engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
+  engine::NetHost* Host() override { return host_.get(); }
+  void ConfigurePeer(engine::PeerId) override {}
+
+  std::vector<std::uint8_t> mapData;
+  std::string mapHash;
+
+ private:
+  std::string version_;
+  bool gameStarted_ = false;
+  std::unique_ptr<engine::NetHost> host_;
+};
+
+}  // namespace qw

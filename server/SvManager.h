@@ -1,0 +1,167 @@
+// The server manager: the one server-side component of the game scene in a
+// process that runs as a dedicated server. It owns the settings, the user
+// database, the optional web server, the configuration files and their
+// watchers, the connections and logged-in players, the handler table of
+// client messages, the entity ID pool and the rate limiters. StartServer
+// runs once and starts the map read; PostProcess, the read's completion,
+// opens the transport host and starts the server loop, which admits peers
+// and dispatches their messages once a frame. The process ends only
+// through ForceQuit.
+//
+// Main thread only. The web server answers on its own threads and the file
+// watchers hand their results to the main thread (ServerFiles).
+//
+// Source files: SvManager.cpp (start-up, watchdog, shutdown),
+// SvManager_Loop.cpp (loop, admission, sends), SvManager_PostProcess.cpp
+// (map post-processing), SvManager_Entities.cpp (entity IDs, dropping).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/Component.h"
+#include "engine/net/NetHost.h"
+#include "engine/web/StaticWebServer.h"
+#include "foundation/Buffers.h"
+#include "foundation/Channel.h"
+#include "foundation/ClPacket.h"
+#include "foundation/ConnectionData.h"
+#include "foundation/CustomData.h"
+#include "foundation/DisconnectTypes.h"
+#include "foundation/LimitQueue.h"
+#include "foundation/PlayerRecord.h"
+#include "server/Driver.h"
+#include "server/ServerFiles.h"
+#include "server/ServerServices.h"
+#include "server/Settings.h"
+
+namespace qw {
+
+class ShPlayer;
+class ShApartment;
+class SpawnLocation;
+class Jail;
+
+class SvManager : public engine::Component, public DatabaseHost {
+ public:
+  explicit SvManager(ServerServices services);
+  ~SvManager() override;
+
+  // Start-up up to the map read; the rest follows in PostProcess.
+  void StartServer(const engine::CommandLine& commandLine);
+  // The second half of start-up, once the map is placed.
+  void PostProcess();
+
+  // Raises ManagerSave when the database is open.
+  void SaveAll();
+  // The one shutdown path; never returns. A message is logged as an error
+  // and followed by a 2000 ms wait. The exit code is 0 without a message
+  // and 1 with one, unless given.
+  [[noreturn]] void ForceQuit(const std::string& message) override;
+  [[noreturn]] void ForceQuit(const std::string& message, int exitCode);
+  [[noreturn]] void ForceQuit() { ForceQuit(std::string(), 0); }
+
+  // Called by the engine at every physics step.
+  void OnPhysicsStep();
+
+  // The single-player watchdog.
+  engine::Routine SingleplayerLoop();
+  // Drains every transport event once a frame, then raises ManagerUpdate.
+  engine::Routine ServerLoop();
+
+  // The bytes in the shared writer to one peer, as one packet.
+  void SendToConnection(engine::PeerId connection, Channel channel);
+  // One message to every human; players still joining keep reliable ones
+  // for later and miss the others.
+  template <class... A>
+  void SendToAll(Channel channel, ClPacket packet, const A&... args) {
+    Buffers::writer.SeekZero();
+    Buffers::writer.WriteClPacket(packet);
+    Buffers::WriteObject(args...);
+    SendWrittenToAll(channel);
+  }
+  void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration);
+
+  // Ends the connection at once with the code, then forgets it.
+  void Disconnect(engine::PeerId connection, std::uint32_t data);
+  void Disconnect(engine::PeerId connection, DisconnectTypes type) {
+    Disconnect(connection, static_cast<std::uint32_t>(type));
+  }
+  // Refuses the address for 600 s, then disconnects it as Kicked.
+  void KickConnection(engine::PeerId connection);
+  void RemoveConnection(engine::PeerId connection);
+  bool Connected(engine::PeerId connection) const { return connections.contains(connection); }
+
+  // The ID for an entity that becomes live: the oldest freed ID, else the
+  // number of registered entities + 1.
+  int NewEntityID(std::size_t registeredEntities);
+
+  // The transport host, none before it is opened.
+  engine::NetHost* Host() const { return manager ? manager->Host() : nullptr; }
+  // The string hash of the version text: the connect data clients must send.
+  std::uint32_t VersionHash() const;
+  // The port the host was opened on.
+  std::uint16_t HostPort() const { return hostPort_; }
+  const std::string& mapPath() const { return mapPath_; }
+
+  // Fields, in declaration order.
+  ServerWorld* manager;
+  bool singlePlayer = false;
+  ServerPlugins* api;
+  std::unique_ptr<Driver> database;
+  std::unique_ptr<engine::StaticWebServer> webServer;
+  // The configuration files: fileWatchers, videoOptions, serverInfo,
+  // announcements, whitelist and the NPC names.
+  std::unique_ptr<ServerFiles> files;
+  Settings settings;
+  CustomData sessionData;
+  std::vector<engine::Handle<SpawnLocation>> spawnLocations;
+  std::vector<engine::Handle<Jail>> jails;
+  // Logged-in humans by peer ID; a player leaves the map when it is
+  // destroyed, so no entry outlives its player.
+  std::unordered_map<std::uint32_t, ShPlayer*> connectedPlayers;
+  std::unordered_map<engine::PeerId, ConnectionData> connections;
+  std::deque<PlayerRecord> playerRecords;
+  int playerCount = 0;
+  std::deque<int> freeIDs;
+  std::map<int, engine::Handle<ShApartment>> apartments;
+  LimitQueue<std::string> recentConnections{3, 30};
+  LimitQueue<std::string> kickedConnections{0, 600};
+  LimitQueue<const ShPlayer*> startedVote{0, 60};
+  LimitQueue<const ShPlayer*> placedItem{8, 20};
+  LimitQueue<const ShPlayer*> healed{3, 60};
+  LimitQueue<const ShPlayer*> unstuck{2, 60};
+  std::vector<ServerParts::Handler> handler;
+  bool gangWar = false;
+  static constexpr float transferSamples = 20;
+  std::deque<std::uint32_t> transferData;
+  std::uint32_t bytesSent = 0;
+  std::uint8_t updateCount = 0;
+  engine::NetEvent netEvent;
+
+ private:
+  void Raise(ManagerEvent event);
+  void SendWrittenToAll(Channel channel);
+  void Admit(engine::NetHost& host, const engine::NetEvent& event);
+  bool IsBanned(const std::string& address);
+  void Dispatch(const engine::NetEvent& event);
+  void HandleEvent(engine::NetHost& host, const engine::NetEvent& event);
+  void HandleHandshake(engine::PeerId peer, SvPacket id);
+  void PrepareNavMesh(const std::string& mapHash);
+  void StartRoutineIf(std::optional<engine::Routine> routine);
+
+  ServerEvents* events_;
+  ServerParts* parts_;
+  ServerProcess* process_;
+  std::string mapPath_;
+  std::uint16_t hostPort_ = 0;
+  bool quitting_ = false;
+};
+
+}  // namespace qw

@@ -1,0 +1,132 @@
+// Map post-processing: the placed map becomes a running world and the
+// server opens to clients. Runs once, as the completion of the map read.
+#include <filesystem>
+
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/Util.h"
+#include "server/ConsoleHandler.h"
+#include "server/SvManager.h"
+
+namespace qw {
+
+using engine::Log;
+
+namespace {
+
+constexpr int kSinglePlayerPeers = 8;
+constexpr std::uint16_t kSinglePlayerPort = 5557;
+constexpr const char* kSinglePlayerHost = "127.0.0.1";
+// The temporary ground box of the navigation scan is at most this long.
+constexpr float kMaxGroundSize = 10000;
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void SvManager::StartRoutineIf(std::optional<engine::Routine> routine) {
+  if (routine) StartRoutine(std::move(*routine));
+}
+
+void SvManager::PrepareNavMesh(const std::string& mapHash) {
+  const std::filesystem::path cache = Paths::absoluteCachePath + mapHash + "_NAV8";
+  std::error_code ec;
+  if (std::filesystem::exists(cache, ec)) {
+    Log::Info("[SVR] Cached NavMesh found - Loading..");
+    if (auto bytes = engine::ReadFile(cache)) {
+      manager->LoadNavGraphs(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    } else {
+      Log::Error("[SVR] Could not read {}", cache.string());
+    }
+  } else {
+    const engine::Bounds bounds = manager->MapBounds();
+    engine::Vector3 ground{bounds.size.x, 0, bounds.size.z};
+    if (ground.SqrMagnitude() > kMaxGroundSize * kMaxGroundSize) ground = ground.Normalized() * kMaxGroundSize;
+    const engine::Bounds groundBox({bounds.center.x, -6, bounds.center.z}, ground);
+    Log::Info("[SVR] Building NavMesh - Map Size: ({:.2f}, {:.2f}, {:.2f})", bounds.size.x, bounds.size.y,
+              bounds.size.z);
+    if (auto graphs = manager->BuildNavGraphs(bounds, groundBox)) {
+      std::filesystem::create_directories(cache.parent_path(), ec);
+      if (!engine::WriteFileAtomic(cache, std::string_view(reinterpret_cast<const char*>(graphs->data()), graphs->size())))
+        Log::Error("[SVR] Could not write {}", cache.string());
+    }
+  }
+  manager->EnableNavModifiers();
+}
+
+void SvManager::PostProcess() {
+  // 1, 2.
+  Log::Info("[SVR] Processing map..");
+  manager->OrderMapObjects();
+
+  // 3. The client map data: every record back to back, no header.
+  Buffers::writer.SeekZero();
+  manager->ForEachClientMapRecord([](std::span<const WireValue> args) { Buffers::WriteObject(args); });
+  const auto written = Buffers::Message();
+  std::vector<std::uint8_t> mapData(written.begin(), written.end());
+  std::string mapHash = Util::GetChecksum(std::span<const std::uint8_t>(mapData));
+  manager->SetMapData(std::move(mapData), mapHash);
+
+  // 4 to 7.
+  manager->RegisterPlaces();
+  PrepareNavMesh(mapHash);
+  manager->InitializeWaypointGroups(*this);
+  manager->FillJobPools(*this);
+
+  // 8, 9. The server starts without spawn locations or jails too.
+  Log::Info("[SVR] Initializing map entities..");
+  const ServerWorld::MapObjectCounts counts = manager->RegisterMapEntities(*this);
+  if (counts.spawnLocations == 0) Log::Error("[SVR] No spawn locations found");
+  if (counts.jails == 0) Log::Error("[SVR] No jails found");
+
+  // 10.
+  manager->ExtendApartmentNavMesh(*this);
+
+  // 11. The transport host.
+  Log::Info("[SVR] Initializing ENet..");
+  Log::Info("[SVR] Starting Host..");
+  engine::NetHost* host;
+  if (singlePlayer) {
+    host = manager->StartHost(kSinglePlayerPeers, kSinglePlayerPort, kSinglePlayerHost);
+    hostPort_ = kSinglePlayerPort;
+    StartRoutine(SingleplayerLoop());
+  } else {
+    host = manager->StartHost(settings.players + 1, settings.port, settings.hostName);
+    hostPort_ = settings.port;
+    parts_->MasterLoopStarter(*this);
+  }
+  if (!host || !host->IsSet()) ForceQuit("Host not set correctly");
+
+  // 12, 13.
+  ConsoleHandler::SvManager = this;
+  StartRoutineIf(parts_->UpdateTransferRate(*this));
+  StartRoutine(ServerLoop());
+  StartRoutineIf(parts_->Maintenance(*this));
+  StartRoutineIf(parts_->SendUpdatesToPlayers(*this));
+  StartRoutineIf(parts_->TimerSync(*this));
+  if (settings.announcements.enabled)
+    StartRoutine(files->Announcements(settings.announcements.interval,
+                                      [this](const std::string& line) { parts_->ChatSendToAll(line); }));
+
+  // 14 to 16.
+  manager->SetGameStarted(true);
+  Log::Info("[SVR] Ready to serve clients on UDP port: {}", hostPort_);
+  Log::Info("[SVR] Map: {}", settings.map);
+  Log::Info("[SVR] Game version: {}", manager->Version());
+  Log::Info("[SVR] DB version: {}", Driver::Version);
+  const auto plugins = api->PluginNames();
+  Log::Info("[SVR] Plugins ({0}):\n{1}", plugins.size(), JoinLines(plugins));
+  const auto packs = manager->AssetBundleNames();
+  Log::Info("[SVR] Asset Bundles ({0}):\n{1}", packs.size(), JoinLines(packs));
+  Raise(ManagerEvent::ManagerStart);
+}
+
+}  // namespace qw
