@@ -21,12 +21,9 @@ std::optional<std::string> CheckMapLines(const std::filesystem::path& file) {
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    try {
-      if (!engine::ParseJson(line, file.string()).is_object())
-        return file.string() + ":" + std::to_string(number) + ": a map line must be a JSON object";
-    } catch (const std::exception& e) {
-      return file.string() + ":" + std::to_string(number) + ": " + e.what();
-    }
+    const engine::Json j = engine::Json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+      return file.string() + ":" + std::to_string(number) + ": a map line must be one JSON object";
   }
   return std::nullopt;
 }

@@ -96,14 +96,13 @@ void SvManager::PostProcess() {
   engine::NetHost* host;
   if (singlePlayer) {
     host = manager->StartHost(kSinglePlayerPeers, kSinglePlayerPort, kSinglePlayerHost);
-    hostPort_ = kSinglePlayerPort;
     StartRoutine(SingleplayerLoop());
   } else {
     host = manager->StartHost(settings.players + 1, settings.port, settings.hostName);
-    hostPort_ = settings.port;
     parts_->MasterLoopStarter(*this);
   }
   if (!host || !host->IsSet()) ForceQuit("Host not set correctly");
+  hostPort_ = host->Port();
 
   // 12, 13.
   ConsoleHandler::SvManager = this;

@@ -1,0 +1,435 @@
+// The server manager on a simulated clock, with its neighbours faked and a
+// real ENet host on a free loopback port.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Scenes.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/time/FrameLoop.h"
+#include "foundation/Paths.h"
+#include "foundation/Util.h"
+#include "server/ConsoleHandler.h"
+#include "server/StandInParts.h"
+#include "server/StandInWorld.h"
+#include "server/SvManager.h"
+#include "tests/server/TempFolder.h"
+
+namespace qw {
+namespace {
+
+using engine::LogCapture;
+
+struct Quit {
+  int code;
+};
+
+// Ending the process throws instead; a routine that ends it swallows the
+// throw, so the code is also kept.
+struct FakeProcess : ServerProcess {
+  std::vector<int> sleeps;
+  std::optional<int> exitCode;
+  void Sleep(int ms) override { sleeps.push_back(ms); }
+  [[noreturn]] void Exit(int code) override {
+    exitCode = code;
+    throw Quit{code};
+  }
+};
+
+struct FakeEvents : ServerEvents {
+  std::vector<std::pair<ManagerEvent, int64_t>> raised;  // event, frame
+  void Raise(ManagerEvent e, SvManager&) override { raised.emplace_back(e, engine::Time::Get().frameCount()); }
+  int Count(ManagerEvent e) const {
+    int n = 0;
+    for (auto& r : raised) n += r.first == e;
+    return n;
+  }
+};
+
+// The stand-in world with the steps it is asked for written down.
+struct FakeWorld : StandInWorld {
+  std::vector<std::string> calls;
+  void OrderMapObjects() override { calls.push_back("order"); }
+  void ForEachClientMapRecord(const std::function<void(std::span<const WireValue>)>& write) override {
+    calls.push_back("records");
+    const WireValue a[] = {std::int32_t{7}, std::string("x")};
+    write(a);
+    const WireValue b[] = {1.5f};
+    write(b);
+  }
+  void RegisterPlaces() override { calls.push_back("places"); }
+  void EnableNavModifiers() override { calls.push_back("nav modifiers"); }
+  void InitializeWaypointGroups(SvManager&) override { calls.push_back("waypoints"); }
+  void FillJobPools(SvManager&) override { calls.push_back("job pools"); }
+  MapObjectCounts RegisterMapEntities(SvManager&) override {
+    calls.push_back("entities");
+    return {1, 1};
+  }
+  void ExtendApartmentNavMesh(SvManager&) override { calls.push_back("apartments"); }
+};
+
+struct FakeParts : StandInParts {
+  std::vector<HumanRoute> humans;
+  void ForEachHuman(const std::function<void(HumanRoute&)>& send) override {
+    for (auto& h : humans) send(h);
+  }
+};
+
+class ServerManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetProgramDirOverride(dir.path);
+    engine::SetUserDirOverride(dir.path / "user");
+    Paths::Rebuild();
+    std::filesystem::create_directories(dir.path / "Maps");
+    engine::Time::Get().UseClock(clock);
+    engine::Time::Get().SetFixedDeltaTime(0.04f);
+    engine::Scenes::SetActive(&scene);
+    loop.Tick();
+    sv = scene.CreateObject("SvManager")
+             ->AddComponent<SvManager>(ServerServices{&world, &events, &plugins, &parts, &process});
+  }
+  void TearDown() override {
+    engine::Scenes::SetActive(nullptr);
+    engine::Time::Get().UseClock(std::make_shared<engine::SteadyClock>());
+    engine::SetProgramDirOverride({});
+    engine::SetUserDirOverride({});
+    Paths::Rebuild();
+  }
+  void WriteSettings(const std::string& json) { engine::WriteFileAtomic(dir.path / "settings.json", json); }
+  void AddMap(const std::string& name, const std::string& text = "") {
+    engine::WriteFileAtomic(dir.path / "Maps" / (name + ".qwm"), text);
+  }
+  void Frames(int n, double dt = 0.02) {
+    for (int i = 0; i < n; ++i) {
+      clock->Advance(dt);
+      loop.Tick();
+    }
+  }
+  // Runs start-up; the exit code when it ended the process.
+  std::optional<int> Start(std::vector<std::string> args = {}) {
+    try {
+      sv->StartServer(engine::CommandLine(std::move(args)));
+      Frames(2);  // the map read finishes a frame later
+    } catch (const Quit&) {
+    }
+    return process.exitCode;
+  }
+
+  test::TempFolder dir;
+  std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
+  engine::Scene scene{"Game", 0};
+  engine::FrameLoop loop{&scene};
+  FakeWorld world;
+  FakeEvents events;
+  StandInPlugins plugins;
+  FakeParts parts;
+  FakeProcess process;
+  SvManager* sv = nullptr;
+};
+
+// Index of the first line containing text, from `from` on; -1 when none.
+int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+  for (int i = from; i < static_cast<int>(lines.size()); ++i)
+    if (lines[i].find(text) != std::string::npos) return i;
+  return -1;
+}
+
+TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
+  WriteSettings(R"({"port": 0, "hostName": "127.0.0.1", "players": 4})");
+  AddMap("Default");
+  LogCapture log;
+  ASSERT_EQ(Start(), std::nullopt);
+
+  const auto lines = log.Lines();
+  int at = 0;
+  for (const char* text :
+       {"[SVR] Reading settings..", "[SVR] Initializing handlers..", "[SVR] Found map path: ",
+        "[SVR] Initializing API..", "[GM] Reading groups..", "[GM] Reading videos..", "[SVR] Reading server info..",
+        "[SVR] Reading announcements..", "[SVR] Registering QW Commands..", "[DB] Instantiating database..",
+        "[SVR] Reading map..", "[SVR] Processing map..", "[SVR] Building NavMesh - Map Size: (0.00, 0.00, 0.00)",
+        "[SVR] Initializing map entities..", "[SVR] Starting Host..", "[SVR] Ready to serve clients on UDP port: ",
+        "[SVR] Map: Default", "[SVR] Game version: 0.1.0", "[SVR] DB version: 1.02", "[SVR] Plugins (0):",
+        "[SVR] Asset Bundles (0):"}) {
+    int next = Find(lines, text, at);
+    ASSERT_GE(next, 0) << "missing or out of order: " << text;
+    at = next + 1;
+  }
+  EXPECT_EQ(Find(lines, "[SVR] Reading whitelisted users.."), -1);
+  EXPECT_EQ(Find(lines, "No spawn locations found"), -1);
+  ASSERT_NE(sv->Host(), nullptr);
+  EXPECT_NE(Find(lines, "UDP port: " + std::to_string(sv->Host()->Port())), -1);
+
+  EXPECT_EQ(world.calls, (std::vector<std::string>{"order", "records", "places", "nav modifiers", "waypoints",
+                                                   "job pools", "entities", "apartments"}));
+  // The records back to back: int 7, the string "x", float 1.5.
+  const std::vector<std::uint8_t> expected = {7, 0, 0, 0, 1, 'x', 0, 0, 0xC0, 0x3F};
+  EXPECT_EQ(world.mapData, expected);
+  EXPECT_EQ(world.mapHash, Util::GetChecksum(std::span<const std::uint8_t>(expected)));
+
+  EXPECT_EQ(sv->handler.size(), 145u);
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(sv->handler[i]);
+  EXPECT_TRUE(world.gameStarted());
+  EXPECT_EQ(ConsoleHandler::SvManager, sv);
+  // The groups watcher reads its file before the database opens.
+  ASSERT_GE(events.raised.size(), 3u);
+  EXPECT_EQ(events.raised[0].first, ManagerEvent::ManagerReadGroups);
+  EXPECT_EQ(events.raised[1].first, ManagerEvent::ManagerLoad);
+  EXPECT_EQ(events.Count(ManagerEvent::ManagerStart), 1);
+  // The files an admin edits exist after the first start.
+  for (const char* f : {"settings.json", "npc_names.txt", "skins.txt", "announcements.txt", "whitelist.txt",
+                        "videos.json", "server_info.txt"})
+    EXPECT_TRUE(std::filesystem::exists(dir.path / f)) << f;
+}
+
+TEST_F(ServerManager, MapNameFromTheFirstMapArgumentMatchedExactly) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* found;  // null: not found
+  };
+  const Case cases[] = {
+      {{}, "Default"},
+      {{"-map", "Beta", "-map", "Gamma"}, "Beta"},
+      {{"-batchmode", "-map"}, "Default"},
+      {{"-map", "beta"}, nullptr},
+  };
+  AddMap("Default");
+  AddMap("Beta");
+  AddMap("Gamma");
+  WriteSettings(R"({"port": 0, "hostName": "127.0.0.1"})");
+  for (const auto& c : cases) {
+    FakeWorld w;
+    FakeEvents e;
+    auto* m = scene.CreateObject("m")->AddComponent<SvManager>(ServerServices{&w, &e, &plugins, &parts, &process});
+    LogCapture log;
+    std::optional<int> code;
+    try {
+      m->StartServer(engine::CommandLine(c.args));
+    } catch (const Quit& q) {
+      code = q.code;
+    }
+    if (c.found) {
+      EXPECT_EQ(code, std::nullopt);
+      EXPECT_EQ(std::filesystem::path(m->mapPath()).stem(), c.found);
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_TRUE(log.Contains("[SVR] beta: Map not found. Closing in 2000ms.."));
+      EXPECT_FALSE(log.Contains("[SVR] Initializing API.."));
+      EXPECT_EQ(e.Count(ManagerEvent::ManagerSave), 0);  // no database yet
+    }
+    scene.DestroyImmediate(m->gameObject());
+  }
+}
+
+TEST_F(ServerManager, ABrokenMapEndsTheStartWithItsReason) {
+  WriteSettings(R"({"port": 0, "hostName": "127.0.0.1"})");
+  AddMap("Default", "{\"a\": 1}\n{broken\n");
+  LogCapture log;
+  EXPECT_EQ(Start(), 1);
+  EXPECT_EQ(process.sleeps, std::vector<int>{2000});
+  EXPECT_TRUE(log.Contains("Default.qwm:2:"));
+  EXPECT_EQ(sv->Host(), nullptr);
+}
+
+TEST_F(ServerManager, ShutdownWithAndWithoutAReason) {
+  WriteSettings(R"({"port": 0, "hostName": "127.0.0.1", "cef": true,
+                    "http": {"port": 0, "internalHost": "127.0.0.1"}})");
+  AddMap("Default");
+  ASSERT_EQ(Start(), std::nullopt);
+  // A port of 0 is not a port: the web server is refused, the server runs.
+  EXPECT_EQ(sv->webServer, nullptr);
+  ASSERT_NE(sv->database, nullptr);
+
+  LogCapture log;
+  try {
+    sv->ForceQuit();
+    FAIL();
+  } catch (const Quit& q) {
+    EXPECT_EQ(q.code, 0);
+  }
+  EXPECT_TRUE(process.sleeps.empty());
+  EXPECT_FALSE(log.Contains("Closing in"));
+  EXPECT_EQ(events.raised.back().first, ManagerEvent::ManagerSave);
+  EXPECT_EQ(sv->database, nullptr);
+}
+
+TEST_F(ServerManager, ShutdownWithAReasonWaitsSavesAndStopsTheWebServer) {
+  WriteSettings(R"({"port": 0, "hostName": "127.0.0.1"})");
+  AddMap("Default");
+  ASSERT_EQ(Start(), std::nullopt);
+  sv->webServer = std::make_unique<engine::StaticWebServer>(
+      engine::StaticWebServer::Options{.host = "127.0.0.1", .port = 0, .folder = dir.path});
+  ASSERT_TRUE(sv->webServer->Start());
+
+  LogCapture log;
+  try {
+    sv->ForceQuit("Host not set correctly");
+    FAIL();
+  } catch (const Quit& q) {
+    EXPECT_EQ(q.code, 1);
+  }
+  EXPECT_TRUE(log.Contains("[SVR] Host not set correctly. Closing in 2000ms.."));
+  EXPECT_EQ(process.sleeps, std::vector<int>{2000});
+  EXPECT_EQ(events.Count(ManagerEvent::ManagerSave), 1);
+  EXPECT_EQ(sv->database, nullptr);
+  EXPECT_EQ(sv->webServer, nullptr);
+}
+
+TEST_F(ServerManager, SinglePlayerWatchdogQuitsWithoutAPeer) {
+  ASSERT_NE(world.StartHost(8, 0, "127.0.0.1"), nullptr);
+  LogCapture log;
+  sv->StartRoutine(sv->SingleplayerLoop());
+  Frames(10);  // 0.2 s
+  EXPECT_FALSE(std::filesystem::exists(Paths::serverStartedFile));
+  Frames(3);
+  EXPECT_TRUE(std::filesystem::exists(Paths::serverStartedFile));
+  Frames(240);  // 4.8 s after the marker
+  EXPECT_TRUE(process.sleeps.empty());
+  Frames(20);  // past 5 s: the watchdog ends the process
+  EXPECT_TRUE(log.Contains("[SVR] Single-player terminated. Closing in 2000ms.."));
+  EXPECT_EQ(process.exitCode, 0);
+  EXPECT_EQ(process.sleeps, std::vector<int>{2000});
+}
+
+TEST_F(ServerManager, SinglePlayerWatchdogQuitsSoonAfterTheLastPeerLeaves) {
+  ASSERT_NE(world.StartHost(8, 0, "127.0.0.1"), nullptr);
+  LogCapture log;
+  sv->StartRoutine(sv->SingleplayerLoop());
+  Frames(50);
+  sv->connections.emplace(1u, ConnectionData(1u));
+  Frames(500);  // 10 s with a client
+  EXPECT_FALSE(log.Contains("Single-player terminated"));
+  sv->connections.clear();
+  Frames(14);  // 0.28 s
+  EXPECT_TRUE(log.Contains("Single-player terminated"));
+}
+
+TEST_F(ServerManager, ManagerUpdateOncePerFrameAndFixedUpdateOnlyOnceStarted) {
+  sv->OnPhysicsStep();
+  EXPECT_EQ(events.Count(ManagerEvent::ManagerFixedUpdate), 0);
+  WriteSettings(R"({"port": 0, "hostName": "127.0.0.1"})");
+  AddMap("Default");
+  ASSERT_EQ(Start(), std::nullopt);
+  sv->OnPhysicsStep();
+  EXPECT_EQ(events.Count(ManagerEvent::ManagerFixedUpdate), 1);
+
+  events.raised.clear();
+  Frames(50);
+  ASSERT_EQ(events.Count(ManagerEvent::ManagerUpdate), 50);
+  std::set<int64_t> frames;
+  for (auto& [e, frame] : events.raised)
+    if (e == ManagerEvent::ManagerUpdate) frames.insert(frame);
+  EXPECT_EQ(frames.size(), 50u);
+}
+
+// A real ENet client next to the server's frames.
+struct TestClient {
+  std::unique_ptr<engine::NetHost> host = engine::CreateEnetHost({});
+  engine::PeerId peer = 0;
+  bool connected = false;
+  std::optional<std::uint32_t> disconnected;
+  std::vector<std::vector<std::uint8_t>> received;
+  void Service() {
+    engine::NetEvent e;
+    while (host->Service(e) > 0) {
+      if (e.type == engine::NetEventType::Connect) connected = true;
+      if (e.type == engine::NetEventType::Disconnect) disconnected = e.data;
+      if (e.type == engine::NetEventType::Receive) received.emplace_back(e.packet.begin(), e.packet.end());
+    }
+  }
+  void Send(std::vector<std::uint8_t> bytes) {
+    host->Send(peer, bytes, engine::Delivery::Reliable);
+    host->Flush();
+  }
+};
+
+class ServerLoopTest : public ServerManager {
+ protected:
+  void SetUp() override {
+    ServerManager::SetUp();
+    WriteSettings(R"({"port": 0, "hostName": "127.0.0.1", "players": 8})");
+    AddMap("Default");
+    ASSERT_EQ(Start(), std::nullopt);
+  }
+  // Server frames and client services, real time between them.
+  void Pump(TestClient& c, int rounds = 20) {
+    for (int i = 0; i < rounds; ++i) {
+      Frames(1);
+      c.Service();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  TestClient Join() {
+    TestClient c;
+    c.peer = *c.host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
+    for (int i = 0; i < 200 && !(c.connected && !sv->connections.empty()); ++i) Pump(c, 1);
+    return c;
+  }
+};
+
+TEST_F(ServerLoopTest, HandshakeMessagesFollowTheConnectionState) {
+  TestClient c = Join();
+  ASSERT_TRUE(c.connected);
+  ASSERT_EQ(sv->connections.size(), 1u);
+  ConnectionData& data = sv->connections.begin()->second;
+
+  c.Send({static_cast<std::uint8_t>(SvPacket::Ready), 0});
+  Pump(c);
+  EXPECT_EQ(data.connectionStatus, ConnectionStatus::Ready);
+  // Requests of joined players are ignored before login, the peer stays.
+  c.Send({static_cast<std::uint8_t>(SvPacket::TransferView)});
+  c.Send({});
+  Pump(c);
+  EXPECT_EQ(sv->connections.size(), 1u);
+  EXPECT_FALSE(c.disconnected);
+  // A second Ready is out of order.
+  c.Send({static_cast<std::uint8_t>(SvPacket::Ready), 0});
+  Pump(c, 40);
+  EXPECT_TRUE(sv->connections.empty());
+  EXPECT_EQ(c.disconnected, static_cast<std::uint32_t>(DisconnectTypes::ServerIssue));
+}
+
+TEST_F(ServerLoopTest, SendToAllEncodesOnceAndHoldsOnlyReliableMessagesForJoiningPlayers) {
+  TestClient c = Join();
+  ASSERT_TRUE(c.connected);
+  std::vector<PacketInfo> queue;
+  parts.humans = {HumanRoute{sv->connections.begin()->first, false, nullptr},
+                  HumanRoute{0, true, &queue}};
+  sv->SendToAll(Channel::Reliable, ClPacket::DrawLine, 2.5f);
+  sv->SendToAll(Channel::Unsequenced, ClPacket::DrawLine, 3.5f);
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].channel, Channel::Reliable);
+  EXPECT_EQ(queue[0].buffer, (std::vector<std::uint8_t>{103, 0, 0, 0x20, 0x40}));
+  Pump(c);
+  ASSERT_EQ(c.received.size(), 2u);
+  EXPECT_EQ(c.received[0], queue[0].buffer);
+}
+
+TEST_F(ServerLoopTest, KickedAddressIsRefusedOnReturn) {
+  TestClient c = Join();
+  ASSERT_EQ(sv->connections.size(), 1u);
+  sv->KickConnection(sv->connections.begin()->first);
+  Pump(c);
+  EXPECT_EQ(c.disconnected, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
+  EXPECT_TRUE(sv->connections.empty());
+  TestClient again;
+  again.peer = *again.host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
+  Pump(again, 60);
+  EXPECT_EQ(again.disconnected, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
+}
+
+TEST(EntityIDs, FreedIDsFirstOldestFirstThenCountPlusOne) {
+  SvManager sv(ServerServices{});
+  EXPECT_EQ(sv.NewEntityID(0), 1);
+  sv.freeIDs.push_back(3);
+  sv.freeIDs.push_back(5);
+  EXPECT_EQ(sv.NewEntityID(4), 3);
+  EXPECT_EQ(sv.NewEntityID(5), 5);
+  EXPECT_EQ(sv.NewEntityID(6), 7);
+}
+
+}  // namespace
+}  // namespace qw
