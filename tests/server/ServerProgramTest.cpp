@@ -1,0 +1,217 @@
+// The real program as a dedicated server in a temporary folder, on a free
+// loopback port, driven by real ENet clients.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/io/Files.h"
+#include "engine/net/NetHost.h"
+#include "foundation/DisconnectTypes.h"
+#include "foundation/Util.h"
+#include "tests/server/TempFolder.h"
+
+extern char** environ;
+
+namespace qw {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+uint16_t FreePort(int type) {
+  int s = socket(AF_INET, type, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// The program copied into a fresh folder with a map and settings, its
+// per-user folder inside that folder and its output in "out.log".
+class ServerProgram {
+ public:
+  explicit ServerProgram(const std::string& settings) {
+    std::filesystem::copy_file(QW_PROGRAM, dir.path / "quenwick");
+    std::filesystem::create_directories(dir.path / "Maps");
+    engine::WriteFileAtomic(dir.path / "Maps" / "Default.qwm", "");
+    engine::WriteFileAtomic(dir.path / "settings.json", settings);
+  }
+  ~ServerProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Start(std::vector<std::string> args = {"-batchmode"}) {
+    std::string program = (dir.path / "quenwick").string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (!std::string(*e).starts_with("XDG_DATA_HOME=")) env.emplace_back(*e);
+    env.push_back("XDG_DATA_HOME=" + (dir.path / "user").string());
+    std::vector<char*> argv{program.data()}, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::string log = Log();
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  std::string Log() const { return (dir.path / "out.log").string(); }
+  std::string Output() const { return engine::ReadFile(Log()).value_or(""); }
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 20s) const {
+    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(20ms))
+      if (Output().find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The exit code, or none while it still runs after the limit.
+  std::optional<int> WaitForExit(std::chrono::milliseconds limit = 20s) {
+    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+    }
+    return std::nullopt;
+  }
+  void Stop() { kill(pid_, SIGTERM); }
+  // The connect data the server expects: the hash of its version text.
+  uint32_t VersionHash() const {
+    const std::string out = Output(), tag = "[SVR] Game version: ";
+    const auto at = out.find(tag) + tag.size();
+    return static_cast<uint32_t>(Util::GetPrefabIndex(out.substr(at, out.find('\n', at) - at)));
+  }
+
+  test::TempFolder dir;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// One ENet client connection attempt.
+class Client {
+ public:
+  // None when admitted (connected and left alone), else the refusal code.
+  std::optional<uint32_t> Attempt(uint16_t port, uint32_t data) {
+    peer_ = *host_->Connect("127.0.0.1", port, data);
+    bool connected = false;
+    // Until a refusal arrives, or 400 ms after connecting without one.
+    for (auto end = Clock::now() + 3s; Clock::now() < end; std::this_thread::sleep_for(2ms)) {
+      engine::NetEvent e;
+      while (host_->Service(e) > 0) {
+        if (e.type == engine::NetEventType::Connect) {
+          connected = true;
+          end = Clock::now() + 400ms;
+        }
+        if (e.type == engine::NetEventType::Disconnect || e.type == engine::NetEventType::Timeout) return e.data;
+      }
+    }
+    EXPECT_TRUE(connected) << "never connected";
+    return std::nullopt;
+  }
+  // Leaves, and waits until the server has seen it.
+  void Leave() {
+    host_->DisconnectLater(peer_, 0);
+    for (auto end = Clock::now() + 1s; Clock::now() < end; std::this_thread::sleep_for(2ms)) {
+      engine::NetEvent e;
+      while (host_->Service(e) > 0)
+        if (e.type == engine::NetEventType::Disconnect) end = Clock::now();
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+
+ private:
+  std::unique_ptr<engine::NetHost> host_ = engine::CreateEnetHost({});
+  engine::PeerId peer_ = 0;
+};
+
+constexpr auto code = [](DisconnectTypes t) { return std::optional<uint32_t>(static_cast<uint32_t>(t)); };
+
+TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
+  const uint16_t port = FreePort(SOCK_DGRAM);
+  ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1", "players": 1})");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients on UDP port: " + std::to_string(port)))
+      << server.Output();
+  for (const char* line : {"[SVR] Map: Default", "[SVR] Game version: ", "[SVR] DB version: ", "[SVR] Plugins (0):",
+                           "[SVR] Asset Bundles (0):"})
+    EXPECT_TRUE(server.WaitForOutput(line, 2s)) << line;
+  const uint32_t good = server.VersionHash(), bad = good ^ 1;
+
+  Client first, full, fullAndWrongVersion, wrongVersion, second, third, fifth;
+  EXPECT_EQ(first.Attempt(port, good), std::nullopt);  // attempt 1 within 30 s
+  EXPECT_EQ(full.Attempt(port, good), code(DisconnectTypes::Full));
+  EXPECT_EQ(fullAndWrongVersion.Attempt(port, bad), code(DisconnectTypes::Full));
+  first.Leave();
+  EXPECT_EQ(wrongVersion.Attempt(port, bad), code(DisconnectTypes::Incompatible));  // attempt 2
+  EXPECT_TRUE(server.WaitForOutput("[SVR] Incompatible version: 127.0.0.1 : " + std::to_string(bad), 2s));
+  EXPECT_EQ(second.Attempt(port, good), std::nullopt);  // attempt 3
+  second.Leave();
+  EXPECT_EQ(third.Attempt(port, good), std::nullopt);  // attempt 4
+  third.Leave();
+  // The fifth attempt within 30 s, refused before its version is looked at.
+  EXPECT_EQ(fifth.Attempt(port, bad), code(DisconnectTypes::ServerIssue));
+
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+TEST(ServerProgram, MissingMapEndsWithItsMessageAndAnErrorCode) {
+  ServerProgram server(R"({"map": "Nowhere", "port": )" + std::to_string(FreePort(SOCK_DGRAM)) + "}");
+  server.Start();
+  EXPECT_EQ(server.WaitForExit(), 1);
+  EXPECT_NE(server.Output().find("[SVR] Nowhere: Map not found. Closing in 2000ms.."), std::string::npos)
+      << server.Output();
+}
+
+TEST(ServerProgram, WebFolderServesItsFilesAndNothingElse) {
+  const uint16_t http = FreePort(SOCK_STREAM);
+  ServerProgram server(R"({"port": )" + std::to_string(FreePort(SOCK_DGRAM)) + R"(, "cef": true,
+                          "http": {"port": )" + std::to_string(http) + R"(, "internalHost": "127.0.0.1"}})");
+  std::filesystem::create_directories(server.dir.path / "www");
+  engine::WriteFileAtomic(server.dir.path / "www" / "hello.txt", "hello");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  EXPECT_TRUE(server.Output().find("[HTTP] Instantiating HTTPServer..") != std::string::npos);
+
+  httplib::Client client("127.0.0.1", http);
+  auto ok = client.Get("/public/hello.txt");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(ok->body, "hello");
+  for (const char* path : {"/public/../settings.json", "/public/%2e%2e/settings.json", "/settings.json"}) {
+    auto res = client.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+  }
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace qw
