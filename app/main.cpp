@@ -45,12 +45,10 @@ int RunServer(const qw::engine::CommandLine& cl) {
   loop.SetFixedStep(kServerFixedStep);
 
   qw::StandInWorld world;
-  qw::StandInEvents events;
-  qw::StandInPlugins plugins;
   qw::StandInParts parts;
   qw::OsServerProcess process;
   auto* svManager = scene.CreateObject("SvManager")
-                        ->AddComponent<qw::SvManager>(qw::ServerServices{&world, &events, &plugins, &parts, &process});
+                        ->AddComponent<qw::SvManager>(qw::ServerServices{&world, &parts, &process});
   loop.SetPhysicsStep([svManager](float) { svManager->OnPhysicsStep(); });
   svManager->StartServer(cl);
   loop.Run(stopRequested);

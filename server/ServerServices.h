@@ -1,6 +1,6 @@
 // What the server manager calls in the subsystems around it: the shared and
-// scene managers with the map (world/), the game events and the plugin host
-// (server/gameplay/), the server parts built beside it (handler table,
+// scene managers with the map (world/), the server parts built beside it
+// (handler table,
 // built-in commands, master link, transfer, maintenance, sector updates,
 // world clock, players), and the process itself. Each is a small interface
 // so that start-up and post-processing call every step in order while the
@@ -29,26 +29,6 @@ namespace qw {
 class SvManager;
 class ShPlayer;
 class ConnectionData;
-
-// The numbers of the game events the server manager raises.
-enum class ManagerEvent : int {
-  ManagerStart = 100,
-  ManagerUpdate = 101,
-  ManagerFixedUpdate = 102,
-  ManagerConsoleInput = 103,  // declared, never raised: the server takes no console input
-  ManagerTryLogin = 104,
-  ManagerTryRegister = 105,
-  ManagerSave = 106,
-  ManagerLoad = 107,
-  ManagerReadGroups = 108,
-};
-
-class ServerEvents {
- public:
-  virtual ~ServerEvents() = default;
-  // Runs the handlers with (server manager); a handler's failure propagates.
-  virtual void Raise(ManagerEvent event, SvManager& manager) = 0;
-};
 
 // The shared manager, the scene manager and the map as the server uses them.
 class ServerWorld {
@@ -117,16 +97,6 @@ class ServerWorld {
   virtual void ConfigurePeer(engine::PeerId peer) = 0;
 };
 
-// The plugin host.
-class ServerPlugins {
- public:
-  virtual ~ServerPlugins() = default;
-  // Loads the plugins of "Plugins/"; a failure that ends loading throws.
-  virtual void RegisterPlugins(SvManager& manager) = 0;
-  // Names of the loaded plugins, in load order.
-  virtual std::vector<std::string> PluginNames() const = 0;
-};
-
 // Where a message to a human player goes: its connection, or its queue
 // while it has not finished joining.
 struct HumanRoute {
@@ -175,8 +145,6 @@ class ServerProcess {
 
 struct ServerServices {
   ServerWorld* world = nullptr;
-  ServerEvents* events = nullptr;
-  ServerPlugins* plugins = nullptr;
   ServerParts* parts = nullptr;
   ServerProcess* process = nullptr;
 };

@@ -1,6 +1,5 @@
-// The server's neighbours that are not built yet, as the program uses them
-// until they are: game events go nowhere (no plugin is loaded to handle
-// them), the plugin host loads nothing, the 139 client-message handlers are
+// The server parts that are not built yet, as the program uses them until
+// they are: the 139 client-message handlers are
 // empty entries (a logged-in player's message is then logged as a handler
 // failure), no built-in command, no handshake work, no players, no master
 // link and none of the periodic routines of the parts still to come.
@@ -10,17 +9,6 @@
 #include "server/ServerServices.h"
 
 namespace qw {
-
-class StandInEvents : public ServerEvents {
- public:
-  void Raise(ManagerEvent, SvManager&) override {}
-};
-
-class StandInPlugins : public ServerPlugins {
- public:
-  void RegisterPlugins(SvManager&) override {}
-  std::vector<std::string> PluginNames() const override { return {}; }
-};
 
 class StandInParts : public ServerParts {
  public:

@@ -6,7 +6,7 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
-#include "foundation/FileWatcher.h"
+#include "foundation/GameEvents.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "server/ConsoleHandler.h"
@@ -22,29 +22,6 @@ constexpr int kQuitDelayMs = 2000;
 constexpr float kWatchdogStep = 0.25f;
 // Game seconds a single-player server waits for its client.
 constexpr double kWatchdogGrace = 5;
-
-// The file watchers of the configuration files, on the platform watcher.
-ServerFiles::Locations FilesBesideProgram() {
-  ServerFiles::Locations l;
-  l.groups = Paths::groupsFile;
-  l.videos = Paths::videosFile;
-  l.serverInfo = Paths::serverInfoFile;
-  l.announcements = Paths::announcementsFile;
-  l.whitelist = Paths::AbsolutePath(Paths::whitelistFile);
-  l.npcNames = Paths::npcFile;
-  l.skins = Paths::skinsFile;
-  return l;
-}
-
-struct FileWatchHandle : WatchHandle {
-  std::unique_ptr<FileWatcher> watcher;
-};
-
-std::unique_ptr<WatchHandle> WatchWithFileWatcher(const std::filesystem::path& file, std::function<void()> onChange) {
-  auto handle = std::make_unique<FileWatchHandle>();
-  handle->watcher = std::make_unique<FileWatcher>(file.string(), std::move(onChange));
-  return handle;
-}
 
 // The files an admin edits, written once so a first start needs no set-up.
 // A file that exists is never touched. "settings.json" is written with its
@@ -71,8 +48,6 @@ void WriteMissingDefaults() {
 
 SvManager::SvManager(ServerServices services)
     : manager(services.world),
-      api(services.plugins),
-      events_(services.events),
       parts_(services.parts),
       process_(services.process) {}
 
@@ -81,9 +56,7 @@ SvManager::~SvManager() {
   if (ConsoleHandler::SvManager == this) ConsoleHandler::SvManager = nullptr;
 }
 
-void SvManager::Raise(ManagerEvent event) {
-  if (events_) events_->Raise(event, *this);
-}
+void SvManager::Raise(GameSourceEvent event) { GameEvents::Raise(event, this); }
 
 std::uint32_t SvManager::VersionHash() const {
   return static_cast<std::uint32_t>(Util::GetPrefabIndex(manager->Version()));
@@ -150,20 +123,21 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
 
   // 9, 10.
   manager->LoadAssetBundles();
-  files = std::make_unique<ServerFiles>(FilesBesideProgram(), WatchWithFileWatcher);
+  files = std::make_unique<ServerFiles>(ServerFiles::Locations::BesideProgram());
   files->ReadNameLists();
   manager->SetSkins(files->skins);
 
   // 11. Plugins; a failure that ends loading ends the start.
   Log::Info("[SVR] Initializing API..");
+  api = std::make_unique<QWAPI>();
   try {
-    api->RegisterPlugins(*this);
+    api->RegisterPlugins();
   } catch (const std::exception& e) {
     ForceQuit(std::string("Loading plugins failed: ") + e.what());
   }
 
   // 12.
-  files->StartWatchers(settings, [this] { Raise(ManagerEvent::ManagerReadGroups); });
+  files->StartWatchers(settings);
 
   // 13.
   Log::Info("[SVR] Registering QW Commands..");
@@ -171,9 +145,9 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
 
   // 14. A database that can't be opened ends the server inside Driver.
   Log::Info("[DB] Instantiating database..");
-  database = std::make_unique<Driver>(this, settings.database.path.value_or(Driver::DefaultPath()),
+  database = std::make_unique<Driver>(this, Driver::PathFor(settings.database),
                                       settings.database.connectionString.value_or(""));
-  Raise(ManagerEvent::ManagerLoad);
+  Raise(GameSourceEvent::ManagerLoad);
 
   // 15. The rest of start-up runs when the map is placed.
   Log::Info("[SVR] Reading map..");
@@ -182,7 +156,7 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
 }
 
 void SvManager::SaveAll() {
-  if (database) Raise(ManagerEvent::ManagerSave);
+  if (database) Raise(GameSourceEvent::ManagerSave);
 }
 
 void SvManager::ForceQuit(const std::string& message) { ForceQuit(message, message.empty() ? 0 : 1); }
@@ -214,7 +188,7 @@ void SvManager::ForceQuit(const std::string& message, int exitCode) {
 }
 
 void SvManager::OnPhysicsStep() {
-  if (manager && manager->isServer() && manager->gameStarted()) Raise(ManagerEvent::ManagerFixedUpdate);
+  if (manager && manager->isServer() && manager->gameStarted()) Raise(GameSourceEvent::ManagerFixedUpdate);
 }
 
 engine::Routine SvManager::SingleplayerLoop() {

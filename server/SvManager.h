@@ -40,6 +40,7 @@
 #include "server/ServerFiles.h"
 #include "server/ServerServices.h"
 #include "server/Settings.h"
+#include "server/gameplay/QWAPI.h"
 
 namespace qw {
 
@@ -113,7 +114,7 @@ class SvManager : public engine::Component, public DatabaseHost {
   // Fields, in declaration order.
   ServerWorld* manager;
   bool singlePlayer = false;
-  ServerPlugins* api;
+  std::unique_ptr<QWAPI> api;
   std::unique_ptr<Driver> database;
   std::unique_ptr<engine::StaticWebServer> webServer;
   // The configuration files: fileWatchers, videoOptions, serverInfo,
@@ -146,7 +147,7 @@ class SvManager : public engine::Component, public DatabaseHost {
   engine::NetEvent netEvent;
 
  private:
-  void Raise(ManagerEvent event);
+  void Raise(GameSourceEvent event);
   void SendWrittenToAll(Channel channel);
   void Admit(engine::NetHost& host, const engine::NetEvent& event);
   bool IsBanned(const std::string& address);
@@ -156,7 +157,6 @@ class SvManager : public engine::Component, public DatabaseHost {
   void PrepareNavMesh(const std::string& mapHash);
   void StartRoutineIf(std::optional<engine::Routine> routine);
 
-  ServerEvents* events_;
   ServerParts* parts_;
   ServerProcess* process_;
   std::string mapPath_;

@@ -29,7 +29,7 @@ engine::Routine SvManager::ServerLoop() {
     }
     // A plugin's failure must not end the loop that serves everyone.
     try {
-      Raise(ManagerEvent::ManagerUpdate);
+      Raise(GameSourceEvent::ManagerUpdate);
     } catch (const std::exception& e) {
       Log::Error("[SVR] Error in ManagerUpdate: {}", e.what());
     }

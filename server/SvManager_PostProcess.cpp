@@ -121,11 +121,13 @@ void SvManager::PostProcess() {
   Log::Info("[SVR] Map: {}", settings.map);
   Log::Info("[SVR] Game version: {}", manager->Version());
   Log::Info("[SVR] DB version: {}", Driver::Version);
-  const auto plugins = api->PluginNames();
+  std::vector<std::string> plugins;
+  for (const auto& [name, plugin] : api->Plugins)
+    plugins.push_back(plugin.Plugin && plugin.Plugin->Info ? plugin.Plugin->Info->Name : name);
   Log::Info("[SVR] Plugins ({0}):\n{1}", plugins.size(), JoinLines(plugins));
   const auto packs = manager->AssetBundleNames();
   Log::Info("[SVR] Asset Bundles ({0}):\n{1}", packs.size(), JoinLines(packs));
-  Raise(ManagerEvent::ManagerStart);
+  Raise(GameSourceEvent::ManagerStart);
 }
 
 }  // namespace qw

@@ -22,7 +22,7 @@
 #include "engine/net/NetHost.h"
 #include "foundation/DisconnectTypes.h"
 #include "foundation/Util.h"
-#include "tests/server/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -107,7 +107,7 @@ class ServerProgram {
     return static_cast<uint32_t>(Util::GetPrefabIndex(out.substr(at, out.find('\n', at) - at)));
   }
 
-  test::TempFolder dir;
+  test::TempDir dir{"qwserver"};
 
  private:
   pid_t pid_ = -1;

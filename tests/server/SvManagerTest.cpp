@@ -16,7 +16,8 @@
 #include "server/StandInParts.h"
 #include "server/StandInWorld.h"
 #include "server/SvManager.h"
-#include "tests/server/TempFolder.h"
+#include "server/gameplay/GameSourceHandler.h"
+#include "tests/support/TempDir.h"
 
 namespace qw {
 namespace {
@@ -39,10 +40,22 @@ struct FakeProcess : ServerProcess {
   }
 };
 
-struct FakeEvents : ServerEvents {
-  std::vector<std::pair<ManagerEvent, int64_t>> raised;  // event, frame
-  void Raise(ManagerEvent e, SvManager&) override { raised.emplace_back(e, engine::Time::Get().frameCount()); }
-  int Count(ManagerEvent e) const {
+// The manager's events as the plugin host's registry delivers them.
+struct EventLog {
+  std::vector<std::pair<GameSourceEvent, int64_t>> raised;  // event, frame
+  EventLog() {
+    for (GameSourceEvent e : {GameSourceEvent::ManagerStart, GameSourceEvent::ManagerUpdate,
+                              GameSourceEvent::ManagerFixedUpdate, GameSourceEvent::ManagerSave,
+                              GameSourceEvent::ManagerLoad})
+      GameSourceHandler::Add(e, EventHandler::FromCallable("log", [this, e](SvManager*) { Record(e); }),
+                             ExecutionMode::Event);
+    GameSourceHandler::Add(GameSourceEvent::ManagerReadGroups,
+                           EventHandler::FromCallable("log", [this] { Record(GameSourceEvent::ManagerReadGroups); }),
+                           ExecutionMode::Event);
+  }
+  ~EventLog() { GameSourceHandler::Clear(); }
+  void Record(GameSourceEvent e) { raised.emplace_back(e, engine::Time::Get().frameCount()); }
+  int Count(GameSourceEvent e) const {
     int n = 0;
     for (auto& r : raised) n += r.first == e;
     return n;
@@ -90,7 +103,7 @@ class ServerManager : public ::testing::Test {
     engine::Scenes::SetActive(&scene);
     loop.Tick();
     sv = scene.CreateObject("SvManager")
-             ->AddComponent<SvManager>(ServerServices{&world, &events, &plugins, &parts, &process});
+             ->AddComponent<SvManager>(ServerServices{&world, &parts, &process});
   }
   void TearDown() override {
     engine::Scenes::SetActive(nullptr);
@@ -119,13 +132,12 @@ class ServerManager : public ::testing::Test {
     return process.exitCode;
   }
 
-  test::TempFolder dir;
+  test::TempDir dir{"qwserver"};
   std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
   engine::Scene scene{"Game", 0};
   engine::FrameLoop loop{&scene};
   FakeWorld world;
-  FakeEvents events;
-  StandInPlugins plugins;
+  EventLog events;
   FakeParts parts;
   FakeProcess process;
   SvManager* sv = nullptr;
@@ -176,9 +188,9 @@ TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
   EXPECT_EQ(ConsoleHandler::SvManager, sv);
   // The groups watcher reads its file before the database opens.
   ASSERT_GE(events.raised.size(), 3u);
-  EXPECT_EQ(events.raised[0].first, ManagerEvent::ManagerReadGroups);
-  EXPECT_EQ(events.raised[1].first, ManagerEvent::ManagerLoad);
-  EXPECT_EQ(events.Count(ManagerEvent::ManagerStart), 1);
+  EXPECT_EQ(events.raised[0].first, GameSourceEvent::ManagerReadGroups);
+  EXPECT_EQ(events.raised[1].first, GameSourceEvent::ManagerLoad);
+  EXPECT_EQ(events.Count(GameSourceEvent::ManagerStart), 1);
   // The files an admin edits exist after the first start.
   for (const char* f : {"settings.json", "npc_names.txt", "skins.txt", "announcements.txt", "whitelist.txt",
                         "videos.json", "server_info.txt"})
@@ -202,8 +214,8 @@ TEST_F(ServerManager, MapNameFromTheFirstMapArgumentMatchedExactly) {
   WriteSettings(R"({"port": 0, "hostName": "127.0.0.1"})");
   for (const auto& c : cases) {
     FakeWorld w;
-    FakeEvents e;
-    auto* m = scene.CreateObject("m")->AddComponent<SvManager>(ServerServices{&w, &e, &plugins, &parts, &process});
+    EventLog e;
+    auto* m = scene.CreateObject("m")->AddComponent<SvManager>(ServerServices{&w, &parts, &process});
     LogCapture log;
     std::optional<int> code;
     try {
@@ -218,7 +230,7 @@ TEST_F(ServerManager, MapNameFromTheFirstMapArgumentMatchedExactly) {
       EXPECT_EQ(code, 1);
       EXPECT_TRUE(log.Contains("[SVR] beta: Map not found. Closing in 2000ms.."));
       EXPECT_FALSE(log.Contains("[SVR] Initializing API.."));
-      EXPECT_EQ(e.Count(ManagerEvent::ManagerSave), 0);  // no database yet
+      EXPECT_EQ(e.Count(GameSourceEvent::ManagerSave), 0);  // no database yet
     }
     scene.DestroyImmediate(m->gameObject());
   }
@@ -252,7 +264,7 @@ TEST_F(ServerManager, ShutdownWithAndWithoutAReason) {
   }
   EXPECT_TRUE(process.sleeps.empty());
   EXPECT_FALSE(log.Contains("Closing in"));
-  EXPECT_EQ(events.raised.back().first, ManagerEvent::ManagerSave);
+  EXPECT_EQ(events.raised.back().first, GameSourceEvent::ManagerSave);
   EXPECT_EQ(sv->database, nullptr);
 }
 
@@ -273,7 +285,7 @@ TEST_F(ServerManager, ShutdownWithAReasonWaitsSavesAndStopsTheWebServer) {
   }
   EXPECT_TRUE(log.Contains("[SVR] Host not set correctly. Closing in 2000ms.."));
   EXPECT_EQ(process.sleeps, std::vector<int>{2000});
-  EXPECT_EQ(events.Count(ManagerEvent::ManagerSave), 1);
+  EXPECT_EQ(events.Count(GameSourceEvent::ManagerSave), 1);
   EXPECT_EQ(sv->database, nullptr);
   EXPECT_EQ(sv->webServer, nullptr);
 }
@@ -308,20 +320,23 @@ TEST_F(ServerManager, SinglePlayerWatchdogQuitsSoonAfterTheLastPeerLeaves) {
 }
 
 TEST_F(ServerManager, ManagerUpdateOncePerFrameAndFixedUpdateOnlyOnceStarted) {
-  sv->OnPhysicsStep();
-  EXPECT_EQ(events.Count(ManagerEvent::ManagerFixedUpdate), 0);
+  {
+    QWAPI early(dir.path / "Plugins");  // connects the registry
+    sv->OnPhysicsStep();
+    EXPECT_EQ(events.Count(GameSourceEvent::ManagerFixedUpdate), 0);
+  }
   WriteSettings(R"({"port": 0, "hostName": "127.0.0.1"})");
   AddMap("Default");
   ASSERT_EQ(Start(), std::nullopt);
   sv->OnPhysicsStep();
-  EXPECT_EQ(events.Count(ManagerEvent::ManagerFixedUpdate), 1);
+  EXPECT_EQ(events.Count(GameSourceEvent::ManagerFixedUpdate), 1);
 
   events.raised.clear();
   Frames(50);
-  ASSERT_EQ(events.Count(ManagerEvent::ManagerUpdate), 50);
+  ASSERT_EQ(events.Count(GameSourceEvent::ManagerUpdate), 50);
   std::set<int64_t> frames;
   for (auto& [e, frame] : events.raised)
-    if (e == ManagerEvent::ManagerUpdate) frames.insert(frame);
+    if (e == GameSourceEvent::ManagerUpdate) frames.insert(frame);
   EXPECT_EQ(frames.size(), 50u);
 }
 
