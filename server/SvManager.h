@@ -26,6 +26,7 @@
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Component.h"
+#include "engine/math/Bounds.h"
 #include "engine/net/NetHost.h"
 #include "engine/web/StaticWebServer.h"
 #include "foundation/Buffers.h"
@@ -102,6 +103,15 @@ class SvManager : public engine::Component, public DatabaseHost {
   // The ID for an entity that becomes live: the oldest freed ID, else the
   // number of registered entities + 1.
   int NewEntityID(std::size_t registeredEntities);
+  // Where an item of these local bounds lies when dropped along direction
+  // onto a surface hit at hitPoint with that normal: thinnest side down,
+  // forward along the direction's projection onto the surface.
+  struct DropPose {
+    engine::Vector3 position;
+    engine::Quaternion rotation;
+  };
+  static DropPose GetDropPose(const engine::Bounds& localBounds, engine::Vector3 hitPoint, engine::Vector3 normal,
+                              engine::Vector3 direction);
 
   // The transport host, none before it is opened.
   engine::NetHost* Host() const { return manager ? manager->Host() : nullptr; }

@@ -448,3 +448,49 @@ TEST(EntityIDs, FreedIDsFirstOldestFirstThenCountPlusOne) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+using engine::Bounds;
+using engine::Vector3;
+
+void ExpectNear(Vector3 a, Vector3 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST(DroppedItems, LieOnTheirThinnestSideFacingAlongTheSurface) {
+  struct Case {
+    const char* name;
+    Bounds bounds;
+    Vector3 normal, direction;
+    Vector3 thinAxis;                    // the local axis that must end up along the normal
+    Vector3 forward;                     // where the rotated forward must point
+    float lift;                          // distance from the hit point along the normal
+  };
+  const Vector3 up{0, 1, 0};
+  const Case cases[] = {
+      {"depth thinnest", Bounds({0, 0, 0.05f}, {2, 1, 0.2f}), up, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}, 0.05f},
+      {"x and y equal, below z: y side", Bounds({0, 0.1f, 0}, {0.2f, 0.2f, 1}), up, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}, 0},
+      {"width thinnest", Bounds({0.02f, 0, 0}, {0.1f, 1, 2}), up, {1, 0, 0}, {1, 0, 0}, {0, 0, 0}, 0.07f},
+      {"at a slant", Bounds({}, {1, 0.2f, 1}), up, Vector3{1, -1, 0}.Normalized(), {0, 1, 0}, {1, 0, 0}, 0.1f},
+      {"straight into the surface", Bounds({}, {1, 0.2f, 1}), up, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}, 0.1f},
+  };
+  const Vector3 hit{3, 4, 5};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pose = SvManager::GetDropPose(c.bounds, hit, c.normal, c.direction);
+    ExpectNear(pose.position, hit + c.normal * c.lift);
+    const Vector3 thin = pose.rotation * c.thinAxis;
+    EXPECT_NEAR(std::abs(Vector3::Dot(thin, c.normal)), 1, 1e-4f);
+    if (c.forward.SqrMagnitude() > 0) ExpectNear(pose.rotation * Vector3{0, 0, 1}, c.forward);
+  }
+  // Straight into the surface: only the base rotation is left.
+  auto pose = SvManager::GetDropPose(Bounds({}, {1, 0.2f, 1}), hit, up, {0, -1, 0});
+  ExpectNear(pose.rotation * Vector3{1, 0, 0}, {1, 0, 0});
+}
+
+}  // namespace
+}  // namespace qw
