@@ -43,7 +43,7 @@ bool Inside(const fs::path& folder, const fs::path& path) {
 }  // namespace
 
 StaticWebServer::StaticWebServer(Options options) : options_(std::move(options)) {
-  if (options_.urlPath.empty() || options_.urlPath.front() != '/') options_.urlPath.insert(0, "/");
+  if (options_.urlPath.empty() || options_.urlPath.front() != '/') options_.urlPath = "/" + options_.urlPath;
   if (options_.urlPath.back() != '/') options_.urlPath.push_back('/');
 }
 
