@@ -1,10 +1,9 @@
 // The program's entry: reads the command line, chooses the role and owns
 // the frame loop. "-batchmode" makes a dedicated server (no window, audio or
 // input); anything else is a client.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
-
-#include <atomic>
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Scene.h"
@@ -67,6 +66,8 @@ int main(int argc, char** argv) {
 
   if (cl.Has("-batchmode")) return RunServer(cl);
 
-  std::fprintf(stderr, "The Quenwick client is not built yet; start with -batchmode for the dedicated server.\n");
+  std::fprintf(
+      stderr,
+      "The Quenwick client is not built yet; start with -batchmode for the dedicated server.\n");
   return 2;
 }

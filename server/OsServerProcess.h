@@ -15,7 +15,9 @@ namespace qw {
 
 class OsServerProcess : public ServerProcess {
  public:
-  void Sleep(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+  void Sleep(int milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
   [[noreturn]] void Exit(int exitCode) override {
     engine::Log::Flush();
     std::_Exit(exitCode);

@@ -55,7 +55,8 @@ class ServerWorld {
   // once every record is placed; failed gets the reason when the file is
   // missing or broken.
   virtual void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
-                         std::function<void()> done, std::function<void(const std::string&)> failed) = 0;
+                         std::function<void()> done,
+                         std::function<void(const std::string&)> failed) = 0;
 
   // Map post-processing, in the order the server manager calls them.
   // Moves every object that clients are not sent behind its siblings.
@@ -63,7 +64,8 @@ class ServerWorld {
   // Calls write with the record of every object sent to clients, in object
   // order; graph modifiers on plain props stay disabled until
   // EnableNavModifiers.
-  virtual void ForEachClientMapRecord(const std::function<void(std::span<const WireValue>)>& write) = 0;
+  virtual void ForEachClientMapRecord(
+      const std::function<void(std::span<const WireValue>)>& write) = 0;
   virtual void SetMapData(std::vector<std::uint8_t> mapData, std::string mapHash) = 0;
   // Registers a place for each child of the scene root, in order.
   virtual void RegisterPlaces() = 0;
@@ -73,8 +75,8 @@ class ServerWorld {
   // Scans every graph within the forced bounds, standing a temporary box
   // collider at groundBox under the map during the scan, and gives the
   // graphs' serialised form; none when the map has no path finder.
-  virtual std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds& bounds,
-                                                                  const engine::Bounds& groundBox) = 0;
+  virtual std::optional<std::vector<std::uint8_t>> BuildNavGraphs(
+      const engine::Bounds& bounds, const engine::Bounds& groundBox) = 0;
   virtual void EnableNavModifiers() = 0;
   virtual void InitializeWaypointGroups(SvManager& manager) = 0;
   // The spawn pools of every job of the plugin host.
@@ -91,7 +93,8 @@ class ServerWorld {
 
   // The shared manager's transport host: null until started, or when it
   // could not be made.
-  virtual engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) = 0;
+  virtual engine::NetHost* StartHost(int peers, std::uint16_t port,
+                                     const std::string& hostName) = 0;
   virtual engine::NetHost* Host() = 0;
   // The time-out and throttle of an admitted peer.
   virtual void ConfigurePeer(engine::PeerId peer) = 0;

@@ -15,7 +15,9 @@ class StandInParts : public ServerParts {
   // Message ids 6 to 144.
   static constexpr int kClientRequests = 139;
 
-  void AppendHandlers(std::vector<Handler>& handler) override { handler.resize(handler.size() + kClientRequests); }
+  void AppendHandlers(std::vector<Handler>& handler) override {
+    handler.resize(handler.size() + kClientRequests);
+  }
   void RegisterCommands(SvManager&) override {}
   void Handshake(SvManager&, ConnectionData&, SvPacket) override {}
   void ForEachHuman(const std::function<void(HumanRoute&)>&) override {}

@@ -47,12 +47,14 @@ std::vector<std::filesystem::path> StandInWorld::MapFiles() const {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(Paths::absoluteMapsPath, ec))
-    if (entry.is_regular_file(ec) && entry.path().extension() == Paths::mapExtension) files.push_back(entry.path());
+    if (entry.is_regular_file(ec) && entry.path().extension() == Paths::mapExtension)
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
 
-void StandInWorld::ReadLevel(engine::Component& owner, const std::filesystem::path& file, std::function<void()> done,
+void StandInWorld::ReadLevel(engine::Component& owner, const std::filesystem::path& file,
+                             std::function<void()> done,
                              std::function<void(const std::string&)> failed) {
   owner.StartRoutine(ReadAfterAFrame(file, std::move(done), std::move(failed)));
 }
@@ -62,7 +64,8 @@ void StandInWorld::SetMapData(std::vector<std::uint8_t> data, std::string hash) 
   mapHash = std::move(hash);
 }
 
-engine::NetHost* StandInWorld::StartHost(int peers, std::uint16_t port, const std::string& hostName) {
+engine::NetHost* StandInWorld::StartHost(int peers, std::uint16_t port,
+                                         const std::string& hostName) {
   engine::HostSettings s;
   s.peerCount = static_cast<std::size_t>(std::max(peers, 1));
   s.bind = true;

@@ -26,7 +26,8 @@ class StandInWorld : public ServerWorld {
   void LoadAssetBundles() override {}
   std::vector<std::string> AssetBundleNames() const override { return {}; }
   void SetSkins(const std::vector<std::string>&) override {}
-  void ReadLevel(engine::Component& owner, const std::filesystem::path& file, std::function<void()> done,
+  void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
+                 std::function<void()> done,
                  std::function<void(const std::string&)> failed) override;
   void OrderMapObjects() override {}
   void ForEachClientMapRecord(const std::function<void(std::span<const WireValue>)>&) override {}
@@ -34,7 +35,8 @@ class StandInWorld : public ServerWorld {
   void RegisterPlaces() override {}
   engine::Bounds MapBounds() const override { return {}; }
   void LoadNavGraphs(std::span<const std::uint8_t>) override {}
-  std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds&, const engine::Bounds&) override {
+  std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds&,
+                                                          const engine::Bounds&) override {
     return std::nullopt;
   }
   void EnableNavModifiers() override {}

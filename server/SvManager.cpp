@@ -29,7 +29,8 @@ constexpr double kWatchdogGrace = 5;
 void WriteMissingDefaults() {
   const std::pair<const std::string*, const char*> defaults[] = {
       {&Paths::npcFile, "# Names of computer-controlled characters, one per line.\n"},
-      {&Paths::skinsFile, "# Player templates that computer-controlled characters wear, one per line.\n"},
+      {&Paths::skinsFile,
+       "# Player templates that computer-controlled characters wear, one per line.\n"},
       {&Paths::announcementsFile, "# Messages sent to every player now and then, one per line.\n"},
       {&Paths::videosFile, "[]\n"},
       {&Paths::serverInfoFile, ""},
@@ -40,16 +41,15 @@ void WriteMissingDefaults() {
       Log::Warn("[SVR] Could not write the default file {}", *file);
   const std::string whitelist = Paths::AbsolutePath(Paths::whitelistFile);
   if (!std::filesystem::exists(whitelist, ec) &&
-      !engine::WriteFileAtomic(whitelist, "# Accounts let in while the whitelist is on, one per line.\n"))
+      !engine::WriteFileAtomic(whitelist,
+                               "# Accounts let in while the whitelist is on, one per line.\n"))
     Log::Warn("[SVR] Could not write the default file {}", whitelist);
 }
 
 }  // namespace
 
 SvManager::SvManager(ServerServices services)
-    : manager(services.world),
-      parts_(services.parts),
-      process_(services.process) {}
+    : manager(services.world), parts_(services.parts), process_(services.process) {}
 
 SvManager::~SvManager() {
   if (webServer) webServer->Stop();
@@ -83,10 +83,12 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
   // 5. The web folder, before the map is looked up.
   if (settings.cef) {
     Log::Info("[HTTP] Instantiating HTTPServer..");
-    std::string prefix = std::string(settings.http.https ? "https" : "http") + "://" + settings.http.internalHost +
-                         ":" + std::to_string(settings.http.port) + "/";
+    std::string prefix = std::string(settings.http.https ? "https" : "http") + "://" +
+                         settings.http.internalHost + ":" + std::to_string(settings.http.port) +
+                         "/";
     if (settings.http.port < 1 || settings.http.port > 65535) {
-      Log::Error("[HTTP] Port {} of {} is not a port; the web server is not started", settings.http.port, prefix);
+      Log::Error("[HTTP] Port {} of {} is not a port; the web server is not started",
+                 settings.http.port, prefix);
     } else {
       webServer = std::make_unique<engine::StaticWebServer>(engine::StaticWebServer::Options{
           .host = settings.http.internalHost,
@@ -152,14 +154,17 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
   // 15. The rest of start-up runs when the map is placed.
   Log::Info("[SVR] Reading map..");
   manager->ReadLevel(
-      *this, mapPath_, [this] { PostProcess(); }, [this](const std::string& reason) { ForceQuit(reason); });
+      *this, mapPath_, [this] { PostProcess(); },
+      [this](const std::string& reason) { ForceQuit(reason); });
 }
 
 void SvManager::SaveAll() {
   if (database) Raise(GameSourceEvent::ManagerSave);
 }
 
-void SvManager::ForceQuit(const std::string& message) { ForceQuit(message, message.empty() ? 0 : 1); }
+void SvManager::ForceQuit(const std::string& message) {
+  ForceQuit(message, message.empty() ? 0 : 1);
+}
 
 void SvManager::ForceQuit(const std::string& message, int exitCode) {
   // A second call during the shutdown (a failing save, the database
@@ -188,7 +193,8 @@ void SvManager::ForceQuit(const std::string& message, int exitCode) {
 }
 
 void SvManager::OnPhysicsStep() {
-  if (manager && manager->isServer() && manager->gameStarted()) Raise(GameSourceEvent::ManagerFixedUpdate);
+  if (manager && manager->isServer() && manager->gameStarted())
+    Raise(GameSourceEvent::ManagerFixedUpdate);
 }
 
 engine::Routine SvManager::SingleplayerLoop() {

@@ -110,8 +110,8 @@ class SvManager : public engine::Component, public DatabaseHost {
     engine::Vector3 position;
     engine::Quaternion rotation;
   };
-  static DropPose GetDropPose(const engine::Bounds& localBounds, engine::Vector3 hitPoint, engine::Vector3 normal,
-                              engine::Vector3 direction);
+  static DropPose GetDropPose(const engine::Bounds& localBounds, engine::Vector3 hitPoint,
+                              engine::Vector3 normal, engine::Vector3 direction);
 
   // The transport host, none before it is opened.
   engine::NetHost* Host() const { return manager ? manager->Host() : nullptr; }

@@ -18,8 +18,8 @@ int SvManager::NewEntityID(std::size_t registeredEntities) {
   return static_cast<int>(registeredEntities) + 1;
 }
 
-SvManager::DropPose SvManager::GetDropPose(const engine::Bounds& localBounds, Vector3 hitPoint, Vector3 normal,
-                                           Vector3 direction) {
+SvManager::DropPose SvManager::GetDropPose(const engine::Bounds& localBounds, Vector3 hitPoint,
+                                           Vector3 normal, Vector3 direction) {
   const Vector3 e = localBounds.extents(), c = localBounds.center;
   // The thinnest axis goes vertical; lift is the origin's height above the
   // face that then lies lowest. Ties fall to the later axis.
@@ -36,8 +36,9 @@ SvManager::DropPose SvManager::GetDropPose(const engine::Bounds& localBounds, Ve
     lift = e.z - c.z;
   }
   const float nn = Vector3::Dot(normal, normal);
-  const Vector3 along =
-      nn < std::numeric_limits<float>::denorm_min() ? direction : direction - normal * (Vector3::Dot(direction, normal) / nn);
+  const Vector3 along = nn < std::numeric_limits<float>::denorm_min()
+                            ? direction
+                            : direction - normal * (Vector3::Dot(direction, normal) / nn);
   return {hitPoint + normal * lift, Util::SafeLookRotation(along, normal) * base};
 }
 

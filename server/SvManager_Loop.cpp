@@ -22,8 +22,8 @@ engine::Routine SvManager::ServerLoop() {
       co_return;
     }
     const NetEventType type = result == 0 ? NetEventType::None : netEvent.type;
-    if (type == NetEventType::Connect || type == NetEventType::Receive || type == NetEventType::Disconnect ||
-        type == NetEventType::Timeout) {
+    if (type == NetEventType::Connect || type == NetEventType::Receive ||
+        type == NetEventType::Disconnect || type == NetEventType::Timeout) {
       HandleEvent(*host, netEvent);
       continue;
     }
@@ -47,13 +47,15 @@ void SvManager::HandleEvent(engine::NetHost& host, const engine::NetEvent& event
         Dispatch(event);
         break;
       default:
-        if (parts_->IsKickVoteTarget(event.peer)) kickedConnections.Limit(host.Address(event.peer), true);
+        if (parts_->IsKickVoteTarget(event.peer))
+          kickedConnections.Limit(host.Address(event.peer), true);
         RemoveConnection(event.peer);
         break;
     }
   } catch (const std::exception& e) {
     // Nothing one peer sends may stop the loop.
-    Log::Error("[SVR] Error handling transport event from {0}: {1}", host.Address(event.peer), e.what());
+    Log::Error("[SVR] Error handling transport event from {0}: {1}", host.Address(event.peer),
+               e.what());
   }
 }
 
@@ -102,7 +104,8 @@ void SvManager::Dispatch(const engine::NetEvent& event) {
   if (player != connectedPlayers.end() && player->second) {
     try {
       const auto index = static_cast<std::size_t>(id);
-      if (index >= handler.size() || !handler[index]) throw std::runtime_error("no handler for this message");
+      if (index >= handler.size() || !handler[index])
+        throw std::runtime_error("no handler for this message");
       handler[index](*player->second);
     } catch (const std::exception& e) {
       Log::Error("[SVR] Error handling packet {0}: {1}", ToString(id), e.what());
@@ -128,7 +131,8 @@ void SvManager::HandleHandshake(engine::PeerId peer, SvPacket id) {
 }
 
 void SvManager::SendToConnection(engine::PeerId connection, Channel channel) {
-  if (engine::NetHost* host = Host()) Util::CustomSend(*host, connection, Buffers::Message(), channel);
+  if (engine::NetHost* host = Host())
+    Util::CustomSend(*host, connection, Buffers::Message(), channel);
 }
 
 void SvManager::SendWrittenToAll(Channel channel) {
@@ -142,7 +146,8 @@ void SvManager::SendWrittenToAll(Channel channel) {
   });
 }
 
-void SvManager::DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration) {
+void SvManager::DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color,
+                         float duration) {
   SendToAll(Channel::Reliable, ClPacket::DrawLine, start, end, color, duration);
 }
 

@@ -42,20 +42,24 @@ void SvManager::PrepareNavMesh(const std::string& mapHash) {
   if (std::filesystem::exists(cache, ec)) {
     Log::Info("[SVR] Cached NavMesh found - Loading..");
     if (auto bytes = engine::ReadFile(cache)) {
-      manager->LoadNavGraphs(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+      manager->LoadNavGraphs(
+          std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     } else {
       Log::Error("[SVR] Could not read {}", cache.string());
     }
   } else {
     const engine::Bounds bounds = manager->MapBounds();
     engine::Vector3 ground{bounds.size.x, 0, bounds.size.z};
-    if (ground.SqrMagnitude() > kMaxGroundSize * kMaxGroundSize) ground = ground.Normalized() * kMaxGroundSize;
+    if (ground.SqrMagnitude() > kMaxGroundSize * kMaxGroundSize)
+      ground = ground.Normalized() * kMaxGroundSize;
     const engine::Bounds groundBox({bounds.center.x, -6, bounds.center.z}, ground);
-    Log::Info("[SVR] Building NavMesh - Map Size: ({:.2f}, {:.2f}, {:.2f})", bounds.size.x, bounds.size.y,
-              bounds.size.z);
+    Log::Info("[SVR] Building NavMesh - Map Size: ({:.2f}, {:.2f}, {:.2f})", bounds.size.x,
+              bounds.size.y, bounds.size.z);
     if (auto graphs = manager->BuildNavGraphs(bounds, groundBox)) {
       std::filesystem::create_directories(cache.parent_path(), ec);
-      if (!engine::WriteFileAtomic(cache, std::string_view(reinterpret_cast<const char*>(graphs->data()), graphs->size())))
+      if (!engine::WriteFileAtomic(
+              cache,
+              std::string_view(reinterpret_cast<const char*>(graphs->data()), graphs->size())))
         Log::Error("[SVR] Could not write {}", cache.string());
     }
   }
@@ -69,7 +73,8 @@ void SvManager::PostProcess() {
 
   // 3. The client map data: every record back to back, no header.
   Buffers::writer.SeekZero();
-  manager->ForEachClientMapRecord([](std::span<const WireValue> args) { Buffers::WriteObject(args); });
+  manager->ForEachClientMapRecord(
+      [](std::span<const WireValue> args) { Buffers::WriteObject(args); });
   const auto written = Buffers::Message();
   std::vector<std::uint8_t> mapData(written.begin(), written.end());
   std::string mapHash = Util::GetChecksum(std::span<const std::uint8_t>(mapData));
@@ -112,8 +117,9 @@ void SvManager::PostProcess() {
   StartRoutineIf(parts_->SendUpdatesToPlayers(*this));
   StartRoutineIf(parts_->TimerSync(*this));
   if (settings.announcements.enabled)
-    StartRoutine(files->Announcements(settings.announcements.interval,
-                                      [this](const std::string& line) { parts_->ChatSendToAll(line); }));
+    StartRoutine(
+        files->Announcements(settings.announcements.interval,
+                             [this](const std::string& line) { parts_->ChatSendToAll(line); }));
 
   // 14 to 16.
   manager->SetGameStarted(true);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <httplib.h>
 #include <stdlib.h>
 
@@ -42,8 +41,9 @@ TEST(StaticWebServer, ServesTheFolderFromMemoryAndNothingOutsideIt) {
   ASSERT_TRUE(css);
   EXPECT_EQ(css->body, "p{}");
 
-  for (const char* path : {"/public/../secret.txt", "/public/%2e%2e/secret.txt", "/public/css/../../secret.txt",
-                           "/public/link.txt", "/secret.txt", "/index.html", "/public/", "/public/missing"}) {
+  for (const char* path :
+       {"/public/../secret.txt", "/public/%2e%2e/secret.txt", "/public/css/../../secret.txt",
+        "/public/link.txt", "/secret.txt", "/index.html", "/public/", "/public/missing"}) {
     auto res = client.Get(path);
     ASSERT_TRUE(res) << path;
     EXPECT_NE(res->status, 200) << path;

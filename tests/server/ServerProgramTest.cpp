@@ -1,9 +1,8 @@
 // The real program as a dedicated server in a temporary folder, on a free
 // loopback port, driven by real ENet clients.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -128,7 +127,8 @@ class Client {
           connected = true;
           end = Clock::now() + 400ms;
         }
-        if (e.type == engine::NetEventType::Disconnect || e.type == engine::NetEventType::Timeout) return e.data;
+        if (e.type == engine::NetEventType::Disconnect || e.type == engine::NetEventType::Timeout)
+          return e.data;
       }
     }
     EXPECT_TRUE(connected) << "never connected";
@@ -150,16 +150,20 @@ class Client {
   engine::PeerId peer_ = 0;
 };
 
-constexpr auto code = [](DisconnectTypes t) { return std::optional<uint32_t>(static_cast<uint32_t>(t)); };
+constexpr auto code = [](DisconnectTypes t) {
+  return std::optional<uint32_t>(static_cast<uint32_t>(t));
+};
 
 TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
   const uint16_t port = FreePort(SOCK_DGRAM);
-  ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1", "players": 1})");
+  ServerProgram server(R"({"port": )" + std::to_string(port) +
+                       R"(, "hostName": "127.0.0.1", "players": 1})");
   server.Start();
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients on UDP port: " + std::to_string(port)))
+  ASSERT_TRUE(
+      server.WaitForOutput("[SVR] Ready to serve clients on UDP port: " + std::to_string(port)))
       << server.Output();
-  for (const char* line : {"[SVR] Map: Default", "[SVR] Game version: ", "[SVR] DB version: ", "[SVR] Plugins (0):",
-                           "[SVR] Asset Bundles (0):"})
+  for (const char* line : {"[SVR] Map: Default", "[SVR] Game version: ", "[SVR] DB version: ",
+                           "[SVR] Plugins (0):", "[SVR] Asset Bundles (0):"})
     EXPECT_TRUE(server.WaitForOutput(line, 2s)) << line;
   const uint32_t good = server.VersionHash(), bad = good ^ 1;
 
@@ -169,7 +173,8 @@ TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
   EXPECT_EQ(fullAndWrongVersion.Attempt(port, bad), code(DisconnectTypes::Full));
   first.Leave();
   EXPECT_EQ(wrongVersion.Attempt(port, bad), code(DisconnectTypes::Incompatible));  // attempt 2
-  EXPECT_TRUE(server.WaitForOutput("[SVR] Incompatible version: 127.0.0.1 : " + std::to_string(bad), 2s));
+  EXPECT_TRUE(
+      server.WaitForOutput("[SVR] Incompatible version: 127.0.0.1 : " + std::to_string(bad), 2s));
   EXPECT_EQ(second.Attempt(port, good), std::nullopt);  // attempt 3
   second.Leave();
   EXPECT_EQ(third.Attempt(port, good), std::nullopt);  // attempt 4
@@ -182,17 +187,20 @@ TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
 }
 
 TEST(ServerProgram, MissingMapEndsWithItsMessageAndAnErrorCode) {
-  ServerProgram server(R"({"map": "Nowhere", "port": )" + std::to_string(FreePort(SOCK_DGRAM)) + "}");
+  ServerProgram server(R"({"map": "Nowhere", "port": )" + std::to_string(FreePort(SOCK_DGRAM)) +
+                       "}");
   server.Start();
   EXPECT_EQ(server.WaitForExit(), 1);
-  EXPECT_NE(server.Output().find("[SVR] Nowhere: Map not found. Closing in 2000ms.."), std::string::npos)
+  EXPECT_NE(server.Output().find("[SVR] Nowhere: Map not found. Closing in 2000ms.."),
+            std::string::npos)
       << server.Output();
 }
 
 TEST(ServerProgram, WebFolderServesItsFilesAndNothingElse) {
   const uint16_t http = FreePort(SOCK_STREAM);
   ServerProgram server(R"({"port": )" + std::to_string(FreePort(SOCK_DGRAM)) + R"(, "cef": true,
-                          "http": {"port": )" + std::to_string(http) + R"(, "internalHost": "127.0.0.1"}})");
+                          "http": {"port": )" +
+                       std::to_string(http) + R"(, "internalHost": "127.0.0.1"}})");
   std::filesystem::create_directories(server.dir.path / "www");
   engine::WriteFileAtomic(server.dir.path / "www" / "hello.txt", "hello");
   server.Start();
@@ -204,7 +212,8 @@ TEST(ServerProgram, WebFolderServesItsFilesAndNothingElse) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200);
   EXPECT_EQ(ok->body, "hello");
-  for (const char* path : {"/public/../settings.json", "/public/%2e%2e/settings.json", "/settings.json"}) {
+  for (const char* path :
+       {"/public/../settings.json", "/public/%2e%2e/settings.json", "/settings.json"}) {
     auto res = client.Get(path);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 404) << path;

@@ -47,11 +47,13 @@ struct EventLog {
     for (GameSourceEvent e : {GameSourceEvent::ManagerStart, GameSourceEvent::ManagerUpdate,
                               GameSourceEvent::ManagerFixedUpdate, GameSourceEvent::ManagerSave,
                               GameSourceEvent::ManagerLoad})
-      GameSourceHandler::Add(e, EventHandler::FromCallable("log", [this, e](SvManager*) { Record(e); }),
-                             ExecutionMode::Event);
-    GameSourceHandler::Add(GameSourceEvent::ManagerReadGroups,
-                           EventHandler::FromCallable("log", [this] { Record(GameSourceEvent::ManagerReadGroups); }),
-                           ExecutionMode::Event);
+      GameSourceHandler::Add(
+          e, EventHandler::FromCallable("log", [this, e](SvManager*) { Record(e); }),
+          ExecutionMode::Event);
+    GameSourceHandler::Add(
+        GameSourceEvent::ManagerReadGroups,
+        EventHandler::FromCallable("log", [this] { Record(GameSourceEvent::ManagerReadGroups); }),
+        ExecutionMode::Event);
   }
   ~EventLog() { GameSourceHandler::Clear(); }
   void Record(GameSourceEvent e) { raised.emplace_back(e, engine::Time::Get().frameCount()); }
@@ -66,7 +68,8 @@ struct EventLog {
 struct FakeWorld : StandInWorld {
   std::vector<std::string> calls;
   void OrderMapObjects() override { calls.push_back("order"); }
-  void ForEachClientMapRecord(const std::function<void(std::span<const WireValue>)>& write) override {
+  void ForEachClientMapRecord(
+      const std::function<void(std::span<const WireValue>)>& write) override {
     calls.push_back("records");
     const WireValue a[] = {std::int32_t{7}, std::string("x")};
     write(a);
@@ -112,7 +115,9 @@ class ServerManager : public ::testing::Test {
     engine::SetUserDirOverride({});
     Paths::Rebuild();
   }
-  void WriteSettings(const std::string& json) { engine::WriteFileAtomic(dir.path / "settings.json", json); }
+  void WriteSettings(const std::string& json) {
+    engine::WriteFileAtomic(dir.path / "settings.json", json);
+  }
   void AddMap(const std::string& name, const std::string& text = "") {
     engine::WriteFileAtomic(dir.path / "Maps" / (name + ".qwm"), text);
   }
@@ -158,14 +163,27 @@ TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
 
   const auto lines = log.Lines();
   int at = 0;
-  for (const char* text :
-       {"[SVR] Reading settings..", "[SVR] Initializing handlers..", "[SVR] Found map path: ",
-        "[SVR] Initializing API..", "[GM] Reading groups..", "[GM] Reading videos..", "[SVR] Reading server info..",
-        "[SVR] Reading announcements..", "[SVR] Registering QW Commands..", "[DB] Instantiating database..",
-        "[SVR] Reading map..", "[SVR] Processing map..", "[SVR] Building NavMesh - Map Size: (0.00, 0.00, 0.00)",
-        "[SVR] Initializing map entities..", "[SVR] Starting Host..", "[SVR] Ready to serve clients on UDP port: ",
-        "[SVR] Map: Default", "[SVR] Game version: 0.1.0", "[SVR] DB version: 1.02", "[SVR] Plugins (0):",
-        "[SVR] Asset Bundles (0):"}) {
+  for (const char* text : {"[SVR] Reading settings..",
+                           "[SVR] Initializing handlers..",
+                           "[SVR] Found map path: ",
+                           "[SVR] Initializing API..",
+                           "[GM] Reading groups..",
+                           "[GM] Reading videos..",
+                           "[SVR] Reading server info..",
+                           "[SVR] Reading announcements..",
+                           "[SVR] Registering QW Commands..",
+                           "[DB] Instantiating database..",
+                           "[SVR] Reading map..",
+                           "[SVR] Processing map..",
+                           "[SVR] Building NavMesh - Map Size: (0.00, 0.00, 0.00)",
+                           "[SVR] Initializing map entities..",
+                           "[SVR] Starting Host..",
+                           "[SVR] Ready to serve clients on UDP port: ",
+                           "[SVR] Map: Default",
+                           "[SVR] Game version: 0.1.0",
+                           "[SVR] DB version: 1.02",
+                           "[SVR] Plugins (0):",
+                           "[SVR] Asset Bundles (0):"}) {
     int next = Find(lines, text, at);
     ASSERT_GE(next, 0) << "missing or out of order: " << text;
     at = next + 1;
@@ -175,8 +193,9 @@ TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
   ASSERT_NE(sv->Host(), nullptr);
   EXPECT_NE(Find(lines, "UDP port: " + std::to_string(sv->Host()->Port())), -1);
 
-  EXPECT_EQ(world.calls, (std::vector<std::string>{"order", "records", "places", "nav modifiers", "waypoints",
-                                                   "job pools", "entities", "apartments"}));
+  EXPECT_EQ(world.calls,
+            (std::vector<std::string>{"order", "records", "places", "nav modifiers", "waypoints",
+                                      "job pools", "entities", "apartments"}));
   // The records back to back: int 7, the string "x", float 1.5.
   const std::vector<std::uint8_t> expected = {7, 0, 0, 0, 1, 'x', 0, 0, 0xC0, 0x3F};
   EXPECT_EQ(world.mapData, expected);
@@ -192,8 +211,8 @@ TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
   EXPECT_EQ(events.raised[1].first, GameSourceEvent::ManagerLoad);
   EXPECT_EQ(events.Count(GameSourceEvent::ManagerStart), 1);
   // The files an admin edits exist after the first start.
-  for (const char* f : {"settings.json", "npc_names.txt", "skins.txt", "announcements.txt", "whitelist.txt",
-                        "videos.json", "server_info.txt"})
+  for (const char* f : {"settings.json", "npc_names.txt", "skins.txt", "announcements.txt",
+                        "whitelist.txt", "videos.json", "server_info.txt"})
     EXPECT_TRUE(std::filesystem::exists(dir.path / f)) << f;
 }
 
@@ -215,7 +234,8 @@ TEST_F(ServerManager, MapNameFromTheFirstMapArgumentMatchedExactly) {
   for (const auto& c : cases) {
     FakeWorld w;
     EventLog e;
-    auto* m = scene.CreateObject("m")->AddComponent<SvManager>(ServerServices{&w, &parts, &process});
+    auto* m =
+        scene.CreateObject("m")->AddComponent<SvManager>(ServerServices{&w, &parts, &process});
     LogCapture log;
     std::optional<int> code;
     try {
@@ -352,7 +372,8 @@ struct TestClient {
     while (host->Service(e) > 0) {
       if (e.type == engine::NetEventType::Connect) connected = true;
       if (e.type == engine::NetEventType::Disconnect) disconnected = e.data;
-      if (e.type == engine::NetEventType::Receive) received.emplace_back(e.packet.begin(), e.packet.end());
+      if (e.type == engine::NetEventType::Receive)
+        received.emplace_back(e.packet.begin(), e.packet.end());
     }
   }
   void Send(std::vector<std::uint8_t> bytes) {
@@ -466,17 +487,47 @@ TEST(DroppedItems, LieOnTheirThinnestSideFacingAlongTheSurface) {
     const char* name;
     Bounds bounds;
     Vector3 normal, direction;
-    Vector3 thinAxis;                    // the local axis that must end up along the normal
-    Vector3 forward;                     // where the rotated forward must point
-    float lift;                          // distance from the hit point along the normal
+    Vector3 thinAxis;  // the local axis that must end up along the normal
+    Vector3 forward;   // where the rotated forward must point
+    float lift;        // distance from the hit point along the normal
   };
   const Vector3 up{0, 1, 0};
   const Case cases[] = {
-      {"depth thinnest", Bounds({0, 0, 0.05f}, {2, 1, 0.2f}), up, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}, 0.05f},
-      {"x and y equal, below z: y side", Bounds({0, 0.1f, 0}, {0.2f, 0.2f, 1}), up, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}, 0},
-      {"width thinnest", Bounds({0.02f, 0, 0}, {0.1f, 1, 2}), up, {1, 0, 0}, {1, 0, 0}, {0, 0, 0}, 0.07f},
-      {"at a slant", Bounds({}, {1, 0.2f, 1}), up, Vector3{1, -1, 0}.Normalized(), {0, 1, 0}, {1, 0, 0}, 0.1f},
-      {"straight into the surface", Bounds({}, {1, 0.2f, 1}), up, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}, 0.1f},
+      {"depth thinnest",
+       Bounds({0, 0, 0.05f}, {2, 1, 0.2f}),
+       up,
+       {0, 0, 1},
+       {0, 0, 1},
+       {0, 0, 0},
+       0.05f},
+      {"x and y equal, below z: y side",
+       Bounds({0, 0.1f, 0}, {0.2f, 0.2f, 1}),
+       up,
+       {0, 0, 1},
+       {0, 1, 0},
+       {0, 0, 1},
+       0},
+      {"width thinnest",
+       Bounds({0.02f, 0, 0}, {0.1f, 1, 2}),
+       up,
+       {1, 0, 0},
+       {1, 0, 0},
+       {0, 0, 0},
+       0.07f},
+      {"at a slant",
+       Bounds({}, {1, 0.2f, 1}),
+       up,
+       Vector3{1, -1, 0}.Normalized(),
+       {0, 1, 0},
+       {1, 0, 0},
+       0.1f},
+      {"straight into the surface",
+       Bounds({}, {1, 0.2f, 1}),
+       up,
+       {0, -1, 0},
+       {0, 1, 0},
+       {0, 0, 1},
+       0.1f},
   };
   const Vector3 hit{3, 4, 5};
   for (const auto& c : cases) {
