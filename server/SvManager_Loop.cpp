@@ -136,10 +136,9 @@ void SvManager::SendToConnection(engine::PeerId connection, Channel channel) {
 }
 
 void SvManager::SendWrittenToAll(Channel channel) {
-  engine::NetHost* host = Host();
   parts_->ForEachHuman([&](HumanRoute& route) {
     if (!route.holdPackets) {
-      if (host) Util::CustomSend(*host, route.connection, Buffers::Message(), channel);
+      SendToConnection(route.connection, channel);
     } else if (channel == Channel::Reliable && route.packetQueue) {
       route.packetQueue->emplace_back(channel);
     }
