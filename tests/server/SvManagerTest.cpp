@@ -457,6 +457,18 @@ TEST_F(ServerLoopTest, KickedAddressIsRefusedOnReturn) {
   EXPECT_EQ(again.disconnected, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
 }
 
+TEST_F(ServerLoopTest, BannedAddressIsRefused) {
+  Ban ban;
+  ban.IP = "127.0.0.1";
+  ban.Reason = "test";
+  sv->database->Bans->Insert(ban);
+  TestClient banned;
+  banned.peer = *banned.host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
+  Pump(banned, 60);
+  EXPECT_EQ(banned.disconnected, static_cast<std::uint32_t>(DisconnectTypes::Banned));
+  EXPECT_TRUE(sv->connections.empty());
+}
+
 TEST(EntityIDs, FreedIDsFirstOldestFirstThenCountPlusOne) {
   SvManager sv(ServerServices{});
   EXPECT_EQ(sv.NewEntityID(0), 1);
