@@ -10,10 +10,13 @@
 #include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
+#include "server/ManagerWorld.h"
 #include "server/OsServerProcess.h"
 #include "server/StandInParts.h"
-#include "server/StandInWorld.h"
 #include "server/SvManager.h"
+#include "world/InterfaceService.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
 
 namespace {
 
@@ -30,26 +33,32 @@ void InstallStopHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-// The server runs at 50 frames a second with a 0.04 s physics step.
-constexpr int kServerFrameRate = 50;
+// The server's physics step; the shared manager sets its 50 frames a second.
 constexpr float kServerFixedStep = 0.04f;
 
 // The server's neighbours that are not built yet stand in for them here.
-int RunServer(const qw::engine::CommandLine& cl) {
+int RunServer() {
   using namespace qw::engine;
   Scene scene("Game", 0);
   Scenes::SetActive(&scene);
   FrameLoop loop(&scene);
-  loop.SetTargetFrameRate(kServerFrameRate);
   loop.SetFixedStep(kServerFixedStep);
 
-  qw::StandInWorld world;
+  GameObject* managers = scene.CreateObject("Managers");
+  auto* shManager = managers->AddComponent<qw::ShManager>();
+  shManager->frameLoop = &loop;
+  auto* sceneManager = scene.CreateObject("SceneManager")->AddComponent<qw::SceneManager>();
+  shManager->LoadTemplates(*sceneManager);
+
+  qw::ManagerWorld world(*shManager, *sceneManager);
   qw::StandInParts parts;
   qw::OsServerProcess process;
-  auto* svManager = scene.CreateObject("SvManager")
-                        ->AddComponent<qw::SvManager>(qw::ServerServices{&world, &parts, &process});
+  auto* svManager =
+      managers->AddComponent<qw::SvManager>(qw::ServerServices{&world, &parts, &process});
+  shManager->svManager = svManager;
   loop.SetPhysicsStep([svManager](float) { svManager->OnPhysicsStep(); });
-  svManager->StartServer(cl);
+  // Sets the role and the 50 frames a second, then starts the server.
+  shManager->InitializeServer();
   loop.Run(stopRequested);
   // SIGINT and SIGTERM stop the server the way the stop-server request does.
   svManager->ForceQuit();
@@ -64,7 +73,7 @@ int main(int argc, char** argv) {
   if (auto logfile = cl.Value("-logfile")) Log::OpenFile(*logfile);
   InstallStopHandlers();
 
-  if (cl.Has("-batchmode")) return RunServer(cl);
+  if (cl.Has("-batchmode")) return RunServer();
 
   std::fprintf(
       stderr,

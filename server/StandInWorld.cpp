@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/core/GameObject.h"
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
 #include "engine/log/Log.h"
@@ -62,6 +63,11 @@ void StandInWorld::ReadLevel(engine::Component& owner, const std::filesystem::pa
 void StandInWorld::SetMapData(std::vector<std::uint8_t> data, std::string hash) {
   mapData = std::move(data);
   mapHash = std::move(hash);
+}
+
+void StandInWorld::InitializeEntity(engine::GameObject& entity, int id, bool, SvManager&) {
+  engine::Log::Error("[SVR] {0} (ID {1}) not made live: the entity core is not built yet",
+                     entity.name(), id);
 }
 
 engine::NetHost* StandInWorld::StartHost(int peers, std::uint16_t port,

@@ -1,8 +1,9 @@
-// The world as the server sees it until the shared and scene managers and
-// the map reader are built: it lists the map files of "Maps/", checks that
-// the chosen file reads as map lines, places nothing, and opens the ENet
-// host. A map read this way gives empty client map data and no entities.
-// Replaced by the world's own implementation of ServerWorld.
+// The world as the server sees it before the shared and scene managers, the
+// map reader and the entity core take over (ManagerWorld takes what exists
+// of them): it lists the map files of "Maps/", checks that the chosen file
+// reads as map lines, places nothing, registers no entity and opens the
+// ENet host. A map read this way gives empty client map data. Tests use it
+// as the base of their fakes.
 // Main thread only.
 #pragma once
 
@@ -44,6 +45,9 @@ class StandInWorld : public ServerWorld {
   void FillJobPools(SvManager&) override {}
   MapObjectCounts RegisterMapEntities(SvManager&) override { return {}; }
   void ExtendApartmentNavMesh(SvManager&) override {}
+  std::size_t RegisteredEntityCount() const override { return 0; }
+  void InitializeEntity(engine::GameObject& entity, int id, bool respawnable,
+                        SvManager& manager) override;
   engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
   engine::NetHost* Host() override { return host_.get(); }
   void ConfigurePeer(engine::PeerId) override {}

@@ -42,6 +42,7 @@
 #include "server/ServerServices.h"
 #include "server/Settings.h"
 #include "server/gameplay/QWAPI.h"
+#include "world/ServerCoreService.h"
 
 namespace qw {
 
@@ -50,13 +51,17 @@ class ShApartment;
 class SpawnLocation;
 class Jail;
 
-class SvManager : public engine::Component, public DatabaseHost {
+class SvManager : public ServerCoreService, public DatabaseHost {
  public:
   explicit SvManager(ServerServices services);
   ~SvManager() override;
 
-  // Start-up up to the map read; the rest follows in PostProcess.
+  // Start-up up to the map read; the rest follows in PostProcess. The
+  // shared manager's server start calls it with the process's command line.
   void StartServer(const engine::CommandLine& commandLine);
+  void StartServer() override { StartServer(engine::CommandLine::Process()); }
+  // The client role removes the path finder; the server has none yet.
+  void RemovePathfinding() override {}
   // The second half of start-up, once the map is placed.
   void PostProcess();
 
@@ -100,6 +105,9 @@ class SvManager : public engine::Component, public DatabaseHost {
   void RemoveConnection(engine::PeerId connection);
   bool Connected(engine::PeerId connection) const { return connections.contains(connection); }
 
+  // Makes an object already in the scene live: a new ID, then the entity
+  // core's PreInitialize and Initialize.
+  void AddNewEntityExisting(engine::GameObject* entity, bool respawnable) override;
   // The ID for an entity that becomes live: the oldest freed ID, else the
   // number of registered entities + 1.
   int NewEntityID(std::size_t registeredEntities);

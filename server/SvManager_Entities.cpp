@@ -18,6 +18,12 @@ int SvManager::NewEntityID(std::size_t registeredEntities) {
   return static_cast<int>(registeredEntities) + 1;
 }
 
+void SvManager::AddNewEntityExisting(engine::GameObject* entity, bool respawnable) {
+  if (!entity || !manager) return;
+  const int id = NewEntityID(manager->RegisteredEntityCount());
+  manager->InitializeEntity(*entity, id, respawnable, *this);
+}
+
 SvManager::DropPose SvManager::GetDropPose(const engine::Bounds& localBounds, Vector3 hitPoint,
                                            Vector3 normal, Vector3 direction) {
   const Vector3 e = localBounds.extents(), c = localBounds.center;

@@ -1,0 +1,66 @@
+#include "server/ManagerWorld.h"
+
+#include "foundation/Util.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+ManagerWorld::ManagerWorld(ShManager& shManager, SceneManager& sceneManager)
+    : shManager_(shManager), sceneManager_(sceneManager) {}
+
+const std::string& ManagerWorld::Version() const {
+  version_ = shManager_.Version();
+  return version_;
+}
+
+bool ManagerWorld::isServer() const { return ShManager::isServer; }
+bool ManagerWorld::gameStarted() const { return ShManager::gameStarted; }
+void ManagerWorld::SetGameStarted(bool started) { ShManager::gameStarted = started; }
+void ManagerWorld::SetDayLength(float seconds) { sceneManager_.dayLength = seconds; }
+
+std::vector<std::filesystem::path> ManagerWorld::MapFiles() const {
+  std::vector<std::filesystem::path> files;
+  for (auto& f : shManager_.MapFileArray()) files.emplace_back(f);
+  return files;
+}
+
+void ManagerWorld::SetSkins(const std::vector<std::string>& names) {
+  shManager_.skinPrefabs.clear();
+  for (const auto& name : names) {
+    if (auto t = sceneManager_.GetEntity(name, "Quenwick.Entities.ShPlayer"))
+      shManager_.skinPrefabs.push_back(std::move(t));
+    else
+      Util::WarnSkinNotFound(name);
+  }
+}
+
+void ManagerWorld::ReadLevel(engine::Component& owner, const std::filesystem::path& file,
+                             std::function<void()> done,
+                             std::function<void(const std::string&)> failed) {
+  // Every map has its exterior, place 0, even one with no lines.
+  StandInWorld::ReadLevel(
+      owner, file,
+      [this, done = std::move(done)] {
+        sceneManager_.SetMinInteriors(0);
+        done();
+      },
+      std::move(failed));
+}
+
+void ManagerWorld::RegisterPlaces() { sceneManager_.BuildPlaces(); }
+
+engine::NetHost* ManagerWorld::StartHost(int peers, std::uint16_t port,
+                                         const std::string& hostName) {
+  shManager_.host = ShManager::StartHost(peers, port, hostName);
+  if (shManager_.host && !shManager_.host->IsSet()) shManager_.host.reset();
+  return shManager_.host.get();
+}
+
+engine::NetHost* ManagerWorld::Host() { return shManager_.host.get(); }
+
+void ManagerWorld::ConfigurePeer(engine::PeerId peer) {
+  if (shManager_.host) ShManager::ConfigurePeer(*shManager_.host, peer);
+}
+
+}  // namespace qw

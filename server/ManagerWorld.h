@@ -1,0 +1,42 @@
+// The world as the server reaches it through the shared and scene managers:
+// the version, the role flags, the day length, the map files, the skin
+// templates, the places and the transport host are theirs. What the map
+// reader and the entity core will give (placing the map, the client map
+// records, the navigation graphs, the map's entities) still comes from
+// StandInWorld until those land.
+// Main thread only; the managers must outlive it.
+#pragma once
+
+#include "server/StandInWorld.h"
+
+namespace qw {
+
+class ShManager;
+class SceneManager;
+
+class ManagerWorld : public StandInWorld {
+ public:
+  ManagerWorld(ShManager& shManager, SceneManager& sceneManager);
+
+  const std::string& Version() const override;
+  bool isServer() const override;
+  bool gameStarted() const override;
+  void SetGameStarted(bool started) override;
+  void SetDayLength(float seconds) override;
+  std::vector<std::filesystem::path> MapFiles() const override;
+  void SetSkins(const std::vector<std::string>& names) override;
+  void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
+                 std::function<void()> done,
+                 std::function<void(const std::string&)> failed) override;
+  void RegisterPlaces() override;
+  engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
+  engine::NetHost* Host() override;
+  void ConfigurePeer(engine::PeerId peer) override;
+
+ private:
+  ShManager& shManager_;
+  SceneManager& sceneManager_;
+  mutable std::string version_;
+};
+
+}  // namespace qw
