@@ -10,6 +10,7 @@
 #include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
+#include "entities/mapobjects/MapObjectClasses.h"
 #include "server/ManagerWorld.h"
 #include "server/OsServerProcess.h"
 #include "server/StandInParts.h"
@@ -43,6 +44,9 @@ int RunServer() {
   Scenes::SetActive(&scene);
   FrameLoop loop(&scene);
   loop.SetFixedStep(kServerFixedStep);
+
+  // Template classes, before any template is built.
+  qw::RegisterMapObjectClasses();
 
   GameObject* managers = scene.CreateObject("Managers");
   auto* shManager = managers->AddComponent<qw::ShManager>();

@@ -2,6 +2,7 @@
 
 #include "foundation/Util.h"
 #include "world/SceneManager.h"
+#include "world/SceneMap.h"
 #include "world/ShManager.h"
 
 namespace qw {
@@ -38,15 +39,29 @@ void ManagerWorld::SetSkins(const std::vector<std::string>& names) {
 void ManagerWorld::ReadLevel(engine::Component& owner, const std::filesystem::path& file,
                              std::function<void()> done,
                              std::function<void(const std::string&)> failed) {
+  (void)owner;  // the map side owns the read's routines
   // Every map has its exterior, place 0, even one with no lines.
-  StandInWorld::ReadLevel(
-      owner, file,
-      [this, done = std::move(done)] {
-        sceneManager_.SetMinInteriors(0);
-        done();
-      },
-      std::move(failed));
+  SceneMap::Of(sceneManager_)
+      .ReadLevel(
+          file,
+          [this, done = std::move(done)] {
+            sceneManager_.SetMinInteriors(0);
+            done();
+          },
+          std::move(failed));
 }
+
+bool ManagerWorld::BuildClientMapData() { return SceneMap::Of(sceneManager_).BuildStream(); }
+
+std::span<const std::uint8_t> ManagerWorld::MapData() const {
+  return SceneMap::Of(sceneManager_).map().mapData;
+}
+
+const std::string& ManagerWorld::MapHash() const {
+  return SceneMap::Of(sceneManager_).map().mapHash;
+}
+
+engine::Bounds ManagerWorld::MapBounds() const { return SceneMap::Of(sceneManager_).map().bounds; }
 
 void ManagerWorld::RegisterPlaces() { sceneManager_.BuildPlaces(); }
 

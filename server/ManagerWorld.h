@@ -1,8 +1,9 @@
-// The world as the server reaches it through the shared and scene managers:
-// the version, the role flags, the day length, the map files, the skin
-// templates, the places and the transport host are theirs. What the map
-// reader and the entity core will give (placing the map, the client map
-// records, the navigation graphs, the map's entities) still comes from
+// The world as the server reaches it through the shared and scene managers
+// and the scene manager's map side: the version, the role flags, the day
+// length, the map files, the skin templates, reading the map, the client
+// map data, the map's bounds, the places and the transport host are
+// theirs. What the entity core and the navigation will give (the map's
+// entities, spawn locations and jails, the graphs) still comes from
 // StandInWorld until those land.
 // Main thread only; the managers must outlive it.
 #pragma once
@@ -28,6 +29,10 @@ class ManagerWorld : public StandInWorld {
   void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
                  std::function<void()> done,
                  std::function<void(const std::string&)> failed) override;
+  bool BuildClientMapData() override;
+  std::span<const std::uint8_t> MapData() const override;
+  const std::string& MapHash() const override;
+  engine::Bounds MapBounds() const override;
   void RegisterPlaces() override;
   engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
   engine::NetHost* Host() override;

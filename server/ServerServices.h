@@ -59,14 +59,15 @@ class ServerWorld {
                          std::function<void(const std::string&)> failed) = 0;
 
   // Map post-processing, in the order the server manager calls them.
-  // Moves every object that clients are not sent behind its siblings.
-  virtual void OrderMapObjects() = 0;
-  // Calls write with the record of every object sent to clients, in object
-  // order; graph modifiers on plain props stay disabled until
-  // EnableNavModifiers.
-  virtual void ForEachClientMapRecord(
-      const std::function<void(std::span<const WireValue>)>& write) = 0;
-  virtual void SetMapData(std::vector<std::uint8_t> mapData, std::string mapHash) = 0;
+  // Moves every object that clients are not sent behind its siblings, then
+  // writes the record of every object that is, in object order, back to
+  // back into the shared writer and keeps those bytes and their MD5 as the
+  // client map data; false (and logged) when it can't be built. Graph
+  // modifiers on plain props stay disabled until EnableNavModifiers.
+  virtual bool BuildClientMapData() = 0;
+  // The client map data and its MD5 text.
+  virtual std::span<const std::uint8_t> MapData() const = 0;
+  virtual const std::string& MapHash() const = 0;
   // Registers a place for each child of the scene root, in order.
   virtual void RegisterPlaces() = 0;
   virtual engine::Bounds MapBounds() const = 0;

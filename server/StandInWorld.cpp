@@ -8,6 +8,7 @@
 #include "engine/io/Json.h"
 #include "engine/log/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/Util.h"
 
 namespace qw {
 
@@ -60,9 +61,12 @@ void StandInWorld::ReadLevel(engine::Component& owner, const std::filesystem::pa
   owner.StartRoutine(ReadAfterAFrame(file, std::move(done), std::move(failed)));
 }
 
-void StandInWorld::SetMapData(std::vector<std::uint8_t> data, std::string hash) {
-  mapData = std::move(data);
-  mapHash = std::move(hash);
+bool StandInWorld::BuildClientMapData() {
+  // Nothing is placed, so nothing travels.
+  Buffers::writer.SeekZero();
+  mapData.clear();
+  mapHash = Util::GetChecksum(std::span<const std::uint8_t>(mapData));
+  return true;
 }
 
 void StandInWorld::InitializeEntity(engine::GameObject& entity, int id, bool, SvManager&) {

@@ -30,9 +30,9 @@ class StandInWorld : public ServerWorld {
   void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
                  std::function<void()> done,
                  std::function<void(const std::string&)> failed) override;
-  void OrderMapObjects() override {}
-  void ForEachClientMapRecord(const std::function<void(std::span<const WireValue>)>&) override {}
-  void SetMapData(std::vector<std::uint8_t> mapData, std::string mapHash) override;
+  bool BuildClientMapData() override;
+  std::span<const std::uint8_t> MapData() const override { return mapData; }
+  const std::string& MapHash() const override { return mapHash; }
   void RegisterPlaces() override {}
   engine::Bounds MapBounds() const override { return {}; }
   void LoadNavGraphs(std::span<const std::uint8_t>) override {}

@@ -67,18 +67,11 @@ void SvManager::PrepareNavMesh(const std::string& mapHash) {
 }
 
 void SvManager::PostProcess() {
-  // 1, 2.
+  // 1 to 3. The client map data: every streamed record back to back.
   Log::Info("[SVR] Processing map..");
-  manager->OrderMapObjects();
-
-  // 3. The client map data: every record back to back, no header.
-  Buffers::writer.SeekZero();
-  manager->ForEachClientMapRecord(
-      [](std::span<const WireValue> args) { Buffers::WriteObject(args); });
-  const auto written = Buffers::Message();
-  std::vector<std::uint8_t> mapData(written.begin(), written.end());
-  std::string mapHash = Util::GetChecksum(std::span<const std::uint8_t>(mapData));
-  manager->SetMapData(std::move(mapData), mapHash);
+  if (!manager->BuildClientMapData())
+    ForceQuit(settings.map + ": the map cannot be sent to clients");
+  const std::string mapHash = manager->MapHash();
 
   // 4 to 7.
   manager->RegisterPlaces();

@@ -43,14 +43,17 @@ uint16_t FreePort(int type) {
   return ntohs(a.sin_port);
 }
 
-// The program copied into a fresh folder with a map and settings, its
+// The program copied into a fresh folder with its shipped data and settings, its
 // per-user folder inside that folder and its output in "out.log".
 class ServerProgram {
  public:
   explicit ServerProgram(const std::string& settings) {
     std::filesystem::copy_file(QW_PROGRAM, dir.path / "quenwick");
-    std::filesystem::create_directories(dir.path / "Maps");
-    engine::WriteFileAtomic(dir.path / "Maps" / "Default.qwm", "");
+    // The shipped data beside it: the default map and its templates.
+    for (const char* folder : {"Maps", "Prefab", "Resources"})
+      if (std::filesystem::exists(std::filesystem::path(QW_RUNTIME_DIR) / folder))
+        std::filesystem::copy(std::filesystem::path(QW_RUNTIME_DIR) / folder, dir.path / folder,
+                              std::filesystem::copy_options::recursive);
     engine::WriteFileAtomic(dir.path / "settings.json", settings);
   }
   ~ServerProgram() {
@@ -194,6 +197,16 @@ TEST(ServerProgram, MissingMapEndsWithItsMessageAndAnErrorCode) {
   EXPECT_NE(server.Output().find("[SVR] Nowhere: Map not found. Closing in 2000ms.."),
             std::string::npos)
       << server.Output();
+}
+
+TEST(ServerProgram, BrokenMapEndsWithItsReasonAndAnErrorCode) {
+  ServerProgram server(R"({"port": )" + std::to_string(FreePort(SOCK_DGRAM)) + "}");
+  engine::WriteFileAtomic(server.dir.path / "Maps" / "Broken.qwm", "{broken\n");
+  server.Start({"-batchmode", "-map", "Broken"});
+  EXPECT_EQ(server.WaitForExit(), 1);
+  const std::string out = server.Output();
+  EXPECT_NE(out.find("Closing in 2000ms.."), std::string::npos) << out;
+  EXPECT_EQ(out.find("[SVR] Ready to serve clients"), std::string::npos) << out;
 }
 
 TEST(ServerProgram, WebFolderServesItsFilesAndNothingElse) {

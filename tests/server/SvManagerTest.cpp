@@ -67,14 +67,10 @@ struct EventLog {
 // The stand-in world with the steps it is asked for written down.
 struct FakeWorld : StandInWorld {
   std::vector<std::string> calls;
-  void OrderMapObjects() override { calls.push_back("order"); }
-  void ForEachClientMapRecord(
-      const std::function<void(std::span<const WireValue>)>& write) override {
-    calls.push_back("records");
-    const WireValue a[] = {std::int32_t{7}, std::string("x")};
-    write(a);
-    const WireValue b[] = {1.5f};
-    write(b);
+  bool buildable = true;
+  bool BuildClientMapData() override {
+    calls.push_back("map data");
+    return buildable && StandInWorld::BuildClientMapData();
   }
   void RegisterPlaces() override { calls.push_back("places"); }
   void EnableNavModifiers() override { calls.push_back("nav modifiers"); }
@@ -194,12 +190,8 @@ TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
   EXPECT_NE(Find(lines, "UDP port: " + std::to_string(sv->Host()->Port())), -1);
 
   EXPECT_EQ(world.calls,
-            (std::vector<std::string>{"order", "records", "places", "nav modifiers", "waypoints",
+            (std::vector<std::string>{"map data", "places", "nav modifiers", "waypoints",
                                       "job pools", "entities", "apartments"}));
-  // The records back to back: int 7, the string "x", float 1.5.
-  const std::vector<std::uint8_t> expected = {7, 0, 0, 0, 1, 'x', 0, 0, 0xC0, 0x3F};
-  EXPECT_EQ(world.mapData, expected);
-  EXPECT_EQ(world.mapHash, Util::GetChecksum(std::span<const std::uint8_t>(expected)));
 
   EXPECT_EQ(sv->handler.size(), 145u);
   for (int i = 0; i < 6; ++i) EXPECT_FALSE(sv->handler[i]);
@@ -263,6 +255,17 @@ TEST_F(ServerManager, ABrokenMapEndsTheStartWithItsReason) {
   EXPECT_EQ(Start(), 1);
   EXPECT_EQ(process.sleeps, std::vector<int>{2000});
   EXPECT_TRUE(log.Contains("Default.qwm:2:"));
+  EXPECT_EQ(sv->Host(), nullptr);
+}
+
+TEST_F(ServerManager, AMapThatCannotBeStreamedEndsTheStart) {
+  WriteSettings(R"({"port": 0, "hostName": "127.0.0.1"})");
+  AddMap("Default");
+  world.buildable = false;
+  LogCapture log;
+  EXPECT_EQ(Start(), 1);
+  EXPECT_TRUE(
+      log.Contains("[SVR] Default: the map cannot be sent to clients. Closing in 2000ms.."));
   EXPECT_EQ(sv->Host(), nullptr);
 }
 
