@@ -56,7 +56,14 @@ SvManager::~SvManager() {
   if (ConsoleHandler::SvManager == this) ConsoleHandler::SvManager = nullptr;
 }
 
-void SvManager::Raise(GameSourceEvent event) { GameEvents::Raise(event, this); }
+void SvManager::Raise(GameSourceEvent event) {
+  // A plugin's failure is logged; the server goes on.
+  try {
+    GameEvents::Raise(event, this);
+  } catch (const std::exception& e) {
+    Log::Error("[SVR] Error in {0}: {1}", GameSourceEventName(static_cast<int>(event)), e.what());
+  }
+}
 
 std::uint32_t SvManager::VersionHash() const {
   return static_cast<std::uint32_t>(Util::GetPrefabIndex(manager->Version()));
@@ -175,11 +182,7 @@ void SvManager::ForceQuit(const std::string& message, int exitCode) {
     Log::Error("[SVR] {}. Closing in {}ms..", message, kQuitDelayMs);
     process_->Sleep(kQuitDelayMs);
   }
-  try {
-    SaveAll();
-  } catch (const std::exception& e) {
-    Log::Error("[SVR] Saving failed: {}", e.what());
-  }
+  SaveAll();
   if (database) {
     database->Dispose();
     database.reset();

@@ -27,12 +27,7 @@ engine::Routine SvManager::ServerLoop() {
       HandleEvent(*host, netEvent);
       continue;
     }
-    // A plugin's failure must not end the loop that serves everyone.
-    try {
-      Raise(GameSourceEvent::ManagerUpdate);
-    } catch (const std::exception& e) {
-      Log::Error("[SVR] Error in ManagerUpdate: {}", e.what());
-    }
+    Raise(GameSourceEvent::ManagerUpdate);
     co_await engine::NextFrame{};
   }
 }

@@ -361,6 +361,18 @@ TEST_F(ServerManager, ManagerUpdateOncePerFrameAndFixedUpdateOnlyOnceStarted) {
   for (auto& [e, frame] : events.raised)
     if (e == GameSourceEvent::ManagerUpdate) frames.insert(frame);
   EXPECT_EQ(frames.size(), 50u);
+
+  // A failing handler is logged and the loop goes on.
+  GameSourceHandler::Add(GameSourceEvent::ManagerUpdate,
+                         EventHandler::FromCallable("fails", [](SvManager*) { throw std::runtime_error("boom"); }),
+                         ExecutionMode::Event);
+  LogCapture log;
+  events.raised.clear();
+  Frames(3);
+  EXPECT_TRUE(log.Contains("[SVR] Error in ManagerUpdate: "));
+  EXPECT_TRUE(log.Contains("boom"));
+  Frames(3);
+  EXPECT_GE(events.Count(GameSourceEvent::ManagerUpdate), 1);
 }
 
 // A real ENet client next to the server's frames.
