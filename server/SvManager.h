@@ -42,16 +42,20 @@
 #include "server/ServerServices.h"
 #include "server/Settings.h"
 #include "server/gameplay/QWAPI.h"
+#include "world/EntityCoreService.h"
 #include "world/ServerCoreService.h"
 
 namespace qw {
 
 class ShPlayer;
+class ShEntity;
+class Place;
+class Template;
 class ShApartment;
 class SpawnLocation;
 class Jail;
 
-class SvManager : public ServerCoreService, public DatabaseHost {
+class SvManager : public ServerCoreService, public DatabaseHost, public EntityCoreService {
  public:
   explicit SvManager(ServerServices services);
   ~SvManager() override;
@@ -83,7 +87,7 @@ class SvManager : public ServerCoreService, public DatabaseHost {
   engine::Routine ServerLoop();
 
   // The bytes in the shared writer to one peer, as one packet.
-  void SendToConnection(engine::PeerId connection, Channel channel);
+  void SendToConnection(engine::PeerId connection, Channel channel) override;
   // One message to every human; players still joining keep reliable ones
   // for later and miss the others.
   template <class... A>
@@ -105,12 +109,37 @@ class SvManager : public ServerCoreService, public DatabaseHost {
   void RemoveConnection(engine::PeerId connection);
   bool Connected(engine::PeerId connection) const { return connections.contains(connection); }
 
+  // Entity creation. Every entity that becomes live gets its ID here:
+  // the oldest freed ID, else the number of registered entities + 1.
+  int NewEntityID();
   // Makes an object already in the scene live: a new ID, then the entity
   // core's PreInitialize and Initialize.
   void AddNewEntityExisting(engine::GameObject* entity, bool respawnable) override;
-  // The ID for an entity that becomes live: the oldest freed ID, else the
-  // number of registered entities + 1.
-  int NewEntityID(std::size_t registeredEntities);
+  void AddNewEntityExisting(ShEntity* entity, bool respawnable);
+  // A new copy of the template in the place at the world pose; none when
+  // the place (or its object) is gone. A spawner that still exists is
+  // recorded, and as thrower too when thrown.
+  ShEntity* AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
+                         engine::Vector3 position, engine::Quaternion rotation, bool respawnable,
+                         ShPlayer* spawner = nullptr, bool thrown = false);
+  template <class T>
+  T* AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place, engine::Vector3 position,
+                  engine::Quaternion rotation, bool respawnable, ShPlayer* spawner = nullptr, bool thrown = false) {
+    return dynamic_cast<T*>(AddNewEntity(entityTemplate, place, position, rotation, respawnable, spawner, thrown));
+  }
+  // The private form: only the subscribed players receive it, in order.
+  ShEntity* AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
+                         engine::Vector3 position, engine::Quaternion rotation,
+                         const std::vector<ShPlayer*>& subscribedPlayers);
+  // A pooled random spawn of a job, inactive until a spawner takes it.
+  void AddRandomSpawn(const std::shared_ptr<const Template>& entityTemplate, std::uint8_t randomJobIndex,
+                      int randomWaypointIndex);
+  // After delay seconds of game time, AddNewEntity with those values.
+  void AddNewEntityDelay(int32_t templateIndex, int placeIndex, engine::Vector3 position,
+                         engine::Quaternion rotation, bool respawnable, float delay) override;
+  void ReturnID(int32_t id) override { freeIDs.push_back(id); }
+  void RemoveRandomSpawn(std::uint8_t jobIndex, int32_t waypointIndex, ShEntity* entity) override;
+
   // Where an item of these local bounds lies when dropped along direction
   // onto a surface hit at hitPoint with that normal: thinnest side down,
   // forward along the direction's projection onto the surface.

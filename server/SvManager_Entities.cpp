@@ -1,7 +1,15 @@
-// Entity IDs of the server and where a dropped item lies.
+// Entity creation on the server: IDs, copies of templates, random spawns,
+// delayed creation, and where a dropped item lies.
 #include <limits>
 
 #include "foundation/UtilMath.h"
+#include "world/EntityCollections.h"
+#include "world/Place.h"
+#include "world/SceneManager.h"
+#include "world/ShEntity.h"
+#include "world/ShManager.h"
+#include "world/ShPlayer.h"
+#include "world/SvEntity.h"
 #include "server/SvManager.h"
 
 namespace qw {
@@ -9,19 +17,119 @@ namespace qw {
 using engine::Quaternion;
 using engine::Vector3;
 
-int SvManager::NewEntityID(std::size_t registeredEntities) {
-  if (!freeIDs.empty()) {
-    const int id = freeIDs.front();
-    freeIDs.pop_front();
-    return id;
-  }
-  return static_cast<int>(registeredEntities) + 1;
-}
+int SvManager::NewEntityID() { return EntityCollections::NewID(freeIDs); }
 
 void SvManager::AddNewEntityExisting(engine::GameObject* entity, bool respawnable) {
-  if (!entity || !manager) return;
-  const int id = NewEntityID(manager->RegisteredEntityCount());
-  manager->InitializeEntity(*entity, id, respawnable, *this);
+  if (entity) AddNewEntityExisting(entity->GetComponent<ShEntity>(), respawnable);
+}
+
+void SvManager::AddNewEntityExisting(ShEntity* entity, bool respawnable) {
+  if (!entity) return;
+  const int id = NewEntityID();
+  if (auto* sv = entity->GetComponent<SvEntity>()) sv->respawnable = respawnable;
+  entity->PreInitialize(id, ShManager::Current(), this);
+  entity->Initialize();
+}
+
+namespace {
+
+// A copy of the template as a child of the place at the world pose, named
+// exactly as the template; none when the place is gone.
+ShEntity* Copy(const std::shared_ptr<const Template>& entityTemplate, engine::Transform* parent,
+               engine::Vector3 position, engine::Quaternion rotation) {
+  SceneManager* sm = SceneManager::Current();
+  if (!entityTemplate || !parent || !sm) return nullptr;
+  engine::GameObject* object = sm->Instantiate(entityTemplate, parent, position, rotation);
+  if (!object) return nullptr;
+  object->SetName(entityTemplate->name());
+  auto* entity = object->GetComponent<ShEntity>();
+  if (!entity) object->scene()->Destroy(object);
+  return entity;
+}
+
+engine::Transform* PlaceTransform(Place* place) {
+  engine::GameObject* object = place ? place->object() : nullptr;
+  return object && !object->destroyed() ? object->transform() : nullptr;
+}
+
+}  // namespace
+
+ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
+                                  engine::Vector3 position, engine::Quaternion rotation, bool respawnable,
+                                  ShPlayer* spawner, bool thrown) {
+  ShEntity* entity = Copy(entityTemplate, PlaceTransform(place), position, rotation);
+  if (!entity) return nullptr;
+  if (spawner && !spawner->destroyed()) {
+    if (auto* sv = entity->GetComponent<SvEntity>()) {
+      sv->spawner = spawner;
+      if (thrown) sv->thrower = spawner;
+    }
+  }
+  AddNewEntityExisting(entity, respawnable);
+  return entity;
+}
+
+ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
+                                  engine::Vector3 position, engine::Quaternion rotation,
+                                  const std::vector<ShPlayer*>& subscribedPlayers) {
+  ShEntity* entity = Copy(entityTemplate, PlaceTransform(place), position, rotation);
+  if (!entity) return nullptr;
+  auto* sv = entity->GetComponent<SvEntity>();
+  // Private from the moment it is initialised.
+  if (sv) sv->subscribers = std::make_unique<IDCollection<ShPlayer>>();
+  AddNewEntityExisting(entity, false);
+  if (sv)
+    for (ShPlayer* player : subscribedPlayers) sv->AddSubscribedPlayer(player);
+  return entity;
+}
+
+void SvManager::AddRandomSpawn(const std::shared_ptr<const Template>& entityTemplate, std::uint8_t randomJobIndex,
+                               int randomWaypointIndex) {
+  SceneManager* sm = SceneManager::Current();
+  engine::Transform* exterior = sm ? sm->ExteriorT() : nullptr;
+  if (!entityTemplate || !exterior) return;
+  // The template's own pose, relative to the exterior.
+  const TemplateNode& pose = entityTemplate->root();
+  ShEntity* entity = Copy(entityTemplate, exterior, exterior->TransformPoint(pose.position),
+                          exterior->rotation() * engine::Quaternion::Euler(pose.rotation));
+  if (!entity) return;
+  if (auto* sv = entity->GetComponent<SvEntity>()) {
+    sv->randomJobIndex = randomJobIndex;
+    sv->randomSpawn = true;
+    sv->randomWaypointIndex = randomWaypointIndex;
+  }
+  AddNewEntityExisting(entity, true);
+  if (api && randomJobIndex < api->Jobs.size()) {
+    auto& pools = api->Jobs[randomJobIndex]->randomEntities;
+    if (randomWaypointIndex >= 0 && static_cast<std::size_t>(randomWaypointIndex) < pools.size())
+      pools[static_cast<std::size_t>(randomWaypointIndex)].Add(entity);
+  }
+}
+
+void SvManager::RemoveRandomSpawn(std::uint8_t jobIndex, int32_t waypointIndex, ShEntity* entity) {
+  if (!api || jobIndex >= api->Jobs.size()) return;
+  auto& pools = api->Jobs[jobIndex]->randomEntities;
+  if (waypointIndex >= 0 && static_cast<std::size_t>(waypointIndex) < pools.size())
+    pools[static_cast<std::size_t>(waypointIndex)].Remove(entity);
+}
+
+namespace {
+
+engine::Routine CreateAfter(SvManager* manager, int32_t templateIndex, int placeIndex, engine::Vector3 position,
+                            engine::Quaternion rotation, bool respawnable, float delay) {
+  co_await engine::WaitSeconds{delay};
+  SceneManager* sm = SceneManager::Current();
+  if (!sm || placeIndex < 0 || static_cast<std::size_t>(placeIndex) >= sm->places.size()) co_return;
+  manager->AddNewEntity(sm->GetEntity(templateIndex), sm->places[static_cast<std::size_t>(placeIndex)].get(),
+                        position, rotation, respawnable);
+}
+
+}  // namespace
+
+void SvManager::AddNewEntityDelay(int32_t templateIndex, int placeIndex, engine::Vector3 position,
+                                  engine::Quaternion rotation, bool respawnable, float delay) {
+  // Nothing cancels a pending creation.
+  StartRoutine(CreateAfter(this, templateIndex, placeIndex, position, rotation, respawnable, delay));
 }
 
 SvManager::DropPose SvManager::GetDropPose(const engine::Bounds& localBounds, Vector3 hitPoint,

@@ -486,12 +486,12 @@ TEST_F(ServerLoopTest, BannedAddressIsRefused) {
 
 TEST(EntityIDs, FreedIDsFirstOldestFirstThenCountPlusOne) {
   SvManager sv(ServerServices{});
-  EXPECT_EQ(sv.NewEntityID(0), 1);
-  sv.freeIDs.push_back(3);
-  sv.freeIDs.push_back(5);
-  EXPECT_EQ(sv.NewEntityID(4), 3);
-  EXPECT_EQ(sv.NewEntityID(5), 5);
-  EXPECT_EQ(sv.NewEntityID(6), 7);
+  EXPECT_EQ(sv.NewEntityID(), 1);  // an empty server
+  sv.ReturnID(3);
+  sv.ReturnID(5);
+  EXPECT_EQ(sv.NewEntityID(), 3);
+  EXPECT_EQ(sv.NewEntityID(), 5);
+  EXPECT_EQ(sv.NewEntityID(), 1);  // registered count + 1
 }
 
 }  // namespace

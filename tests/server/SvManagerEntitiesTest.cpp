@@ -1,0 +1,83 @@
+// Entity creation on the server, on the real entity core.
+#include <gtest/gtest.h>
+
+#include "server/StandInParts.h"
+#include "server/StandInWorld.h"
+#include "server/SvManager.h"
+#include "tests/support/EntityFakes.h"
+#include "world/Template.h"
+
+namespace qw {
+namespace {
+
+struct ServerEntities : test::ServerWorldFixture {
+  StandInWorld world;
+  StandInParts parts;
+  SvManager* sv = nullptr;
+  std::shared_ptr<const Template> crate = Template::ParseText(
+      R"({"name": "Crate", "sh": {"class": "ShEntity"},
+          "sv": {"class": "SvEntity"}})",
+      "Crate.json");
+
+  void SetUp() override {
+    test::ServerWorldFixture::SetUp();
+    sv = shm->gameObject()->AddComponent<SvManager>(ServerServices{&world, &parts, nullptr});
+  }
+  ShEntity* Live(const std::string& name) {
+    ShEntity* e = Make(name, Exterior());
+    sv->AddNewEntityExisting(e, false);
+    return e;
+  }
+};
+
+TEST_F(ServerEntities, IDsReuseFreedOnesOldestFirstThenCountPlusOne) {
+  std::vector<ShEntity*> e;
+  for (int i = 0; i < 5; ++i) e.push_back(Live("E" + std::to_string(i)));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(e[i]->ID, i + 1);
+  e[2]->Destroy();  // ID 3
+  e[4]->Destroy();  // ID 5
+  EXPECT_EQ(Live("A")->ID, 3);
+  EXPECT_EQ(Live("B")->ID, 5);
+  EXPECT_EQ(Live("C")->ID, 6);
+}
+
+TEST_F(ServerEntities, NewCopiesGoIntoLivePlacesOnlyAndRecordALiveSpawner) {
+  ASSERT_TRUE(crate);
+  ShEntity* made = sv->AddNewEntity(crate, sm->places[0].get(), {5, 0, 5}, {}, true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->gameObject()->name(), "Crate");
+  EXPECT_EQ(made->transform()->parent(), Exterior());
+  EXPECT_GT(made->ID, 0);
+  EXPECT_TRUE(made->GetComponent<SvEntity>()->respawnable);
+  EXPECT_EQ(sv->AddNewEntity(crate, nullptr, {}, {}, true), nullptr);
+
+  ShPlayer* thrower = Human("ann", 7);
+  ShEntity* thrown = sv->AddNewEntity(crate, sm->places[0].get(), {}, {}, false, thrower, true);
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(thrown->GetComponent<SvEntity>()->spawner.Get(), thrower);
+  EXPECT_EQ(thrown->GetComponent<SvEntity>()->thrower.Get(), thrower);
+  EXPECT_FALSE(thrown->GetComponent<SvEntity>()->respawnable);
+
+  // The private form: subscribers only, never respawnable.
+  ShEntity* marker = sv->AddNewEntity(crate, sm->places[0].get(), {}, {}, std::vector<ShPlayer*>{thrower});
+  ASSERT_NE(marker, nullptr);
+  auto* half = marker->GetComponent<SvEntity>();
+  ASSERT_TRUE(half->subscribers);
+  EXPECT_TRUE(half->subscribers->Contains(thrower));
+  EXPECT_FALSE(half->respawnable);
+  EXPECT_FALSE(half->spawner);
+}
+
+TEST_F(ServerEntities, DelayedCreationWaitsOnTheGameClock) {
+  ASSERT_TRUE(crate);
+  sm->AddToCollections(crate);
+  const auto before = EntityCollections::Entities().Count();
+  sv->AddNewEntityDelay(Util::GetPrefabIndex("Crate"), 0, {1, 0, 1}, {}, true, 10);
+  Advance(9);
+  EXPECT_EQ(EntityCollections::Entities().Count(), before);
+  Advance(2);
+  EXPECT_EQ(EntityCollections::Entities().Count(), before + 1);
+}
+
+}  // namespace
+}  // namespace qw
