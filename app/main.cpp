@@ -15,6 +15,7 @@
 #include "server/OsServerProcess.h"
 #include "server/StandInParts.h"
 #include "server/SvManager.h"
+#include "world/EntityClasses.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -46,6 +47,7 @@ int RunServer() {
   loop.SetFixedStep(kServerFixedStep);
 
   // Template classes, before any template is built.
+  qw::RegisterEntityClasses();
   qw::RegisterMapObjectClasses();
 
   GameObject* managers = scene.CreateObject("Managers");

@@ -1,6 +1,10 @@
 #include "server/ManagerWorld.h"
 
+#include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
+#include "server/SvManager.h"
+#include "world/EntityCollections.h"
+#include "world/ShEntity.h"
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"
 #include "world/ShManager.h"
@@ -62,6 +66,24 @@ const std::string& ManagerWorld::MapHash() const {
 }
 
 engine::Bounds ManagerWorld::MapBounds() const { return SceneMap::Of(sceneManager_).map().bounds; }
+
+ServerWorld::MapObjectCounts ManagerWorld::RegisterMapEntities(SvManager& manager) {
+  // The children as they stand now: registering may add objects.
+  std::vector<engine::GameObject*> children;
+  for (const auto& place : sceneManager_.places)
+    if (engine::GameObject* p = place ? place->object() : nullptr)
+      for (engine::Transform* child : p->transform()->children()) children.push_back(child->gameObject());
+  for (engine::GameObject* child : children) {
+    if (!child->activeSelf()) continue;
+    if (auto* entity = child->GetComponent<ShEntity>())
+      manager.AddNewEntityExisting(entity, true);
+    else
+      Util::DestroyExtras(child);
+  }
+  return {};
+}
+
+std::size_t ManagerWorld::RegisteredEntityCount() const { return EntityCollections::Entities().Count(); }
 
 void ManagerWorld::RegisterPlaces() { sceneManager_.BuildPlaces(); }
 

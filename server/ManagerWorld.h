@@ -2,9 +2,9 @@
 // and the scene manager's map side: the version, the role flags, the day
 // length, the map files, the skin templates, reading the map, the client
 // map data, the map's bounds, the places and the transport host are
-// theirs. What the entity core and the navigation will give (the map's
-// entities, spawn locations and jails, the graphs) still comes from
-// StandInWorld until those land.
+// theirs, and the map's entities are registered through the entity core.
+// Spawn locations, jails, breakable props and the navigation graphs are
+// not built yet: they still come from StandInWorld (none).
 // Main thread only; the managers must outlive it.
 #pragma once
 
@@ -34,6 +34,8 @@ class ManagerWorld : public StandInWorld {
   const std::string& MapHash() const override;
   engine::Bounds MapBounds() const override;
   void RegisterPlaces() override;
+  MapObjectCounts RegisterMapEntities(SvManager& manager) override;
+  std::size_t RegisteredEntityCount() const override;
   engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
   engine::NetHost* Host() override;
   void ConfigurePeer(engine::PeerId peer) override;

@@ -1,6 +1,7 @@
 // Entity creation on the server, on the real entity core.
 #include <gtest/gtest.h>
 
+#include "server/ManagerWorld.h"
 #include "server/StandInParts.h"
 #include "server/StandInWorld.h"
 #include "server/SvManager.h"
@@ -77,6 +78,18 @@ TEST_F(ServerEntities, DelayedCreationWaitsOnTheGameClock) {
   EXPECT_EQ(EntityCollections::Entities().Count(), before);
   Advance(2);
   EXPECT_EQ(EntityCollections::Entities().Count(), before + 1);
+}
+
+TEST_F(ServerEntities, MapEntitiesThatAreActiveBecomeLiveAndRespawnable) {
+  ShEntity* active = Make("Active", Exterior());
+  active->gameObject()->SetActive(true);
+  ShEntity* inactive = Make("Inactive", Apartment());
+  scene.CreateObject("Prop", Exterior());
+  ManagerWorld(*shm, *sm).RegisterMapEntities(*sv);
+  EXPECT_GT(active->ID, 0);
+  EXPECT_TRUE(active->GetComponent<SvEntity>()->respawnable);
+  EXPECT_TRUE(EntityCollections::Entities().Contains(active));
+  EXPECT_FALSE(EntityCollections::Entities().Contains(inactive));
 }
 
 }  // namespace
