@@ -4,9 +4,9 @@
 #include "foundation/Util.h"
 #include "server/SvManager.h"
 #include "world/EntityCollections.h"
-#include "world/ShEntity.h"
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"
+#include "world/ShEntity.h"
 #include "world/ShManager.h"
 
 namespace qw {
@@ -72,7 +72,8 @@ ServerWorld::MapObjectCounts ManagerWorld::RegisterMapEntities(SvManager& manage
   std::vector<engine::GameObject*> children;
   for (const auto& place : sceneManager_.places)
     if (engine::GameObject* p = place ? place->object() : nullptr)
-      for (engine::Transform* child : p->transform()->children()) children.push_back(child->gameObject());
+      for (engine::Transform* child : p->transform()->children())
+        children.push_back(child->gameObject());
   for (engine::GameObject* child : children) {
     if (!child->activeSelf()) continue;
     if (auto* entity = child->GetComponent<ShEntity>())
@@ -83,7 +84,9 @@ ServerWorld::MapObjectCounts ManagerWorld::RegisterMapEntities(SvManager& manage
   return {};
 }
 
-std::size_t ManagerWorld::RegisteredEntityCount() const { return EntityCollections::Entities().Count(); }
+std::size_t ManagerWorld::RegisteredEntityCount() const {
+  return EntityCollections::Entities().Count();
+}
 
 void ManagerWorld::RegisterPlaces() { sceneManager_.BuildPlaces(); }
 

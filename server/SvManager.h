@@ -123,23 +123,30 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
                          engine::Vector3 position, engine::Quaternion rotation, bool respawnable,
                          ShPlayer* spawner = nullptr, bool thrown = false);
   template <class T>
-  T* AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place, engine::Vector3 position,
-                  engine::Quaternion rotation, bool respawnable, ShPlayer* spawner = nullptr, bool thrown = false) {
-    return dynamic_cast<T*>(AddNewEntity(entityTemplate, place, position, rotation, respawnable, spawner, thrown));
+  T* AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
+                  engine::Vector3 position, engine::Quaternion rotation, bool respawnable,
+                  ShPlayer* spawner = nullptr, bool thrown = false) {
+    return dynamic_cast<T*>(
+        AddNewEntity(entityTemplate, place, position, rotation, respawnable, spawner, thrown));
   }
   // The private form: only the subscribed players receive it, in order.
   ShEntity* AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
                          engine::Vector3 position, engine::Quaternion rotation,
                          const std::vector<ShPlayer*>& subscribedPlayers);
   // A pooled random spawn of a job, inactive until a spawner takes it.
-  void AddRandomSpawn(const std::shared_ptr<const Template>& entityTemplate, std::uint8_t randomJobIndex,
-                      int randomWaypointIndex);
+  void AddRandomSpawn(const std::shared_ptr<const Template>& entityTemplate,
+                      std::uint8_t randomJobIndex, int randomWaypointIndex);
   // After delay seconds of game time, AddNewEntity with those values.
   void AddNewEntityDelay(int32_t templateIndex, int placeIndex, engine::Vector3 position,
                          engine::Quaternion rotation, bool respawnable, float delay) override;
   void ReturnID(int32_t id) override { freeIDs.push_back(id); }
   void RemoveRandomSpawn(std::uint8_t jobIndex, int32_t waypointIndex, ShEntity* entity) override;
 
+  // Lays a new copy of an item template on the ground in front of position
+  // (a ray along direction, else straight down, 8 m on the default layer);
+  // none when neither ray hits.
+  ShEntity* DropEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
+                       engine::Vector3 position, engine::Vector3 direction);
   // Where an item of these local bounds lies when dropped along direction
   // onto a surface hit at hitPoint with that normal: thinnest side down,
   // forward along the direction's projection onto the surface.

@@ -2,7 +2,10 @@
 // delayed creation, and where a dropped item lies.
 #include <limits>
 
+#include "engine/physics/Physics.h"
+#include "foundation/SceneObjectUtil.h"
 #include "foundation/UtilMath.h"
+#include "server/SvManager.h"
 #include "world/EntityCollections.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
@@ -10,7 +13,6 @@
 #include "world/ShManager.h"
 #include "world/ShPlayer.h"
 #include "world/SvEntity.h"
-#include "server/SvManager.h"
 
 namespace qw {
 
@@ -54,9 +56,10 @@ engine::Transform* PlaceTransform(Place* place) {
 
 }  // namespace
 
-ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
-                                  engine::Vector3 position, engine::Quaternion rotation, bool respawnable,
-                                  ShPlayer* spawner, bool thrown) {
+ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityTemplate,
+                                  Place* place, engine::Vector3 position,
+                                  engine::Quaternion rotation, bool respawnable, ShPlayer* spawner,
+                                  bool thrown) {
   ShEntity* entity = Copy(entityTemplate, PlaceTransform(place), position, rotation);
   if (!entity) return nullptr;
   if (spawner && !spawner->destroyed()) {
@@ -69,8 +72,9 @@ ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityT
   return entity;
 }
 
-ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
-                                  engine::Vector3 position, engine::Quaternion rotation,
+ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityTemplate,
+                                  Place* place, engine::Vector3 position,
+                                  engine::Quaternion rotation,
                                   const std::vector<ShPlayer*>& subscribedPlayers) {
   ShEntity* entity = Copy(entityTemplate, PlaceTransform(place), position, rotation);
   if (!entity) return nullptr;
@@ -83,8 +87,8 @@ ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityT
   return entity;
 }
 
-void SvManager::AddRandomSpawn(const std::shared_ptr<const Template>& entityTemplate, std::uint8_t randomJobIndex,
-                               int randomWaypointIndex) {
+void SvManager::AddRandomSpawn(const std::shared_ptr<const Template>& entityTemplate,
+                               std::uint8_t randomJobIndex, int randomWaypointIndex) {
   SceneManager* sm = SceneManager::Current();
   engine::Transform* exterior = sm ? sm->ExteriorT() : nullptr;
   if (!entityTemplate || !exterior) return;
@@ -115,13 +119,15 @@ void SvManager::RemoveRandomSpawn(std::uint8_t jobIndex, int32_t waypointIndex, 
 
 namespace {
 
-engine::Routine CreateAfter(SvManager* manager, int32_t templateIndex, int placeIndex, engine::Vector3 position,
-                            engine::Quaternion rotation, bool respawnable, float delay) {
+engine::Routine CreateAfter(SvManager* manager, int32_t templateIndex, int placeIndex,
+                            engine::Vector3 position, engine::Quaternion rotation, bool respawnable,
+                            float delay) {
   co_await engine::WaitSeconds{delay};
   SceneManager* sm = SceneManager::Current();
   if (!sm || placeIndex < 0 || static_cast<std::size_t>(placeIndex) >= sm->places.size()) co_return;
-  manager->AddNewEntity(sm->GetEntity(templateIndex), sm->places[static_cast<std::size_t>(placeIndex)].get(),
-                        position, rotation, respawnable);
+  manager->AddNewEntity(sm->GetEntity(templateIndex),
+                        sm->places[static_cast<std::size_t>(placeIndex)].get(), position, rotation,
+                        respawnable);
 }
 
 }  // namespace
@@ -129,7 +135,26 @@ engine::Routine CreateAfter(SvManager* manager, int32_t templateIndex, int place
 void SvManager::AddNewEntityDelay(int32_t templateIndex, int placeIndex, engine::Vector3 position,
                                   engine::Quaternion rotation, bool respawnable, float delay) {
   // Nothing cancels a pending creation.
-  StartRoutine(CreateAfter(this, templateIndex, placeIndex, position, rotation, respawnable, delay));
+  StartRoutine(
+      CreateAfter(this, templateIndex, placeIndex, position, rotation, respawnable, delay));
+}
+
+ShEntity* SvManager::DropEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
+                                Vector3 position, Vector3 direction) {
+  constexpr float kReach = 8;
+  constexpr int kDefaultLayer = 1;
+  SceneManager* sm = SceneManager::Current();
+  if (!entityTemplate || !sm || !scene()) return nullptr;
+  auto hit = engine::Physics::Raycast(*scene(), position, direction, kReach, kDefaultLayer);
+  if (!hit)
+    hit = engine::Physics::Raycast(*scene(), position, Vector3::Down(), kReach, kDefaultLayer);
+  if (!hit) return nullptr;
+  engine::GameObject* prototype = sm->Prototype(Util::GetPrefabIndex(entityTemplate->name()));
+  const engine::Bounds bounds = prototype
+                                    ? Util::GetLocalBounds(prototype, prototype->transform(), true)
+                                    : engine::Bounds({}, {1, 1, 1});
+  const DropPose pose = GetDropPose(bounds, hit->point, hit->normal, direction);
+  return AddNewEntity(entityTemplate, place, pose.position, pose.rotation, false);
 }
 
 SvManager::DropPose SvManager::GetDropPose(const engine::Bounds& localBounds, Vector3 hitPoint,

@@ -41,7 +41,22 @@ std::optional<RaycastHit> Physics::Raycast(const Scene& scene, Vector3 origin, V
     if (box.Contains(origin)) continue;
     auto t = IntersectRay(box, {origin, d});
     if (!t || *t > maxDistance) continue;
-    if (!best || *t < best->distance) best = RaycastHit{c, origin + d * *t, *t};
+    if (!best || *t < best->distance) best = RaycastHit{c, origin + d * *t, *t, {}};
+  }
+  if (best) {
+    // The face of the box the point lies on.
+    const Bounds box = best->collider->bounds();
+    const Vector3 lo = box.min(), hi = box.max(), p = best->point;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i)
+      for (float side : {-1.0f, 1.0f}) {
+        const float gap = std::abs(p[i] - (side < 0 ? lo[i] : hi[i]));
+        if (gap < nearest) {
+          nearest = gap;
+          best->normal = {};
+          best->normal[i] = side;
+        }
+      }
   }
   return best;
 }

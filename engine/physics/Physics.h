@@ -19,6 +19,8 @@ struct RaycastHit {
   Collider* collider = nullptr;
   Vector3 point;
   float distance = 0;
+  // The surface normal at the point (unit length).
+  Vector3 normal;
 };
 
 struct Ray {

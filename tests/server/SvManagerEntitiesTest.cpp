@@ -60,7 +60,8 @@ TEST_F(ServerEntities, NewCopiesGoIntoLivePlacesOnlyAndRecordALiveSpawner) {
   EXPECT_FALSE(thrown->GetComponent<SvEntity>()->respawnable);
 
   // The private form: subscribers only, never respawnable.
-  ShEntity* marker = sv->AddNewEntity(crate, sm->places[0].get(), {}, {}, std::vector<ShPlayer*>{thrower});
+  ShEntity* marker =
+      sv->AddNewEntity(crate, sm->places[0].get(), {}, {}, std::vector<ShPlayer*>{thrower});
   ASSERT_NE(marker, nullptr);
   auto* half = marker->GetComponent<SvEntity>();
   ASSERT_TRUE(half->subscribers);
@@ -78,6 +79,28 @@ TEST_F(ServerEntities, DelayedCreationWaitsOnTheGameClock) {
   EXPECT_EQ(EntityCollections::Entities().Count(), before);
   Advance(2);
   EXPECT_EQ(EntityCollections::Entities().Count(), before + 1);
+}
+
+// A fixed world box on the default layer.
+struct Ground : engine::Collider {
+  engine::Bounds box;
+  engine::Bounds bounds() const override { return box; }
+};
+
+TEST_F(ServerEntities, DroppedItemsLieOnTheGroundAndNeedOne) {
+  ASSERT_TRUE(crate);
+  sm->AddToCollections(crate);
+  // Nothing below: nothing is dropped.
+  EXPECT_EQ(sv->DropEntity(crate, sm->places[0].get(), {0, 1, 0}, {0, 0, 1}), nullptr);
+  scene.CreateObject("Ground")->AddComponent<Ground>()->box =
+      engine::Bounds({0, -0.5f, 0}, {100, 1, 100});
+  // The forward ray misses; the one straight down finds the ground.
+  ShEntity* dropped = sv->DropEntity(crate, sm->places[0].get(), {2, 1, 3}, {0, 0, 1});
+  ASSERT_NE(dropped, nullptr);
+  EXPECT_NEAR(dropped->transform()->position().x, 2, 1e-4f);
+  EXPECT_NEAR(dropped->transform()->position().z, 3, 1e-4f);
+  EXPECT_GE(dropped->transform()->position().y, 0);
+  EXPECT_FALSE(dropped->GetComponent<SvEntity>()->respawnable);
 }
 
 TEST_F(ServerEntities, MapEntitiesThatAreActiveBecomeLiveAndRespawnable) {
