@@ -32,13 +32,26 @@ std::vector<std::filesystem::path> ManagerWorld::MapFiles() const {
 
 void ManagerWorld::SetSkins(const std::vector<std::string>& names) {
   shManager_.skinPrefabs.clear();
+  skinNames_.clear();
   for (const auto& name : names) {
-    if (auto t = sceneManager_.GetEntity(name, "Quenwick.Entities.ShPlayer"))
+    if (auto t = sceneManager_.GetEntity(name, "Quenwick.Entities.ShPlayer")) {
+      skinNames_.push_back(t->name());
       shManager_.skinPrefabs.push_back(std::move(t));
-    else
+    } else {
       Util::WarnSkinNotFound(name);
+    }
   }
 }
+
+const std::vector<std::string>& ManagerWorld::SkinNames() const { return skinNames_; }
+
+std::optional<std::string> ManagerWorld::PlayerTemplateName(int templateIndex) const {
+  if (auto t = sceneManager_.GetEntity(templateIndex, "Quenwick.Entities.ShPlayer"))
+    return t->name();
+  return std::nullopt;
+}
+
+std::size_t ManagerWorld::PlaceCount() const { return sceneManager_.places.size(); }
 
 void ManagerWorld::ReadLevel(engine::Component& owner, const std::filesystem::path& file,
                              std::function<void()> done,

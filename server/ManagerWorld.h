@@ -1,7 +1,7 @@
 // The world as the server reaches it through the shared and scene managers
 // and the scene manager's map side: the version, the role flags, the day
-// length, the map files, the skin templates, reading the map, the client
-// map data, the map's bounds, the places and the transport host are
+// length, the map files, the skin and player templates, reading the map,
+// the client map data, the map's bounds, the places and the transport host are
 // theirs, and the map's entities are registered through the entity core.
 // Spawn locations, jails, breakable props and the navigation graphs are
 // not built yet: they still come from StandInWorld (none).
@@ -36,6 +36,9 @@ class ManagerWorld : public StandInWorld {
   void RegisterPlaces() override;
   MapObjectCounts RegisterMapEntities(SvManager& manager) override;
   std::size_t RegisteredEntityCount() const override;
+  const std::vector<std::string>& SkinNames() const override;
+  std::optional<std::string> PlayerTemplateName(int templateIndex) const override;
+  std::size_t PlaceCount() const override;
   engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
   engine::NetHost* Host() override;
   void ConfigurePeer(engine::PeerId peer) override;
@@ -44,6 +47,7 @@ class ManagerWorld : public StandInWorld {
   ShManager& shManager_;
   SceneManager& sceneManager_;
   mutable std::string version_;
+  std::vector<std::string> skinNames_;
 };
 
 }  // namespace qw

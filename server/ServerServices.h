@@ -21,6 +21,7 @@
 #include "engine/net/NetHost.h"
 #include "engine/time/Routine.h"
 #include "foundation/Buffers.h"
+#include "foundation/ConnectionData.h"
 #include "foundation/PacketInfo.h"
 #include "foundation/SvPacket.h"
 
@@ -28,7 +29,25 @@ namespace qw {
 
 class SvManager;
 class ShPlayer;
-class ConnectionData;
+class User;
+struct Persistent;
+
+// Where a saved character appears: with savedPose, at its saved position
+// and rotation in place placeIndex; otherwise in the exterior (place 0) at
+// its template's own local pose.
+struct SavedPlacement {
+  bool savedPose = false;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  int placeIndex = 0;
+};
+
+// One entry of an asset-pack table: the pack key (the MD5 text of the
+// entry's bytes) and those bytes, which live as long as the world.
+struct AssetEntry {
+  std::string key;
+  std::span<const std::uint8_t> bytes;
+};
 
 // The shared manager, the scene manager and the map as the server uses them.
 class ServerWorld {
@@ -68,6 +87,16 @@ class ServerWorld {
   // The client map data and its MD5 text.
   virtual std::span<const std::uint8_t> MapData() const = 0;
   virtual const std::string& MapHash() const = 0;
+  // The asset packs offered to a client of this platform, in load order:
+  // the Android entries for Android, the desktop entries otherwise.
+  virtual const std::vector<AssetEntry>& GetAssetData(ClientPlatform platform) const = 0;
+  // The names of the skin templates, in the order of the skin list.
+  virtual const std::vector<std::string>& SkinNames() const = 0;
+  // The name of the player template with this template index; none when
+  // no such template exists.
+  virtual std::optional<std::string> PlayerTemplateName(int templateIndex) const = 0;
+  // The places of the map (index 0 is the exterior).
+  virtual std::size_t PlaceCount() const = 0;
   // Registers a place for each child of the scene root, in order.
   virtual void RegisterPlaces() = 0;
   virtual engine::Bounds MapBounds() const = 0;
@@ -124,8 +153,18 @@ class ServerParts {
   // The handlers of client messages 6 and up, in message-id order.
   virtual void AppendHandlers(std::vector<Handler>& handler) = 0;
   virtual void RegisterCommands(SvManager& manager) = 0;
-  // The join handshake's work for a message its state accepted.
-  virtual void Handshake(SvManager& manager, ConnectionData& connection, SvPacket id) = 0;
+  // The server player's half of spawning a logged-in human: a saved
+  // character from its account at the placement the manager chose (then
+  // the account, its custom data, the connection parameters, registration
+  // and the restore), or a new character of the skin template at spawn
+  // location spawnIndex of the manager (wearables, first job, start items,
+  // phone data, join record). False when no player could be made.
+  virtual bool SpawnSavedPlayer(SvManager& manager, const User& playerData,
+                                ConnectionData& connectionData, const std::string& templateName,
+                                const SavedPlacement& placement) = 0;
+  virtual bool SpawnNewPlayer(SvManager& manager, ConnectionData& connectionData,
+                              const std::string& skinName, std::size_t spawnIndex,
+                              const Persistent* persistent) = 0;
   // The live human players, in the registry's order.
   virtual void ForEachHuman(const std::function<void(HumanRoute&)>& send) = 0;
   // Destroys a logged-in player whose connection ended (its server half
@@ -138,7 +177,6 @@ class ServerParts {
   virtual void MasterLoopStarter(SvManager& manager) = 0;
 
   // The periodic routines; none while a part does not exist yet.
-  virtual std::optional<engine::Routine> UpdateTransferRate(SvManager& manager) = 0;
   virtual std::optional<engine::Routine> Maintenance(SvManager& manager) = 0;
   virtual std::optional<engine::Routine> SendUpdatesToPlayers(SvManager& manager) = 0;
   virtual std::optional<engine::Routine> TimerSync(SvManager& manager) = 0;

@@ -1,7 +1,8 @@
 // The server parts that are not built yet, as the program uses them until
 // they are: the 139 client-message handlers are
 // empty entries (a logged-in player's message is then logged as a handler
-// failure), no built-in command, no handshake work, no players, no master
+// failure), no built-in command, no spawning of players (a login a plugin
+// admits is refused), no players, no master
 // link and none of the periodic routines of the parts still to come.
 // Each is replaced when its subsystem lands. Main thread only.
 #pragma once
@@ -19,13 +20,19 @@ class StandInParts : public ServerParts {
     handler.resize(handler.size() + kClientRequests);
   }
   void RegisterCommands(SvManager&) override {}
-  void Handshake(SvManager&, ConnectionData&, SvPacket) override {}
+  bool SpawnSavedPlayer(SvManager&, const User&, ConnectionData&, const std::string&,
+                        const SavedPlacement&) override {
+    return false;
+  }
+  bool SpawnNewPlayer(SvManager&, ConnectionData&, const std::string&, std::size_t,
+                      const Persistent*) override {
+    return false;
+  }
   void ForEachHuman(const std::function<void(HumanRoute&)>&) override {}
   void DestroyPlayer(ShPlayer&) override {}
   bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string&) override {}
   void MasterLoopStarter(SvManager&) override {}
-  std::optional<engine::Routine> UpdateTransferRate(SvManager&) override { return std::nullopt; }
   std::optional<engine::Routine> Maintenance(SvManager&) override { return std::nullopt; }
   std::optional<engine::Routine> SendUpdatesToPlayers(SvManager&) override { return std::nullopt; }
   std::optional<engine::Routine> TimerSync(SvManager&) override { return std::nullopt; }

@@ -74,6 +74,12 @@ void StandInWorld::InitializeEntity(engine::GameObject& entity, int id, bool, Sv
                      entity.name(), id);
 }
 
+std::optional<std::string> StandInWorld::PlayerTemplateName(int templateIndex) const {
+  for (const auto& name : skins)
+    if (Util::GetPrefabIndex(name) == templateIndex) return name;
+  return std::nullopt;
+}
+
 engine::NetHost* StandInWorld::StartHost(int peers, std::uint16_t port,
                                          const std::string& hostName) {
   engine::HostSettings s;

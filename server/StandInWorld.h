@@ -2,7 +2,8 @@
 // map reader and the entity core take over (ManagerWorld takes what exists
 // of them): it lists the map files of "Maps/", checks that the chosen file
 // reads as map lines, places nothing, registers no entity and opens the
-// ENet host. A map read this way gives empty client map data. Tests use it
+// ENet host. A map read this way gives empty client map data. No asset packs
+// are loaded, and the skin names stand for their templates. Tests use it
 // as the base of their fakes.
 // Main thread only.
 #pragma once
@@ -26,13 +27,21 @@ class StandInWorld : public ServerWorld {
   std::vector<std::filesystem::path> MapFiles() const override;
   void LoadAssetBundles() override {}
   std::vector<std::string> AssetBundleNames() const override { return {}; }
-  void SetSkins(const std::vector<std::string>&) override {}
+  void SetSkins(const std::vector<std::string>& names) override { skins = names; }
   void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
                  std::function<void()> done,
                  std::function<void(const std::string&)> failed) override;
   bool BuildClientMapData() override;
   std::span<const std::uint8_t> MapData() const override { return mapData; }
   const std::string& MapHash() const override { return mapHash; }
+  const std::vector<AssetEntry>& GetAssetData(ClientPlatform platform) const override {
+    return platform == ClientPlatform::Android ? androidAssets : desktopAssets;
+  }
+  const std::vector<std::string>& SkinNames() const override { return skins; }
+  // Every skin name counts as a player template.
+  std::optional<std::string> PlayerTemplateName(int templateIndex) const override;
+  // Only the exterior.
+  std::size_t PlaceCount() const override { return 1; }
   void RegisterPlaces() override {}
   engine::Bounds MapBounds() const override { return {}; }
   void LoadNavGraphs(std::span<const std::uint8_t>) override {}
@@ -54,6 +63,9 @@ class StandInWorld : public ServerWorld {
 
   std::vector<std::uint8_t> mapData;
   std::string mapHash;
+  // No packs are loaded: both tables stay empty.
+  std::vector<AssetEntry> desktopAssets, androidAssets;
+  std::vector<std::string> skins;
 
  private:
   std::string version_;

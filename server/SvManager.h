@@ -13,7 +13,11 @@
 //
 // Source files: SvManager.cpp (start-up, watchdog, shutdown),
 // SvManager_Loop.cpp (loop, admission, sends), SvManager_PostProcess.cpp
-// (map post-processing), SvManager_Entities.cpp (entity IDs, dropping).
+// (map post-processing), SvManager_Entities.cpp (entity IDs, dropping),
+// SvManager_Handshake.cpp (the join handshake, registration and login, and
+// the operations plugins admit players with), SvManager_Transfer.cpp (job
+// data, asset packs and the map to joining clients, under the byte-rate
+// cap).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +45,7 @@
 #include "server/ServerFiles.h"
 #include "server/ServerServices.h"
 #include "server/Settings.h"
+#include "server/User.h"
 #include "server/gameplay/QWAPI.h"
 #include "world/EntityCoreService.h"
 #include "world/ServerCoreService.h"
@@ -147,6 +152,62 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // none when neither ray hits.
   ShEntity* DropEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
                        engine::Vector3 position, engine::Vector3 direction);
+
+  // The join handshake. HandshakeMessage does the work of a message its
+  // connection's state accepted (ids Ready to Loaded); the state has moved
+  // on already and the reader stands behind the id.
+  void HandshakeMessage(ConnectionData& connection, SvPacket id);
+  void SendTransferInfo(const ConnectionData& connectionData);
+  // The cache flags: one per pack of the client's platform table.
+  bool ValidCacheData(const ConnectionData& connectData) const;
+  // A skin of the skin list and one wearable index per wearable slot.
+  bool ValidRegisterData(const ConnectionData& connectData) const;
+  // Valid cache flags and a known language.
+  bool ValidConnectData(const ConnectionData& connectData) const;
+  // Raise ManagerTryRegister / ManagerTryLogin with (this, connection data).
+  void SvTryRegister(ConnectionData& connectionData);
+  void SvTryLogin(ConnectionData& connectionData);
+
+  // For plugins' handlers of ManagerTryRegister and ManagerTryLogin.
+  // The account of that ID from the database's users; false when there is
+  // none (or the database can't be read).
+  bool TryGetUserData(const std::string& accountID, User& playerData);
+  // True when the whitelist is off or lists exactly that account.
+  bool HandleWhitelist(const std::string& accountID) const;
+  // Spawns the account's saved character: at its saved pose when it was
+  // saved on a map of this name in a place this map has, else at the
+  // template's pose in the exterior. A skin template that is gone ends the
+  // connection with ServerIssue.
+  void LoadSavedPlayer(const User& playerData, ConnectionData& connectionData);
+  // Spawns a new character at a random spawn location; persistent may be
+  // null. Without a skin or a spawn location the connection ends with
+  // ServerIssue.
+  void AddNewPlayer(ConnectionData& connectionData, const Persistent* persistent);
+  // Tells the client why its registration or login was refused; the
+  // connection stays open and the client may try again.
+  void RegisterFail(engine::PeerId connection, const std::string& message);
+
+  // The transfer to a joining client: job data, the packs it lacks, the map
+  // unless it holds it, then FinishedData; one file at a time, in chunks.
+  void SendServerData(const ConnectionData& connectionData);
+  engine::Routine TransferFile(engine::PeerId connection, std::span<const std::uint8_t> file,
+                               ClPacket packet);
+  // Samples bytesSent every 0.05 s while the host exists.
+  engine::Routine UpdateTransferRate();
+  // Adds the message in the shared writer to bytesSent.
+  void IncrementBytesSent() { bytesSent += static_cast<std::uint32_t>(Buffers::writer.Position()); }
+  // Bytes sent over roughly the last second; right across a wrap of bytesSent.
+  std::uint32_t TransferRate() const {
+    return transferData.empty() ? 0u : bytesSent - transferData.front();
+  }
+  bool OverTransferLimit() const { return TransferRate() > settings.maxTransferRate; }
+
+  // Registrations and logins one connection may try within
+  // attemptWindow seconds; further tries are refused with RegisterFail.
+  static constexpr int attemptLimit = 5;
+  static constexpr float attemptWindow = 60;
+  static constexpr const char* tooManyAttempts = "Too many attempts. Wait a minute, then try again";
+
   // Where an item of these local bounds lies when dropped along direction
   // onto a surface hit at hitPoint with that normal: thinnest side down,
   // forward along the direction's projection onto the surface.
@@ -192,6 +253,8 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   LimitQueue<const ShPlayer*> placedItem{8, 20};
   LimitQueue<const ShPlayer*> healed{3, 60};
   LimitQueue<const ShPlayer*> unstuck{2, 60};
+  // Registration and login attempts per connection.
+  LimitQueue<engine::PeerId> joinAttempts{attemptLimit - 1, attemptWindow};
   std::vector<ServerParts::Handler> handler;
   bool gangWar = false;
   static constexpr float transferSamples = 20;
@@ -208,6 +271,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   void Dispatch(const engine::NetEvent& event);
   void HandleEvent(engine::NetHost& host, const engine::NetEvent& event);
   void HandleHandshake(engine::PeerId peer, SvPacket id);
+  // Reads and checks a Register or Login and raises its event.
+  void TryJoin(ConnectionData& connection, bool registering);
+  engine::Routine ServerData(engine::PeerId connection);
   void PrepareNavMesh(const std::string& mapHash);
   void StartRoutineIf(std::optional<engine::Routine> routine);
 

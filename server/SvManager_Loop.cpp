@@ -119,7 +119,7 @@ void SvManager::HandleHandshake(engine::PeerId peer, SvPacket id) {
     return;
   }
   try {
-    parts_->Handshake(*this, it->second, id);
+    HandshakeMessage(it->second, id);
   } catch (const std::exception& e) {
     Log::Error("[SVR] Error handling packet {0}: {1}", ToString(id), e.what());
   }

@@ -104,7 +104,7 @@ void SvManager::PostProcess() {
 
   // 12, 13.
   ConsoleHandler::SvManager = this;
-  StartRoutineIf(parts_->UpdateTransferRate(*this));
+  StartRoutine(UpdateTransferRate());
   StartRoutine(ServerLoop());
   StartRoutineIf(parts_->Maintenance(*this));
   StartRoutineIf(parts_->SendUpdatesToPlayers(*this));

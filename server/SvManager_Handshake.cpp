@@ -1,0 +1,210 @@
+// The join handshake of a connection that has not logged in: the client's
+// platform, its cache report, the registration menu, and the registration
+// or login data handed to the plugins, which decide with the operations
+// below whether and how the player enters the world.
+#include <exception>
+
+#include "engine/log/Log.h"
+#include "foundation/GameEvents.h"
+#include "foundation/Util.h"
+#include "foundation/UtilRandom.h"
+#include "server/SvManager.h"
+
+namespace qw {
+
+using engine::Log;
+
+void SvManager::HandshakeMessage(ConnectionData& connection, SvPacket id) {
+  MyReader& reader = Buffers::reader;
+  switch (id) {
+    case SvPacket::Ready:
+      connection.platform = static_cast<ClientPlatform>(reader.ReadByte());
+      SendTransferInfo(connection);
+      break;
+    case SvPacket::Cache:
+      try {
+        connection.cachedAssets = reader.ReadBytesAndSize().value_or(std::vector<std::uint8_t>{});
+        connection.cachedMap = reader.ReadBoolean();
+      } catch (const std::exception& e) {
+        // What was read stands; the check below decides.
+        Log::Error("[SVR] Cache packet error: {}", e.what());
+      }
+      if (ValidCacheData(connection)) {
+        SendServerData(connection);
+      } else {
+        Disconnect(connection.connection, DisconnectTypes::ClientIssue);
+      }
+      break;
+    case SvPacket::ResetPacketCounter:
+      connection.packetCounter = 0;
+      break;
+    case SvPacket::Register:
+      TryJoin(connection, true);
+      break;
+    case SvPacket::Login:
+      TryJoin(connection, false);
+      break;
+    case SvPacket::Loaded: {
+      const auto& skins = manager->SkinNames();
+      Buffers::writer.SeekZero();
+      Buffers::writer.WriteClPacket(ClPacket::RegisterMenu);
+      Buffers::writer.WriteInt32(static_cast<std::int32_t>(skins.size()));
+      for (const auto& name : skins) Buffers::writer.WriteString(name);
+      SendToConnection(connection.connection, Channel::Reliable);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SvManager::TryJoin(ConnectionData& connection, bool registering) {
+  // A plugin's handler may end the connection, which removes its record.
+  const engine::PeerId peer = connection.connection;
+  MyReader& reader = Buffers::reader;
+  try {
+    connection.username = Util::CleanCredential(reader.ReadString());
+    connection.passwordHash = reader.ReadInt32();
+    if (registering) {
+      connection.skinIndex = reader.ReadByte();
+      connection.wearableIndices = reader.ReadBytesAndSize().value_or(std::vector<std::uint8_t>{});
+    }
+    connection.languageIndex = reader.ReadByte();
+    connection.deviceID = reader.ReadString();
+    connection.profileURL = reader.ReadString();
+
+    if (!(registering ? ValidRegisterData(connection) && ValidConnectData(connection)
+                      : ValidConnectData(connection))) {
+      Disconnect(peer, DisconnectTypes::ClientIssue);
+      return;
+    }
+    // One connection must not try passwords without end.
+    if (joinAttempts.Limit(peer, true)) {
+      RegisterFail(peer, tooManyAttempts);
+      return;
+    }
+    if (registering) {
+      SvTryRegister(connection);
+    } else {
+      SvTryLogin(connection);
+    }
+  } catch (const std::exception& e) {
+    if (registering) {
+      Log::Warn("[SVR] Register Exception: {}", e.what());
+    } else {
+      Log::Warn("[SVR] Login Exception: {}", e.what());
+    }
+    if (Connected(peer)) Disconnect(peer, DisconnectTypes::ServerIssue);
+  }
+}
+
+void SvManager::SendTransferInfo(const ConnectionData& connectionData) {
+  const auto& packs = manager->GetAssetData(connectionData.platform);
+  MyWriter& w = Buffers::writer;
+  w.SeekZero();
+  w.WriteClPacket(ClPacket::TransferInfo);
+  w.WriteInt32(static_cast<std::int32_t>(packs.size()));
+  for (const auto& pack : packs) w.WriteString(pack.key);
+  w.WriteString(manager->MapHash());
+  w.WriteInt32(settings.http.port);
+  w.WriteBoolean(settings.http.https);
+  w.WriteBoolean(settings.cef);
+  SendToConnection(connectionData.connection, Channel::Reliable);
+}
+
+bool SvManager::ValidCacheData(const ConnectionData& connectData) const {
+  return connectData.cachedAssets.size() == manager->GetAssetData(connectData.platform).size();
+}
+
+bool SvManager::ValidRegisterData(const ConnectionData& connectData) const {
+  return connectData.skinIndex < manager->SkinNames().size() &&
+         connectData.wearableIndices.size() == static_cast<std::size_t>(kWearableSlotCount);
+}
+
+bool SvManager::ValidConnectData(const ConnectionData& connectData) const {
+  return ValidCacheData(connectData) && connectData.languageIndex < Util::languages.size();
+}
+
+void SvManager::SvTryRegister(ConnectionData& connectionData) {
+  GameEvents::Raise(GameSourceEvent::ManagerTryRegister, this, &connectionData);
+}
+
+void SvManager::SvTryLogin(ConnectionData& connectionData) {
+  GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &connectionData);
+}
+
+bool SvManager::TryGetUserData(const std::string& accountID, User& playerData) {
+  if (!database || !database->Users) return false;
+  try {
+    auto user = database->Users->FindById(accountID);
+    if (!user) return false;
+    playerData = std::move(*user);
+    return true;
+  } catch (const std::exception& e) {
+    Log::Error("[DB] Account {0} unreadable: {1}", accountID, e.what());
+    return false;
+  }
+}
+
+bool SvManager::HandleWhitelist(const std::string& accountID) const {
+  if (!settings.whitelist) return true;
+  return files && files->HandleWhitelist(accountID, true);
+}
+
+void SvManager::LoadSavedPlayer(const User& playerData, ConnectionData& connectionData) {
+  const engine::PeerId peer = connectionData.connection;
+  const auto templateName = manager->PlayerTemplateName(playerData.Character.SkinIndex);
+  if (!templateName) {
+    Disconnect(peer, DisconnectTypes::ServerIssue);
+    return;
+  }
+  const Character& character = playerData.Character;
+  SavedPlacement placement;
+  if (settings.map == character.MapName) {
+    if (character.PlaceIndex >= 0 &&
+        static_cast<std::size_t>(character.PlaceIndex) < manager->PlaceCount()) {
+      placement = {true, character.Position, character.Rotation, character.PlaceIndex};
+    } else {
+      // Another map of the same name: the saved place is not there.
+      Log::Warn("[SVR] {0} was saved in place {1}, which this map lacks; starting in the exterior",
+                playerData.ID, character.PlaceIndex);
+    }
+  }
+  if (!parts_->SpawnSavedPlayer(*this, playerData, connectionData, *templateName, placement)) {
+    Log::Error("[SVR] Could not spawn the saved player {}", playerData.ID);
+    if (Connected(peer)) Disconnect(peer, DisconnectTypes::ServerIssue);
+  }
+}
+
+void SvManager::AddNewPlayer(ConnectionData& connectionData, const Persistent* persistent) {
+  const engine::PeerId peer = connectionData.connection;
+  const auto& skins = manager->SkinNames();
+  if (connectionData.skinIndex >= skins.size()) {
+    Log::Error("[SVR] No skin {0} for the new player {1}", connectionData.skinIndex,
+               connectionData.username);
+    Disconnect(peer, DisconnectTypes::ServerIssue);
+    return;
+  }
+  // A map without spawn locations can't place anyone.
+  if (spawnLocations.empty()) {
+    Log::Error("[SVR] No spawn locations for the new player {}", connectionData.username);
+    Disconnect(peer, DisconnectTypes::ServerIssue);
+    return;
+  }
+  const auto spawnIndex =
+      static_cast<std::size_t>(Util::RandomRange(0, static_cast<int>(spawnLocations.size())));
+  if (!parts_->SpawnNewPlayer(*this, connectionData, skins[connectionData.skinIndex], spawnIndex,
+                              persistent)) {
+    Log::Error("[SVR] Could not spawn the new player {}", connectionData.username);
+    if (Connected(peer)) Disconnect(peer, DisconnectTypes::ServerIssue);
+  }
+}
+
+void SvManager::RegisterFail(engine::PeerId connection, const std::string& message) {
+  Buffers::writer.SeekZero();
+  Buffers::writer.WriteClPacket(ClPacket::RegisterFail);
+  Buffers::writer.WriteString(message);
+  SendToConnection(connection, Channel::Reliable);
+}
+
+}  // namespace qw
