@@ -206,7 +206,8 @@ class Buffers {
     }
     void Put(const void* p, std::size_t n) {
       Reserve(n);
-      std::memcpy(data_ + pos_, p, n);
+      // An empty array may have no storage; memcpy must not see its null.
+      if (n) std::memcpy(data_ + pos_, p, n);
       pos_ += n;
     }
     [[noreturn]] void Overflow(std::size_t n) const;
