@@ -21,20 +21,26 @@ void SvManager::HandshakeMessage(ConnectionData& connection, SvPacket id) {
       connection.platform = static_cast<ClientPlatform>(reader.ReadByte());
       SendTransferInfo(connection);
       break;
-    case SvPacket::Cache:
+    case SvPacket::Cache: {
+      // A list of a bad length reads as none, which no pack count matches,
+      // not even none.
+      bool present = false;
       try {
-        connection.cachedAssets = reader.ReadBytesAndSize().value_or(std::vector<std::uint8_t>{});
+        auto flags = reader.ReadBytesAndSize();
+        present = flags.has_value();
+        connection.cachedAssets = std::move(flags).value_or(std::vector<std::uint8_t>{});
         connection.cachedMap = reader.ReadBoolean();
       } catch (const std::exception& e) {
         // What was read stands; the check below decides.
         Log::Error("[SVR] Cache packet error: {}", e.what());
       }
-      if (ValidCacheData(connection)) {
+      if (present && ValidCacheData(connection)) {
         SendServerData(connection);
       } else {
         Disconnect(connection.connection, DisconnectTypes::ClientIssue);
       }
       break;
+    }
     case SvPacket::ResetPacketCounter:
       connection.packetCounter = 0;
       break;

@@ -442,6 +442,19 @@ TEST_F(JoinTest, AnAndroidClientIsOfferedTheAndroidPacksAndCacheFlagsMustMatchTh
   EXPECT_EQ(damaged->Count(ClPacket::MapData), 38);
 }
 
+TEST_F(JoinTest, CacheFlagsMustBePresentEvenWithoutPacks) {
+  world.desktopAssets.clear();
+  Start();
+  auto good = JoinTo(ConnectionStatus::Ready);
+  good->Send(Out(SvPacket::Cache).Array({}).Bool(true).Bytes());
+  ASSERT_TRUE(PumpUntil(*good, ClPacket::FinishedData));
+
+  auto bad = JoinTo(ConnectionStatus::Ready);
+  bad->Send(Out(SvPacket::Cache).Int(-1).Bool(true).Bytes());
+  Pump(*bad, 30);
+  EXPECT_EQ(bad->disconnected, static_cast<std::uint32_t>(DisconnectTypes::ClientIssue));
+}
+
 TEST_F(JoinTest, TheByteRateCapHoldsChunksBackServerWide) {
   // Below one chunk message: about one chunk a second.
   Start(R"(, "maxTransferRate": 0)");
