@@ -8,6 +8,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/reflect/Fields.h"
 
 namespace qw {
 
@@ -102,38 +103,6 @@ class Reader {
   std::string prefix_;
 };
 
-class Writer {
- public:
-  explicit Writer(Json& out) : out_(out) {}
-  template <class T>
-  void operator()(const char* name, T& value) {
-    Write(out_[name], value);
-  }
-  template <class T>
-  static void Write(Json& j, T& value) {
-    using U = std::remove_cv_t<T>;
-    if constexpr (std::is_arithmetic_v<U> || std::is_same_v<U, std::string>) {
-      j = value;
-    } else if constexpr (std::is_same_v<U, std::optional<std::string>>) {
-      if (value) j = *value; else j = nullptr;
-    } else if constexpr (requires(Writer& w) { value.VisitFields(w); }) {
-      j = Json::object();
-      Writer w(j);
-      value.VisitFields(w);
-    } else {
-      j = Json::array();
-      for (auto& e : value) {
-        Json item;
-        Write(item, e);
-        j.push_back(std::move(item));
-      }
-    }
-  }
-
- private:
-  Json& out_;
-};
-
 }  // namespace
 
 const Json* FindKeyIgnoreCase(const Json& object, const std::string& key) {
@@ -164,7 +133,7 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
 
 Json Settings::ToJson() {
   Json j = Json::object();
-  Writer w(j);
+  engine::JsonWriteVisitor w(j);
   VisitFields(w);
   return j;
 }

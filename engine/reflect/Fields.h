@@ -13,6 +13,7 @@
 // FromJsonValue overloads found by argument-dependent lookup.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -43,6 +44,11 @@ inline void FromJsonValue(const Json& j, Quaternion& q) {
   q = {j.value("x", 0.0f), j.value("y", 0.0f), j.value("z", 0.0f), j.value("w", 1.0f)};
 }
 
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
 class JsonWriteVisitor {
  public:
   explicit JsonWriteVisitor(Json& out) : out_(out) {
@@ -60,6 +66,11 @@ class JsonWriteVisitor {
       j = static_cast<std::underlying_type_t<U>>(value);
     } else if constexpr (std::is_arithmetic_v<U> || std::is_same_v<U, std::string>) {
       j = value;
+    } else if constexpr (IsOptional<U>::value) {
+      if (value)
+        Write(j, *value);
+      else
+        j = nullptr;
     } else if constexpr (requires { ToJsonValue(value, j); }) {
       ToJsonValue(value, j);
     } else if constexpr (requires(JsonWriteVisitor& w) { value.VisitFields(w); }) {
@@ -110,6 +121,14 @@ class JsonReadVisitor {
     } else if constexpr (std::is_same_v<U, std::string>) {
       if (!j.is_string()) throw FieldError("expected a text");
       value = j.get<std::string>();
+    } else if constexpr (IsOptional<U>::value) {
+      if (j.is_null()) {
+        value.reset();
+      } else {
+        typename U::value_type inner{};
+        Read(j, inner);
+        value = std::move(inner);
+      }
     } else if constexpr (requires { FromJsonValue(j, value); }) {
       FromJsonValue(j, value);
     } else if constexpr (requires(JsonReadVisitor& r) { value.VisitFields(r); }) {
