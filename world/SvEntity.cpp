@@ -97,14 +97,6 @@ void SvEntity::ReleaseHeldPackets() {
   GameEvents::Raise(GameSourceEvent::PlayerReady, entity);
 }
 
-void SvEntity::InitializeParameters(std::vector<WireValue>&, bool) {}
-
-void SvEntity::RemoveSectors(bool) {
-  if (subscribers) return;
-  localSectors.clear();
-  sector = nullptr;
-}
-
 void SvEntity::Initialize() {
   sender = {&SvEntity::SendToSelf, &SvEntity::SendToLocal, &SvEntity::SendToLocalOthers,
             &SvEntity::SendToAll, &SvEntity::SendToAllOthers};
