@@ -256,7 +256,7 @@ void SvEntity::InitializeParameters(std::vector<WireValue>& parameters, bool) {
 void SvEntity::AddEntityPacket() {
   std::vector<WireValue> parameters;
   InitializeParameters(parameters, false);
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::AddEntity, parameters);
+  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::AddEntity, std::span<const WireValue>(parameters));
 }
 
 SizedArray SvEntity::SerializeParameters() {
