@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/world/SectorWorld.h"
+#include "world/EntityArrayBatch.h"
 #include "world/Sectors.h"
 
 namespace qw::test {
@@ -316,6 +317,38 @@ TEST(SectorQueries, AreaCountsAndLocalQueriesReadTheCoveringEntities) {
   EXPECT_EQ(s->controlled.Count(), 1u);
   EXPECT_FALSE(centre->svEntity->LocalEntitiesOne([](ShEntity*) { return true; }, [](ShEntity*) {}));
   (void)away;
+}
+
+}  // namespace
+}  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+TEST(EntityArray, RecordsFillMessagesWholeAndAnOversizedRecordTravelsAlone) {
+  SectorWorld w;
+  ShPlayer* joiner = w.Human("Joe", w.exterior, {15, 0, 15});
+  std::vector<ShEntity*> crates;
+  for (int i = 0; i < 200; ++i) crates.push_back(w.Make("Crate", w.exterior, {3000, 0, 0}));
+  crates[5]->dynamicActions["speak"] = std::string(1400, 'x');
+  w.core->sent.clear();
+
+  EntityArrayBatch batch(*joiner->svEntity);
+  for (ShEntity* c : crates) batch.Add(*c->svEntity);
+  batch.Finish();
+
+  auto to = w.core->To(w.Peer(joiner));
+  // 5 plain records (11 bytes each), the oversized one alone, then 123 and 71.
+  std::vector<size_t> sizes;
+  for (const auto& p : to) {
+    EXPECT_EQ(p.id(), static_cast<uint8_t>(ClPacket::AddEntityArray));
+    sizes.push_back(p.bytes.size());
+  }
+  const size_t big = 4 + 4 + 2 + (1400 + 12);  // index, ID, 2-byte length, {"speak":"x..."}
+  ASSERT_EQ(sizes, (std::vector<size_t>{1 + 5 * 11, 1 + big, 1 + 123 * 11, 1 + 71 * 11}));
+  Bytes first{to[0].bytes};
+  EXPECT_EQ(first.Int(), crates[0]->index);
+  EXPECT_EQ(first.Int(), crates[0]->ID);
 }
 
 }  // namespace
