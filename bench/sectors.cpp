@@ -6,7 +6,8 @@
 // sector upkeep of everything else. Packets go to a sink that counts them.
 //
 // Reported: the cost of one position pass (mean and worst), the cost of one
-// human's sector change (mean), the upkeep pass, and what the pass sends.
+// human's sector change (mean), the upkeep pass, what the pass sends, and
+// for scale the cost of reading every mover's pose once in a plain loop.
 // The world's edge (metres) is the argument: a denser and a sparser world.
 #include <benchmark/benchmark.h>
 
@@ -144,6 +145,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // One iteration is 10 simulated seconds; the figures are per pass or per change.
 void BM_TenSimulatedSeconds(benchmark::State& state) {
   World world(static_cast<float>(state.range(0)));
+  double poseMs = 0;
   double passMs = 0, passWorst = 0, changeMs = 0, upkeepMs = 0;
   int64_t passes = 0, changes = 0, upkeeps = 0, packets = 0, bytes = 0;
   for (auto _ : state) {
@@ -158,6 +160,14 @@ void BM_TenSimulatedSeconds(benchmark::State& state) {
       ++passes;
       packets += world.sink->packets - p0;
       bytes += world.sink->bytes - b0;
+      {
+        // For scale: reading every mover's pose once, one after the other.
+        auto q1 = Clock::now();
+        float acc = 0;
+        for (Mover& m : world.movers) acc += m.entity->GetPosition().x + m.entity->GetRotation().w;
+        poseMs += Ms(Clock::now() - q1);
+        benchmark::DoNotOptimize(acc);
+      }
       if (step % kStepsPerUpkeep != 0) continue;
       for (int h = 0; h < kHumans; ++h) {
         SvEntity* sv = world.movers[static_cast<size_t>(h)].entity->svEntity;
@@ -181,6 +191,7 @@ void BM_TenSimulatedSeconds(benchmark::State& state) {
   state.counters["human_changes"] = static_cast<double>(changes) / static_cast<double>(state.iterations());
   state.counters["human_change_us"] = changes ? 1000.0 * changeMs / static_cast<double>(changes) : 0;
   state.counters["upkeep_ms"] = upkeepMs / static_cast<double>(upkeeps);
+  state.counters["pose_ms"] = poseMs / static_cast<double>(passes);
   state.counters["sectors"] = static_cast<double>(world.sink->sectors.Count());
 }
 BENCHMARK(BM_TenSimulatedSeconds)->Arg(3000)->Arg(6000)->Iterations(1)->Unit(benchmark::kMillisecond);

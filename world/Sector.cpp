@@ -1,5 +1,6 @@
 #include "world/Sector.h"
 
+#include "world/SectorWindow.h"
 #include "world/ShEntity.h"
 #include "world/SvEntity.h"
 
@@ -34,15 +35,15 @@ bool Sector::Controls(const ShEntity* entity) const {
   return entity && entity->svEntity && entity->svEntity->localSectors.Find(tuple) == this;
 }
 
-uint32_t Sector::AddControlled(ShEntity* entity) {
-  controlled.slots_.push_back(entity);
+uint32_t Sector::AddControlled(SectorMember* window) {
+  controlled.slots_.push_back(window);
   ++controlled.count_;
   return static_cast<uint32_t>(controlled.slots_.size() - 1);
 }
 
-void Sector::RemoveControlled(uint32_t slot) {
+bool Sector::RemoveControlled(uint32_t slot) {
   auto& slots = controlled.slots_;
-  if (slot >= slots.size() || !slots[slot]) return;
+  if (slot >= slots.size() || !slots[slot]) return false;
   slots[slot] = nullptr;
   --controlled.count_;
   if (slot + 1 == slots.size()) {
@@ -50,17 +51,64 @@ void Sector::RemoveControlled(uint32_t slot) {
   } else if (slots.size() > 16 && slots.size() > 2 * controlled.count_) {
     Compact();
   }
+  return controlled.count_ == 0;
 }
 
 void Sector::Compact() {
   auto& slots = controlled.slots_;
   uint32_t j = 0;
-  for (ShEntity* e : slots) {
-    if (!e) continue;
-    if (SectorWindow::Slot* s = e->svEntity->localSectors.SlotOf(*this)) s->member = j;
-    slots[j++] = e;
+  for (SectorMember* m : slots) {
+    if (!m) continue;
+    if (SectorWindow::Slot* s = m->window->SlotOf(*this)) s->member = j;
+    slots[j++] = m;
   }
   slots.resize(j);
+}
+
+}  // namespace qw
+
+namespace qw {
+
+namespace {
+// Members in chunks that never move, with a free list. Main thread only.
+class MemberPool {
+ public:
+  SectorMember* Take() {
+    if (free_.empty()) {
+      chunks_.push_back(std::make_unique<SectorMember[]>(kChunk));
+      for (size_t i = kChunk; i-- > 0;) free_.push_back(&chunks_.back()[i]);
+    }
+    SectorMember* m = free_.back();
+    free_.pop_back();
+    return m;
+  }
+  void Give(SectorMember* m) {
+    *m = SectorMember{};
+    free_.push_back(m);
+  }
+
+ private:
+  static constexpr size_t kChunk = 1024;
+  std::vector<std::unique_ptr<SectorMember[]>> chunks_;
+  std::vector<SectorMember*> free_;
+};
+
+MemberPool& Pool() {
+  static MemberPool pool;
+  return pool;
+}
+}  // namespace
+
+SectorMember& SectorWindow::Member() {
+  if (!member_) {
+    member_ = Pool().Take();
+    member_->window = this;
+  }
+  return *member_;
+}
+
+SectorWindow::~SectorWindow() {
+  if (member_) Pool().Give(member_);
 }
 
 }  // namespace qw

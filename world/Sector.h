@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/Enums.h"
@@ -19,6 +20,10 @@ namespace qw {
 
 class ShEntity;
 class ShPlayer;
+class SvEntity;
+namespace engine {
+class Transform;
+}
 
 // A cell of the horizontal plane: x = floor(world x / 30), y = floor(world z / 30).
 struct SectorCell {
@@ -47,33 +52,64 @@ struct SectorKeyHash {
   }
 };
 
+class SectorWindow;
+
+// What a sector keeps of each covering entity: the entity and, for the
+// position pass, its record of the current pass (computed once per pass
+// however many sectors list the entity). Each window has one; they are
+// packed together in one pool so the pass reads them from few pages.
+struct SectorMember {
+  static constexpr int kRecord = 32;  // ID, position, rotation
+  SectorWindow* window = nullptr;
+  ShEntity* owner = nullptr;
+  SvEntity* half = nullptr;              // owner->svEntity
+  engine::Transform* mainT = nullptr;    // owner->MainT()
+  uint32_t pass = 0;  // the pass the record is from; 0: none yet
+  bool updatable = false;
+  uint8_t record[kRecord] = {};
+};
+
 // The entities whose window covers one sector, in the order they came.
 // Removal leaves a hole that iteration skips; holes are squeezed out once
 // they outnumber the members (the windows are told the new slots), so
 // adding and removing cost O(1) and the order is kept.
 class SectorMembers {
  public:
-  class Iterator {
+  template <class Out>
+  class BasicIterator {
    public:
-    Iterator(ShEntity* const* p, ShEntity* const* end) : p_(p), end_(end) { Skip(); }
-    ShEntity* operator*() const { return *p_; }
-    Iterator& operator++() {
+    BasicIterator(SectorMember* const* p, SectorMember* const* end) : p_(p), end_(end) { Skip(); }
+    Out operator*() const {
+      if constexpr (std::is_same_v<Out, ShEntity*>) return (*p_)->owner;
+      else return *p_;
+    }
+    BasicIterator& operator++() {
       ++p_;
       Skip();
       return *this;
     }
-    bool operator==(const Iterator& o) const { return p_ == o.p_; }
+    bool operator==(const BasicIterator& o) const { return p_ == o.p_; }
 
    private:
     void Skip() {
       while (p_ != end_ && !*p_) ++p_;
     }
-    ShEntity* const* p_;
-    ShEntity* const* end_;
+    SectorMember* const* p_;
+    SectorMember* const* end_;
   };
+  using Iterator = BasicIterator<ShEntity*>;
 
   Iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
   Iterator end() const { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+  // The members themselves, for the position pass.
+  struct Members {
+    const SectorMembers& m;
+    BasicIterator<SectorMember*> begin() const { return {m.slots_.data(), m.slots_.data() + m.slots_.size()}; }
+    BasicIterator<SectorMember*> end() const {
+      return {m.slots_.data() + m.slots_.size(), m.slots_.data() + m.slots_.size()};
+    }
+  };
+  Members members() const { return {*this}; }
   size_t Count() const { return count_; }
   bool empty() const { return count_ == 0; }
   // A copy in order, for callers whose action may change the set.
@@ -81,7 +117,8 @@ class SectorMembers {
 
  private:
   friend class Sector;
-  std::vector<ShEntity*> slots_;
+  friend class Sectors;
+  std::vector<SectorMember*> slots_;
   size_t count_ = 0;
 };
 
@@ -108,12 +145,15 @@ class Sector {
 
   bool Controls(const ShEntity* entity) const;
 
-  // Window upkeep (SvEntity): Add answers the slot, Remove takes it.
-  uint32_t AddControlled(ShEntity* entity);
-  void RemoveControlled(uint32_t slot);
+  // Window upkeep (SvEntity): Add answers the slot, Remove takes it and
+  // answers whether the set became empty.
+  uint32_t AddControlled(SectorMember* window);
+  bool RemoveControlled(uint32_t slot);
 
  private:
+  friend class Sectors;
   void Compact();
+  bool listed_ = false;  // in the table's list of sectors with humans
 };
 
 }  // namespace qw

@@ -19,6 +19,14 @@ namespace qw {
 
 class SectorWindow {
  public:
+  SectorWindow() = default;
+  ~SectorWindow();
+  SectorWindow(const SectorWindow&) = delete;
+  SectorWindow& operator=(const SectorWindow&) = delete;
+
+  // This window's entry in the sectors' member lists; made on first use.
+  SectorMember& Member();
+
   static constexpr int kSide = 2 * Util::sectorRange + 1;  // 17
   static constexpr int kCells = kSide * kSide;             // 289
 
@@ -93,6 +101,7 @@ class SectorWindow {
   }
 
  private:
+  SectorMember* member_ = nullptr;
   std::unique_ptr<Grid> grid_;
   SectorKey centre_;
   int count_ = 0;

@@ -1,5 +1,7 @@
 #include "world/Sectors.h"
 
+#include <cstring>
+
 #include "foundation/Buffers.h"
 #include "foundation/ClPacket.h"
 #include "foundation/SharedWriterGuard.h"
@@ -42,41 +44,95 @@ Sector* Sectors::Store(Sector* s) {
   return s;
 }
 
-void Sectors::SendUpdatesToPlayers(EntityCoreService& service) {
+void Sectors::NoteHumans(Sector* s) {
+  if (!s || s->listed_ || s->humans.empty()) return;
+  s->listed_ = true;
+  humanSectors_.push_back(s);
+}
+
+// Each entity's record is made once per pass, however many sectors list it:
+// a body's CheckUpdatable also records its pose history, once per send.
+void Sectors::Record(SectorMember& m) {
+  m.pass = pass_;
+  m.updatable = m.half && m.half->CheckUpdatable();
+  if (!m.updatable) return;
+  int32_t id = m.owner->ID;
+  engine::Vector3 p = m.mainT->position();
+  engine::Quaternion r = m.owner->GetRotation();
+  std::memcpy(m.record, &id, 4);
+  std::memcpy(m.record + 4, &p, 12);
+  std::memcpy(m.record + 16, &r, 16);
+}
+
+void Sectors::SendSector(Sector& s, EntityCoreService& service) {
+  // Records not made yet this pass are gathered first with their objects
+  // fetched ahead, so the memory waits overlap instead of queueing.
+  constexpr size_t kAhead = 8;
+  stale_.clear();
+  {
+    const auto& slots = s.controlled.slots_;
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (i + kAhead < slots.size()) __builtin_prefetch(slots[i + kAhead]);
+      SectorMember* m = slots[i];
+      if (!m || m->pass == pass_) continue;
+      __builtin_prefetch(m->half);
+      __builtin_prefetch(m->owner);
+      __builtin_prefetch(m->mainT);
+      stale_.push_back(m);
+    }
+  }
+  // The owner's main transform sits behind a handle: read it for all first
+  // (independent loads, so their waits overlap), then make the records.
+  for (SectorMember* m : stale_) __builtin_prefetch(static_cast<const Serialized*>(m->owner));
+  for (SectorMember* m : stale_) {
+    m->mainT = m->owner->MainT();
+    __builtin_prefetch(m->mainT);
+  }
+  for (SectorMember* m : stale_) Record(*m);
+
   auto& w = Buffers::writer;
-  empty_.clear();
-  for (const auto& [key, s] : table_) {
-    if (s->controlled.empty()) {
-      empty_.push_back(key);
+  auto flush = [&] {
+    for (ShPlayer* h : s.humans)
+      if (h->svEntity && h->svEntity->playerService)
+        service.SendToConnection(h->svEntity->playerService->Connection(), Channel::Unreliable);
+  };
+  SharedWriterGuard::Scope scope;
+  w.SeekZero();
+  w.WriteClPacket(ClPacket::UpdateSmooth);
+  int records = 0;
+  for (SectorMember* m : s.controlled.members()) {
+    if (!m->updatable) continue;
+    if (w.Position() > kUpdateClose) {
+      flush();
+      w.SeekZero();
+      w.WriteClPacket(ClPacket::UpdateSmooth);
+      records = 0;
+    }
+    w.WriteBytes(std::span<const uint8_t>(m->record, kUpdateRecord));
+    ++records;
+  }
+  if (records > 0) flush();
+}
+
+void Sectors::SendUpdatesToPlayers(EntityCoreService& service) {
+  if (++pass_ == 0) pass_ = 1;
+  // The sectors with humans; those that lost theirs leave the list.
+  size_t kept = 0;
+  for (Sector* s : humanSectors_) {
+    if (s->humans.empty()) {
+      s->listed_ = false;
       continue;
     }
-    if (s->humans.empty()) continue;
-    auto flush = [&] {
-      for (ShPlayer* h : s->humans)
-        if (h->svEntity && h->svEntity->playerService)
-          service.SendToConnection(h->svEntity->playerService->Connection(), Channel::Unreliable);
-    };
-    SharedWriterGuard::Scope scope;
-    w.SeekZero();
-    w.WriteClPacket(ClPacket::UpdateSmooth);
-    int records = 0;
-    for (ShEntity* e : s->controlled) {
-      if (!e->svEntity || !e->svEntity->CheckUpdatable()) continue;
-      if (w.Position() > kUpdateClose) {
-        flush();
-        w.SeekZero();
-        w.WriteClPacket(ClPacket::UpdateSmooth);
-        records = 0;
-      }
-      FieldWriter f = w.Claim(kUpdateRecord);
-      f.WriteInt32(e->ID);
-      f.WriteVector3(e->GetPosition());
-      f.WriteQuaternion(e->GetRotation());
-      ++records;
-    }
-    if (records > 0) flush();
+    humanSectors_[kept++] = s;
+    if (!s->controlled.empty()) SendSector(*s, service);
   }
-  for (const SectorKey& k : empty_) table_.erase(k);
+  humanSectors_.resize(kept);
+  // Then drop the sectors no entity covers any more.
+  for (const SectorKey& k : empty_) {
+    auto it = table_.find(k);
+    if (it != table_.end() && it->second->controlled.empty() && !it->second->listed_) table_.erase(it);
+  }
+  empty_.clear();
 }
 
 void Sectors::Maintain() {

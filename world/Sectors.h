@@ -41,6 +41,11 @@ class Sectors {
     for (const auto& [key, s] : table_) f(*s);
   }
 
+  // Bookkeeping of the sector operations: a sector that gained humans, a
+  // sector whose covering set became empty (dropped by the next pass).
+  void NoteHumans(Sector* s);
+  void NoteEmpty(const Sector& s) { empty_.push_back(s.tuple); }
+
   // Position messages (UpdateSmooth) of every stored sector that has a
   // human, to each of its humans' connections; then drops the sectors no
   // entity covers. Records are the covering entities whose CheckUpdatable
@@ -58,9 +63,14 @@ class Sectors {
   // A message is sent and a new one begun before a record once it has
   // passed this many bytes, so none exceeds Util::maxPacketLength.
   static constexpr int kUpdateClose = 1330;
-  static constexpr int kUpdateRecord = 32;
+  static constexpr int kUpdateRecord = SectorMember::kRecord;
 
  private:
+  void Record(SectorMember& m);
+  void SendSector(Sector& s, EntityCoreService& service);
+  uint32_t pass_ = 0;
+  std::vector<Sector*> humanSectors_;
+  std::vector<SectorMember*> stale_;
   std::unordered_map<SectorKey, std::unique_ptr<Sector>, SectorKeyHash> table_;
   std::unique_ptr<Sector> scratch_;
   std::vector<SectorKey> empty_;

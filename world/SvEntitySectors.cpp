@@ -78,7 +78,10 @@ Sector* SvEntity::GetEntitySector() {
 
 void SvEntity::TryAddHuman(Sector* s) {
   ShPlayer* p = entity->Player();
-  if (s && p && p->isHuman) s->humans.Add(p);
+  if (s && p && p->isHuman) {
+    s->humans.Add(p);
+    if (EntityLifeService* life = LifeService()) life->sectors.NoteHumans(s);
+  }
 }
 
 void SvEntity::TryRemoveHuman(Sector* s) {
@@ -97,6 +100,10 @@ void SvEntity::NewSector(Sector* next) {
   if (!next || !life) return;
   Sectors& table = life->sectors;
   next = table.Store(next);
+  SectorMember& member = localSectors.Member();
+  member.owner = entity;
+  member.half = this;
+  member.mainT = entity->MainT();
   Sector* old = sector;
   const bool live = isActiveAndEnabled();
   const Sector::Limits lim = next->GetSectorLimits();
@@ -109,15 +116,17 @@ void SvEntity::NewSector(Sector* next) {
 
   // 2. Sectors that fall out of the new window.
   if (old) {
-    for (SectorWindow::Slot& slot : before) {
+    // A slot's cell follows from its grid index, so staying costs no look at the sector.
+    for (int i = 0; i < SectorWindow::kCells; ++i) {
+      SectorWindow::Slot& slot = before[static_cast<size_t>(i)];
       Sector* s = slot.sector;
       if (!s) continue;
-      if (s->placeHash == place && s->position.x >= lim.minX && s->position.x <= lim.maxX &&
-          s->position.y >= lim.minZ && s->position.y <= lim.maxZ)
-        continue;
+      int x = oldCentre.x + i / SectorWindow::kSide - Util::sectorRange;
+      int z = oldCentre.y + i % SectorWindow::kSide - Util::sectorRange;
+      if (oldCentre.place == place && x >= lim.minX && x <= lim.maxX && z >= lim.minZ && z <= lim.maxZ) continue;
       if (live)
         for (ShPlayer* h : s->humans) SendDeactivateToOther(h);
-      s->RemoveControlled(slot.member);
+      if (s->RemoveControlled(slot.member)) table.NoteEmpty(*s);
       slot = {};
     }
     if (old != next) TryRemoveHuman(old);
@@ -142,7 +151,7 @@ void SvEntity::NewSector(Sector* next) {
         continue;
       }
       Sector* s = (x == next->position.x && z == next->position.y) ? next : table.GetOrMake({place, x, z});
-      grid[i] = {s, s->AddControlled(entity)};
+      grid[i] = {s, s->AddControlled(&member)};
       if (live && !s->humans.empty()) {
         if (!refreshed) RefreshActivateArgs();
         refreshed = true;
@@ -160,9 +169,9 @@ void SvEntity::NewSector(Sector* next) {
       w.SeekZero();
       w.WriteClPacket(ClPacket::DeactivateEntity);
       int n = 0;
-      for (ShEntity* e : old->controlled) {
-        if (e == entity || next->Controls(e)) continue;
-        w.WriteInt32(e->ID);
+      for (SectorMember* m : old->controlled.members()) {
+        if (m->owner == entity || m->window->Find(next->tuple) == next) continue;
+        w.WriteInt32(m->owner->ID);
         ++n;
       }
       if (n > 0) Send(SvSendType::Self, Channel::Reliable);
@@ -171,8 +180,9 @@ void SvEntity::NewSector(Sector* next) {
     w.WriteClPacket(ClPacket::ActivateEntity);
     w.WriteInt32(entity->SpecEntity()->GetPlaceIndex());
     int n = 0;
-    for (ShEntity* e : next->controlled) {
-      if (e == entity || !e->svEntity || (old && old->Controls(e))) continue;
+    for (SectorMember* m : next->controlled.members()) {
+      ShEntity* e = m->owner;
+      if (e == entity || !e->svEntity || (old && m->window->Find(old->tuple) == old)) continue;
       e->svEntity->RefreshActivateArgs();
       w.WriteObject(std::span<const WireValue>(e->svEntity->activateArgs));
       ++n;
@@ -202,13 +212,14 @@ void SvEntity::SameSector() {
 
 void SvEntity::RemoveSectors(bool sendDeactivate) {
   if (subscribers) return;
+  EntityLifeService* life = LifeService();
   if (!localSectors.empty()) {
     for (SectorWindow::Slot& slot : localSectors.grid()) {
       Sector* s = slot.sector;
       if (!s) continue;
       if (sendDeactivate)
         for (ShPlayer* h : s->humans) SendDeactivateToOther(h);
-      s->RemoveControlled(slot.member);
+      if (s->RemoveControlled(slot.member) && life) life->sectors.NoteEmpty(*s);
     }
   }
   localSectors.clear();
