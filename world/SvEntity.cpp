@@ -151,7 +151,8 @@ void SvEntity::AddSubscribedPlayer(ShPlayer* player) {
   std::vector<WireValue> parameters;
   InitializeParameters(parameters, false);
   if (player->svEntity)
-    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::AddEntity, parameters);
+    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::AddEntity,
+                           std::span<const WireValue>(parameters));
   RefreshActivateArgs();
   SendActivateToOther(player);
   if (player->svEntity && player->svEntity->playerService)

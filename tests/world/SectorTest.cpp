@@ -37,7 +37,7 @@ struct Expect {
   }
 };
 
-std::vector<uint8_t> Ids(const std::vector<SentPacket>& packets) {
+std::vector<uint8_t> Ids(const std::vector<SectorPacket>& packets) {
   std::vector<uint8_t> out;
   for (const auto& p : packets) out.push_back(p.id());
   return out;
@@ -241,8 +241,8 @@ TEST(SectorUpdates, PositionMessagesHoldFortyTwoRecordsAndReachHeldPlayers) {
   held->svEntity->holdPackets = true;
   std::vector<ShEntity*> bodies;
   for (int i = 0; i < 43; ++i)
-    bodies.push_back(w.Make<ShEntity, UpdatableHalf>("Body", w.exterior, {1.0f + 0.5f * i, 2, 3}));
-  ShEntity* far = w.Make<ShEntity, UpdatableHalf>("Body", w.exterior, {3000, 0, 0});
+    bodies.push_back(w.Make<ShEntity, SectorBody>("Body", w.exterior, {1.0f + 0.5f * i, 2, 3}));
+  ShEntity* far = w.Make<ShEntity, SectorBody>("Body", w.exterior, {3000, 0, 0});
   w.core->sent.clear();
 
   w.core->sectors.SendUpdatesToPlayers(*w.core);
@@ -275,7 +275,7 @@ TEST(SectorUpkeep, UnwatchedRandomSpawnsOutsideAreDespawned) {
   ShEntity* inside = w.Make("Bot", w.interior1, {15 + 30 * 20, 0, 15}, false, true);
   ShEntity* placed = w.Make("Crate", w.exterior, {3000, 0, 0});
   ShPlayer* follower = w.Make<ShPlayer>("Bot", w.exterior, {6000, 0, 0}, false, true);
-  FakeConnection leaderLink(0);
+  SectorConnection leaderLink(0);
   leaderLink.leader = follower;  // any player will do
   follower->svEntity->playerService = &leaderLink;
 
@@ -325,7 +325,7 @@ TEST(SectorQueries, AreaCountsAndLocalQueriesReadTheCoveringEntities) {
 namespace qw::test {
 namespace {
 
-TEST(EntityArray, RecordsFillMessagesWholeAndAnOversizedRecordTravelsAlone) {
+TEST(EntityRecordBatch, RecordsFillMessagesWholeAndAnOversizedRecordTravelsAlone) {
   SectorWorld w;
   ShPlayer* joiner = w.Human("Joe", w.exterior, {15, 0, 15});
   std::vector<ShEntity*> crates;
@@ -346,7 +346,7 @@ TEST(EntityArray, RecordsFillMessagesWholeAndAnOversizedRecordTravelsAlone) {
   }
   const size_t big = 4 + 4 + 2 + (1400 + 12);  // index, ID, 2-byte length, {"speak":"x..."}
   ASSERT_EQ(sizes, (std::vector<size_t>{1 + 5 * 11, 1 + big, 1 + 123 * 11, 1 + 71 * 11}));
-  Bytes first{to[0].bytes};
+  SectorBytes first{to[0].bytes};
   EXPECT_EQ(first.Int(), crates[0]->index);
   EXPECT_EQ(first.Int(), crates[0]->ID);
 }

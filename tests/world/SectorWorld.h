@@ -26,16 +26,16 @@
 
 namespace qw::test {
 
-struct SentPacket {
+struct SectorPacket {
   engine::PeerId peer;
   Channel channel;
   std::vector<uint8_t> bytes;
   uint8_t id() const { return bytes.empty() ? 0 : bytes[0]; }
 };
 
-class RecordingCore final : public engine::Component, public EntityCoreService {
+class SectorCore final : public engine::Component, public EntityCoreService {
  public:
-  std::vector<SentPacket> sent;
+  std::vector<SectorPacket> sent;
   std::vector<SectorCell> spawnCells;
   std::vector<int32_t> returned;
   struct Made {
@@ -60,17 +60,17 @@ class RecordingCore final : public engine::Component, public EntityCoreService {
     return nullptr;
   }
 
-  std::vector<SentPacket> To(engine::PeerId peer) const {
-    std::vector<SentPacket> out;
+  std::vector<SectorPacket> To(engine::PeerId peer) const {
+    std::vector<SectorPacket> out;
     for (const auto& s : sent)
       if (s.peer == peer) out.push_back(s);
     return out;
   }
 };
 
-class FakeConnection final : public ServerPlayerService {
+class SectorConnection final : public ServerPlayerService {
  public:
-  explicit FakeConnection(engine::PeerId p) : peer(p) {}
+  explicit SectorConnection(engine::PeerId p) : peer(p) {}
   engine::PeerId peer;
   std::vector<std::string> gameMessages;
   ShPlayer* leader = nullptr;
@@ -84,13 +84,13 @@ class FakeConnection final : public ServerPlayerService {
 };
 
 // A body whose pose goes into the position messages.
-class UpdatableHalf : public SvEntity {
+class SectorBody : public SvEntity {
  public:
   bool CheckUpdatable() const override { return true; }
 };
 
 // Little-endian reads of a recorded message.
-struct Bytes {
+struct SectorBytes {
   const std::vector<uint8_t>& b;
   size_t at = 1;  // after the id
   int32_t Int() {
@@ -112,8 +112,8 @@ struct Bytes {
 struct SectorWorld : WorldScene {
   std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
   std::unique_ptr<engine::FrameLoop> loop;
-  RecordingCore* core = nullptr;
-  std::deque<FakeConnection> connections;
+  SectorCore* core = nullptr;
+  std::deque<SectorConnection> connections;
   engine::Transform* exterior = nullptr;
   engine::Transform* interior1 = nullptr;
   engine::Transform* interior2 = nullptr;
@@ -126,7 +126,7 @@ struct SectorWorld : WorldScene {
     Start();
     ShManager::isServer = true;
     ShManager::isClient = false;
-    core = scene.CreateObject("Managers")->AddComponent<RecordingCore>();
+    core = scene.CreateObject("Managers")->AddComponent<SectorCore>();
     sm->SetMinInteriors(2);
     sm->BuildPlaces();
     exterior = sm->root()->GetChild(0);

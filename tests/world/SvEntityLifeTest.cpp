@@ -45,10 +45,10 @@ int32_t H(const char* name) { return Util::GetPrefabIndex(name); }
 struct LifeWorld : SectorWorld {
   ShPlayer* alice = nullptr;
   LifeWorld() { alice = Human("Alice", exterior, {15, 0, 15}); }
-  std::vector<SentPacket> ToAlice() const { return core->To(Peer(alice)); }
+  std::vector<SectorPacket> ToAlice() const { return core->To(Peer(alice)); }
 };
 
-TEST(EntityLife, ANonRespawnableEntityIsDestroyedWhenItsDelayEnds) {
+TEST(ServerEntityLife, ANonRespawnableEntityIsDestroyedWhenItsDelayEnds) {
   LifeWorld w;
   ShEntity* crate = w.Make<ShEntity, SvEntity>("Crate", w.exterior, {20, 0, 20}, false, false,
                                                [](ShEntity*, SvEntity* sv) {
@@ -68,7 +68,7 @@ TEST(EntityLife, ANonRespawnableEntityIsDestroyedWhenItsDelayEnds) {
 }
 
 // Stock 10 of A and 10 of B; then 3 of A, 25 of B and 4 of a foreign C.
-TEST(EntityLife, ARespawnableInventoryWorksBackToItsStockEveryMinute) {
+TEST(ServerEntityLife, ARespawnableInventoryWorksBackToItsStockEveryMinute) {
   LifeWorld w;
   const int32_t a = H("Apple"), b = H("Bread"), c = H("Cider");
   ShEntity* shop = w.Make<ShEntity, SvEntity>("Stall", w.exterior, {20, 0, 20}, false, false,
@@ -117,7 +117,7 @@ struct AnimatedWorld : LifeWorld {
   }
 };
 
-TEST(EntityAnimator, ParametersTravelInTheActivationRecordAsBigEndianPairs) {
+TEST(ServerAnimator, ParametersTravelInTheActivationRecordAsBigEndianPairs) {
   AnimatedWorld w;
   SizedArray blob = w.door->svEntity->SerializeParameters();
   EXPECT_EQ(blob.array.size(), 8u * 4 + 1);
@@ -137,7 +137,7 @@ TEST(EntityAnimator, ParametersTravelInTheActivationRecordAsBigEndianPairs) {
   EXPECT_EQ(blob.array[0], 0);
 }
 
-TEST(EntityAnimator, TheStateOfPlayingLayersGoesOutEverySecond) {
+TEST(ServerAnimator, TheStateOfPlayingLayersGoesOutEverySecond) {
   AnimatedWorld w;
   w.core->sent.clear();
   w.Frames(51);  // just past 1 s
@@ -159,7 +159,7 @@ TEST(EntityAnimator, TheStateOfPlayingLayersGoesOutEverySecond) {
   EXPECT_TRUE(w.ToAlice().empty());
 }
 
-TEST(EntityAnimator, ParameterChangesReachTheLocalHumans) {
+TEST(ServerAnimator, ParameterChangesReachTheLocalHumans) {
   AnimatedWorld w;
   SvEntity* sv = w.door->svEntity;
   int32_t id = w.door->ID;
@@ -189,7 +189,7 @@ TEST(EntityAnimator, ParameterChangesReachTheLocalHumans) {
   EXPECT_FALSE(p[3].boolValue);
 }
 
-TEST(EntityVideo, VideosStartFromTheOptionsAndReachLaterViewersThroughActivation) {
+TEST(ServerVideo, VideosStartFromTheOptionsAndReachLaterViewersThroughActivation) {
   LifeWorld w;
   w.core->videoOptions = {{"News", "https://example.org/news.mp4"}};
   w.sm->time = 12.5f;
@@ -216,7 +216,7 @@ TEST(EntityVideo, VideosStartFromTheOptionsAndReachLaterViewersThroughActivation
   EXPECT_TRUE(screen->svEntity->videoURL.empty());
 }
 
-TEST(EntityActions, NamedActionsGoToEveryOtherHumanOnceAndShowInTheEntityRecord) {
+TEST(ServerNamedActions, NamedActionsGoToEveryOtherHumanOnceAndShowInTheEntityRecord) {
   LifeWorld w;
   ShPlayer* far = w.Human("Faraway", w.exterior, {3000, 0, 0});
   ShEntity* crate = w.Make("Crate", w.exterior, {20, 0, 20});
@@ -240,14 +240,14 @@ TEST(EntityActions, NamedActionsGoToEveryOtherHumanOnceAndShowInTheEntityRecord)
   EXPECT_EQ(w.ToAlice()[0].bytes, Expect(ClPacket::RemoveDynamicAction).Int(crate->ID).Str("open_crate").b);
 }
 
-TEST(EntityTrade, BuyingNeedsTheWholePriceAndShopsOpenForTheCustomer) {
+TEST(ServerTrade, BuyingNeedsTheWholePriceAndShopsOpenForTheCustomer) {
   LifeWorld w;
   const int32_t money = H(ShManager::kMoney);
   ShEntity* car = w.Make<ShEntity, SvEntity>("Car", w.exterior, {20, 0, 20}, false, false,
                                              [](ShEntity* sh, SvEntity*) { sh->value = 500; });
   w.alice->myItems[money] = InventoryItem({}, 499, 0);
   EXPECT_FALSE(car->svEntity->BuyEntity(w.alice));
-  auto* link = static_cast<FakeConnection*>(w.alice->svEntity->playerService);
+  auto* link = static_cast<SectorConnection*>(w.alice->svEntity->playerService);
   EXPECT_EQ(link->gameMessages, (std::vector<std::string>{"Not enough funds"}));
   EXPECT_EQ(w.alice->MyMoneyCount(), 499);
 
@@ -274,7 +274,7 @@ TEST(EntityTrade, BuyingNeedsTheWholePriceAndShopsOpenForTheCustomer) {
   EXPECT_EQ(toA[0].bytes, shopping.b);
 }
 
-TEST(EntityPose, RelocatingAndReparentingMoveTheWindow) {
+TEST(ServerPose, RelocatingAndReparentingMoveTheWindow) {
   LifeWorld w;
   ShEntity* crate = w.Make("Crate", w.exterior, {20, 0, 20});
   w.core->sent.clear();
