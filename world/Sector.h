@@ -64,6 +64,17 @@ struct SectorMember {
   ShEntity* owner = nullptr;
   SvEntity* half = nullptr;              // owner->svEntity
   engine::Transform* mainT = nullptr;    // owner->MainT()
+  SectorKey centre;                      // of the window, while it covers sectors
+  bool covering = false;
+
+  // Whether the window covers the key: arithmetic on the centre, no look
+  // at the entity.
+  bool Covers(const SectorKey& k) const {
+    if (!covering || k.place != centre.place) return false;
+    int dx = k.x - centre.x, dy = k.y - centre.y;
+    return dx >= -kRange && dx <= kRange && dy >= -kRange && dy <= kRange;
+  }
+  static constexpr int kRange = 8;  // Util::sectorRange
   uint32_t pass = 0;  // the pass the record is from; 0: none yet
   bool updatable = false;
   uint8_t record[kRecord] = {};

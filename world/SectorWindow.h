@@ -15,6 +15,8 @@
 #include "foundation/Util.h"
 #include "world/Sector.h"
 
+static_assert(qw::SectorMember::kRange == qw::Util::sectorRange);
+
 namespace qw {
 
 class SectorWindow {
@@ -94,10 +96,14 @@ class SectorWindow {
   void SetCentre(const SectorKey& k, int count) {
     centre_ = k;
     count_ = count;
+    SectorMember& m = Member();
+    m.centre = k;
+    m.covering = count > 0;
   }
   void clear() {
     if (grid_) grid_->fill({});
     count_ = 0;
+    if (member_) member_->covering = false;
   }
 
  private:

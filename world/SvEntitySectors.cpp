@@ -170,7 +170,7 @@ void SvEntity::NewSector(Sector* next) {
       w.WriteClPacket(ClPacket::DeactivateEntity);
       int n = 0;
       for (SectorMember* m : old->controlled.members()) {
-        if (m->owner == entity || m->window->Find(next->tuple) == next) continue;
+        if (m->owner == entity || m->Covers(next->tuple)) continue;
         w.WriteInt32(m->owner->ID);
         ++n;
       }
@@ -182,7 +182,7 @@ void SvEntity::NewSector(Sector* next) {
     int n = 0;
     for (SectorMember* m : next->controlled.members()) {
       ShEntity* e = m->owner;
-      if (e == entity || !e->svEntity || (old && m->window->Find(old->tuple) == old)) continue;
+      if (e == entity || !e->svEntity || (old && m->Covers(old->tuple))) continue;
       e->svEntity->RefreshActivateArgs();
       w.WriteObject(std::span<const WireValue>(e->svEntity->activateArgs));
       ++n;
