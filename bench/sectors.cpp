@@ -38,9 +38,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kHumans = 500;
 constexpr int kEntities = 20000;
-constexpr float kStep = 0.125f;      // position pass interval, s
-constexpr int kSteps = 80;           // 10 s
-constexpr int kStepsPerUpkeep = 8;   // 1 s
+constexpr float kStep = 0.125f;     // position pass interval, s
+constexpr int kSteps = 80;          // 10 s
+constexpr int kStepsPerUpkeep = 8;  // 1 s
 
 class Sink final : public engine::Component, public EntityCoreService {
  public:
@@ -188,13 +188,19 @@ void BM_TenSimulatedSeconds(benchmark::State& state) {
   state.counters["pass_worst_ms"] = passWorst;
   state.counters["packets_per_pass"] = static_cast<double>(packets) / static_cast<double>(passes);
   state.counters["kB_per_pass"] = static_cast<double>(bytes) / 1024.0 / static_cast<double>(passes);
-  state.counters["human_changes"] = static_cast<double>(changes) / static_cast<double>(state.iterations());
-  state.counters["human_change_us"] = changes ? 1000.0 * changeMs / static_cast<double>(changes) : 0;
+  state.counters["human_changes"] =
+      static_cast<double>(changes) / static_cast<double>(state.iterations());
+  state.counters["human_change_us"] =
+      changes ? 1000.0 * changeMs / static_cast<double>(changes) : 0;
   state.counters["upkeep_ms"] = upkeepMs / static_cast<double>(upkeeps);
   state.counters["pose_ms"] = poseMs / static_cast<double>(passes);
   state.counters["sectors"] = static_cast<double>(world.sink->sectors.Count());
 }
-BENCHMARK(BM_TenSimulatedSeconds)->Arg(3000)->Arg(6000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenSimulatedSeconds)
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

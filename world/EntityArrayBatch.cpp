@@ -12,7 +12,9 @@ void EntityArrayBatch::Add(SvEntity& entity) {
   w.SeekZero();
   w.WriteObject(std::span<const WireValue>(parameters_));
   auto record = w.Written();
-  if (!pending_.empty() && 1 + pending_.size() + record.size() > static_cast<size_t>(Util::maxPacketLength)) Flush();
+  if (!pending_.empty() &&
+      1 + pending_.size() + record.size() > static_cast<size_t>(Util::maxPacketLength))
+    Flush();
   pending_.insert(pending_.end(), record.begin(), record.end());
   // Alone and still too large: it goes now, on its own.
   if (1 + pending_.size() > static_cast<size_t>(Util::maxPacketLength)) Flush();

@@ -38,8 +38,8 @@ class EntityLifeService {
   virtual void SpawnRandom(SectorCell, ShPlayer*) {}
   // A new entity of the template under the place at the pose; null when
   // the place or template is missing.
-  virtual ShEntity* AddNewEntity(int32_t, engine::Transform*, engine::Vector3, engine::Quaternion, bool,
-                                 ShPlayer*, bool) {
+  virtual ShEntity* AddNewEntity(int32_t, engine::Transform*, engine::Vector3, engine::Quaternion,
+                                 bool, ShPlayer*, bool) {
     return nullptr;
   }
 };

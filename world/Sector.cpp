@@ -14,8 +14,8 @@ std::vector<ShEntity*> SectorMembers::ToVector() const {
 }
 
 Sector::Limits Sector::GetSectorLimits() const {
-  return {position.x - Util::sectorRange, position.x + Util::sectorRange, position.y - Util::sectorRange,
-          position.y + Util::sectorRange};
+  return {position.x - Util::sectorRange, position.x + Util::sectorRange,
+          position.y - Util::sectorRange, position.y + Util::sectorRange};
 }
 
 bool Sector::HumanControlled() const {

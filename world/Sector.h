@@ -62,9 +62,9 @@ struct SectorMember {
   static constexpr int kRecord = 32;  // ID, position, rotation
   SectorWindow* window = nullptr;
   ShEntity* owner = nullptr;
-  SvEntity* half = nullptr;              // owner->svEntity
-  engine::Transform* mainT = nullptr;    // owner->MainT()
-  SectorKey centre;                      // of the window, while it covers sectors
+  SvEntity* half = nullptr;            // owner->svEntity
+  engine::Transform* mainT = nullptr;  // owner->MainT()
+  SectorKey centre;                    // of the window, while it covers sectors
   bool covering = false;
 
   // Whether the window covers the key: arithmetic on the centre, no look
@@ -75,7 +75,7 @@ struct SectorMember {
     return dx >= -kRange && dx <= kRange && dy >= -kRange && dy <= kRange;
   }
   static constexpr int kRange = 8;  // Util::sectorRange
-  uint32_t pass = 0;  // the pass the record is from; 0: none yet
+  uint32_t pass = 0;                // the pass the record is from; 0: none yet
   bool updatable = false;
   uint8_t record[kRecord] = {};
 };
@@ -91,8 +91,10 @@ class SectorMembers {
    public:
     BasicIterator(SectorMember* const* p, SectorMember* const* end) : p_(p), end_(end) { Skip(); }
     Out operator*() const {
-      if constexpr (std::is_same_v<Out, ShEntity*>) return (*p_)->owner;
-      else return *p_;
+      if constexpr (std::is_same_v<Out, ShEntity*>)
+        return (*p_)->owner;
+      else
+        return *p_;
     }
     BasicIterator& operator++() {
       ++p_;
@@ -115,7 +117,9 @@ class SectorMembers {
   // The members themselves, for the position pass.
   struct Members {
     const SectorMembers& m;
-    BasicIterator<SectorMember*> begin() const { return {m.slots_.data(), m.slots_.data() + m.slots_.size()}; }
+    BasicIterator<SectorMember*> begin() const {
+      return {m.slots_.data(), m.slots_.data() + m.slots_.size()};
+    }
     BasicIterator<SectorMember*> end() const {
       return {m.slots_.data() + m.slots_.size(), m.slots_.data() + m.slots_.size()};
     }

@@ -130,7 +130,8 @@ void Sectors::SendUpdatesToPlayers(EntityCoreService& service) {
   // Then drop the sectors no entity covers any more.
   for (const SectorKey& k : empty_) {
     auto it = table_.find(k);
-    if (it != table_.end() && it->second->controlled.empty() && !it->second->listed_) table_.erase(it);
+    if (it != table_.end() && it->second->controlled.empty() && !it->second->listed_)
+      table_.erase(it);
   }
   empty_.clear();
 }
@@ -150,8 +151,10 @@ void Sectors::Maintain() {
                  sv->sector->HumanControlled();
     if (stays) {
       Sector* now = sv->GetEntitySector();
-      if (now != sv->sector) sv->NewSector(now);
-      else sv->SameSector();
+      if (now != sv->sector)
+        sv->NewSector(now);
+      else
+        sv->SameSector();
     } else {
       sv->Despawn(true);
     }

@@ -20,7 +20,7 @@ namespace qw {
 
 namespace {
 
-constexpr float kRestockInterval = 60;   // seconds
+constexpr float kRestockInterval = 60;    // seconds
 constexpr float kRestockFraction = 0.1f;  // of the difference to the stock
 constexpr float kAnimatorSyncInterval = 1;
 constexpr int kAnimatorRecord = 9;
@@ -30,11 +30,14 @@ constexpr float kFireProbeLength = 10;
 
 engine::Transform* PlaceNode(int placeIndex) {
   SceneManager* sm = SceneManager::Current();
-  if (!sm || placeIndex < 0 || placeIndex >= static_cast<int>(sm->root()->children().size())) return nullptr;
+  if (!sm || placeIndex < 0 || placeIndex >= static_cast<int>(sm->root()->children().size()))
+    return nullptr;
   return sm->root()->GetChild(placeIndex);
 }
 
-engine::Animator* AnimatorOf(const ShEntity* e) { return dynamic_cast<engine::Animator*>(e->animator.Get()); }
+engine::Animator* AnimatorOf(const ShEntity* e) {
+  return dynamic_cast<engine::Animator*>(e->animator.Get());
+}
 
 }  // namespace
 
@@ -46,7 +49,8 @@ void SvEntity::SvRestore(engine::Vector3 position, engine::Quaternion rotation, 
     engine::Log::Warn("[SVR] Restore of {0} to a missing place {1}", entity->ID, placeIndex);
     return;
   }
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::Restore, entity->ID, position, rotation, placeIndex);
+  Send(SvSendType::Local, Channel::Reliable, ClPacket::Restore, entity->ID, position, rotation,
+       placeIndex);
   entity->Restore(position, rotation, place);
 }
 
@@ -55,7 +59,8 @@ void SvEntity::ResetOriginal() {
   SvRestore(originalPosition, originalRotation, parent ? parent->GetSiblingIndex() : 0);
 }
 
-void SvEntity::SvRelocate(engine::Vector3 position, engine::Quaternion rotation, engine::Transform* parent) {
+void SvEntity::SvRelocate(engine::Vector3 position, engine::Quaternion rotation,
+                          engine::Transform* parent) {
   entity->SetTransform(position, rotation, true);
   Send(SvSendType::Local, Channel::Reliable, ClPacket::Relocate, entity->ID, position, rotation);
   if (parent) SvSetParent(parent);
@@ -88,7 +93,8 @@ engine::Routine ShEntity::RestockItems() {
   if (!svEntity) co_return;
   if (!svEntity->defaultItems) {
     svEntity->defaultItems = std::make_unique<Inventory>();
-    for (const auto& [index, slot] : myItems) (*svEntity->defaultItems)[index] = InventoryItem(slot.item, slot.count, 0);
+    for (const auto& [index, slot] : myItems)
+      (*svEntity->defaultItems)[index] = InventoryItem(slot.item, slot.count, 0);
   }
   while (true) {
     co_await engine::WaitSeconds{kRestockInterval};
@@ -111,9 +117,11 @@ void SvEntity::RestockAmount(float f) {
   for (const auto& [index, count] : stock) {
     int d = entity->MyItemCount(index) - count;
     if (d > 0)
-      entity->TransferItem(DeltaInv::RemoveFromMe, index, static_cast<int32_t>(std::ceil(d * f)), true);
+      entity->TransferItem(DeltaInv::RemoveFromMe, index, static_cast<int32_t>(std::ceil(d * f)),
+                           true);
     else if (d < 0)
-      entity->TransferItem(DeltaInv::AddToMe, index, static_cast<int32_t>(-std::floor(d * f)), true);
+      entity->TransferItem(DeltaInv::AddToMe, index, static_cast<int32_t>(-std::floor(d * f)),
+                           true);
   }
 }
 
@@ -145,17 +153,20 @@ void SvEntity::SvAnimatorEnabled(bool enabled) {
 
 void SvEntity::SvAnimatorFloat(const std::string& name, float value) {
   if (engine::Animator* a = AnimatorOf(entity)) a->SetFloat(name, value);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorFloat, entity->ID, Util::GetPrefabIndex(name), value);
+  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorFloat, entity->ID,
+       Util::GetPrefabIndex(name), value);
 }
 
 void SvEntity::SvAnimatorInt(const std::string& name, int32_t value) {
   if (engine::Animator* a = AnimatorOf(entity)) a->SetInteger(name, value);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorInt, entity->ID, Util::GetPrefabIndex(name), value);
+  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorInt, entity->ID,
+       Util::GetPrefabIndex(name), value);
 }
 
 void SvEntity::SvAnimatorBool(const std::string& name, bool value) {
   if (engine::Animator* a = AnimatorOf(entity)) a->SetBool(name, value);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorBool, entity->ID, Util::GetPrefabIndex(name), value);
+  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorBool, entity->ID,
+       Util::GetPrefabIndex(name), value);
 }
 
 void SvEntity::SvAnimatorTrigger(const std::string& name) {
@@ -191,7 +202,8 @@ engine::Routine ShEntity::SyncAnimator() {
     if (!svEntity) co_return;
     SizedArray blob = svEntity->SerializeAnimator();
     if (blob.size >= 1)
-      svEntity->Send(SvSendType::LocalOthers, Channel::Unreliable, ClPacket::AnimatorState, ID, blob);
+      svEntity->Send(SvSendType::LocalOthers, Channel::Unreliable, ClPacket::AnimatorState, ID,
+                     blob);
   }
 }
 
@@ -201,7 +213,8 @@ void SvEntity::SvStartCustomVideo(const std::string& url) {
   videoURL = url;
   SceneManager* sm = SceneManager::Current();
   entity->videoStartTime = sm ? sm->time : 0;
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::VideoPlay, entity->ID, url, entity->videoStartTime);
+  Send(SvSendType::Local, Channel::Reliable, ClPacket::VideoPlay, entity->ID, url,
+       entity->videoStartTime);
 }
 
 void SvEntity::SvStartDefaultVideo(int index) {
@@ -220,12 +233,14 @@ void SvEntity::SvStopVideo() {
 void SvEntity::SvAddDynamicAction(const std::string& eventName, const std::string& label) {
   if (entity->dynamicActions.find(eventName) != entity->dynamicActions.end()) return;
   entity->dynamicActions[eventName] = label;
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::AddDynamicAction, entity->ID, eventName, label);
+  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::AddDynamicAction, entity->ID, eventName,
+       label);
 }
 
 void SvEntity::SvRemoveDynamicAction(const std::string& eventName) {
   if (entity->dynamicActions.erase(eventName) == 0) return;
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::RemoveDynamicAction, entity->ID, eventName);
+  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::RemoveDynamicAction, entity->ID,
+       eventName);
 }
 
 // Around the entity.
@@ -255,10 +270,11 @@ void SvEntity::SpawnFire() {
   EntityLifeService* life = LifeService();
   if (!life) return;
   engine::Vector3 from = entity->MainT()->position() + engine::Vector3{0, kFireProbeHeight, 0};
-  auto hit = engine::Physics::Raycast(*gameObject()->scene(), from, {0, -1, 0}, kFireProbeLength, MaskIndex::world);
+  auto hit = engine::Physics::Raycast(*gameObject()->scene(), from, {0, -1, 0}, kFireProbeLength,
+                                      MaskIndex::world);
   if (!hit) return;
-  life->AddNewEntity(life->firePrefab, PlaceNode(entity->GetPlaceIndex()), hit->point, engine::Quaternion::Identity(),
-                     false, thrower.Get(), false);
+  life->AddNewEntity(life->firePrefab, PlaceNode(entity->GetPlaceIndex()), hit->point,
+                     engine::Quaternion::Identity(), false, thrower.Get(), false);
 }
 
 float SvEntity::SaturationLevel(WaypointType type, float limit) {
@@ -269,7 +285,8 @@ float SvEntity::SaturationLevel(WaypointType type, float limit) {
 }
 
 bool SvEntity::IsReachable(const ShPlayer* chaser) const {
-  return chaser && isActiveAndEnabled() && !entity->IsDead() && entity->DistanceSqr(*chaser) <= Util::visibleRangeSqr;
+  return chaser && isActiveAndEnabled() && !entity->IsDead() &&
+         entity->DistanceSqr(*chaser) <= Util::visibleRangeSqr;
 }
 
 }  // namespace qw

@@ -33,7 +33,6 @@
 //   | 12 | SvEmergencyVehicle | siren                               | bool       |
 #include <algorithm>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
@@ -64,7 +63,9 @@ void Put4(std::vector<uint8_t>& buf, size_t at, const MyConverter::Bytes& b) {
 
 }  // namespace
 
-SectorCell Sectors::GetSectorFloor(engine::Vector3 position) { return {CellOf(position.x), CellOf(position.z)}; }
+SectorCell Sectors::GetSectorFloor(engine::Vector3 position) {
+  return {CellOf(position.x), CellOf(position.z)};
+}
 
 EntityLifeService* SvEntity::LifeService() const { return svManager; }
 
@@ -123,7 +124,9 @@ void SvEntity::NewSector(Sector* next) {
       if (!s) continue;
       int x = oldCentre.x + i / SectorWindow::kSide - Util::sectorRange;
       int z = oldCentre.y + i % SectorWindow::kSide - Util::sectorRange;
-      if (oldCentre.place == place && x >= lim.minX && x <= lim.maxX && z >= lim.minZ && z <= lim.maxZ) continue;
+      if (oldCentre.place == place && x >= lim.minX && x <= lim.maxX && z >= lim.minZ &&
+          z <= lim.maxZ)
+        continue;
       if (live)
         for (ShPlayer* h : s->humans) SendDeactivateToOther(h);
       if (s->RemoveControlled(slot.member)) table.NoteEmpty(*s);
@@ -145,12 +148,14 @@ void SvEntity::NewSector(Sector* next) {
       SectorWindow::Slot kept;
       if (hadWindow && oldCentre.place == place && std::abs(x - oldCentre.x) <= Util::sectorRange &&
           std::abs(z - oldCentre.y) <= Util::sectorRange)
-        kept = before[(x - oldCentre.x + Util::sectorRange) * SectorWindow::kSide + (z - oldCentre.y + Util::sectorRange)];
+        kept = before[(x - oldCentre.x + Util::sectorRange) * SectorWindow::kSide +
+                      (z - oldCentre.y + Util::sectorRange)];
       if (kept.sector) {
         grid[i] = kept;
         continue;
       }
-      Sector* s = (x == next->position.x && z == next->position.y) ? next : table.GetOrMake({place, x, z});
+      Sector* s =
+          (x == next->position.x && z == next->position.y) ? next : table.GetOrMake({place, x, z});
       grid[i] = {s, s->AddControlled(&member)};
       if (live && !s->humans.empty()) {
         if (!refreshed) RefreshActivateArgs();
@@ -241,7 +246,8 @@ void SvEntity::SendActivateToOther(ShPlayer* other) {
 
 void SvEntity::SendDeactivateToOther(ShPlayer* other) {
   if (!other || !other->svEntity) return;
-  other->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::DeactivateEntity, entity->ID);
+  other->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::DeactivateEntity,
+                        entity->ID);
 }
 
 void SvEntity::RefreshActivateArgs() {
@@ -267,7 +273,8 @@ void SvEntity::InitializeParameters(std::vector<WireValue>& parameters, bool) {
 void SvEntity::AddEntityPacket() {
   std::vector<WireValue> parameters;
   InitializeParameters(parameters, false);
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::AddEntity, std::span<const WireValue>(parameters));
+  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::AddEntity,
+       std::span<const WireValue>(parameters));
 }
 
 SizedArray SvEntity::SerializeParameters() {
@@ -289,9 +296,12 @@ SizedArray SvEntity::SerializeParameters() {
       if (p.type != T::Float && p.type != T::Int && p.type != T::Bool) continue;
       size_t at = 1 + 8 * static_cast<size_t>(records);
       Put4(*buf, at, MyConverter::GetBytes(Util::GetPrefabIndex(p.name)));
-      if (p.type == T::Float) Put4(*buf, at + 4, MyConverter::GetBytes(p.floatValue));
-      else if (p.type == T::Int) Put4(*buf, at + 4, MyConverter::GetBytes(p.intValue));
-      else Put4(*buf, at + 4, MyConverter::GetBytes(p.boolValue));
+      if (p.type == T::Float)
+        Put4(*buf, at + 4, MyConverter::GetBytes(p.floatValue));
+      else if (p.type == T::Int)
+        Put4(*buf, at + 4, MyConverter::GetBytes(p.intValue));
+      else
+        Put4(*buf, at + 4, MyConverter::GetBytes(p.boolValue));
       ++records;
     }
   } else {

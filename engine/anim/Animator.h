@@ -26,7 +26,7 @@ struct AnimatorParameter {
 };
 
 struct AnimatorStateInfo {
-  std::string shortName;   // the state's name within its layer
+  std::string shortName;     // the state's name within its layer
   float normalizedTime = 0;  // 1 per completed pass of the state
   bool loop = false;
 };
@@ -46,7 +46,9 @@ class Animator : public Component {
 
   int layerCount() const { return static_cast<int>(layers_.size()); }
   void SetLayerCount(int n) { layers_.resize(n < 0 ? 0 : static_cast<size_t>(n)); }
-  const AnimatorStateInfo& GetCurrentAnimatorStateInfo(int layer) const { return layers_.at(layer); }
+  const AnimatorStateInfo& GetCurrentAnimatorStateInfo(int layer) const {
+    return layers_.at(layer);
+  }
   void Play(int layer, std::string shortName, float normalizedTime, bool loop);
 
  private:

@@ -53,10 +53,11 @@ TEST(SectorCells, CellsAreFloorsOfThirtyMetres) {
     Vector3 at;
     SectorCell cell;
   } cases[] = {
-      {{0, 0, 0}, {0, 0}},        {{29.99f, 5, 29.99f}, {0, 0}}, {{30, 0, 0}, {1, 0}},
-      {{-0.1f, 0, 0}, {-1, 0}},   {{0, 900, -30}, {0, -1}},      {{-30.01f, 0, 61}, {-2, 2}},
+      {{0, 0, 0}, {0, 0}},      {{29.99f, 5, 29.99f}, {0, 0}}, {{30, 0, 0}, {1, 0}},
+      {{-0.1f, 0, 0}, {-1, 0}}, {{0, 900, -30}, {0, -1}},      {{-30.01f, 0, 61}, {-2, 2}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Sectors::GetSectorFloor(c.at), c.cell) << c.at.x << "," << c.at.z;
+  for (const auto& c : cases)
+    EXPECT_EQ(Sectors::GetSectorFloor(c.at), c.cell) << c.at.x << "," << c.at.z;
 }
 
 TEST(SectorWindowTest, AnEntityCoversTheSeventeenBySeventeenCellsAroundIt) {
@@ -116,8 +117,13 @@ TEST(SectorActivation, HumansReceiveTheirWindowInOneMessageAndPlacesStayApart) {
   EXPECT_EQ(toB[1].bytes, Expect(ClPacket::ActivateEntity).Int(0).Record(c3).b);
   toA = w.core->To(w.Peer(a));
   ASSERT_EQ(Ids(toA), (std::vector<uint8_t>{kAdd}));
-  EXPECT_EQ(toA[0].bytes,
-            Expect(ClPacket::AddEntity).Int(Util::GetPrefabIndex("Bob")).Int(b->ID).Byte(2).Byte('{').Byte('}').b);
+  EXPECT_EQ(toA[0].bytes, Expect(ClPacket::AddEntity)
+                              .Int(Util::GetPrefabIndex("Bob"))
+                              .Int(b->ID)
+                              .Byte(2)
+                              .Byte('{')
+                              .Byte('}')
+                              .b);
 
   w.core->sent.clear();
   ShPlayer* c = w.Human("Carol", w.interior1, {10, 0, 10});
@@ -125,7 +131,8 @@ TEST(SectorActivation, HumansReceiveTheirWindowInOneMessageAndPlacesStayApart) {
   ASSERT_EQ(Ids(toC), (std::vector<uint8_t>{kActivate, kActivate}));
   EXPECT_EQ(toC[0].bytes, Expect(ClPacket::ActivateEntity).Int(1).Record(c).b);
   EXPECT_EQ(toC[1].bytes, Expect(ClPacket::ActivateEntity).Int(1).Record(c4).b);
-  EXPECT_EQ(Ids(w.core->To(w.Peer(a))), (std::vector<uint8_t>{kAdd}));  // no activation across places
+  EXPECT_EQ(Ids(w.core->To(w.Peer(a))),
+            (std::vector<uint8_t>{kAdd}));  // no activation across places
   EXPECT_NE(a->svEntity->sector, c->svEntity->sector);
   EXPECT_FALSE(a->svEntity->sector->Controls(c));
 }
@@ -211,8 +218,11 @@ TEST(SectorActivation, AFarTeleportSwitchesThePlayersPlace) {
   Sectors::Maintain();
 
   auto toA = w.core->To(w.Peer(a));
-  ASSERT_EQ(Ids(toA), (std::vector<uint8_t>{kRestore, kDeactivate, kActivate, kDeactivate, kActivate}));
-  EXPECT_EQ(toA[0].bytes, Expect(ClPacket::Restore).Int(a->ID).Vec({10, 0, 10}).Rot(Quaternion::Identity()).Int(1).b);
+  ASSERT_EQ(Ids(toA),
+            (std::vector<uint8_t>{kRestore, kDeactivate, kActivate, kDeactivate, kActivate}));
+  EXPECT_EQ(
+      toA[0].bytes,
+      Expect(ClPacket::Restore).Int(a->ID).Vec({10, 0, 10}).Rot(Quaternion::Identity()).Int(1).b);
   EXPECT_EQ(toA[1].bytes, Expect(ClPacket::DeactivateEntity).Int(a->ID).b);
   EXPECT_EQ(toA[2].bytes, Expect(ClPacket::ActivateEntity).Int(1).Record(a).b);
   EXPECT_EQ(toA[3].bytes, Expect(ClPacket::DeactivateEntity).Int(outside->ID).Int(watcher->ID).b);
@@ -253,10 +263,14 @@ TEST(SectorUpdates, PositionMessagesHoldFortyTwoRecordsAndReachHeldPlayers) {
     EXPECT_EQ(to[1].bytes.size(), 1u + 32);
     EXPECT_EQ(to[0].channel, Channel::Unreliable);
     Expect first(ClPacket::UpdateSmooth);
-    for (int i = 0; i < 42; ++i) first.Int(bodies[i]->ID).Vec(bodies[i]->GetPosition()).Rot(bodies[i]->GetRotation());
+    for (int i = 0; i < 42; ++i)
+      first.Int(bodies[i]->ID).Vec(bodies[i]->GetPosition()).Rot(bodies[i]->GetRotation());
     EXPECT_EQ(to[0].bytes, first.b);
-    EXPECT_EQ(to[1].bytes, Expect(ClPacket::UpdateSmooth).Int(bodies[42]->ID).Vec(bodies[42]->GetPosition())
-                               .Rot(bodies[42]->GetRotation()).b);
+    EXPECT_EQ(to[1].bytes, Expect(ClPacket::UpdateSmooth)
+                               .Int(bodies[42]->ID)
+                               .Vec(bodies[42]->GetPosition())
+                               .Rot(bodies[42]->GetRotation())
+                               .b);
   }
   EXPECT_EQ(w.core->sent.size(), 4u);  // nobody sees the far body
 
@@ -315,7 +329,8 @@ TEST(SectorQueries, AreaCountsAndLocalQueriesReadTheCoveringEntities) {
                                      });
   EXPECT_EQ(visited, 3);
   EXPECT_EQ(s->controlled.Count(), 1u);
-  EXPECT_FALSE(centre->svEntity->LocalEntitiesOne([](ShEntity*) { return true; }, [](ShEntity*) {}));
+  EXPECT_FALSE(
+      centre->svEntity->LocalEntitiesOne([](ShEntity*) { return true; }, [](ShEntity*) {}));
   (void)away;
 }
 

@@ -54,8 +54,8 @@ class SectorCore final : public engine::Component, public EntityCoreService {
   void AddNewEntityDelay(int32_t, int, engine::Vector3, engine::Quaternion, bool, float) override {}
   void RemoveRandomSpawn(uint8_t, int32_t, ShEntity*) override {}
   void SpawnRandom(SectorCell cell, ShPlayer*) override { spawnCells.push_back(cell); }
-  ShEntity* AddNewEntity(int32_t t, engine::Transform* place, engine::Vector3 p, engine::Quaternion, bool,
-                         ShPlayer* spawner, bool) override {
+  ShEntity* AddNewEntity(int32_t t, engine::Transform* place, engine::Vector3 p, engine::Quaternion,
+                         bool, ShPlayer* spawner, bool) override {
     made.push_back({t, place, p, spawner});
     return nullptr;
   }
@@ -140,8 +140,9 @@ struct SectorWorld : WorldScene {
   }
 
   template <class Sh = ShEntity, class Sv = SvEntity>
-  Sh* Make(const std::string& name, engine::Transform* place, engine::Vector3 at, bool human = false,
-           bool randomSpawn = false, const std::function<void(Sh*, Sv*)>& configure = {}) {
+  Sh* Make(const std::string& name, engine::Transform* place, engine::Vector3 at,
+           bool human = false, bool randomSpawn = false,
+           const std::function<void(Sh*, Sv*)>& configure = {}) {
     engine::GameObject* o = scene.CreateObject(name, place);
     o->transform()->SetPosition(at);
     Sh* sh = o->template AddComponent<Sh>();
@@ -162,7 +163,9 @@ struct SectorWorld : WorldScene {
   ShPlayer* Human(const std::string& name, engine::Transform* place, engine::Vector3 at) {
     return Make<ShPlayer>(name, place, at, true);
   }
-  static engine::PeerId Peer(const ShEntity* human) { return human->svEntity->playerService->Connection(); }
+  static engine::PeerId Peer(const ShEntity* human) {
+    return human->svEntity->playerService->Connection();
+  }
 
   void Frames(int n, double dt = 0.02) {
     for (int i = 0; i < n; ++i) {

@@ -20,12 +20,14 @@ struct Expect {
   explicit Expect(ClPacket id) { b.push_back(static_cast<uint8_t>(id)); }
   Expect() = default;
   Expect& Int(int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
     return *this;
   }
   Expect& Float(float v) { return Int(std::bit_cast<int32_t>(v)); }
   Expect& BeInt(int32_t v) {
-    for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    for (int i = 3; i >= 0; --i)
+      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
     return *this;
   }
   Expect& BeFloat(float v) { return BeInt(std::bit_cast<int32_t>(v)); }
@@ -99,21 +101,22 @@ struct AnimatedWorld : LifeWorld {
   ShEntity* door = nullptr;
   engine::Animator* animator = nullptr;
   AnimatedWorld() {
-    door = Make<ShEntity, SvEntity>("Gate", exterior, {20, 0, 20}, false, false, [&](ShEntity* sh, SvEntity*) {
-      animator = sh->Go()->AddComponent<engine::Animator>();
-      animator->AddParameter("speed", engine::AnimatorParameterType::Float);
-      animator->AddParameter("kick", engine::AnimatorParameterType::Trigger);
-      animator->AddParameter("mode", engine::AnimatorParameterType::Int);
-      animator->AddParameter("open", engine::AnimatorParameterType::Bool);
-      animator->SetFloat("speed", 1.5f);
-      animator->SetInteger("mode", 3);
-      animator->SetBool("open", true);
-      animator->Play(0, "Idle", 0.5f, true);
-      animator->Play(1, "Wave", 1, false);
-      animator->Play(2, "Swing", 0.25f, false);
-      sh->animator = animator;
-      sh->syncAnimator = true;
-    });
+    door = Make<ShEntity, SvEntity>(
+        "Gate", exterior, {20, 0, 20}, false, false, [&](ShEntity* sh, SvEntity*) {
+          animator = sh->Go()->AddComponent<engine::Animator>();
+          animator->AddParameter("speed", engine::AnimatorParameterType::Float);
+          animator->AddParameter("kick", engine::AnimatorParameterType::Trigger);
+          animator->AddParameter("mode", engine::AnimatorParameterType::Int);
+          animator->AddParameter("open", engine::AnimatorParameterType::Bool);
+          animator->SetFloat("speed", 1.5f);
+          animator->SetInteger("mode", 3);
+          animator->SetBool("open", true);
+          animator->Play(0, "Idle", 0.5f, true);
+          animator->Play(1, "Wave", 1, false);
+          animator->Play(2, "Swing", 0.25f, false);
+          sh->animator = animator;
+          sh->syncAnimator = true;
+        });
   }
 };
 
@@ -168,10 +171,14 @@ TEST(ServerAnimator, ParameterChangesReachTheLocalHumans) {
     std::vector<uint8_t> bytes;
   } cases[] = {
       {[&] { sv->SvAnimatorEnabled(false); }, Expect(ClPacket::AnimatorEnabled).Int(id).Byte(0).b},
-      {[&] { sv->SvAnimatorFloat("speed", 2); }, Expect(ClPacket::AnimatorFloat).Int(id).Int(H("speed")).Float(2).b},
-      {[&] { sv->SvAnimatorInt("mode", 7); }, Expect(ClPacket::AnimatorInt).Int(id).Int(H("mode")).Int(7).b},
-      {[&] { sv->SvAnimatorBool("open", false); }, Expect(ClPacket::AnimatorBool).Int(id).Int(H("open")).Byte(0).b},
-      {[&] { sv->SvAnimatorTrigger("kick"); }, Expect(ClPacket::AnimatorTrigger).Int(id).Str("kick").b},
+      {[&] { sv->SvAnimatorFloat("speed", 2); },
+       Expect(ClPacket::AnimatorFloat).Int(id).Int(H("speed")).Float(2).b},
+      {[&] { sv->SvAnimatorInt("mode", 7); },
+       Expect(ClPacket::AnimatorInt).Int(id).Int(H("mode")).Int(7).b},
+      {[&] { sv->SvAnimatorBool("open", false); },
+       Expect(ClPacket::AnimatorBool).Int(id).Int(H("open")).Byte(0).b},
+      {[&] { sv->SvAnimatorTrigger("kick"); },
+       Expect(ClPacket::AnimatorTrigger).Int(id).Str("kick").b},
   };
   for (auto& c : cases) {
     w.core->sent.clear();
@@ -202,8 +209,11 @@ TEST(ServerVideo, VideosStartFromTheOptionsAndReachLaterViewersThroughActivation
   screen->svEntity->SvStartDefaultVideo(0);
   auto toA = w.ToAlice();
   ASSERT_EQ(toA.size(), 1u);
-  EXPECT_EQ(toA[0].bytes,
-            Expect(ClPacket::VideoPlay).Int(screen->ID).Str("https://example.org/news.mp4").Float(12.5f).b);
+  EXPECT_EQ(toA[0].bytes, Expect(ClPacket::VideoPlay)
+                              .Int(screen->ID)
+                              .Str("https://example.org/news.mp4")
+                              .Float(12.5f)
+                              .b);
 
   screen->svEntity->RefreshActivateArgs();
   const auto& args = screen->svEntity->activateArgs;
@@ -237,7 +247,8 @@ TEST(ServerNamedActions, NamedActionsGoToEveryOtherHumanOnceAndShowInTheEntityRe
   crate->svEntity->SvRemoveDynamicAction("open_crate");
   crate->svEntity->SvRemoveDynamicAction("open_crate");
   EXPECT_EQ(w.ToAlice().size(), 1u);
-  EXPECT_EQ(w.ToAlice()[0].bytes, Expect(ClPacket::RemoveDynamicAction).Int(crate->ID).Str("open_crate").b);
+  EXPECT_EQ(w.ToAlice()[0].bytes,
+            Expect(ClPacket::RemoveDynamicAction).Int(crate->ID).Str("open_crate").b);
 }
 
 TEST(ServerTrade, BuyingNeedsTheWholePriceAndShopsOpenForTheCustomer) {
@@ -283,8 +294,13 @@ TEST(ServerPose, RelocatingAndReparentingMoveTheWindow) {
   ASSERT_EQ(toA.size(), 1u);
   EXPECT_EQ(toA[0].bytes, Expect(ClPacket::Relocate)
                               .Int(crate->ID)
-                              .Float(50).Float(1).Float(20)
-                              .Float(0).Float(0).Float(0).Float(1)
+                              .Float(50)
+                              .Float(1)
+                              .Float(20)
+                              .Float(0)
+                              .Float(0)
+                              .Float(0)
+                              .Float(1)
                               .b);
   w.core->sent.clear();
   crate->svEntity->SvSetParent(w.interior1);
