@@ -3,6 +3,8 @@
 #include <bit>
 
 #include "engine/anim/Animator.h"
+#include "engine/physics/BoxCollider.h"
+#include "foundation/ConstantSets.h"
 #include "foundation/DeltaInv.h"
 #include "tests/world/SectorWorld.h"
 #include "world/Sectors.h"
@@ -315,6 +317,50 @@ TEST(ServerPose, RelocatingAndReparentingMoveTheWindow) {
   crate->svEntity->SvRestore({0, 0, 0}, Quaternion::Identity(), 9);
   EXPECT_TRUE(w.core->sent.empty());
   EXPECT_EQ(crate->GetPlaceIndex(), 1);
+}
+
+}  // namespace
+}  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+// A fire lands on the world surface under the entity, within 10 m, with
+// the entity's thrower as spawner; over nothing, none is made.
+TEST(ServerFire, FireSpawnsOnTheGroundBelowOnly) {
+  SectorWorld w;
+  w.core->firePrefab = Util::GetPrefabIndex("Fire");
+  engine::GameObject* ground = w.scene.CreateObject("Ground", w.exterior);
+  ground->transform()->SetPosition({0, -0.5f, 0});
+  ground->SetLayer(LayerIndex::world);
+  ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
+
+  ShPlayer* thrower = w.Human("Tom", w.exterior, {0, 0, 0});
+  ShEntity* bomb = w.Make("Bomb", w.exterior, {10, 5, 10});
+  bomb->svEntity->thrower = thrower;
+  bomb->svEntity->SpawnFire();
+  ASSERT_EQ(w.core->made.size(), 1u);
+  EXPECT_EQ(w.core->made[0].templateIndex, Util::GetPrefabIndex("Fire"));
+  EXPECT_EQ(w.core->made[0].place, w.exterior);
+  EXPECT_NEAR(w.core->made[0].position.y, 0, 1e-4);
+  EXPECT_EQ(w.core->made[0].spawner, thrower);
+
+  ShEntity* high = w.Make("Bomb", w.exterior, {10, 20, 10});  // 21 m above the ground
+  high->svEntity->SpawnFire();
+  ShEntity* off = w.Make("Bomb", w.exterior, {500, 0.5f, 0});
+  off->svEntity->SpawnFire();
+  EXPECT_EQ(w.core->made.size(), 1u);
+}
+
+TEST(ServerReach, AChaserReachesWhatIsLiveAndWithinViewRange) {
+  SectorWorld w;
+  ShPlayer* chaser = w.Human("Chase", w.exterior, {0, 0, 0});
+  ShEntity* near = w.Make("Crate", w.exterior, {339, 0, 0});
+  ShEntity* far = w.Make("Crate", w.exterior, {340, 0, 0});
+  EXPECT_TRUE(near->svEntity->IsReachable(chaser));
+  EXPECT_FALSE(far->svEntity->IsReachable(chaser));
+  near->svEntity->Despawn(true);
+  EXPECT_FALSE(near->svEntity->IsReachable(chaser));
 }
 
 }  // namespace
