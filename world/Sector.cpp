@@ -1,7 +1,9 @@
 #include "world/Sector.h"
 
 #include "world/SectorWindow.h"
+#include "world/Sectors.h"
 #include "world/ShEntity.h"
+#include "world/ShPlayer.h"
 #include "world/SvEntity.h"
 
 namespace qw {
@@ -107,8 +109,24 @@ SectorMember& SectorWindow::Member() {
   return *member_;
 }
 
+// An entity whose object goes without leaving its sectors (a scene torn
+// down) takes itself out of them, so no sector keeps a dead member.
 SectorWindow::~SectorWindow() {
+  if (count_ > 0 && grid_ && member_) {
+    Sector* own = (*grid_)[kCells / 2].sector;
+    if (own && static_cast<ShEntity*>(own->humans.TryGetValue(member_->id)) == member_->owner)
+      own->humans.RemoveKey(member_->id);
+    for (Slot& slot : *grid_)
+      if (slot.sector && slot.sector->RemoveControlled(slot.member) && member_->table)
+        member_->table->NoteEmpty(*slot.sector);
+  }
   if (member_) Pool().Give(member_);
+}
+
+void SectorWindow::Forget() {
+  if (grid_) grid_->fill({});
+  count_ = 0;
+  if (member_) member_->covering = false;
 }
 
 }  // namespace qw

@@ -53,6 +53,7 @@ struct SectorKeyHash {
 };
 
 class SectorWindow;
+class Sectors;
 
 // What a sector keeps of each covering entity: the entity and, for the
 // position pass, its record of the current pass (computed once per pass
@@ -64,6 +65,8 @@ struct SectorMember {
   ShEntity* owner = nullptr;
   SvEntity* half = nullptr;            // owner->svEntity
   engine::Transform* mainT = nullptr;  // owner->MainT()
+  int32_t id = 0;                      // owner->ID
+  Sectors* table = nullptr;            // that holds the window's sectors
   SectorKey centre;                    // of the window, while it covers sectors
   bool covering = false;
 

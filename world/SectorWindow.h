@@ -100,6 +100,8 @@ class SectorWindow {
     m.centre = k;
     m.covering = count > 0;
   }
+  // The table of the sectors is going away: drop them without touching them.
+  void Forget();
   void clear() {
     if (grid_) grid_->fill({});
     count_ = 0;

@@ -13,7 +13,14 @@
 namespace qw {
 
 Sectors::Sectors() = default;
-Sectors::~Sectors() = default;
+// Entities that outlive the table forget their windows and sector.
+Sectors::~Sectors() {
+  for (auto& [key, s] : table_)
+    for (SectorMember* m : s->controlled.members()) {
+      if (m->half && m->half->sector) m->half->sector = nullptr;
+      m->window->Forget();
+    }
+}
 
 Sector* Sectors::Find(const SectorKey& key) const {
   auto it = table_.find(key);

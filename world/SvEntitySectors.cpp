@@ -105,6 +105,8 @@ void SvEntity::NewSector(Sector* next) {
   member.owner = entity;
   member.half = this;
   member.mainT = entity->MainT();
+  member.id = entity->ID;
+  member.table = &table;
   Sector* old = sector;
   const bool live = isActiveAndEnabled();
   const Sector::Limits lim = next->GetSectorLimits();

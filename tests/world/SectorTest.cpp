@@ -368,3 +368,38 @@ TEST(EntityRecordBatch, RecordsFillMessagesWholeAndAnOversizedRecordTravelsAlone
 
 }  // namespace
 }  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+// Objects that go without the entity life cycle (a scene torn down) leave
+// no dead members behind, whichever goes first: the entity or the table.
+TEST(SectorTeardown, EntitiesAndTheTableMayGoInEitherOrder) {
+  {
+    SectorWorld w;
+    ShPlayer* a = w.Human("Alice", w.exterior, {15, 0, 15});
+    ShEntity* crate = w.Make<ShEntity, SectorBody>("Body", w.exterior, {20, 0, 20});
+    Sector* s = a->svEntity->sector;
+    EntityCollections::RemoveEntity(crate);
+    w.scene.DestroyImmediate(crate->Go());
+    EXPECT_EQ(s->controlled.Count(), 1u);
+    w.core->sectors.SendUpdatesToPlayers(*w.core);
+    EntityCollections::RemovePlayer(a);
+    EntityCollections::RemoveEntity(a);
+    w.scene.DestroyImmediate(a->Go());
+    EXPECT_TRUE(s->humans.empty());
+    w.core->sectors.SendUpdatesToPlayers(*w.core);
+    EXPECT_EQ(w.core->sectors.Count(), 0u);
+  }
+  {
+    SectorWorld w;
+    ShEntity* crate = w.Make("Crate", w.exterior, {20, 0, 20});
+    w.scene.DestroyImmediate(w.core->gameObject());
+    w.core = nullptr;
+    EXPECT_EQ(crate->svEntity->sector, nullptr);
+    EXPECT_TRUE(crate->svEntity->localSectors.empty());
+  }
+}
+
+}  // namespace
+}  // namespace qw::test
