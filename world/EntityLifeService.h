@@ -1,13 +1,11 @@
 // What the sector window and the life of server entities need of the
 // server core: its table of sectors, the random spawning of the world's
 // waypoint groups, the video options read from "videos.json", and making a
-// new entity (the fire template). The server manager implements it (as
+// fire. The server manager implements it (as
 // part of EntityCoreService); tests give a fake. Main thread only.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/core/Transform.h"
 #include "engine/math/Vector.h"
@@ -18,30 +16,21 @@ namespace qw {
 class ShEntity;
 class ShPlayer;
 
-// One entry of "videos.json".
-struct VideoOption {
-  std::string label;
-  std::string url;
-};
-
 class EntityLifeService {
  public:
   virtual ~EntityLifeService() = default;
 
   Sectors sectors;
-  std::vector<VideoOption> videoOptions;
-  // The template index of the fire that SpawnFire makes.
-  int32_t firePrefab = 0;
 
   // WaypointGroup::SpawnRandom (cell, spawner) on every waypoint group of
   // the world (worldWaypoints).
   virtual void SpawnRandom(SectorCell, ShPlayer*) {}
-  // A new entity of the template under the place at the pose; null when
-  // the place or template is missing.
-  virtual ShEntity* AddNewEntity(int32_t, engine::Transform*, engine::Vector3, engine::Quaternion,
-                                 bool, ShPlayer*, bool) {
-    return nullptr;
-  }
+  // The url of the video option of that index ("videos.json"); null
+  // outside the list.
+  virtual const std::string* VideoURL(int) const { return nullptr; }
+  // A new entity of the server's fire template at the point under the
+  // place node (not respawnable, with that spawner); null when none is made.
+  virtual ShEntity* AddFire(engine::Vector3, engine::Transform*, ShPlayer*) { return nullptr; }
 };
 
 }  // namespace qw

@@ -219,8 +219,7 @@ void SvEntity::SvStartCustomVideo(const std::string& url) {
 
 void SvEntity::SvStartDefaultVideo(int index) {
   EntityLifeService* life = LifeService();
-  if (!life || index < 0 || index >= static_cast<int>(life->videoOptions.size())) return;
-  SvStartCustomVideo(life->videoOptions[static_cast<size_t>(index)].url);
+  if (const std::string* url = life ? life->VideoURL(index) : nullptr) SvStartCustomVideo(*url);
 }
 
 void SvEntity::SvStopVideo() {
@@ -273,8 +272,7 @@ void SvEntity::SpawnFire() {
   auto hit = engine::Physics::Raycast(*gameObject()->scene(), from, {0, -1, 0}, kFireProbeLength,
                                       MaskIndex::world);
   if (!hit) return;
-  life->AddNewEntity(life->firePrefab, PlaceNode(entity->GetPlaceIndex()), hit->point,
-                     engine::Quaternion::Identity(), false, thrower.Get(), false);
+  life->AddFire(hit->point, PlaceNode(entity->GetPlaceIndex()), thrower.Get());
 }
 
 float SvEntity::SaturationLevel(WaypointType type, float limit) {

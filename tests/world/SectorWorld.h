@@ -33,13 +33,18 @@ struct SectorPacket {
   uint8_t id() const { return bytes.empty() ? 0 : bytes[0]; }
 };
 
+struct VideoOptionRecord {
+  std::string label;
+  std::string url;
+};
+
 class SectorCore final : public engine::Component, public EntityCoreService {
  public:
   std::vector<SectorPacket> sent;
   std::vector<SectorCell> spawnCells;
   std::vector<int32_t> returned;
+  std::vector<VideoOptionRecord> videos;
   struct Made {
-    int32_t templateIndex;
     engine::Transform* place;
     engine::Vector3 position;
     ShPlayer* spawner;
@@ -54,10 +59,13 @@ class SectorCore final : public engine::Component, public EntityCoreService {
   void AddNewEntityDelay(int32_t, int, engine::Vector3, engine::Quaternion, bool, float) override {}
   void RemoveRandomSpawn(uint8_t, int32_t, ShEntity*) override {}
   void SpawnRandom(SectorCell cell, ShPlayer*) override { spawnCells.push_back(cell); }
-  ShEntity* AddNewEntity(int32_t t, engine::Transform* place, engine::Vector3 p, engine::Quaternion,
-                         bool, ShPlayer* spawner, bool) override {
-    made.push_back({t, place, p, spawner});
+  ShEntity* AddFire(engine::Vector3 p, engine::Transform* place, ShPlayer* spawner) override {
+    made.push_back({place, p, spawner});
     return nullptr;
+  }
+  const std::string* VideoURL(int i) const override {
+    return i >= 0 && i < static_cast<int>(videos.size()) ? &videos[static_cast<size_t>(i)].url
+                                                         : nullptr;
   }
 
   std::vector<SectorPacket> To(engine::PeerId peer) const {

@@ -200,7 +200,7 @@ TEST(ServerAnimator, ParameterChangesReachTheLocalHumans) {
 
 TEST(ServerVideo, VideosStartFromTheOptionsAndReachLaterViewersThroughActivation) {
   LifeWorld w;
-  w.core->videoOptions = {{"News", "https://example.org/news.mp4"}};
+  w.core->videos = {{"News", "https://example.org/news.mp4"}};
   w.sm->time = 12.5f;
   ShEntity* screen = w.Make("Screen", w.exterior, {20, 0, 20});
   w.core->sent.clear();
@@ -329,7 +329,6 @@ namespace {
 // the entity's thrower as spawner; over nothing, none is made.
 TEST(ServerFire, FireSpawnsOnTheGroundBelowOnly) {
   SectorWorld w;
-  w.core->firePrefab = Util::GetPrefabIndex("Fire");
   engine::GameObject* ground = w.scene.CreateObject("Ground", w.exterior);
   ground->transform()->SetPosition({0, -0.5f, 0});
   ground->SetLayer(LayerIndex::world);
@@ -340,7 +339,6 @@ TEST(ServerFire, FireSpawnsOnTheGroundBelowOnly) {
   bomb->svEntity->thrower = thrower;
   bomb->svEntity->SpawnFire();
   ASSERT_EQ(w.core->made.size(), 1u);
-  EXPECT_EQ(w.core->made[0].templateIndex, Util::GetPrefabIndex("Fire"));
   EXPECT_EQ(w.core->made[0].place, w.exterior);
   EXPECT_NEAR(w.core->made[0].position.y, 0, 1e-4);
   EXPECT_EQ(w.core->made[0].spawner, thrower);
