@@ -49,7 +49,6 @@ struct Server {
   engine::Scene scene{"Game", 0};
   CountingCore* core;
   ShManager* shm;
-  Sector sector;
   ShEntity* crate;
   std::deque<int> freeIDs;
 
@@ -77,11 +76,9 @@ struct Server {
       p->username = "player" + std::to_string(i);
       Register(p);
       p->svEntity->holdPackets = false;
-      sector.humans.Add(p);
     }
     crate = Add<ShEntity, SvEntity>("Crate");
-    Register(crate);
-    crate->svEntity->localSectors[{0, 0, 0}] = &sector;
+    Register(crate);  // at the humans' spot: its window covers their sector
   }
   ~Server() { EntityCollections::ClearAll(); }
 };

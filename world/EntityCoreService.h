@@ -11,14 +11,15 @@
 #include "engine/math/Vector.h"
 #include "engine/net/NetHost.h"
 #include "foundation/Channel.h"
+#include "world/EntityLifeService.h"
 
 namespace qw {
 
 class ShEntity;
 
-class EntityCoreService {
+class EntityCoreService : public EntityLifeService {
  public:
-  virtual ~EntityCoreService() = default;
+  ~EntityCoreService() override = default;
   // One packet of the shared writer's bytes 0 up to its position.
   virtual void SendToConnection(engine::PeerId connection, Channel channel) = 0;
   // Appends a destroyed entity's ID to the pool of free IDs.

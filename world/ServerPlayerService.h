@@ -11,6 +11,7 @@
 namespace qw {
 
 class ShEntity;
+class ShPlayer;
 
 class ServerPlayerService {
  public:
@@ -21,6 +22,10 @@ class ServerPlayerService {
   virtual void RemoveSubscribedEntity(ShEntity* entity) = 0;
   // Closes the player's open menu (empty id: whatever is open).
   virtual void DestroyMenu(const std::string& menuId) = 0;
+  // A one-line game message to the player.
+  virtual void SendGameMessage(const std::string&) {}
+  // The human a computer-controlled character follows, or null.
+  virtual ShPlayer* Leader() const { return nullptr; }
 };
 
 }  // namespace qw

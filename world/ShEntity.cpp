@@ -326,8 +326,6 @@ void ShEntity::Spawn(engine::Vector3 position, engine::Quaternion rotation,
   }
 }
 
-engine::Routine ShEntity::RestockItems() { co_return; }
-engine::Routine ShEntity::SyncAnimator() { co_return; }
 
 engine::Routine ShEntity::ResetCollisions(engine::Handle<ShEntity> other) {
   co_await engine::WaitSeconds{1};

@@ -130,8 +130,8 @@ class ShEntity : public Serialized, public PlaceEntity {
   virtual void RemoveFromMyItems(int32_t itemIndex, int32_t amount, bool dispatch);
   virtual bool CanView(const ShPlayer* player) const;
 
-  // The timed life of the entity (restock, animator upkeep) overrides these;
-  // at this level they end at once.
+  // Server timed life (world/SvEntityLife.cpp): the restock of a
+  // respawnable inventory every 60 s and the animator state every 1 s.
   virtual engine::Routine RestockItems();
   virtual engine::Routine SyncAnimator();
   // Waits a second, then lets the colliders of this entity and of other

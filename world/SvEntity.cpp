@@ -97,14 +97,6 @@ void SvEntity::ReleaseHeldPackets() {
   GameEvents::Raise(GameSourceEvent::PlayerReady, entity);
 }
 
-void SvEntity::InitializeParameters(std::vector<WireValue>&, bool) {}
-
-void SvEntity::RemoveSectors(bool) {
-  if (subscribers) return;
-  localSectors.clear();
-  sector = nullptr;
-}
-
 void SvEntity::Initialize() {
   sender = {&SvEntity::SendToSelf, &SvEntity::SendToLocal, &SvEntity::SendToLocalOthers,
             &SvEntity::SendToAll, &SvEntity::SendToAllOthers};
@@ -159,7 +151,8 @@ void SvEntity::AddSubscribedPlayer(ShPlayer* player) {
   std::vector<WireValue> parameters;
   InitializeParameters(parameters, false);
   if (player->svEntity)
-    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::AddEntity, parameters);
+    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::AddEntity,
+                           std::span<const WireValue>(parameters));
   RefreshActivateArgs();
   SendActivateToOther(player);
   if (player->svEntity && player->svEntity->playerService)

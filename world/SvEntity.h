@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "foundation/SvSendType.h"
 #include "world/EntityCoreService.h"
 #include "world/Sector.h"
+#include "world/SectorWindow.h"
 #include "world/ServerPlayerService.h"
 #include "world/ShEntity.h"
 
@@ -62,7 +64,7 @@ class SvEntity : public engine::Component {
   // Null for a public entity; the players allowed to know a private one.
   std::unique_ptr<IDCollection<ShPlayer>> subscribers;
   EntityCoreService* svManager = nullptr;
-  std::map<SectorKey, Sector*> localSectors;
+  SectorWindow localSectors;
   // By SvSendType; empty until Initialize.
   std::array<Routing, kSendTypes> sender{};
   Sector* sector = nullptr;
@@ -105,16 +107,16 @@ class SvEntity : public engine::Component {
   // Called when a destroy delay ends.
   virtual void Disappear() {}
   virtual bool CheckUpdatable() const { return false; }
-  // Tells the other humans that the entity exists (the activation part
-  // writes the entity record).
-  virtual void AddEntityPacket() {}
+  // Tells the other humans that the entity exists (AddEntity).
+  virtual void AddEntityPacket();
   virtual void Initialize();
   virtual void Destroy();
-  // The entity record's argument list (activation part).
+  // Sector window and activation (world/SvEntitySectors.cpp). The AddEntity
+  // and ActivateEntity argument positions of every level are listed there.
   virtual void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer);
-  virtual void InitializeSectors() {}
-  virtual void RefreshActivateArgs() {}
-  virtual void SendActivateToOther(ShPlayer*) {}
+  virtual void InitializeSectors();
+  virtual void RefreshActivateArgs();
+  virtual void SendActivateToOther(ShPlayer* other);
   // Leaves the sectors of the window; with deactivate the humans there are told.
   virtual void RemoveSectors(bool deactivate);
   virtual void SendToSelf(Channel channel);
@@ -158,6 +160,64 @@ class SvEntity : public engine::Component {
   // object still exists).
   engine::Routine DestroyDelay(float delay);
   void StartDestroyDelay(float delay);
+
+  // Sector window (world/SvEntitySectors.cpp).
+  // The sector of the watched entity: stored, or one not stored yet; null
+  // without a watched entity.
+  Sector* GetEntitySector();
+  void NewSector(Sector* next);
+  void SameSector();
+  void TryAddHuman(Sector* s);
+  void TryRemoveHuman(Sector* s);
+  void SpawnSector(SectorCell cell);
+  void SendDeactivateToOther(ShPlayer* other);
+  // The animator parameter blob of the activation record.
+  SizedArray SerializeParameters();
+  // The server core's sector table and services; null without a server manager.
+  EntityLifeService* LifeService() const;
+
+  // Life on the server (world/SvEntityLife.cpp).
+  virtual void SvRestore(engine::Vector3 position, engine::Quaternion rotation, int placeIndex);
+  virtual void ResetOriginal();
+  void SvRelocate(engine::Vector3 position, engine::Quaternion rotation, engine::Transform* parent);
+  void SvRelocate(engine::Transform* node, engine::Transform* parent);
+  virtual void SvSetParent(engine::Transform* parent);
+  virtual void Respawn();
+  virtual void Despawn(bool removeSectors);
+  virtual void RestockAmount(float fraction);
+  virtual void Shop(ShPlayer* customer);
+  bool BuyEntity(ShPlayer* buyer);
+  void SvAnimatorEnabled(bool enabled);
+  void SvAnimatorFloat(const std::string& name, float value);
+  void SvAnimatorInt(const std::string& name, int32_t value);
+  void SvAnimatorBool(const std::string& name, bool value);
+  void SvAnimatorTrigger(const std::string& name);
+  // The state blob of AnimatorState: one record per playing layer.
+  SizedArray SerializeAnimator();
+  void SvStartCustomVideo(const std::string& url);
+  void SvStartDefaultVideo(int index);
+  void SvStopVideo();
+  void SvAddDynamicAction(const std::string& eventName, const std::string& label);
+  void SvRemoveDynamicAction(const std::string& eventName);
+  // The entities whose windows cover this entity's sector, other than this
+  // one. The action may change the sectors: it runs over a copy.
+  void LocalEntitiesAll(const std::function<bool(ShEntity*)>& test, const std::function<void(ShEntity*)>& action);
+  bool LocalEntitiesOne(const std::function<bool(ShEntity*)>& test, const std::function<void(ShEntity*)>& action);
+  template <class C>
+  std::vector<C*> GetLocalInRange(float range) {
+    std::vector<C*> out;
+    if (!sector) return out;
+    engine::Vector3 origin = entity->GetOrigin();
+    float rangeSqr = range * range;
+    for (ShEntity* e : sector->controlled) {
+      if (e == entity) continue;
+      if (C* c = dynamic_cast<C*>(e); c && (e->GetOrigin() - origin).SqrMagnitude() < rangeSqr) out.push_back(c);
+    }
+    return out;
+  }
+  void SpawnFire();
+  float SaturationLevel(WaypointType type, float limit);
+  virtual bool IsReachable(const ShPlayer* chaser) const;
 
  private:
   Routing RoutingOf(SvSendType type) const;

@@ -9,9 +9,8 @@ using Bytes = std::vector<uint8_t>;
 using engine::Delivery;
 
 // Three humans: A (peer 10) and B (peer 11) share a sector window with a
-// crate and a computer character; C (peer 12) is elsewhere.
+// crate and a computer character; C (peer 12) is out of their view.
 struct Routing : ServerWorldFixture {
-  Sector near;
   ShPlayer *a = nullptr, *b = nullptr, *c = nullptr, *bot = nullptr;
   ShEntity* crate = nullptr;
 
@@ -19,12 +18,9 @@ struct Routing : ServerWorldFixture {
     ServerWorldFixture::SetUp();
     a = Human("a", 10);
     b = Human("b", 11);
-    c = Human("c", 12);
+    c = Human("c", 12, {3000, 0, 0});
     bot = Add(Make<ShPlayer, FakeServerPlayer>("Bot", Exterior()));
     crate = Add(Make("Crate", Exterior()));
-    for (ShPlayer* p : {a, b, bot}) near.humans.Add(p);
-    for (ShEntity* e : {static_cast<ShEntity*>(a), static_cast<ShEntity*>(b), crate})
-      e->svEntity->localSectors[{0, 0, 0}] = &near;
     core->host.sent.clear();
   }
   // TransferItem {byte 3, int 5, int 7}
@@ -74,6 +70,7 @@ TEST_F(Routing, ChannelsTravelAsTheirDelivery) {
 
 TEST_F(Routing, AJoiningPlayerGetsItsReliableMessagesInOrderOnceReady) {
   ShPlayer* d = Human("d", 13, {}, /*held=*/true);
+  d->svEntity->packetQueue.clear();  // its window's activations, held as well
   d->svEntity->Send(SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity, int32_t{1});
   d->svEntity->Send(SvSendType::All, Channel::Unsequenced, ClPacket::DestroyEntity, int32_t{2});
   d->svEntity->Send(SvSendType::All, Channel::Unreliable, ClPacket::DestroyEntity, int32_t{3});
@@ -103,14 +100,15 @@ TEST_F(Routing, APrivateEntityReachesOnlyItsSubscribersWherever) {
   ShEntity* note = Make("Note", Exterior());
   note->svEntity->subscribers = std::make_unique<IDCollection<ShPlayer>>();
   Add(note, /*respawnable=*/false);
-  note->svEntity->localSectors[{0, 0, 0}] = &near;  // never consulted
   core->host.sent.clear();
   note->svEntity->AddSubscribedPlayer(a);
   note->svEntity->AddSubscribedPlayer(c);
   note->svEntity->AddSubscribedPlayer(c);  // once only
-  // Each subscriber learns of the entity alone.
-  EXPECT_EQ(core->host.Peers(), (std::vector<engine::PeerId>{10, 12}));
-  EXPECT_EQ(core->host.sent[0].bytes, Bytes{1});
+  // Each subscriber alone learns of the entity and sees it.
+  EXPECT_EQ(core->host.Peers(), (std::vector<engine::PeerId>{10, 10, 12, 12}));
+  ASSERT_EQ(core->host.sent[0].bytes.size(), 12u);  // index, ID, "{}"
+  EXPECT_EQ(core->host.sent[0].bytes[0], static_cast<uint8_t>(ClPacket::AddEntity));
+  EXPECT_EQ(core->host.sent[1].bytes[0], static_cast<uint8_t>(ClPacket::ActivateEntity));
   auto* aHalf = static_cast<FakeServerPlayer*>(a->svEntity);
   EXPECT_EQ(aHalf->subscribedEntities.count(note), 1u);
 

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "engine/anim/Animator.h"
+#include "engine/physics/BoxCollider.h"
+#include "foundation/ConstantSets.h"
+#include "foundation/DeltaInv.h"
+#include "tests/world/SectorWorld.h"
+#include "world/Sectors.h"
+
+namespace qw::test {
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+// Little-endian byte builder for expected messages; Be* write big-endian
+// blob elements.
+struct Expect {
+  std::vector<uint8_t> b;
+  explicit Expect(ClPacket id) { b.push_back(static_cast<uint8_t>(id)); }
+  Expect() = default;
+  Expect& Int(int32_t v) {
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    return *this;
+  }
+  Expect& Float(float v) { return Int(std::bit_cast<int32_t>(v)); }
+  Expect& BeInt(int32_t v) {
+    for (int i = 3; i >= 0; --i)
+      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    return *this;
+  }
+  Expect& BeFloat(float v) { return BeInt(std::bit_cast<int32_t>(v)); }
+  Expect& Byte(uint8_t v) {
+    b.push_back(v);
+    return *this;
+  }
+  Expect& Str(const std::string& s) {
+    Byte(static_cast<uint8_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+  }
+};
+
+int32_t H(const char* name) { return Util::GetPrefabIndex(name); }
+
+struct LifeWorld : SectorWorld {
+  ShPlayer* alice = nullptr;
+  LifeWorld() { alice = Human("Alice", exterior, {15, 0, 15}); }
+  std::vector<SectorPacket> ToAlice() const { return core->To(Peer(alice)); }
+};
+
+TEST(ServerEntityLife, ANonRespawnableEntityIsDestroyedWhenItsDelayEnds) {
+  LifeWorld w;
+  ShEntity* crate = w.Make<ShEntity, SvEntity>("Crate", w.exterior, {20, 0, 20}, false, false,
+                                               [](ShEntity*, SvEntity* sv) {
+                                                 sv->respawnable = false;
+                                                 sv->destroyAfter = 5;
+                                               });
+  int32_t id = crate->ID;
+  w.Frames(19, 0.25);  // 4.75 s
+  EXPECT_NE(EntityCollections::FindByID(id), nullptr);
+  w.core->sent.clear();
+  w.Frames(3, 0.25);
+  EXPECT_EQ(EntityCollections::FindByID(id), nullptr);
+  EXPECT_EQ(w.core->returned, (std::vector<int32_t>{id}));
+  auto toA = w.ToAlice();
+  ASSERT_EQ(toA.size(), 1u);
+  EXPECT_EQ(toA[0].bytes, Expect(ClPacket::DestroyEntity).Int(id).b);
+}
+
+// Stock 10 of A and 10 of B; then 3 of A, 25 of B and 4 of a foreign C.
+TEST(ServerEntityLife, ARespawnableInventoryWorksBackToItsStockEveryMinute) {
+  LifeWorld w;
+  const int32_t a = H("Apple"), b = H("Bread"), c = H("Cider");
+  ShEntity* shop = w.Make<ShEntity, SvEntity>("Stall", w.exterior, {20, 0, 20}, false, false,
+                                              [&](ShEntity* sh, SvEntity*) {
+                                                sh->inventoryType = InventoryType::Shop;
+                                                sh->myItems[a] = InventoryItem({}, 10, 0);
+                                                sh->myItems[b] = InventoryItem({}, 10, 0);
+                                              });
+  w.Frames(1);
+  ASSERT_NE(shop->svEntity->defaultItems, nullptr);
+  shop->myItems[a].count = 3;
+  shop->myItems[b].count = 25;
+  shop->myItems[c] = InventoryItem({}, 4, 0);
+
+  struct Minute {
+    int a, b, c;
+  } expected[] = {{4, 23, 3}, {5, 21, 2}, {6, 19, 1}, {7, 18, 0}, {8, 17, 0}};
+  for (const Minute& m : expected) {
+    w.Frames(240, 0.25);
+    EXPECT_EQ(shop->MyItemCount(a), m.a);
+    EXPECT_EQ(shop->MyItemCount(b), m.b);
+    EXPECT_EQ(shop->MyItemCount(c), m.c);
+  }
+  EXPECT_FALSE(shop->HasItem(c));
+}
+
+struct AnimatedWorld : LifeWorld {
+  ShEntity* door = nullptr;
+  engine::Animator* animator = nullptr;
+  AnimatedWorld() {
+    door = Make<ShEntity, SvEntity>(
+        "Gate", exterior, {20, 0, 20}, false, false, [&](ShEntity* sh, SvEntity*) {
+          animator = sh->Go()->AddComponent<engine::Animator>();
+          animator->AddParameter("speed", engine::AnimatorParameterType::Float);
+          animator->AddParameter("kick", engine::AnimatorParameterType::Trigger);
+          animator->AddParameter("mode", engine::AnimatorParameterType::Int);
+          animator->AddParameter("open", engine::AnimatorParameterType::Bool);
+          animator->SetFloat("speed", 1.5f);
+          animator->SetInteger("mode", 3);
+          animator->SetBool("open", true);
+          animator->Play(0, "Idle", 0.5f, true);
+          animator->Play(1, "Wave", 1, false);
+          animator->Play(2, "Swing", 0.25f, false);
+          sh->animator = animator;
+          sh->syncAnimator = true;
+        });
+  }
+};
+
+TEST(ServerAnimator, ParametersTravelInTheActivationRecordAsBigEndianPairs) {
+  AnimatedWorld w;
+  SizedArray blob = w.door->svEntity->SerializeParameters();
+  EXPECT_EQ(blob.array.size(), 8u * 4 + 1);
+  std::vector<uint8_t> sent(blob.array.begin(), blob.array.begin() + blob.size);
+  // A bool keeps the three first bytes of the conversion before it (the name hash).
+  Expect open;
+  open.BeInt(H("open"));
+  open.b[3] = 1;
+  Expect expected;
+  expected.Byte(1).BeInt(H("speed")).BeFloat(1.5f).BeInt(H("mode")).BeInt(3).BeInt(H("open"));
+  expected.b.insert(expected.b.end(), open.b.begin(), open.b.end());
+  EXPECT_EQ(sent, expected.b);
+
+  w.animator->SetEnabled(false);
+  blob = w.door->svEntity->SerializeParameters();
+  EXPECT_EQ(blob.size, 1);
+  EXPECT_EQ(blob.array[0], 0);
+}
+
+TEST(ServerAnimator, TheStateOfPlayingLayersGoesOutEverySecond) {
+  AnimatedWorld w;
+  w.core->sent.clear();
+  w.Frames(51);  // just past 1 s
+  auto toA = w.ToAlice();
+  ASSERT_EQ(toA.size(), 1u);
+  Expect blob;
+  blob.Byte(0).BeInt(H("Idle")).BeFloat(0.5f).Byte(2).BeInt(H("Swing")).BeFloat(0.25f);
+  Expect msg(ClPacket::AnimatorState);
+  msg.Int(w.door->ID).Int(18);
+  msg.b.insert(msg.b.end(), blob.b.begin(), blob.b.end());
+  EXPECT_EQ(toA[0].bytes, msg.b);
+  EXPECT_EQ(toA[0].channel, Channel::Unreliable);
+
+  // Every layer in a finished state that does not loop: nothing goes out.
+  w.animator->Play(0, "Idle", 1, false);
+  w.animator->Play(2, "Swing", 2, false);
+  w.core->sent.clear();
+  w.Frames(100);
+  EXPECT_TRUE(w.ToAlice().empty());
+}
+
+TEST(ServerAnimator, ParameterChangesReachTheLocalHumans) {
+  AnimatedWorld w;
+  SvEntity* sv = w.door->svEntity;
+  int32_t id = w.door->ID;
+  struct Case {
+    std::function<void()> call;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {[&] { sv->SvAnimatorEnabled(false); }, Expect(ClPacket::AnimatorEnabled).Int(id).Byte(0).b},
+      {[&] { sv->SvAnimatorFloat("speed", 2); },
+       Expect(ClPacket::AnimatorFloat).Int(id).Int(H("speed")).Float(2).b},
+      {[&] { sv->SvAnimatorInt("mode", 7); },
+       Expect(ClPacket::AnimatorInt).Int(id).Int(H("mode")).Int(7).b},
+      {[&] { sv->SvAnimatorBool("open", false); },
+       Expect(ClPacket::AnimatorBool).Int(id).Int(H("open")).Byte(0).b},
+      {[&] { sv->SvAnimatorTrigger("kick"); },
+       Expect(ClPacket::AnimatorTrigger).Int(id).Str("kick").b},
+  };
+  for (auto& c : cases) {
+    w.core->sent.clear();
+    c.call();
+    auto toA = w.ToAlice();
+    ASSERT_EQ(toA.size(), 1u);
+    EXPECT_EQ(toA[0].bytes, c.bytes);
+    EXPECT_EQ(toA[0].channel, Channel::Reliable);
+  }
+  EXPECT_FALSE(w.animator->enabled());
+  const auto& p = w.animator->parameters();
+  EXPECT_EQ(p[0].floatValue, 2);
+  EXPECT_TRUE(p[1].boolValue);
+  EXPECT_EQ(p[2].intValue, 7);
+  EXPECT_FALSE(p[3].boolValue);
+}
+
+TEST(ServerVideo, VideosStartFromTheOptionsAndReachLaterViewersThroughActivation) {
+  LifeWorld w;
+  w.core->videos = {{"News", "https://example.org/news.mp4"}};
+  w.sm->time = 12.5f;
+  ShEntity* screen = w.Make("Screen", w.exterior, {20, 0, 20});
+  w.core->sent.clear();
+  screen->svEntity->SvStartDefaultVideo(1);
+  screen->svEntity->SvStartDefaultVideo(-1);
+  EXPECT_TRUE(w.core->sent.empty());
+
+  screen->svEntity->SvStartDefaultVideo(0);
+  auto toA = w.ToAlice();
+  ASSERT_EQ(toA.size(), 1u);
+  EXPECT_EQ(toA[0].bytes, Expect(ClPacket::VideoPlay)
+                              .Int(screen->ID)
+                              .Str("https://example.org/news.mp4")
+                              .Float(12.5f)
+                              .b);
+
+  screen->svEntity->RefreshActivateArgs();
+  const auto& args = screen->svEntity->activateArgs;
+  EXPECT_EQ(std::get<std::string>(args[5].Value()), "https://example.org/news.mp4");
+  EXPECT_EQ(std::get<float>(args[6].Value()), 12.5f);
+
+  w.core->sent.clear();
+  screen->svEntity->SvStopVideo();
+  EXPECT_EQ(w.ToAlice()[0].bytes, Expect(ClPacket::VideoStop).Int(screen->ID).b);
+  EXPECT_TRUE(screen->svEntity->videoURL.empty());
+}
+
+TEST(ServerNamedActions, NamedActionsGoToEveryOtherHumanOnceAndShowInTheEntityRecord) {
+  LifeWorld w;
+  ShPlayer* far = w.Human("Faraway", w.exterior, {3000, 0, 0});
+  ShEntity* crate = w.Make("Crate", w.exterior, {20, 0, 20});
+  w.core->sent.clear();
+  crate->svEntity->SvAddDynamicAction("open_crate", "Open");
+  crate->svEntity->SvAddDynamicAction("open_crate", "Smash");
+  auto bytes = Expect(ClPacket::AddDynamicAction).Int(crate->ID).Str("open_crate").Str("Open").b;
+  for (ShPlayer* h : {w.alice, far}) {
+    auto to = w.core->To(w.Peer(h));
+    ASSERT_EQ(to.size(), 1u);
+    EXPECT_EQ(to[0].bytes, bytes);
+  }
+  std::vector<WireValue> record;
+  crate->svEntity->InitializeParameters(record, false);
+  EXPECT_EQ(std::get<std::string>(record[2].Value()), R"({"open_crate":"Open"})");
+
+  w.core->sent.clear();
+  crate->svEntity->SvRemoveDynamicAction("open_crate");
+  crate->svEntity->SvRemoveDynamicAction("open_crate");
+  EXPECT_EQ(w.ToAlice().size(), 1u);
+  EXPECT_EQ(w.ToAlice()[0].bytes,
+            Expect(ClPacket::RemoveDynamicAction).Int(crate->ID).Str("open_crate").b);
+}
+
+TEST(ServerTrade, BuyingNeedsTheWholePriceAndShopsOpenForTheCustomer) {
+  LifeWorld w;
+  const int32_t money = H(ShManager::kMoney);
+  ShEntity* car = w.Make<ShEntity, SvEntity>("Car", w.exterior, {20, 0, 20}, false, false,
+                                             [](ShEntity* sh, SvEntity*) { sh->value = 500; });
+  w.alice->myItems[money] = InventoryItem({}, 499, 0);
+  EXPECT_FALSE(car->svEntity->BuyEntity(w.alice));
+  auto* link = static_cast<SectorConnection*>(w.alice->svEntity->playerService);
+  EXPECT_EQ(link->gameMessages, (std::vector<std::string>{"Not enough funds"}));
+  EXPECT_EQ(w.alice->MyMoneyCount(), 499);
+
+  w.alice->myItems[money].count = 500;
+  EXPECT_TRUE(car->svEntity->BuyEntity(w.alice));
+  EXPECT_EQ(w.alice->MyMoneyCount(), 0);
+
+  ShEntity* stall = w.Make<ShEntity, SvEntity>("Stall", w.exterior, {20, 0, 20}, false, false,
+                                               [&](ShEntity* sh, SvEntity*) {
+                                                 sh->inventoryType = InventoryType::Shop;
+                                                 sh->myItems[money] = InventoryItem({}, 50, 0);
+                                               });
+  w.core->sent.clear();
+  stall->svEntity->Shop(w.alice);
+  EXPECT_EQ(w.alice->otherEntity.Get(), stall);
+  EXPECT_TRUE(stall->viewers.Contains(w.alice));
+  auto toA = w.ToAlice();
+  ASSERT_EQ(toA.size(), 1u);
+  SizedArray blob = stall->SerializeShop();
+  ASSERT_EQ(blob.size, 12);
+  Expect shopping(ClPacket::Shopping);
+  shopping.Int(stall->ID).Int(12);
+  shopping.b.insert(shopping.b.end(), blob.array.begin(), blob.array.begin() + 12);
+  EXPECT_EQ(toA[0].bytes, shopping.b);
+}
+
+TEST(ServerPose, RelocatingAndReparentingMoveTheWindow) {
+  LifeWorld w;
+  ShEntity* crate = w.Make("Crate", w.exterior, {20, 0, 20});
+  w.core->sent.clear();
+  crate->svEntity->SvRelocate({50, 1, 20}, Quaternion::Identity(), nullptr);
+  auto toA = w.ToAlice();
+  ASSERT_EQ(toA.size(), 1u);
+  EXPECT_EQ(toA[0].bytes, Expect(ClPacket::Relocate)
+                              .Int(crate->ID)
+                              .Float(50)
+                              .Float(1)
+                              .Float(20)
+                              .Float(0)
+                              .Float(0)
+                              .Float(0)
+                              .Float(1)
+                              .b);
+  w.core->sent.clear();
+  crate->svEntity->SvSetParent(w.interior1);
+  EXPECT_EQ(crate->GetPlaceIndex(), 1);
+  EXPECT_EQ(crate->svEntity->sector->position, (SectorCell{1, 0}));
+  toA = w.ToAlice();
+  ASSERT_EQ(toA.size(), 1u);
+  EXPECT_EQ(toA[0].bytes, Expect(ClPacket::DeactivateEntity).Int(crate->ID).b);
+
+  // A restore to a place that does not exist is refused whole.
+  w.core->sent.clear();
+  crate->svEntity->SvRestore({0, 0, 0}, Quaternion::Identity(), 9);
+  EXPECT_TRUE(w.core->sent.empty());
+  EXPECT_EQ(crate->GetPlaceIndex(), 1);
+}
+
+}  // namespace
+}  // namespace qw::test
+
+namespace qw::test {
+namespace {
+
+// A fire lands on the world surface under the entity, within 10 m, with
+// the entity's thrower as spawner; over nothing, none is made.
+TEST(ServerFire, FireSpawnsOnTheGroundBelowOnly) {
+  SectorWorld w;
+  engine::GameObject* ground = w.scene.CreateObject("Ground", w.exterior);
+  ground->transform()->SetPosition({0, -0.5f, 0});
+  ground->SetLayer(LayerIndex::world);
+  ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
+
+  ShPlayer* thrower = w.Human("Tom", w.exterior, {0, 0, 0});
+  ShEntity* bomb = w.Make("Bomb", w.exterior, {10, 5, 10});
+  bomb->svEntity->thrower = thrower;
+  bomb->svEntity->SpawnFire();
+  ASSERT_EQ(w.core->made.size(), 1u);
+  EXPECT_EQ(w.core->made[0].place, w.exterior);
+  EXPECT_NEAR(w.core->made[0].position.y, 0, 1e-4);
+  EXPECT_EQ(w.core->made[0].spawner, thrower);
+
+  ShEntity* high = w.Make("Bomb", w.exterior, {10, 20, 10});  // 21 m above the ground
+  high->svEntity->SpawnFire();
+  ShEntity* off = w.Make("Bomb", w.exterior, {500, 0.5f, 0});
+  off->svEntity->SpawnFire();
+  EXPECT_EQ(w.core->made.size(), 1u);
+}
+
+TEST(ServerReach, AChaserReachesWhatIsLiveAndWithinViewRange) {
+  SectorWorld w;
+  ShPlayer* chaser = w.Human("Chase", w.exterior, {0, 0, 0});
+  ShEntity* near = w.Make("Crate", w.exterior, {339, 0, 0});
+  ShEntity* far = w.Make("Crate", w.exterior, {340, 0, 0});
+  EXPECT_TRUE(near->svEntity->IsReachable(chaser));
+  EXPECT_FALSE(far->svEntity->IsReachable(chaser));
+  near->svEntity->Despawn(true);
+  EXPECT_FALSE(near->svEntity->IsReachable(chaser));
+}
+
+}  // namespace
+}  // namespace qw::test
