@@ -7,16 +7,20 @@
 
 namespace qw::engine {
 
-Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-
-Vector3 Transform::lossyScale() const {
-  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+void Transform::Refresh() const {
+  if (parent_) {
+    const Vector3 pp = parent_->position();
+    const Quaternion pr = parent_->rotation();
+    const Vector3 ps = parent_->lossyScale();
+    worldPosition_ = pp + pr * Vector3::Scale(ps, localPosition_);
+    worldRotation_ = pr * localRotation_;
+    worldScale_ = Vector3::Scale(ps, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  dirty_ = false;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
@@ -31,10 +35,12 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::SetPosition(Vector3 world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  MarkDirty();
 }
 
 void Transform::SetRotation(Quaternion world) {
   localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world;
+  MarkDirty();
 }
 
 Transform* Transform::root() {
@@ -59,10 +65,12 @@ void Transform::Detach() {
     Renumber(list, i);
   }
   parent_ = nullptr;
+  MarkDirty();
 }
 
 void Transform::AttachAt(Transform* parent, int index) {
   parent_ = parent;
+  MarkDirty();
   auto& list = Siblings();
   if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
   list.insert(list.begin() + index, this);

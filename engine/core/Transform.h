@@ -1,7 +1,9 @@
 // Position, rotation and scale of a GameObject, and its place in the
 // hierarchy. Children are ordered: the sibling index is part of the data
 // (places and map records are addressed by it), so every move keeps it
-// exact. Main thread only.
+// exact. The world pose is cached and recomputed only after a change to
+// this transform or one above it, so reading positions is cheap.
+// Main thread only.
 #pragma once
 
 #include <string_view>
@@ -17,13 +19,31 @@ class Transform final : public Component {
   Vector3 localPosition() const { return localPosition_; }
   Quaternion localRotation() const { return localRotation_; }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quaternion r) { localRotation_ = r; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    MarkDirty();
+  }
+  void SetLocalRotation(Quaternion r) {
+    localRotation_ = r;
+    MarkDirty();
+  }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    MarkDirty();
+  }
 
-  Vector3 position() const;
-  Quaternion rotation() const;
-  Vector3 lossyScale() const;
+  Vector3 position() const {
+    if (dirty_) Refresh();
+    return worldPosition_;
+  }
+  Quaternion rotation() const {
+    if (dirty_) Refresh();
+    return worldRotation_;
+  }
+  Vector3 lossyScale() const {
+    if (dirty_) Refresh();
+    return worldScale_;
+  }
   void SetPosition(Vector3 world);
   void SetRotation(Quaternion world);
   void SetPositionAndRotation(Vector3 p, Quaternion r) {
@@ -63,6 +83,14 @@ class Transform final : public Component {
   void Detach();
   void AttachAt(Transform* parent, int index);
   static void Renumber(std::vector<Transform*>& list, int from);
+  // A dirty transform's descendants are all dirty too, so marking stops
+  // at the first one already marked.
+  void MarkDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+  }
+  void Refresh() const;
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -70,6 +98,10 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   int siblingIndex_ = 0;
+  mutable bool dirty_ = true;
+  mutable Vector3 worldPosition_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 worldScale_{1, 1, 1};
 };
 
 }  // namespace qw::engine

@@ -134,3 +134,33 @@ TEST(Lifecycle, InactiveObjectAwakesWhenFirstActivated) {
 
 }  // namespace
 }  // namespace qw::engine
+
+namespace qw::engine {
+namespace {
+
+// The world pose is cached: every change above a transform must reach it.
+TEST(Hierarchy, CachedWorldPoseFollowsEveryChangeAbove) {
+  Scene scene;
+  GameObject* a = scene.CreateObject("a");
+  GameObject* b = scene.CreateObject("b", a->transform());
+  GameObject* c = scene.CreateObject("c", b->transform());
+  c->transform()->SetLocalPosition({0, 0, 1});
+  EXPECT_EQ(c->transform()->position(), (Vector3{0, 0, 1}));
+  a->transform()->SetLocalPosition({5, 0, 0});
+  EXPECT_EQ(c->transform()->position(), (Vector3{5, 0, 1}));
+  b->transform()->SetLocalScale({2, 2, 2});
+  EXPECT_EQ(c->transform()->position(), (Vector3{5, 0, 2}));
+  a->transform()->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  Vector3 p = c->transform()->position();
+  EXPECT_NEAR(p.x, 7, 1e-4);
+  EXPECT_NEAR(p.z, 0, 1e-4);
+  GameObject* d = scene.CreateObject("d");
+  d->transform()->SetPosition({-1, 0, 0});
+  c->transform()->SetParent(d->transform(), false);  // keeps local pose
+  EXPECT_EQ(c->transform()->position(), (Vector3{-1, 0, 1}));
+  a->transform()->SetLocalPosition({100, 0, 0});  // no longer above c
+  EXPECT_EQ(c->transform()->position(), (Vector3{-1, 0, 1}));
+}
+
+}  // namespace
+}  // namespace qw::engine
