@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@
 #include "foundation/Util.h"
 #include "world/MapLine.h"
 #include "world/MapReader.h"
-#include "world/MapScene.h"
+#include "tests/world/FakeMapScene.h"
 
 namespace {
 
@@ -24,56 +23,13 @@ using namespace qw;
 
 constexpr int kRecords = 100000;
 
-// A scene with prop templates and one entity template.
-class BenchScene final : public MapScene {
- public:
-  BenchScene() {
-    for (const char* name : {"Tree", "Rock", "Lamp", "Fence"})
-      templates_[Util::GetPrefabIndex(name)] = {name, {}};
-    templates_[Util::GetPrefabIndex("Guard")] = {"Guard", {"Quenwick.Entities.ShPlayer"}};
-    root_ = scene_.CreateObject("SceneManager");
-  }
-  engine::Scene& scene() override { return scene_; }
-  engine::Transform* PlacesRoot() override { return root_->transform(); }
-  bool SetMinInteriors(int index) override {
-    if (index >= kMaxPlaces) return false;
-    while (root_->transform()->childCount() <= index)
-      scene_.CreateObject("Place", root_->transform());
-    return true;
-  }
-  bool HasTemplate(int32_t index) const override { return templates_.count(index) != 0; }
-  std::string TemplateName(int32_t index) const override { return templates_.at(index).first; }
-  std::vector<std::string> SerializedChain(int32_t index) const override {
-    return templates_.at(index).second;
-  }
-  engine::GameObject* Instantiate(int32_t index, engine::Vector3 p, engine::Quaternion r) override {
-    engine::GameObject* o = scene_.CreateObject(templates_.at(index).first);
-    o->transform()->SetPositionAndRotation(p, r);
-    return o;
-  }
-  engine::GameObject* InstantiateNull(engine::Vector3, engine::Quaternion) override {
-    return nullptr;
-  }
-  bool IsServer() const override { return true; }
-  bool IsBuilder() const override { return false; }
-  double SceneTime() const override { return 0; }
-  void ResetLoadingWindow(int) override {}
-  void IncrementTransferProgress(int) override {}
-  void StripEditorComponents(engine::GameObject*) override {}
-  void UpdateRendering(engine::GameObject*) override {}
-  float BuilderFarClip() const override { return 1e9f; }
-  void ClearSelection() override {}
-  int CurrentInterior() const override { return 0; }
-  void BuilderSetInterior(int) override {}
-  void AppendHistory() override {}
-  MapState& map() override { return map_; }
-
- private:
-  std::map<int32_t, std::pair<std::string, std::vector<std::string>>> templates_;
-  engine::Scene scene_;
-  engine::GameObject* root_;
-  MapState map_;
-};
+// The map tests' scene with prop templates and one entity template.
+std::unique_ptr<test::FakeMapScene> MakeScene() {
+  auto scene = std::make_unique<test::FakeMapScene>();
+  for (const char* name : {"Tree", "Rock", "Lamp", "Fence"}) scene->AddTemplate(name);
+  scene->AddTemplate("Guard", {"Quenwick.Entities.ShPlayer"});
+  return scene;
+}
 
 const std::string& MapText() {
   static const std::string text = [] {
@@ -115,7 +71,7 @@ void BM_LoadMap(benchmark::State& state) {
   const std::string& text = MapText();
   for (auto _ : state) {
     state.PauseTiming();
-    auto scene = std::make_unique<BenchScene>();
+    auto scene = MakeScene();
     state.ResumeTiming();
     MapReader reader(*scene);
     std::vector<MapReader::Entry> batch;

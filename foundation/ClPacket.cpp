@@ -1,5 +1,7 @@
 #include "foundation/ClPacket.h"
 
+#include "foundation/EnumNames.h"
+
 #include <array>
 
 namespace qw {
@@ -163,14 +165,7 @@ constexpr std::array<std::string_view, 152> kNames = {
 static_assert(kNames.size() == static_cast<std::size_t>(ClPacket::Max));
 }  // namespace
 
-std::string_view Name(ClPacket id) {
-  auto i = static_cast<std::size_t>(id);
-  return i < kNames.size() ? kNames[i] : std::string_view{};
-}
-
-std::string ToString(ClPacket id) {
-  std::string_view n = Name(id);
-  return n.empty() ? std::to_string(static_cast<int>(id)) : std::string(n);
-}
+std::string_view Name(ClPacket id) { return EnumName(kNames, id); }
+std::string ToString(ClPacket id) { return EnumText(kNames, id); }
 
 }  // namespace qw

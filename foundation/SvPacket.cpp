@@ -1,5 +1,7 @@
 #include "foundation/SvPacket.h"
 
+#include "foundation/EnumNames.h"
+
 #include <array>
 
 namespace qw {
@@ -156,14 +158,7 @@ constexpr std::array<std::string_view, 145> kNames = {
 static_assert(kNames.size() == static_cast<std::size_t>(SvPacket::Max));
 }  // namespace
 
-std::string_view Name(SvPacket id) {
-  auto i = static_cast<std::size_t>(id);
-  return i < kNames.size() ? kNames[i] : std::string_view{};
-}
-
-std::string ToString(SvPacket id) {
-  std::string_view n = Name(id);
-  return n.empty() ? std::to_string(static_cast<int>(id)) : std::string(n);
-}
+std::string_view Name(SvPacket id) { return EnumName(kNames, id); }
+std::string ToString(SvPacket id) { return EnumText(kNames, id); }
 
 }  // namespace qw

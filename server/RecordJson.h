@@ -98,17 +98,7 @@ class RecordJson {
       value = j.get<bool>();
     } else if constexpr (std::is_integral_v<U>) {
       if (!j.is_number_integer()) throw FieldError("expected a whole number");
-      if (j.is_number_unsigned()) {
-        auto u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<U>::max())) throw FieldError("number out of range");
-        value = static_cast<U>(u);
-      } else {
-        auto s = j.get<int64_t>();
-        if (s < static_cast<int64_t>(std::numeric_limits<U>::min()) ||
-            (s > 0 && static_cast<uint64_t>(s) > static_cast<uint64_t>(std::numeric_limits<U>::max())))
-          throw FieldError("number out of range");
-        value = static_cast<U>(s);
-      }
+      value = engine::JsonInteger<U>(j);
     } else if constexpr (std::is_floating_point_v<U>) {
       if (!j.is_number()) throw FieldError("expected a number");
       value = static_cast<U>(j.get<double>());

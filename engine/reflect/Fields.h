@@ -13,10 +13,13 @@
 // FromJsonValue overloads found by argument-dependent lookup.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/io/Json.h"
@@ -42,6 +45,31 @@ inline void FromJsonValue(const Json& j, Vector3& v) {
 }
 inline void FromJsonValue(const Json& j, Quaternion& q) {
   q = {j.value("x", 0.0f), j.value("y", 0.0f), j.value("z", 0.0f), j.value("w", 1.0f)};
+}
+
+// The JSON number as an integer of type I. A value that does not fit (or
+// is not finite) is a FieldError: converting it would be undefined, and map
+// and template files come from outside. A fraction is cut off.
+template <class I>
+I JsonInteger(const Json& j) {
+  if (j.is_number_unsigned()) {
+    auto u = j.get<uint64_t>();
+    if (!std::in_range<I>(u)) throw FieldError("number out of range");
+    return static_cast<I>(u);
+  }
+  if (j.is_number_integer()) {
+    auto v = j.get<int64_t>();
+    if (!std::in_range<I>(v)) throw FieldError("number out of range");
+    return static_cast<I>(v);
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (!std::isfinite(d) || d < static_cast<double>(std::numeric_limits<I>::min()) ||
+        d >= static_cast<double>(std::numeric_limits<I>::max()) + 1.0)
+      throw FieldError("number out of range");
+    return static_cast<I>(d);
+  }
+  throw FieldError("expected a number");
 }
 
 template <class T>
@@ -111,10 +139,12 @@ class JsonReadVisitor {
   static void Read(const Json& j, T& value) {
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_enum_v<U>) {
-      value = static_cast<U>(j.get<std::underlying_type_t<U>>());
+      value = static_cast<U>(JsonInteger<std::underlying_type_t<U>>(j));
     } else if constexpr (std::is_same_v<U, bool>) {
       if (!j.is_boolean()) throw FieldError("expected true or false");
       value = j.get<bool>();
+    } else if constexpr (std::is_integral_v<U>) {
+      value = JsonInteger<U>(j);
     } else if constexpr (std::is_arithmetic_v<U>) {
       if (!j.is_number()) throw FieldError("expected a number");
       value = j.get<U>();

@@ -105,6 +105,26 @@ TEST(Reflection, FieldsListedOnceBaseFirst) {
   EXPECT_THROW(FromJson(ParseJson(R"({"id":"seven"})", "t"), partial), FieldError);
 }
 
+struct SmallRecord {
+  uint8_t count = 0;
+  int id = 0;
+  template <class V>
+  void VisitFields(V& v) {
+    v("count", count);
+    v("id", id);
+  }
+};
+
+TEST(Reflection, NumbersThatDoNotFitTheFieldAreRefused) {
+  SmallRecord r;
+  for (const char* text : {R"({"count":300})", R"({"count":-1})", R"({"id":1e30})",
+                           R"({"id":4294967296})"})
+    EXPECT_THROW(FromJson(ParseJson(text, "t"), r), FieldError) << text;
+  FromJson(ParseJson(R"({"count":255,"id":-7.9})", "t"), r);
+  EXPECT_EQ(r.count, 255);
+  EXPECT_EQ(r.id, -7);
+}
+
 TEST(Reflection, ClassRegistryBuildsByNameAndKnowsBases) {
   ClassRegistry<BaseRecord> reg;
   EXPECT_TRUE(reg.Register<BaseRecord>("Base", ""));
