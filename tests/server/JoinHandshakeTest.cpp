@@ -21,6 +21,7 @@
 #include "server/StandInWorld.h"
 #include "server/SvManager.h"
 #include "server/gameplay/GameSourceHandler.h"
+#include "tests/support/FakeProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace qw {
@@ -28,14 +29,8 @@ namespace {
 
 using engine::LogCapture;
 
-struct Quit {
-  int code;
-};
-
-struct FakeProcess : ServerProcess {
-  void Sleep(int) override {}
-  [[noreturn]] void Exit(int code) override { throw Quit{code}; }
-};
+using test::FakeProcess;
+using test::Quit;
 
 // Spawning as the server player will do it, written down; with spawn off
 // nobody is made, as with the stand-in.

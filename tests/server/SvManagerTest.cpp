@@ -17,6 +17,7 @@
 #include "server/StandInWorld.h"
 #include "server/SvManager.h"
 #include "server/gameplay/GameSourceHandler.h"
+#include "tests/support/FakeProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace qw {
@@ -24,21 +25,8 @@ namespace {
 
 using engine::LogCapture;
 
-struct Quit {
-  int code;
-};
-
-// Ending the process throws instead; a routine that ends it swallows the
-// throw, so the code is also kept.
-struct FakeProcess : ServerProcess {
-  std::vector<int> sleeps;
-  std::optional<int> exitCode;
-  void Sleep(int ms) override { sleeps.push_back(ms); }
-  [[noreturn]] void Exit(int code) override {
-    exitCode = code;
-    throw Quit{code};
-  }
-};
+using test::FakeProcess;
+using test::Quit;
 
 // The manager's events as the plugin host's registry delivers them.
 struct EventLog {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/ByteBuilder.h"
 #include "tests/world/SectorWorld.h"
 #include "world/EntityArrayBatch.h"
 #include "world/Sectors.h"
@@ -10,26 +11,9 @@ namespace {
 using engine::Quaternion;
 using engine::Vector3;
 
-// Little-endian byte builder for expected messages.
-struct Expect {
-  std::vector<uint8_t> b;
-  explicit Expect(ClPacket id) { b.push_back(static_cast<uint8_t>(id)); }
-  Expect& Int(int32_t v) {
-    auto* p = reinterpret_cast<uint8_t*>(&v);
-    b.insert(b.end(), p, p + 4);
-    return *this;
-  }
-  Expect& Float(float v) {
-    auto* p = reinterpret_cast<uint8_t*>(&v);
-    b.insert(b.end(), p, p + 4);
-    return *this;
-  }
-  Expect& Vec(Vector3 v) { return Float(v.x).Float(v.y).Float(v.z); }
-  Expect& Rot(Quaternion q) { return Float(q.x).Float(q.y).Float(q.z).Float(q.w); }
-  Expect& Byte(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
+// Expected message bytes, with the activation record of this test's entities.
+struct Expect : ByteBuilder<Expect> {
+  using ByteBuilder::ByteBuilder;
   // The activation record of an entity without animator or video.
   Expect& Record(const ShEntity* e) {
     Int(e->ID).Vec(e->MainT()->position()).Rot(e->GetRotation()).Byte(1);

@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/DeltaInv.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/world/SectorWorld.h"
 #include "world/Sectors.h"
 
@@ -15,33 +16,8 @@ namespace {
 using engine::Quaternion;
 using engine::Vector3;
 
-// Little-endian byte builder for expected messages; Be* write big-endian
-// blob elements.
-struct Expect {
-  std::vector<uint8_t> b;
-  explicit Expect(ClPacket id) { b.push_back(static_cast<uint8_t>(id)); }
-  Expect() = default;
-  Expect& Int(int32_t v) {
-    for (int i = 0; i < 4; ++i)
-      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Expect& Float(float v) { return Int(std::bit_cast<int32_t>(v)); }
-  Expect& BeInt(int32_t v) {
-    for (int i = 3; i >= 0; --i)
-      b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    return *this;
-  }
-  Expect& BeFloat(float v) { return BeInt(std::bit_cast<int32_t>(v)); }
-  Expect& Byte(uint8_t v) {
-    b.push_back(v);
-    return *this;
-  }
-  Expect& Str(const std::string& s) {
-    Byte(static_cast<uint8_t>(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-    return *this;
-  }
+struct Expect : ByteBuilder<Expect> {
+  using ByteBuilder::ByteBuilder;
 };
 
 int32_t H(const char* name) { return Util::GetPrefabIndex(name); }
