@@ -11,6 +11,7 @@
 // The world's edge (metres) is the argument: a denser and a sparser world.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -147,6 +148,7 @@ void BM_TenSimulatedSeconds(benchmark::State& state) {
   World world(static_cast<float>(state.range(0)));
   double poseMs = 0;
   double passMs = 0, passWorst = 0, changeMs = 0, upkeepMs = 0;
+  std::vector<double> passTimes;
   int64_t passes = 0, changes = 0, upkeeps = 0, packets = 0, bytes = 0;
   for (auto _ : state) {
     for (int step = 1; step <= kSteps; ++step) {
@@ -156,6 +158,7 @@ void BM_TenSimulatedSeconds(benchmark::State& state) {
       world.sink->sectors.SendUpdatesToPlayers(*world.sink);
       double ms = Ms(Clock::now() - t0);
       passMs += ms;
+      passTimes.push_back(ms);
       passWorst = std::max(passWorst, ms);
       ++passes;
       packets += world.sink->packets - p0;
@@ -185,6 +188,8 @@ void BM_TenSimulatedSeconds(benchmark::State& state) {
     }
   }
   state.counters["pass_ms"] = passMs / static_cast<double>(passes);
+  std::sort(passTimes.begin(), passTimes.end());
+  state.counters["pass_median_ms"] = passTimes.empty() ? 0 : passTimes[passTimes.size() / 2];
   state.counters["pass_worst_ms"] = passWorst;
   state.counters["packets_per_pass"] = static_cast<double>(packets) / static_cast<double>(passes);
   state.counters["kB_per_pass"] = static_cast<double>(bytes) / 1024.0 / static_cast<double>(passes);

@@ -38,18 +38,18 @@ bool Sector::Controls(const ShEntity* entity) const {
 }
 
 uint32_t Sector::AddControlled(SectorMember* window) {
-  controlled.slots_.push_back(window);
+  controlled.slots_.push_back(window->index);
   ++controlled.count_;
   return static_cast<uint32_t>(controlled.slots_.size() - 1);
 }
 
 bool Sector::RemoveControlled(uint32_t slot) {
   auto& slots = controlled.slots_;
-  if (slot >= slots.size() || !slots[slot]) return false;
-  slots[slot] = nullptr;
+  if (slot >= slots.size() || slots[slot] == SectorMemberPool::kNone) return false;
+  slots[slot] = SectorMemberPool::kNone;
   --controlled.count_;
   if (slot + 1 == slots.size()) {
-    while (!slots.empty() && !slots.back()) slots.pop_back();
+    while (!slots.empty() && slots.back() == SectorMemberPool::kNone) slots.pop_back();
   } else if (slots.size() > 16 && slots.size() > 2 * controlled.count_) {
     Compact();
   }
@@ -59,10 +59,10 @@ bool Sector::RemoveControlled(uint32_t slot) {
 void Sector::Compact() {
   auto& slots = controlled.slots_;
   uint32_t j = 0;
-  for (SectorMember* m : slots) {
-    if (!m) continue;
-    if (SectorWindow::Slot* s = m->window->SlotOf(*this)) s->member = j;
-    slots[j++] = m;
+  for (uint32_t index : slots) {
+    if (index == SectorMemberPool::kNone) continue;
+    if (SectorWindow::Slot* s = SectorMemberPool::At(index)->window->SlotOf(*this)) s->member = j;
+    slots[j++] = index;
   }
   slots.resize(j);
 }
@@ -71,39 +71,33 @@ void Sector::Compact() {
 
 namespace qw {
 
-namespace {
-// Members in chunks that never move, with a free list. Main thread only.
-class MemberPool {
- public:
-  SectorMember* Take() {
-    if (free_.empty()) {
-      chunks_.push_back(std::make_unique<SectorMember[]>(kChunk));
-      for (size_t i = kChunk; i-- > 0;) free_.push_back(&chunks_.back()[i]);
+SectorMember* SectorMemberPool::Take() {
+  if (free_.empty()) {
+    uint32_t first = static_cast<uint32_t>(chunks_.size()) * kChunk;
+    chunks_.push_back(std::make_unique<SectorMember[]>(kChunk));
+    stamps_.resize(stamps_.size() + kChunk, 0);
+    records_.resize(records_.size() + kChunk);
+    for (uint32_t i = kChunk; i-- > 0;) {
+      chunks_.back()[i].index = first + i;
+      free_.push_back(&chunks_.back()[i]);
     }
-    SectorMember* m = free_.back();
-    free_.pop_back();
-    return m;
   }
-  void Give(SectorMember* m) {
-    *m = SectorMember{};
-    free_.push_back(m);
-  }
-
- private:
-  static constexpr size_t kChunk = 1024;
-  std::vector<std::unique_ptr<SectorMember[]>> chunks_;
-  std::vector<SectorMember*> free_;
-};
-
-MemberPool& Pool() {
-  static MemberPool pool;
-  return pool;
+  SectorMember* m = free_.back();
+  free_.pop_back();
+  return m;
 }
-}  // namespace
+
+void SectorMemberPool::Give(SectorMember* m) {
+  uint32_t index = m->index;
+  *m = SectorMember{};
+  m->index = index;
+  stamps_[index] = 0;
+  free_.push_back(m);
+}
 
 SectorMember& SectorWindow::Member() {
   if (!member_) {
-    member_ = Pool().Take();
+    member_ = SectorMemberPool::Take();
     member_->window = this;
   }
   return *member_;
@@ -120,10 +114,11 @@ SectorWindow::~SectorWindow() {
       if (slot.sector && slot.sector->RemoveControlled(slot.member) && member_->table)
         member_->table->NoteEmpty(*slot.sector);
   }
-  if (member_) Pool().Give(member_);
+  if (member_) SectorMemberPool::Give(member_);
 }
 
 void SectorWindow::Forget() {
+  if (count_ == 0) return;  // the table meets a window once per sector it covers
   if (grid_) grid_->fill({});
   count_ = 0;
   if (member_) member_->covering = false;

@@ -6,10 +6,12 @@
 // only; changed by the sector upkeep, spawns and message handlers.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -43,31 +45,38 @@ struct SectorKey {
   SectorCell cell() const { return {x, y}; }
 };
 
+// Mixes every bit into the low ones: neighbouring cells are looked up
+// together and must not land in neighbouring buckets.
 struct SectorKeyHash {
   size_t operator()(const SectorKey& k) const {
     uint64_t h = static_cast<uint64_t>(k.place) * 0x9E3779B97F4A7C15ull;
-    h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.x)) << 32 | static_cast<uint32_t>(k.y)) +
-         0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-    return static_cast<size_t>(h ^ (h >> 29));
+    h ^= static_cast<uint64_t>(static_cast<uint32_t>(k.x)) << 32 | static_cast<uint32_t>(k.y);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
   }
 };
 
 class SectorWindow;
 class Sectors;
 
-// What a sector keeps of each covering entity: the entity and, for the
-// position pass, its record of the current pass (computed once per pass
-// however many sectors list the entity). Each window has one; they are
-// packed together in one pool so the pass reads them from few pages.
+// What a sector keeps of each covering entity. Each window has one; they
+// live in one pool (SectorMemberPool) and sectors list them by pool index.
 struct SectorMember {
   static constexpr int kRecord = 32;  // ID, position, rotation
   SectorWindow* window = nullptr;
   ShEntity* owner = nullptr;
-  SvEntity* half = nullptr;            // owner->svEntity
-  engine::Transform* mainT = nullptr;  // owner->MainT()
-  int32_t id = 0;                      // owner->ID
-  Sectors* table = nullptr;            // that holds the window's sectors
-  SectorKey centre;                    // of the window, while it covers sectors
+  SvEntity* half = nullptr;  // owner->svEntity
+  // owner->MainT(), read again at every window move and upkeep: the main
+  // transform is part of the entity's object and lives as long as it.
+  engine::Transform* mainT = nullptr;
+  int32_t id = 0;           // owner->ID
+  Sectors* table = nullptr;  // that holds the window's sectors
+  SectorKey centre;          // of the window, while it covers sectors
+  uint32_t index = 0;        // in the pool, fixed
   bool covering = false;
 
   // Whether the window covers the key: arithmetic on the centre, no look
@@ -78,26 +87,64 @@ struct SectorMember {
     return dx >= -kRange && dx <= kRange && dy >= -kRange && dy <= kRange;
   }
   static constexpr int kRange = 8;  // Util::sectorRange
-  uint32_t pass = 0;                // the pass the record is from; 0: none yet
-  bool updatable = false;
-  uint8_t record[kRecord] = {};
 };
 
-// The entities whose window covers one sector, in the order they came.
-// Removal leaves a hole that iteration skips; holes are squeezed out once
-// they outnumber the members (the windows are told the new slots), so
-// adding and removing cost O(1) and the order is kept.
+// Every member in chunks that never move, with a free list. Beside them,
+// by the same index, the position pass keeps each member's record of the
+// current pass and a stamp (pass * 2 + 1 when the entity sends a record,
+// pass * 2 when not): sending a sector then reads 4-byte indices, stamps
+// and 32-byte records that stay in cache, made once per pass however many
+// sectors list the entity. Main thread only.
+class SectorMemberPool {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Record {
+    uint8_t bytes[SectorMember::kRecord];
+  };
+  static SectorMember* At(uint32_t index) {
+    return chunks_[index >> kShift].get() + (index & (kChunk - 1));
+  }
+  static SectorMember* Take();
+  static void Give(SectorMember* m);
+  static uint32_t* Stamps() { return stamps_.data(); }
+  // The stamp base of a new pass (never 0, the stamp of no pass): one
+  // count for every table, so a member moving between tables never meets
+  // an old stamp of the same number.
+  static uint32_t NextPass() {
+    if (++pass_ >= (1u << 30)) {
+      std::fill(stamps_.begin(), stamps_.end(), 0u);
+      pass_ = 1;
+    }
+    return pass_ << 1;
+  }
+  static Record* Records() { return records_.data(); }
+
+ private:
+  static constexpr uint32_t kShift = 10;
+  static constexpr uint32_t kChunk = 1u << kShift;
+  inline static std::vector<std::unique_ptr<SectorMember[]>> chunks_;
+  inline static std::vector<SectorMember*> free_;
+  inline static std::vector<uint32_t> stamps_;
+  inline static std::vector<Record> records_;
+  inline static uint32_t pass_ = 0;
+};
+
+// The entities whose window covers one sector, in the order they came, as
+// pool indices. Removal leaves a hole that iteration skips; holes are
+// squeezed out once they outnumber the members (the windows are told the
+// new slots), so adding and removing cost O(1) and the order is kept.
 class SectorMembers {
  public:
   template <class Out>
   class BasicIterator {
    public:
-    BasicIterator(SectorMember* const* p, SectorMember* const* end) : p_(p), end_(end) { Skip(); }
+    BasicIterator(const uint32_t* p, const uint32_t* end) : p_(p), end_(end) { Skip(); }
     Out operator*() const {
+      SectorMember* m = SectorMemberPool::At(*p_);
       if constexpr (std::is_same_v<Out, ShEntity*>)
-        return (*p_)->owner;
+        return m->owner;
       else
-        return *p_;
+        return m;
     }
     BasicIterator& operator++() {
       ++p_;
@@ -108,16 +155,16 @@ class SectorMembers {
 
    private:
     void Skip() {
-      while (p_ != end_ && !*p_) ++p_;
+      while (p_ != end_ && *p_ == SectorMemberPool::kNone) ++p_;
     }
-    SectorMember* const* p_;
-    SectorMember* const* end_;
+    const uint32_t* p_;
+    const uint32_t* end_;
   };
   using Iterator = BasicIterator<ShEntity*>;
 
   Iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
   Iterator end() const { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
-  // The members themselves, for the position pass.
+  // The members themselves.
   struct Members {
     const SectorMembers& m;
     BasicIterator<SectorMember*> begin() const {
@@ -136,7 +183,7 @@ class SectorMembers {
  private:
   friend class Sector;
   friend class Sectors;
-  std::vector<SectorMember*> slots_;
+  std::vector<uint32_t> slots_;  // pool indices; kNone for a hole
   size_t count_ = 0;
 };
 

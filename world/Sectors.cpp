@@ -1,6 +1,8 @@
 #include "world/Sectors.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "foundation/Buffers.h"
 #include "foundation/ClPacket.h"
@@ -15,23 +17,17 @@ namespace qw {
 Sectors::Sectors() = default;
 // Entities that outlive the table forget their windows and sector.
 Sectors::~Sectors() {
-  for (auto& [key, s] : table_)
-    for (SectorMember* m : s->controlled.members()) {
+  table_.ForEach([](const Sector& s) {
+    for (SectorMember* m : s.controlled.members()) {
       if (m->half && m->half->sector) m->half->sector = nullptr;
       m->window->Forget();
     }
+  });
 }
 
-Sector* Sectors::Find(const SectorKey& key) const {
-  auto it = table_.find(key);
-  return it == table_.end() ? nullptr : it->second.get();
-}
+Sector* Sectors::Find(const SectorKey& key) const { return table_.Find(key); }
 
-Sector* Sectors::GetOrMake(const SectorKey& key) {
-  auto& slot = table_[key];
-  if (!slot) slot = std::make_unique<Sector>(key);
-  return slot.get();
-}
+Sector* Sectors::GetOrMake(const SectorKey& key) { return table_.GetOrMake(key); }
 
 Sector* Sectors::Probe(const SectorKey& key) {
   if (Sector* s = Find(key)) return s;
@@ -42,11 +38,13 @@ Sector* Sectors::Probe(const SectorKey& key) {
 Sector* Sectors::Store(Sector* s) {
   if (!s) return nullptr;
   if (s == scratch_.get()) {
-    auto& slot = table_[s->tuple];
     // A sector stored meanwhile under that key keeps its members.
-    if (!slot) slot = std::move(scratch_);
-    scratch_.reset();
-    return slot.get();
+    if (Sector* stored = table_.Find(s->tuple)) {
+      scratch_.reset();
+      return stored;
+    }
+    SectorKey key = s->tuple;
+    return table_.GetOrMake(key, std::move(scratch_));
   }
   return s;
 }
@@ -57,46 +55,46 @@ void Sectors::NoteHumans(Sector* s) {
   humanSectors_.push_back(s);
 }
 
-// Each entity's record is made once per pass, however many sectors list it:
-// a body's CheckUpdatable also records its pose history, once per send.
-void Sectors::Record(SectorMember& m) {
-  m.pass = pass_;
-  m.updatable = m.half && m.half->CheckUpdatable();
-  if (!m.updatable) return;
-  int32_t id = m.owner->ID;
-  engine::Vector3 p = m.mainT->position();
-  engine::Quaternion r = m.owner->GetRotation();
-  std::memcpy(m.record, &id, 4);
-  std::memcpy(m.record + 4, &p, 12);
-  std::memcpy(m.record + 16, &r, 16);
+// The records of the members gathered this pass. A body's CheckUpdatable
+// also records its pose history, so it runs once per pass. The entities
+// are spread over memory: each batch fetches its members, then the objects
+// they point at, ahead in bulk so the memory waits overlap instead of
+// queueing (batches small enough that what was fetched is still cached).
+void Sectors::MakeRecords() {
+  constexpr size_t kBatch = 256;
+  uint32_t* stamps = SectorMemberPool::Stamps();
+  SectorMemberPool::Record* records = SectorMemberPool::Records();
+  for (size_t from = 0; from < stale_.size(); from += kBatch) {
+    std::span<const uint32_t> batch(stale_.data() + from, std::min(kBatch, stale_.size() - from));
+    for (uint32_t index : batch) __builtin_prefetch(SectorMemberPool::At(index));
+    for (uint32_t index : batch) {
+      const SectorMember* m = SectorMemberPool::At(index);
+      __builtin_prefetch(m->half);
+      __builtin_prefetch(m->owner);
+      __builtin_prefetch(&static_cast<const Serialized*>(m->owner)->mainT);
+      // A transform spans several lines; a dirty one reads its local pose too.
+      const char* t = reinterpret_cast<const char*>(m->mainT);
+      for (size_t line = 0; line < sizeof(engine::Transform); line += 64)
+        __builtin_prefetch(t + line);
+    }
+    for (uint32_t index : batch) {
+      const SectorMember* m = SectorMemberPool::At(index);
+      bool updatable = m->half && m->half->CheckUpdatable();
+      stamps[index] = pass_ | (updatable ? 1u : 0u);
+      if (!updatable) continue;
+      engine::Vector3 p = m->mainT->position();
+      engine::Quaternion r = m->owner->GetRotation();
+      uint8_t* out = records[index].bytes;
+      std::memcpy(out, &m->id, 4);
+      std::memcpy(out + 4, &p, 12);
+      std::memcpy(out + 16, &r, 16);
+    }
+  }
 }
 
 void Sectors::SendSector(Sector& s, EntityCoreService& service) {
-  // Records not made yet this pass are gathered first with their objects
-  // fetched ahead, so the memory waits overlap instead of queueing.
-  constexpr size_t kAhead = 8;
-  stale_.clear();
-  {
-    const auto& slots = s.controlled.slots_;
-    for (size_t i = 0; i < slots.size(); ++i) {
-      if (i + kAhead < slots.size()) __builtin_prefetch(slots[i + kAhead]);
-      SectorMember* m = slots[i];
-      if (!m || m->pass == pass_) continue;
-      __builtin_prefetch(m->half);
-      __builtin_prefetch(m->owner);
-      __builtin_prefetch(m->mainT);
-      stale_.push_back(m);
-    }
-  }
-  // The owner's main transform sits behind a handle: read it for all first
-  // (independent loads, so their waits overlap), then make the records.
-  for (SectorMember* m : stale_) __builtin_prefetch(static_cast<const Serialized*>(m->owner));
-  for (SectorMember* m : stale_) {
-    m->mainT = m->owner->MainT();
-    __builtin_prefetch(m->mainT);
-  }
-  for (SectorMember* m : stale_) Record(*m);
-
+  const uint32_t* stamps = SectorMemberPool::Stamps();
+  const SectorMemberPool::Record* records = SectorMemberPool::Records();
   auto& w = Buffers::writer;
   auto flush = [&] {
     for (ShPlayer* h : s.humans)
@@ -106,39 +104,50 @@ void Sectors::SendSector(Sector& s, EntityCoreService& service) {
   SharedWriterGuard::Scope scope;
   w.SeekZero();
   w.WriteClPacket(ClPacket::UpdateSmooth);
-  int records = 0;
-  for (SectorMember* m : s.controlled.members()) {
-    if (!m->updatable) continue;
+  int written = 0;
+  const uint32_t sends = pass_ | 1u;
+  for (uint32_t index : s.controlled.slots_) {
+    if (index == SectorMemberPool::kNone || stamps[index] != sends) continue;
     if (w.Position() > kUpdateClose) {
       flush();
       w.SeekZero();
       w.WriteClPacket(ClPacket::UpdateSmooth);
-      records = 0;
+      written = 0;
     }
-    w.WriteBytes(std::span<const uint8_t>(m->record, kUpdateRecord));
-    ++records;
+    w.WriteBytes(std::span<const uint8_t>(records[index].bytes, kUpdateRecord));
+    ++written;
   }
-  if (records > 0) flush();
+  if (written > 0) flush();
 }
 
 void Sectors::SendUpdatesToPlayers(EntityCoreService& service) {
-  if (++pass_ == 0) pass_ = 1;
-  // The sectors with humans; those that lost theirs leave the list.
+  pass_ = SectorMemberPool::NextPass();
+  uint32_t* stamps = SectorMemberPool::Stamps();
+  // The sectors with humans (those that lost theirs leave the list), and
+  // the members they list, each once: all records are made first, then
+  // the messages are copied out of them.
   size_t kept = 0;
+  stale_.clear();
   for (Sector* s : humanSectors_) {
     if (s->humans.empty()) {
       s->listed_ = false;
       continue;
     }
     humanSectors_[kept++] = s;
-    if (!s->controlled.empty()) SendSector(*s, service);
+    for (uint32_t index : s->controlled.slots_)
+      if (index != SectorMemberPool::kNone && (stamps[index] & ~1u) != pass_) {
+        stamps[index] = pass_;
+        stale_.push_back(index);
+      }
   }
   humanSectors_.resize(kept);
+  MakeRecords();
+  for (Sector* s : humanSectors_)
+    if (!s->controlled.empty()) SendSector(*s, service);
   // Then drop the sectors no entity covers any more.
   for (const SectorKey& k : empty_) {
-    auto it = table_.find(k);
-    if (it != table_.end() && it->second->controlled.empty() && !it->second->listed_)
-      table_.erase(it);
+    Sector* s = table_.Find(k);
+    if (s && s->controlled.empty() && !s->listed_) table_.Erase(k);
   }
   empty_.clear();
 }
@@ -151,17 +160,19 @@ void Sectors::Maintain() {
   for (ShEntity* e : entities) {
     SvEntity* sv = e->svEntity;
     if (!sv || !sv->sector || !e->isActiveAndEnabled() || sv->subscribers) continue;
+    sv->localSectors.Member().mainT = e->MainT();  // the position pass reads it
     ShPlayer* player = e->Player();
     bool follower = player && player->svEntity && player->svEntity->playerService &&
                     player->svEntity->playerService->Leader();
     bool stays = !sv->randomSpawn || !e->IsOutside() || !sv->spectators.empty() || follower ||
                  sv->sector->HumanControlled();
     if (stays) {
-      Sector* now = sv->GetEntitySector();
-      if (now != sv->sector)
-        sv->NewSector(now);
-      else
+      // Most entities stay in their cell: comparing keys spares the lookup.
+      SectorKey key;
+      if (sv->EntitySectorKey(key) && key == sv->sector->tuple)
         sv->SameSector();
+      else
+        sv->NewSector(sv->GetEntitySector());
     } else {
       sv->Despawn(true);
     }

@@ -8,11 +8,11 @@
 
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Vector.h"
 #include "world/Sector.h"
+#include "world/SectorTable.h"
 
 namespace qw {
 
@@ -38,7 +38,7 @@ class Sectors {
   size_t Count() const { return table_.size(); }
   template <class F>
   void ForEach(F&& f) const {
-    for (const auto& [key, s] : table_) f(*s);
+    table_.ForEach(f);
   }
 
   // Bookkeeping of the sector operations: a sector that gained humans, a
@@ -66,12 +66,12 @@ class Sectors {
   static constexpr int kUpdateRecord = SectorMember::kRecord;
 
  private:
-  void Record(SectorMember& m);
+  void MakeRecords();
   void SendSector(Sector& s, EntityCoreService& service);
-  uint32_t pass_ = 0;
+  uint32_t pass_ = 0;  // stamp base of the current pass
   std::vector<Sector*> humanSectors_;
-  std::vector<SectorMember*> stale_;
-  std::unordered_map<SectorKey, std::unique_ptr<Sector>, SectorKeyHash> table_;
+  std::vector<uint32_t> stale_;  // pool indices
+  SectorTable table_;
   std::unique_ptr<Sector> scratch_;
   std::vector<SectorKey> empty_;
 };

@@ -165,6 +165,8 @@ class SvEntity : public engine::Component {
   // The sector of the watched entity: stored, or one not stored yet; null
   // without a watched entity.
   Sector* GetEntitySector();
+  // The key of that sector; false without a watched entity.
+  bool EntitySectorKey(SectorKey& key) const;
   void NewSector(Sector* next);
   void SameSector();
   void TryAddHuman(Sector* s);

@@ -69,12 +69,20 @@ SectorCell Sectors::GetSectorFloor(engine::Vector3 position) {
 
 EntityLifeService* SvEntity::LifeService() const { return svManager; }
 
-Sector* SvEntity::GetEntitySector() {
+bool SvEntity::EntitySectorKey(SectorKey& key) const {
   ShEntity* w = entity ? entity->SpecEntity() : nullptr;
+  if (!w) return false;
+  const engine::Transform* t = w->MainT();
+  SectorCell c = Sectors::GetSectorFloor(t->position());
+  key = {PlaceKeyOf(t->parent()), c.x, c.y};
+  return true;
+}
+
+Sector* SvEntity::GetEntitySector() {
   EntityLifeService* life = LifeService();
-  if (!w || !life) return nullptr;
-  SectorCell c = Sectors::GetSectorFloor(w->MainT()->position());
-  return life->sectors.Probe({PlaceKeyOf(w->MainT()->parent()), c.x, c.y});
+  SectorKey key;
+  if (!life || !EntitySectorKey(key)) return nullptr;
+  return life->sectors.Probe(key);
 }
 
 void SvEntity::TryAddHuman(Sector* s) {

@@ -24,7 +24,9 @@ class Component : public Object {
   ~Component() override;
 
   GameObject* gameObject() const { return gameObject_; }
-  Transform* transform() const;
+  // Kept beside the object: an object's transform never changes, and the
+  // hot paths (positions of every entity) read it all the time.
+  Transform* transform() const { return transform_; }
   Scene* scene() const;
 
   bool enabled() const { return enabled_; }
@@ -61,6 +63,7 @@ class Component : public Object {
   friend struct RoutineState;
 
   GameObject* gameObject_ = nullptr;
+  Transform* transform_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

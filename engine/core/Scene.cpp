@@ -10,7 +10,6 @@ namespace qw::engine {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 Scene* Component::scene() const { return gameObject_ ? gameObject_->scene() : nullptr; }
 
 bool Component::isActiveAndEnabled() const {
@@ -47,6 +46,7 @@ GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(st
   auto t = std::make_unique<Transform>();
   transform_ = t.get();
   transform_->gameObject_ = this;
+  transform_->Component::transform_ = transform_;
   transform_->awoken_ = true;
   components_.push_back(std::move(t));
 }
@@ -62,6 +62,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
+  raw->transform_ = transform_;
   components_.push_back(std::move(c));
   if (activeInHierarchy() && !destroyPending_) {
     raw->awoken_ = true;
