@@ -129,6 +129,13 @@ class ShEntity : public Serialized, public PlaceEntity {
   virtual void AddToMyItems(int32_t itemIndex, int32_t amount, bool dispatch);
   virtual void RemoveFromMyItems(int32_t itemIndex, int32_t amount, bool dispatch);
   virtual bool CanView(const ShPlayer* player) const;
+  // Answered by the levels above that are not built yet.
+  // ShDestroyable answers true: it has health and takes damage.
+  virtual bool IsDestroyable() const { return false; }
+  // ShPhysical answers true: a rigid body moves it.
+  virtual bool IsPhysical() const { return false; }
+  // ShPhysical answers whether its rigid body is kinematic.
+  virtual bool IsKinematic() const { return false; }
 
   // Server timed life (world/SvEntityLife.cpp): the restock of a
   // respawnable inventory every 60 s and the animator state every 1 s.

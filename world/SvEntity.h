@@ -121,6 +121,13 @@ class SvEntity : public engine::Component {
   virtual void RemoveSectors(bool deactivate);
   virtual void SendToSelf(Channel channel);
   virtual void SendToLocal(Channel channel);
+  // Answered by the levels above that are not built yet.
+  // SvDestroyable overrides it: (type, amount, attacker, collider, source,
+  // hit point) raise the damage event.
+  virtual void Damage(DamageIndex, float, ShPlayer*, engine::Collider*, engine::Vector3,
+                      engine::Vector3) {}
+  // SvPhysical overrides it: an impulse on the rigid body.
+  virtual void SvForce(engine::Vector3) {}
 
   // Writes one message and routes it; a send type without routing throws
   // SendRoutingError before anything is written.
@@ -217,6 +224,10 @@ class SvEntity : public engine::Component {
     }
     return out;
   }
+  // Every destroyable within range takes damage falling off linearly to
+  // nothing at the range; free bodies are pushed away with three times it.
+  // A player hidden in a mount's interior is spared.
+  void ExplosionDamage(float range, float damage, ShPlayer* attacker);
   void SpawnFire();
   float SaturationLevel(WaypointType type, float limit);
   virtual bool IsReachable(const ShPlayer* chaser) const;

@@ -27,6 +27,9 @@ constexpr int kAnimatorRecord = 9;
 constexpr float kMaxSaturation = 0.95f;
 constexpr float kFireProbeHeight = 1;
 constexpr float kFireProbeLength = 10;
+constexpr float kPushPerDamage = 3;
+// Closer than this to the centre the push has no direction.
+constexpr float kMinPushDistance = 0.00001f;
 
 engine::Transform* PlaceNode(int placeIndex) {
   SceneManager* sm = SceneManager::Current();
@@ -263,6 +266,26 @@ bool SvEntity::LocalEntitiesOne(const std::function<bool(ShEntity*)>& test,
     return true;
   }
   return false;
+}
+
+void SvEntity::ExplosionDamage(float range, float damage, ShPlayer* attacker) {
+  const engine::Vector3 origin = entity->GetOrigin();
+  const engine::Vector3 source = entity->GetPosition();
+  for (ShEntity* target : GetLocalInRange<ShEntity>(range)) {
+    // An earlier target's damage handlers may have destroyed it.
+    if (!target->IsDestroyable() || target->Go()->destroyed() || !target->svEntity) continue;
+    if (const ShPlayer* p = target->Player(); p && p->IsHiddenInterior()) continue;
+    const engine::Vector3 v = target->GetOrigin() - origin;
+    const float c = v.Magnitude();
+    const float amount = (range - c) / range * damage;
+    if (!target->IsDead())
+      target->svEntity->Damage(DamageIndex::Random, amount, attacker, nullptr, source, {});
+    // Dead or alive, a free body is thrown.
+    if (target->IsPhysical() && !target->IsKinematic()) {
+      const engine::Vector3 away = c > kMinPushDistance ? v / c : engine::Vector3{};
+      target->svEntity->SvForce(away * (kPushPerDamage * amount));
+    }
+  }
 }
 
 void SvEntity::SpawnFire() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "engine/physics/BoxCollider.h"
@@ -324,6 +325,132 @@ TEST(ServerFire, FireSpawnsOnTheGroundBelowOnly) {
   ShEntity* off = w.Make("Bomb", w.exterior, {500, 0.5f, 0});
   off->svEntity->SpawnFire();
   EXPECT_EQ(w.core->made.size(), 1u);
+}
+
+// Stand-ins for the levels above the entity that explosions act on.
+class BlastBody : public ShEntity {
+ public:
+  bool dead = false, physical = false, kinematic = false;
+  bool IsDestroyable() const override { return true; }
+  bool IsDead() const override { return dead; }
+  bool IsPhysical() const override { return physical; }
+  bool IsKinematic() const override { return kinematic; }
+};
+
+class BlastPlayer : public ShPlayer {
+ public:
+  bool hidden = false;
+  bool IsDestroyable() const override { return true; }
+  bool IsHiddenInterior() const override { return hidden; }
+};
+
+struct BlastHit {
+  DamageIndex type;
+  float amount;
+  ShPlayer* attacker;
+  engine::Collider* collider;
+  Vector3 source, hitPoint;
+};
+
+class BlastSv : public SvEntity {
+ public:
+  std::vector<BlastHit> hits;
+  std::vector<Vector3> forces;
+  std::function<void()> onDamage;
+  void Damage(DamageIndex type, float amount, ShPlayer* attacker, engine::Collider* collider,
+              Vector3 source, Vector3 hitPoint) override {
+    hits.push_back({type, amount, attacker, collider, source, hitPoint});
+    if (onDamage) onDamage();
+  }
+  void SvForce(Vector3 force) override { forces.push_back(force); }
+};
+
+void ExpectNear(Vector3 a, Vector3 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-3);
+  EXPECT_NEAR(a.y, b.y, 1e-3);
+  EXPECT_NEAR(a.z, b.z, 1e-3);
+}
+
+// Range 10, damage 100: the damage falls off linearly from the centre and
+// the push is three times it, away from the centre.
+TEST(ServerExplosion, DamageFallsOffWithDistanceAndFreeBodiesArePushedAway) {
+  SectorWorld w;
+  const Vector3 at{100, 1, 100};
+  ShPlayer* tom = w.Human("Tom", w.exterior, {0, 0, 0});
+  ShEntity* bomb = w.Make("Bomb", w.exterior, at);
+  enum Kind { Body, Player, HiddenPlayer, Scenery };
+  struct Case {
+    const char* what;
+    Kind kind;
+    Vector3 offset;
+    bool dead, physical, kinematic;
+    std::optional<float> damage;
+    std::optional<Vector3> force;
+    BlastSv* sv = nullptr;
+  } cases[] = {
+      {"still body at 5 m", Body, {3, 0, 4}, false, false, false, 50, {}},
+      {"free body at 5 m", Body, {0, 3, -4}, false, true, false, 50, Vector3{0, 90, -120}},
+      {"free body at 10 m", Body, {6, 0, 8}, false, true, false, {}, {}},
+      {"dead free body at 2.5 m", Body, {-2.5f, 0, 0}, true, true, false, {}, Vector3{-225, 0, 0}},
+      {"kinematic body at 5 m", Body, {0, 0, 5}, false, true, true, 50, {}},
+      {"free body at the centre", Body, {0, 0, 0}, false, true, false, 100, Vector3{0, 0, 0}},
+      {"player in the open at 8 m", Player, {0, 0, -8}, false, false, false, 20, {}},
+      {"player hidden inside at 1 m", HiddenPlayer, {1, 0, 0}, false, false, false, {}, {}},
+      {"scenery at 1 m", Scenery, {0, 1, 0}, false, false, false, {}, {}},
+  };
+  for (Case& c : cases) {
+    Vector3 p = at + c.offset;
+    if (c.kind == Body) {
+      w.Make<BlastBody, BlastSv>(c.what, w.exterior, p, false, false,
+                                 [&](BlastBody* sh, BlastSv* sv) {
+                                   sh->dead = c.dead;
+                                   sh->physical = c.physical;
+                                   sh->kinematic = c.kinematic;
+                                   c.sv = sv;
+                                 });
+    } else if (c.kind == Scenery) {
+      w.Make<ShEntity, BlastSv>(c.what, w.exterior, p, false, false,
+                                [&](ShEntity*, BlastSv* sv) { c.sv = sv; });
+    } else {
+      w.Make<BlastPlayer, BlastSv>(c.what, w.exterior, p, false, false,
+                                   [&](BlastPlayer* sh, BlastSv* sv) {
+                                     sh->hidden = c.kind == HiddenPlayer;
+                                     c.sv = sv;
+                                   });
+    }
+  }
+  bomb->svEntity->ExplosionDamage(10, 100, tom);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.sv->hits.size(), c.damage ? 1u : 0u);
+    if (c.damage) {
+      const BlastHit& hit = c.sv->hits[0];
+      EXPECT_EQ(hit.type, DamageIndex::Random);
+      EXPECT_NEAR(hit.amount, *c.damage, 1e-4);
+      EXPECT_EQ(hit.attacker, tom);
+      EXPECT_EQ(hit.collider, nullptr);
+      EXPECT_EQ(hit.source, at);
+      EXPECT_EQ(hit.hitPoint, Vector3{});
+    }
+    ASSERT_EQ(c.sv->forces.size(), c.force ? 1u : 0u);
+    if (c.force) ExpectNear(c.sv->forces[0], *c.force);
+  }
+}
+
+// Damage handlers may destroy other targets: the explosion passes over them.
+TEST(ServerExplosion, ATargetDestroyedByAnEarlierDamageIsSkipped) {
+  SectorWorld w;
+  ShEntity* bomb = w.Make("Bomb", w.exterior, {100, 0, 100});
+  BlastSv* one = nullptr;
+  BlastSv* two = nullptr;
+  w.Make<BlastBody, BlastSv>("One", w.exterior, {101, 0, 100}, false, false,
+                             [&](BlastBody*, BlastSv* sv) { one = sv; });
+  w.Make<BlastBody, BlastSv>("Two", w.exterior, {99, 0, 100}, false, false,
+                             [&](BlastBody*, BlastSv* sv) { two = sv; });
+  one->onDamage = [&] { w.scene.Destroy(two->gameObject()); };
+  two->onDamage = [&] { w.scene.Destroy(one->gameObject()); };
+  bomb->svEntity->ExplosionDamage(10, 100, nullptr);
+  EXPECT_EQ(one->hits.size() + two->hits.size(), 1u);
 }
 
 TEST(ServerReach, AChaserReachesWhatIsLiveAndWithinViewRange) {
