@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "tests/support/ByteBuilder.h"
 #include "tests/world/SectorWorld.h"
 #include "world/EntityArrayBatch.h"
+#include "world/SectorTable.h"
 #include "world/Sectors.h"
 
 namespace qw::test {
@@ -258,11 +262,53 @@ TEST(SectorUpdates, PositionMessagesHoldFortyTwoRecordsAndReachHeldPlayers) {
   }
   EXPECT_EQ(w.core->sent.size(), 4u);  // nobody sees the far body
 
+  // The next pass sends where the bodies are now, not the last pass's records.
+  bodies[0]->SetPosition({7, 8, 9});
+  w.core->sent.clear();
+  w.core->sectors.SendUpdatesToPlayers(*w.core);
+  auto again = w.core->To(w.Peer(a));
+  ASSERT_EQ(again.size(), 2u);
+  auto moved = Expect(ClPacket::UpdateSmooth)
+                   .Int(bodies[0]->ID)
+                   .Vec({7, 8, 9})
+                   .Rot(bodies[0]->GetRotation())
+                   .b;
+  EXPECT_TRUE(std::equal(moved.begin(), moved.end(), again[0].bytes.begin()));
+
   // Sectors that no entity covers any more are dropped by the pass.
   size_t count = w.core->sectors.Count();
   far->svEntity->Despawn(true);
   w.core->sectors.SendUpdatesToPlayers(*w.core);
   EXPECT_EQ(w.core->sectors.Count(), count - 289);
+}
+
+// The table against an ordered map under a random mix of inserts and
+// removals in few buckets, so runs wrap around and removals shift them.
+TEST(SectorTableTest, AgreesWithAMapUnderInsertsAndRemovals) {
+  SectorTable table;
+  std::map<SectorKey, Sector*> model;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> cell(-40, 40), op(0, 2);
+  for (int step = 0; step < 20000; ++step) {
+    SectorKey k{step % 3, cell(rng), cell(rng)};
+    if (op(rng) < 2) {
+      Sector* s = table.GetOrMake(k);
+      auto [it, fresh] = model.emplace(k, s);
+      ASSERT_EQ(it->second, s) << "a stored sector must keep its address";
+      ASSERT_EQ(s->tuple, k);
+    } else {
+      ASSERT_EQ(table.Erase(k), model.erase(k) == 1);
+    }
+    ASSERT_EQ(table.size(), model.size());
+  }
+  for (const auto& [k, s] : model) ASSERT_EQ(table.Find(k), s);
+  size_t seen = 0;
+  table.ForEach([&](const Sector& s) {
+    ++seen;
+    EXPECT_EQ(model.at(s.tuple), &s);
+  });
+  EXPECT_EQ(seen, model.size());
+  EXPECT_EQ(table.Find({5, 0, 0}), nullptr);
 }
 
 TEST(SectorUpkeep, UnwatchedRandomSpawnsOutsideAreDespawned) {
