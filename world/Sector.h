@@ -73,6 +73,9 @@ struct SectorMember {
   // owner->MainT(), read again at every window move and upkeep: the main
   // transform is part of the entity's object and lives as long as it.
   engine::Transform* mainT = nullptr;
+  // owner->GetRotationT(), whose world rotation is the entity's rotation;
+  // read again at the same moments.
+  engine::Transform* rotationT = nullptr;
   int32_t id = 0;           // owner->ID
   Sectors* table = nullptr;  // that holds the window's sectors
   SectorKey centre;          // of the window, while it covers sectors
@@ -213,6 +216,11 @@ class Sector {
   // Window upkeep (SvEntity): Add answers the slot, Remove takes it and
   // answers whether the set became empty.
   uint32_t AddControlled(SectorMember* window);
+  // Fetches ahead what AddControlled will touch.
+  void PrefetchJoin() const {
+    __builtin_prefetch(controlled.slots_.data() + controlled.slots_.size(), 1);
+    __builtin_prefetch(&humans);
+  }
   bool RemoveControlled(uint32_t slot);
 
  private:

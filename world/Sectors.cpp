@@ -70,12 +70,8 @@ void Sectors::MakeRecords() {
     for (uint32_t index : batch) {
       const SectorMember* m = SectorMemberPool::At(index);
       __builtin_prefetch(m->half);
-      __builtin_prefetch(m->owner);
-      __builtin_prefetch(&static_cast<const Serialized*>(m->owner)->mainT);
-      // A transform spans several lines; a dirty one reads its local pose too.
-      const char* t = reinterpret_cast<const char*>(m->mainT);
-      for (size_t line = 0; line < sizeof(engine::Transform); line += 64)
-        __builtin_prefetch(t + line);
+      m->mainT->PrefetchPose();
+      if (m->rotationT != m->mainT) m->rotationT->PrefetchPose();
     }
     for (uint32_t index : batch) {
       const SectorMember* m = SectorMemberPool::At(index);
@@ -83,7 +79,7 @@ void Sectors::MakeRecords() {
       stamps[index] = pass_ | (updatable ? 1u : 0u);
       if (!updatable) continue;
       engine::Vector3 p = m->mainT->position();
-      engine::Quaternion r = m->owner->GetRotation();
+      engine::Quaternion r = m->rotationT->rotation();
       uint8_t* out = records[index].bytes;
       std::memcpy(out, &m->id, 4);
       std::memcpy(out + 4, &p, 12);
@@ -160,7 +156,10 @@ void Sectors::Maintain() {
   for (ShEntity* e : entities) {
     SvEntity* sv = e->svEntity;
     if (!sv || !sv->sector || !e->isActiveAndEnabled() || sv->subscribers) continue;
-    sv->localSectors.Member().mainT = e->MainT();  // the position pass reads it
+    // The position pass reads these.
+    SectorMember& member = sv->localSectors.Member();
+    member.mainT = e->MainT();
+    member.rotationT = e->GetRotationT();
     ShPlayer* player = e->Player();
     bool follower = player && player->svEntity && player->svEntity->playerService &&
                     player->svEntity->playerService->Leader();

@@ -77,7 +77,7 @@ bool ShEntity::IsOutside() const {
 }
 
 engine::Vector3 ShEntity::GetOrigin() const { return MainT()->position(); }
-engine::Quaternion ShEntity::GetRotation() const { return MainT()->rotation(); }
+engine::Quaternion ShEntity::GetRotation() const { return GetRotationT()->rotation(); }
 float ShEntity::ProcessDuration() const { return Util::processDuration; }
 
 bool ShEntity::IsClientMain() const { return ShManager::isClient && clEntity && clEntity->isMain; }

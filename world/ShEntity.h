@@ -102,6 +102,8 @@ class ShEntity : public Serialized, public PlaceEntity {
   virtual engine::Vector3 Velocity() const { return {}; }
   virtual engine::Vector3 GetOrigin() const;
   virtual engine::Transform* GetRotationT() const { return MainT(); }
+  // The world rotation of GetRotationT. An override must keep it so: the
+  // position pass reads that transform's rotation directly.
   virtual engine::Quaternion GetRotation() const;
   virtual ShMountable* GetMount() const { return nullptr; }
   virtual ShPlayer* Player() const { return nullptr; }

@@ -32,6 +32,7 @@
 //   | 11 | SvTransport        | state                               |            |
 //   | 12 | SvEmergencyVehicle | siren                               | bool       |
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -113,6 +114,7 @@ void SvEntity::NewSector(Sector* next) {
   member.owner = entity;
   member.half = this;
   member.mainT = entity->MainT();
+  member.rotationT = entity->GetRotationT();
   member.id = entity->ID;
   member.table = &table;
   Sector* old = sector;
@@ -147,11 +149,12 @@ void SvEntity::NewSector(Sector* next) {
   // 3.
   if (old != next) TryAddHuman(next);
 
-  // 4. Every cell of the new window, x outer, z inner.
+  // 4. Every cell of the new window, x outer, z inner. The sectors of the
+  // cells that enter are looked up first and fetched ahead, then joined in
+  // that order: joining waits on memory, and this way the waits overlap.
   SectorWindow::Grid& grid = localSectors.grid();
-  std::vector<SectorCell> spawnCells;
-  const bool spawner = entity->isHuman && entity->IsOutside();
-  bool refreshed = false;
+  std::array<uint16_t, SectorWindow::kCells> entering;
+  int entered = 0;
   int i = 0;
   for (int x = lim.minX; x <= lim.maxX; ++x) {
     for (int z = lim.minZ; z <= lim.maxZ; ++z, ++i) {
@@ -166,14 +169,27 @@ void SvEntity::NewSector(Sector* next) {
       }
       Sector* s =
           (x == next->position.x && z == next->position.y) ? next : table.GetOrMake({place, x, z});
-      grid[i] = {s, s->AddControlled(&member)};
-      if (live && !s->humans.empty()) {
-        if (!refreshed) RefreshActivateArgs();
-        refreshed = true;
-        for (ShPlayer* h : s->humans) SendActivateToOther(h);
-      }
-      if (spawner && s->humans.empty()) spawnCells.push_back({x, z});
+      __builtin_prefetch(s);
+      grid[i] = {s, 0};
+      entering[entered++] = static_cast<uint16_t>(i);
     }
+  }
+  for (int k = 0; k < entered; ++k) grid[entering[k]].sector->PrefetchJoin();
+  std::vector<SectorCell> spawnCells;
+  const bool spawner = entity->isHuman && entity->IsOutside();
+  bool refreshed = false;
+  for (int k = 0; k < entered; ++k) {
+    SectorWindow::Slot& slot = grid[entering[k]];
+    Sector* s = slot.sector;
+    slot.member = s->AddControlled(&member);
+    if (live && !s->humans.empty()) {
+      if (!refreshed) RefreshActivateArgs();
+      refreshed = true;
+      for (ShPlayer* h : s->humans) SendActivateToOther(h);
+    }
+    if (spawner && s->humans.empty())
+      spawnCells.push_back({lim.minX + entering[k] / SectorWindow::kSide,
+                            lim.minZ + entering[k] % SectorWindow::kSide});
   }
   localSectors.SetCentre(next->tuple, SectorWindow::kCells);
 

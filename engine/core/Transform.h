@@ -60,6 +60,13 @@ class Transform final : public Component {
     return Quaternion::Inverse(rotation()) * d;
   }
 
+  // Fetches ahead the memory a pose read will touch, for loops over many
+  // transforms spread over memory.
+  void PrefetchPose() const {
+    __builtin_prefetch(&dirty_);
+    __builtin_prefetch(reinterpret_cast<const char*>(&dirty_) + 64);
+  }
+
   Transform* parent() const { return parent_; }
   Transform* root();
   // Moves under a new parent (null: the scene root) as its last child.
@@ -92,16 +99,18 @@ class Transform final : public Component {
   }
   void Refresh() const;
 
-  Vector3 localPosition_;
-  Quaternion localRotation_;
-  Vector3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  int siblingIndex_ = 0;
-  mutable bool dirty_ = true;
+  // What a pose read touches comes first, on a line of its own: a clean
+  // read needs the first line, a refresh the first two.
+  alignas(64) mutable bool dirty_ = true;
   mutable Vector3 worldPosition_;
   mutable Quaternion worldRotation_;
+  Transform* parent_ = nullptr;
+  Vector3 localPosition_;
+  Quaternion localRotation_;
   mutable Vector3 worldScale_{1, 1, 1};
+  Vector3 localScale_{1, 1, 1};
+  std::vector<Transform*> children_;
+  int siblingIndex_ = 0;
 };
 
 }  // namespace qw::engine
