@@ -200,9 +200,10 @@ void SvEntity::NewSector(Sector* next) {
       w.SeekZero();
       w.WriteClPacket(ClPacket::DeactivateEntity);
       int n = 0;
+      // The members' own fields answer these without a look at the entities.
       for (SectorMember* m : old->controlled.members()) {
         if (m->owner == entity || m->Covers(next->tuple)) continue;
-        w.WriteInt32(m->owner->ID);
+        w.WriteInt32(m->id);
         ++n;
       }
       if (n > 0) Send(SvSendType::Self, Channel::Reliable);
@@ -212,10 +213,9 @@ void SvEntity::NewSector(Sector* next) {
     w.WriteInt32(entity->SpecEntity()->GetPlaceIndex());
     int n = 0;
     for (SectorMember* m : next->controlled.members()) {
-      ShEntity* e = m->owner;
-      if (e == entity || !e->svEntity || (old && m->Covers(old->tuple))) continue;
-      e->svEntity->RefreshActivateArgs();
-      w.WriteObject(std::span<const WireValue>(e->svEntity->activateArgs));
+      if (m->owner == entity || (old && m->Covers(old->tuple)) || !m->half) continue;
+      m->half->RefreshActivateArgs();
+      w.WriteObject(std::span<const WireValue>(m->half->activateArgs));
       ++n;
     }
     if (n > 0) Send(SvSendType::Self, Channel::Reliable);
