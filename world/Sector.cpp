@@ -20,12 +20,6 @@ Sector::Limits Sector::GetSectorLimits() const {
           position.y - Util::sectorRange, position.y + Util::sectorRange};
 }
 
-bool Sector::HumanControlled() const {
-  for (ShEntity* e : controlled)
-    if (e->isHuman) return true;
-  return false;
-}
-
 int Sector::AreaTypeCount(WaypointType type) const {
   int n = 0;
   for (ShEntity* e : controlled)
@@ -40,12 +34,14 @@ bool Sector::Controls(const ShEntity* entity) const {
 uint32_t Sector::AddControlled(SectorMember* window) {
   controlled.slots_.push_back(window->index);
   ++controlled.count_;
+  if (window->human) ++humanMembers_;
   return static_cast<uint32_t>(controlled.slots_.size() - 1);
 }
 
 bool Sector::RemoveControlled(uint32_t slot) {
   auto& slots = controlled.slots_;
   if (slot >= slots.size() || slots[slot] == SectorMemberPool::kNone) return false;
+  if (SectorMemberPool::At(slots[slot])->human) --humanMembers_;
   slots[slot] = SectorMemberPool::kNone;
   --controlled.count_;
   if (slot + 1 == slots.size()) {

@@ -81,6 +81,9 @@ struct SectorMember {
   SectorKey centre;          // of the window, while it covers sectors
   uint32_t index = 0;        // in the pool, fixed
   bool covering = false;
+  // owner->isHuman, taken while the window covers nothing, so every sector
+  // counts the member the same way when it joins and when it leaves.
+  bool human = false;
 
   // Whether the window covers the key: arithmetic on the centre, no look
   // at the entity.
@@ -207,7 +210,7 @@ class Sector {
   };
   Limits GetSectorLimits() const;
   // Some entity whose window covers this sector is human.
-  bool HumanControlled() const;
+  bool HumanControlled() const { return humanMembers_ > 0; }
   // Random spawns among the covering entities whose waypoint kind is type.
   int AreaTypeCount(WaypointType type) const;
 
@@ -221,12 +224,18 @@ class Sector {
     __builtin_prefetch(controlled.slots_.data() + controlled.slots_.size(), 1);
     __builtin_prefetch(&humans);
   }
+  // Fetches ahead what RemoveControlled (slot) will touch.
+  void PrefetchLeave(uint32_t slot) const {
+    if (slot < controlled.slots_.size()) __builtin_prefetch(controlled.slots_.data() + slot, 1);
+    __builtin_prefetch(&humans);
+  }
   bool RemoveControlled(uint32_t slot);
 
  private:
   friend class Sectors;
   void Compact();
   bool listed_ = false;  // in the table's list of sectors with humans
+  int humanMembers_ = 0;  // covering members that are human
 };
 
 }  // namespace qw

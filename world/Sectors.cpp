@@ -153,7 +153,19 @@ void Sectors::Maintain() {
   static std::vector<ShEntity*> entities;
   entities.clear();
   for (ShEntity* e : EntityCollections::Entities()) entities.push_back(e);
-  for (ShEntity* e : entities) {
+  // The entities are spread over memory: fetch a stretch ahead in two steps
+  // so the waits overlap.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < std::min(kAhead, entities.size()); ++i) __builtin_prefetch(entities[i]);
+  for (size_t i = 0; i < entities.size(); ++i) {
+    if (i + 2 * kAhead < entities.size()) __builtin_prefetch(entities[i + 2 * kAhead]);
+    if (i + kAhead < entities.size()) {
+      const ShEntity* a = entities[i + kAhead];
+      __builtin_prefetch(a->svEntity);
+      __builtin_prefetch(a->gameObject());
+      if (a->transform()) a->transform()->PrefetchPose();
+    }
+    ShEntity* e = entities[i];
     SvEntity* sv = e->svEntity;
     if (!sv || !sv->sector || !e->isActiveAndEnabled() || sv->subscribers) continue;
     // The position pass reads these.

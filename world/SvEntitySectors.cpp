@@ -116,6 +116,7 @@ void SvEntity::NewSector(Sector* next) {
   member.mainT = entity->MainT();
   member.rotationT = entity->GetRotationT();
   member.id = entity->ID;
+  if (localSectors.empty()) member.human = entity->isHuman;
   member.table = &table;
   Sector* old = sector;
   const bool live = isActiveAndEnabled();
@@ -127,18 +128,30 @@ void SvEntity::NewSector(Sector* next) {
   const SectorKey oldCentre = localSectors.centre();
   const bool hadWindow = !localSectors.empty();
 
-  // 2. Sectors that fall out of the new window.
+  // 2. Sectors that fall out of the new window: found first (a slot's cell
+  // follows from its grid index, so staying costs no look at the sector),
+  // fetched ahead, then left in grid order.
   if (old) {
-    // A slot's cell follows from its grid index, so staying costs no look at the sector.
+    std::array<uint16_t, SectorWindow::kCells> leaving;
+    int left = 0;
     for (int i = 0; i < SectorWindow::kCells; ++i) {
-      SectorWindow::Slot& slot = before[static_cast<size_t>(i)];
-      Sector* s = slot.sector;
+      Sector* s = before[static_cast<size_t>(i)].sector;
       if (!s) continue;
       int x = oldCentre.x + i / SectorWindow::kSide - Util::sectorRange;
       int z = oldCentre.y + i % SectorWindow::kSide - Util::sectorRange;
       if (oldCentre.place == place && x >= lim.minX && x <= lim.maxX && z >= lim.minZ &&
           z <= lim.maxZ)
         continue;
+      __builtin_prefetch(s);
+      leaving[left++] = static_cast<uint16_t>(i);
+    }
+    for (int k = 0; k < left; ++k) {
+      const SectorWindow::Slot& slot = before[leaving[k]];
+      slot.sector->PrefetchLeave(slot.member);
+    }
+    for (int k = 0; k < left; ++k) {
+      SectorWindow::Slot& slot = before[leaving[k]];
+      Sector* s = slot.sector;
       if (live)
         for (ShPlayer* h : s->humans) SendDeactivateToOther(h);
       if (s->RemoveControlled(slot.member)) table.NoteEmpty(*s);

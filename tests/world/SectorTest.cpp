@@ -313,7 +313,7 @@ TEST(SectorTableTest, AgreesWithAMapUnderInsertsAndRemovals) {
 
 TEST(SectorUpkeep, UnwatchedRandomSpawnsOutsideAreDespawned) {
   SectorWorld w;
-  w.Human("Alice", w.exterior, {15, 0, 15});
+  ShPlayer* alice = w.Human("Alice", w.exterior, {15, 0, 15});
   ShEntity* near = w.Make("Bot", w.exterior, {15 + 30 * 8, 0, 15}, false, true);
   ShEntity* far = w.Make("Bot", w.exterior, {15 + 30 * 9, 0, 15}, false, true);
   ShEntity* inside = w.Make("Bot", w.interior1, {15 + 30 * 20, 0, 15}, false, true);
@@ -331,6 +331,11 @@ TEST(SectorUpkeep, UnwatchedRandomSpawnsOutsideAreDespawned) {
   EXPECT_TRUE(inside->Go()->activeSelf());
   EXPECT_TRUE(placed->Go()->activeSelf());
   EXPECT_TRUE(follower->Go()->activeSelf());
+
+  // Once the human walks out of reach, the next upkeep puts the near one away.
+  alice->SetPosition({15 + 30 * 30, 0, 15});
+  Sectors::Maintain();
+  EXPECT_FALSE(near->Go()->activeSelf());
   follower->svEntity->playerService = nullptr;
 }
 
