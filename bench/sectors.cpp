@@ -5,7 +5,7 @@
 // humans' own sector changes run one by one (timed each) and then the
 // sector upkeep of everything else. Packets go to a sink that counts them.
 //
-// Reported: the cost of one position pass (mean and worst), the cost of one
+// Reported: the cost of one position pass (mean, median and worst), the cost of one
 // human's sector change (mean), the upkeep pass, what the pass sends, and
 // for scale the cost of reading every mover's pose once in a plain loop.
 // The world's edge (metres) is the argument: a denser and a sparser world.

@@ -76,7 +76,7 @@ struct SectorMember {
   // owner->GetRotationT(), whose world rotation is the entity's rotation;
   // read again at the same moments.
   engine::Transform* rotationT = nullptr;
-  int32_t id = 0;           // owner->ID
+  int32_t id = 0;            // owner->ID
   Sectors* table = nullptr;  // that holds the window's sectors
   SectorKey centre;          // of the window, while it covers sectors
   uint32_t index = 0;        // in the pool, fixed
@@ -234,7 +234,7 @@ class Sector {
  private:
   friend class Sectors;
   void Compact();
-  bool listed_ = false;  // in the table's list of sectors with humans
+  bool listed_ = false;   // in the table's list of sectors with humans
   int humanMembers_ = 0;  // covering members that are human
 };
 

@@ -326,7 +326,6 @@ void ShEntity::Spawn(engine::Vector3 position, engine::Quaternion rotation,
   }
 }
 
-
 engine::Routine ShEntity::ResetCollisions(engine::Handle<ShEntity> other) {
   co_await engine::WaitSeconds{1};
   ShEntity* o = other.Get();

@@ -85,7 +85,8 @@ void GameObject::DisableComponent(Component* c) {
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
-  bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
+  bool parentActive =
+      !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
   activeSelf_ = active;
   if (parentActive) PropagateActive(active, true);
 }
@@ -136,7 +137,8 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 GameObject* Scene::Find(std::string_view name) const {
   for (Transform* t : roots_)
-    if (t->gameObject()->name() == name && !t->gameObject()->destroyPending_) return t->gameObject();
+    if (t->gameObject()->name() == name && !t->gameObject()->destroyPending_)
+      return t->gameObject();
   return nullptr;
 }
 
@@ -236,7 +238,8 @@ void Scene::LateUpdate() {
 }
 
 int Scene::AddRoutine(Component* owner, Routine routine) {
-  auto state = std::make_unique<RoutineState>(RoutineState{owner, std::move(routine), nextRoutineId_++});
+  auto state =
+      std::make_unique<RoutineState>(RoutineState{owner, std::move(routine), nextRoutineId_++});
   RoutineState* raw = state.get();
   routines_.push_back(std::move(state));
   owner->routines_.push_back(raw);

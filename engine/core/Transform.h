@@ -56,9 +56,7 @@ class Transform final : public Component {
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
-  Vector3 InverseTransformDirection(Vector3 d) const {
-    return Quaternion::Inverse(rotation()) * d;
-  }
+  Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
 
   // Fetches ahead the memory a pose read will touch, for loops over many
   // transforms spread over memory.
