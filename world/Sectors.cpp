@@ -137,6 +137,9 @@ void Sectors::SendUpdatesToPlayers(EntityCoreService& service) {
       }
   }
   humanSectors_.resize(kept);
+  // In pool order the members, and mostly their entities, come in the
+  // order they were made, close together in memory.
+  std::sort(stale_.begin(), stale_.end());
   MakeRecords();
   for (Sector* s : humanSectors_)
     if (!s->controlled.empty()) SendSector(*s, service);
