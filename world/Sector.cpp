@@ -73,6 +73,7 @@ SectorMember* SectorMemberPool::Take() {
     chunks_.push_back(std::make_unique<SectorMember[]>(kChunk));
     stamps_.resize(stamps_.size() + kChunk, 0);
     records_.resize(records_.size() + kChunk);
+    views_.resize(views_.size() + kChunk);
     for (uint32_t i = kChunk; i-- > 0;) {
       chunks_.back()[i].index = first + i;
       free_.push_back(&chunks_.back()[i]);
@@ -88,6 +89,7 @@ void SectorMemberPool::Give(SectorMember* m) {
   *m = SectorMember{};
   m->index = index;
   stamps_[index] = 0;
+  views_[index] = {};
   free_.push_back(m);
 }
 

@@ -70,12 +70,6 @@ struct SectorMember {
   SectorWindow* window = nullptr;
   ShEntity* owner = nullptr;
   SvEntity* half = nullptr;  // owner->svEntity
-  // owner->MainT(), read again at every window move and upkeep: the main
-  // transform is part of the entity's object and lives as long as it.
-  engine::Transform* mainT = nullptr;
-  // owner->GetRotationT(), whose world rotation is the entity's rotation;
-  // read again at the same moments.
-  engine::Transform* rotationT = nullptr;
   int32_t id = 0;            // owner->ID
   Sectors* table = nullptr;  // that holds the window's sectors
   SectorKey centre;          // of the window, while it covers sectors
@@ -107,6 +101,17 @@ class SectorMemberPool {
   struct Record {
     uint8_t bytes[SectorMember::kRecord];
   };
+  // What the pass reads of a member, packed two to a line. mainT is the
+  // entity's main transform and rotationT its GetRotationT, whose world
+  // rotation is the entity's rotation; both are read again at every window
+  // move and upkeep (they are parts of the entity's object and live as
+  // long as it).
+  struct PassView {
+    SvEntity* half = nullptr;
+    engine::Transform* mainT = nullptr;
+    engine::Transform* rotationT = nullptr;
+    int32_t id = 0;
+  };
   static SectorMember* At(uint32_t index) {
     return chunks_[index >> kShift].get() + (index & (kChunk - 1));
   }
@@ -124,6 +129,8 @@ class SectorMemberPool {
     return pass_ << 1;
   }
   static Record* Records() { return records_.data(); }
+  static PassView* Views() { return views_.data(); }
+  static PassView& View(const SectorMember& m) { return views_[m.index]; }
 
  private:
   static constexpr uint32_t kShift = 10;
@@ -132,6 +139,7 @@ class SectorMemberPool {
   inline static std::vector<SectorMember*> free_;
   inline static std::vector<uint32_t> stamps_;
   inline static std::vector<Record> records_;
+  inline static std::vector<PassView> views_;
   inline static uint32_t pass_ = 0;
 };
 

@@ -57,31 +57,32 @@ void Sectors::NoteHumans(Sector* s) {
 
 // The records of the members gathered this pass. A body's CheckUpdatable
 // also records its pose history, so it runs once per pass. The entities
-// are spread over memory: each batch fetches its members, then the objects
-// they point at, ahead in bulk so the memory waits overlap instead of
-// queueing (batches small enough that what was fetched is still cached).
+// are spread over memory: each batch reads the members' packed views (in
+// pool order, so nearly in sequence) and fetches the objects they point at
+// ahead in bulk, so the memory waits overlap instead of queueing (batches
+// small enough that what was fetched is still cached).
 void Sectors::MakeRecords() {
   constexpr size_t kBatch = 256;
   uint32_t* stamps = SectorMemberPool::Stamps();
   SectorMemberPool::Record* records = SectorMemberPool::Records();
+  const SectorMemberPool::PassView* views = SectorMemberPool::Views();
   for (size_t from = 0; from < stale_.size(); from += kBatch) {
     std::span<const uint32_t> batch(stale_.data() + from, std::min(kBatch, stale_.size() - from));
-    for (uint32_t index : batch) __builtin_prefetch(SectorMemberPool::At(index));
     for (uint32_t index : batch) {
-      const SectorMember* m = SectorMemberPool::At(index);
-      __builtin_prefetch(m->half);
-      m->mainT->PrefetchPose();
-      if (m->rotationT != m->mainT) m->rotationT->PrefetchPose();
+      const SectorMemberPool::PassView& v = views[index];
+      __builtin_prefetch(v.half);
+      v.mainT->PrefetchPose();
+      if (v.rotationT != v.mainT) v.rotationT->PrefetchPose();
     }
     for (uint32_t index : batch) {
-      const SectorMember* m = SectorMemberPool::At(index);
-      bool updatable = m->half && m->half->CheckUpdatable();
+      const SectorMemberPool::PassView& v = views[index];
+      bool updatable = v.half && v.half->CheckUpdatable();
       stamps[index] = pass_ | (updatable ? 1u : 0u);
       if (!updatable) continue;
-      engine::Vector3 p = m->mainT->position();
-      engine::Quaternion r = m->rotationT->rotation();
+      engine::Vector3 p = v.mainT->position();
+      engine::Quaternion r = v.rotationT->rotation();
       uint8_t* out = records[index].bytes;
-      std::memcpy(out, &m->id, 4);
+      std::memcpy(out, &v.id, 4);
       std::memcpy(out + 4, &p, 12);
       std::memcpy(out + 16, &r, 16);
     }
@@ -172,9 +173,9 @@ void Sectors::Maintain() {
     SvEntity* sv = e->svEntity;
     if (!sv || !sv->sector || !e->isActiveAndEnabled() || sv->subscribers) continue;
     // The position pass reads these.
-    SectorMember& member = sv->localSectors.Member();
-    member.mainT = e->MainT();
-    member.rotationT = e->GetRotationT();
+    SectorMemberPool::PassView& view = SectorMemberPool::View(sv->localSectors.Member());
+    view.mainT = e->MainT();
+    view.rotationT = e->GetRotationT();
     ShPlayer* player = e->Player();
     bool follower = player && player->svEntity && player->svEntity->playerService &&
                     player->svEntity->playerService->Leader();

@@ -113,9 +113,8 @@ void SvEntity::NewSector(Sector* next) {
   SectorMember& member = localSectors.Member();
   member.owner = entity;
   member.half = this;
-  member.mainT = entity->MainT();
-  member.rotationT = entity->GetRotationT();
   member.id = entity->ID;
+  SectorMemberPool::View(member) = {this, entity->MainT(), entity->GetRotationT(), entity->ID};
   if (localSectors.empty()) member.human = entity->isHuman;
   member.table = &table;
   Sector* old = sector;
