@@ -11,8 +11,8 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -210,8 +210,10 @@ class SvEntity : public engine::Component {
   void SvRemoveDynamicAction(const std::string& eventName);
   // The entities whose windows cover this entity's sector, other than this
   // one. The action may change the sectors: it runs over a copy.
-  void LocalEntitiesAll(const std::function<bool(ShEntity*)>& test, const std::function<void(ShEntity*)>& action);
-  bool LocalEntitiesOne(const std::function<bool(ShEntity*)>& test, const std::function<void(ShEntity*)>& action);
+  void LocalEntitiesAll(const std::function<bool(ShEntity*)>& test,
+                        const std::function<void(ShEntity*)>& action);
+  bool LocalEntitiesOne(const std::function<bool(ShEntity*)>& test,
+                        const std::function<void(ShEntity*)>& action);
   template <class C>
   std::vector<C*> GetLocalInRange(float range) {
     std::vector<C*> out;
@@ -220,7 +222,8 @@ class SvEntity : public engine::Component {
     float rangeSqr = range * range;
     for (ShEntity* e : sector->controlled) {
       if (e == entity) continue;
-      if (C* c = dynamic_cast<C*>(e); c && (e->GetOrigin() - origin).SqrMagnitude() < rangeSqr) out.push_back(c);
+      if (C* c = dynamic_cast<C*>(e); c && (e->GetOrigin() - origin).SqrMagnitude() < rangeSqr)
+        out.push_back(c);
     }
     return out;
   }
