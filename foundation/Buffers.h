@@ -78,6 +78,8 @@ class WireValue {
       : value_(Box(std::forward<T>(v))) {}
 
   const Storage& Value() const { return value_; }
+  // For lists refilled in place often: a value keeps its storage.
+  Storage& Value() { return value_; }
 
  private:
   template <class T>

@@ -182,6 +182,8 @@ class SvEntity : public engine::Component {
   void SendDeactivateToOther(ShPlayer* other);
   // The animator parameter blob of the activation record.
   SizedArray SerializeParameters();
+  // The same into a blob the caller keeps (its array is reused).
+  void SerializeParameters(SizedArray& out);
   // The server core's sector table and services; null without a server manager.
   EntityLifeService* LifeService() const;
 

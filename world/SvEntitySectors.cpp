@@ -294,8 +294,15 @@ void SvEntity::RefreshActivateArgs() {
   activateArgs[1] = entity->MainT()->position();
   activateArgs[2] = entity->GetRotation();
   activateArgs[3] = !subscribers;
-  activateArgs[4] = SerializeParameters();
-  activateArgs[5] = videoURL;
+  // The blob and the url are refilled in place: the list allocates nothing
+  // once made.
+  WireValue::Storage& blob = activateArgs[4].Value();
+  if (!std::holds_alternative<SizedArray>(blob)) blob = SizedArray{};
+  SerializeParameters(std::get<SizedArray>(blob));
+  if (auto* url = std::get_if<std::string>(&activateArgs[5].Value()))
+    *url = videoURL;
+  else
+    activateArgs[5] = videoURL;
   activateArgs[6] = entity->videoStartTime;
 }
 
@@ -316,36 +323,41 @@ void SvEntity::AddEntityPacket() {
 }
 
 SizedArray SvEntity::SerializeParameters() {
+  SizedArray out;
+  SerializeParameters(out);
+  return out;
+}
+
+void SvEntity::SerializeParameters(SizedArray& out) {
   auto* animator = dynamic_cast<engine::Animator*>(entity->animator.Get());
-  std::vector<uint8_t> fresh;
-  std::vector<uint8_t>* buf = &fresh;
-  if (animator) {
-    size_t need = 8 * static_cast<size_t>(animator->parameterCount()) + 1;
-    if (parameterArray.size() != need) parameterArray.assign(need, 0);
-    buf = &parameterArray;
-  } else {
-    fresh.assign(1, 0);
+  if (!animator) {
+    out.array.assign(1, 0);
+    out.size = 1;
+    return;
   }
+  size_t need = 8 * static_cast<size_t>(animator->parameterCount()) + 1;
+  if (parameterArray.size() != need) parameterArray.assign(need, 0);
   int records = 0;
-  if (animator && animator->enabled() && entity->syncAnimator) {
-    (*buf)[0] = 1;
+  if (animator->enabled() && entity->syncAnimator) {
+    parameterArray[0] = 1;
     for (const engine::AnimatorParameter& p : animator->parameters()) {
       using T = engine::AnimatorParameterType;
       if (p.type != T::Float && p.type != T::Int && p.type != T::Bool) continue;
       size_t at = 1 + 8 * static_cast<size_t>(records);
-      Put4(*buf, at, MyConverter::GetBytes(Util::GetPrefabIndex(p.name)));
+      Put4(parameterArray, at, MyConverter::GetBytes(Util::GetPrefabIndex(p.name)));
       if (p.type == T::Float)
-        Put4(*buf, at + 4, MyConverter::GetBytes(p.floatValue));
+        Put4(parameterArray, at + 4, MyConverter::GetBytes(p.floatValue));
       else if (p.type == T::Int)
-        Put4(*buf, at + 4, MyConverter::GetBytes(p.intValue));
+        Put4(parameterArray, at + 4, MyConverter::GetBytes(p.intValue));
       else
-        Put4(*buf, at + 4, MyConverter::GetBytes(p.boolValue));
+        Put4(parameterArray, at + 4, MyConverter::GetBytes(p.boolValue));
       ++records;
     }
   } else {
-    (*buf)[0] = 0;
+    parameterArray[0] = 0;
   }
-  return SizedArray(*buf, 1 + 8 * records);
+  out.size = 1 + 8 * records;
+  out.array.assign(parameterArray.begin(), parameterArray.end());
 }
 
 }  // namespace qw
