@@ -68,6 +68,7 @@ class SectorTable {
   }
 
   size_t size() const { return count_; }
+  void Prefetch(const SectorKey& key) const { __builtin_prefetch(&slots_[Home(key)]); }
 
   template <class F>
   void ForEach(F&& f) const {

@@ -28,6 +28,8 @@ class Sectors {
   Sector* Find(const SectorKey& key) const;
   // The stored sector of the key, made and stored when missing.
   Sector* GetOrMake(const SectorKey& key);
+  // Fetches ahead the table entry a lookup of the key will read.
+  void PrefetchKey(const SectorKey& key) const { table_.Prefetch(key); }
   // The stored sector of the key, or a sector of that key that is not
   // stored (one scratch sector, overwritten by the next probe); Store
   // makes it a stored one.

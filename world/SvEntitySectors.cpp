@@ -161,9 +161,10 @@ void SvEntity::NewSector(Sector* next) {
   // 3.
   if (old != next) TryAddHuman(next);
 
-  // 4. Every cell of the new window, x outer, z inner. The sectors of the
-  // cells that enter are looked up first and fetched ahead, then joined in
-  // that order: joining waits on memory, and this way the waits overlap.
+  // 4. Every cell of the new window, x outer, z inner. The cells that enter
+  // are found first; their table entries, then their sectors, then what
+  // joining touches are fetched ahead, and only then are they joined in
+  // that order: each step waits on memory, and this way the waits overlap.
   SectorWindow::Grid& grid = localSectors.grid();
   std::array<uint16_t, SectorWindow::kCells> entering;
   int entered = 0;
@@ -175,16 +176,19 @@ void SvEntity::NewSector(Sector* next) {
           std::abs(z - oldCentre.y) <= Util::sectorRange)
         kept = before[(x - oldCentre.x + Util::sectorRange) * SectorWindow::kSide +
                       (z - oldCentre.y + Util::sectorRange)];
-      if (kept.sector) {
-        grid[i] = kept;
-        continue;
-      }
-      Sector* s =
-          (x == next->position.x && z == next->position.y) ? next : table.GetOrMake({place, x, z});
-      __builtin_prefetch(s);
-      grid[i] = {s, 0};
+      grid[i] = kept;
+      if (kept.sector) continue;
+      table.PrefetchKey({place, x, z});
       entering[entered++] = static_cast<uint16_t>(i);
     }
+  }
+  for (int k = 0; k < entered; ++k) {
+    int x = lim.minX + entering[k] / SectorWindow::kSide;
+    int z = lim.minZ + entering[k] % SectorWindow::kSide;
+    Sector* s =
+        (x == next->position.x && z == next->position.y) ? next : table.GetOrMake({place, x, z});
+    __builtin_prefetch(s);
+    grid[entering[k]] = {s, 0};
   }
   for (int k = 0; k < entered; ++k) grid[entering[k]].sector->PrefetchJoin();
   std::vector<SectorCell> spawnCells;
