@@ -127,12 +127,16 @@ void SvEntity::NewSector(Sector* next) {
   const SectorKey oldCentre = localSectors.centre();
   const bool hadWindow = !localSectors.empty();
 
-  // 2. Sectors that fall out of the new window: found first (a slot's cell
-  // follows from its grid index, so staying costs no look at the sector),
-  // fetched ahead, then left in grid order.
+  // The cells that leave the old window and those that enter the new one
+  // are found first (a slot's cell follows from its grid index, so staying
+  // costs no look at the sector). Their memory is then fetched ahead in
+  // steps (the leaving sectors and the entering cells' table entries; then
+  // what leaving touches and the entering sectors; then what joining
+  // touches), so the waits overlap. Only then are they left (2) and joined
+  // (4), each in grid order: x outer, z inner.
+  std::array<uint16_t, SectorWindow::kCells> leaving;
+  int left = 0;
   if (old) {
-    std::array<uint16_t, SectorWindow::kCells> leaving;
-    int left = 0;
     for (int i = 0; i < SectorWindow::kCells; ++i) {
       Sector* s = before[static_cast<size_t>(i)].sector;
       if (!s) continue;
@@ -144,27 +148,7 @@ void SvEntity::NewSector(Sector* next) {
       __builtin_prefetch(s);
       leaving[left++] = static_cast<uint16_t>(i);
     }
-    for (int k = 0; k < left; ++k) {
-      const SectorWindow::Slot& slot = before[leaving[k]];
-      slot.sector->PrefetchLeave(slot.member);
-    }
-    for (int k = 0; k < left; ++k) {
-      SectorWindow::Slot& slot = before[leaving[k]];
-      Sector* s = slot.sector;
-      if (live)
-        for (ShPlayer* h : s->humans) SendDeactivateToOther(h);
-      if (s->RemoveControlled(slot.member)) table.NoteEmpty(*s);
-      slot = {};
-    }
-    if (old != next) TryRemoveHuman(old);
   }
-  // 3.
-  if (old != next) TryAddHuman(next);
-
-  // 4. Every cell of the new window, x outer, z inner. The cells that enter
-  // are found first; their table entries, then their sectors, then what
-  // joining touches are fetched ahead, and only then are they joined in
-  // that order: each step waits on memory, and this way the waits overlap.
   SectorWindow::Grid& grid = localSectors.grid();
   std::array<uint16_t, SectorWindow::kCells> entering;
   int entered = 0;
@@ -182,6 +166,10 @@ void SvEntity::NewSector(Sector* next) {
       entering[entered++] = static_cast<uint16_t>(i);
     }
   }
+  for (int k = 0; k < left; ++k) {
+    const SectorWindow::Slot& slot = before[leaving[k]];
+    slot.sector->PrefetchLeave(slot.member);
+  }
   for (int k = 0; k < entered; ++k) {
     int x = lim.minX + entering[k] / SectorWindow::kSide;
     int z = lim.minZ + entering[k] % SectorWindow::kSide;
@@ -191,6 +179,21 @@ void SvEntity::NewSector(Sector* next) {
     grid[entering[k]] = {s, 0};
   }
   for (int k = 0; k < entered; ++k) grid[entering[k]].sector->PrefetchJoin();
+
+  // 2. Leave the sectors that fall out of the new window.
+  for (int k = 0; k < left; ++k) {
+    SectorWindow::Slot& slot = before[leaving[k]];
+    Sector* s = slot.sector;
+    if (live)
+      for (ShPlayer* h : s->humans) SendDeactivateToOther(h);
+    if (s->RemoveControlled(slot.member)) table.NoteEmpty(*s);
+    slot = {};
+  }
+  if (old && old != next) TryRemoveHuman(old);
+  // 3.
+  if (old != next) TryAddHuman(next);
+
+  // 4. Join the sectors that enter it.
   std::vector<SectorCell> spawnCells;
   const bool spawner = entity->isHuman && entity->IsOutside();
   bool refreshed = false;
