@@ -104,8 +104,7 @@ class SectorMemberPool {
   // What the pass reads of a member, packed two to a line. mainT is the
   // entity's main transform and rotationT its GetRotationT, whose world
   // rotation is the entity's rotation; both are read again at every window
-  // move and upkeep (they are parts of the entity's object and live as
-  // long as it).
+  // move (they are parts of the entity's object, fixed for its life).
   struct PassView {
     SvEntity* half = nullptr;
     engine::Transform* mainT = nullptr;

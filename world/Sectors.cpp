@@ -172,10 +172,6 @@ void Sectors::Maintain() {
     ShEntity* e = entities[i];
     SvEntity* sv = e->svEntity;
     if (!sv || !sv->sector || !e->isActiveAndEnabled() || sv->subscribers) continue;
-    // The position pass reads these.
-    SectorMemberPool::PassView& view = SectorMemberPool::View(sv->localSectors.Member());
-    view.mainT = e->MainT();
-    view.rotationT = e->GetRotationT();
     ShPlayer* player = e->Player();
     bool follower = player && player->svEntity && player->svEntity->playerService &&
                     player->svEntity->playerService->Leader();
