@@ -106,8 +106,9 @@ SectorMember& SectorWindow::Member() {
 SectorWindow::~SectorWindow() {
   if (count_ > 0 && grid_ && member_) {
     Sector* own = (*grid_)[kCells / 2].sector;
-    if (own && static_cast<ShEntity*>(own->humans.TryGetValue(member_->id)) == member_->owner)
-      own->humans.RemoveKey(member_->id);
+    const int32_t id = SectorMemberPool::View(*member_).id;
+    if (own && static_cast<ShEntity*>(own->humans.TryGetValue(id)) == member_->owner)
+      own->humans.RemoveKey(id);
     for (Slot& slot : *grid_)
       if (slot.sector && slot.sector->RemoveControlled(slot.member) && member_->table)
         member_->table->NoteEmpty(*slot.sector);

@@ -69,8 +69,6 @@ struct SectorMember {
   static constexpr int kRecord = 32;  // ID, position, rotation
   SectorWindow* window = nullptr;
   ShEntity* owner = nullptr;
-  SvEntity* half = nullptr;  // owner->svEntity
-  int32_t id = 0;            // owner->ID
   Sectors* table = nullptr;  // that holds the window's sectors
   SectorKey centre;          // of the window, while it covers sectors
   uint32_t index = 0;        // in the pool, fixed
@@ -101,7 +99,8 @@ class SectorMemberPool {
   struct Record {
     uint8_t bytes[SectorMember::kRecord];
   };
-  // What the pass reads of a member, packed two to a line. mainT is the
+  // What the pass reads of a member, packed two to a line; the member's
+  // own server half and ID live here only. mainT is the
   // entity's main transform and rotationT its GetRotationT, whose world
   // rotation is the entity's rotation; both are read again at every window
   // move (they are parts of the entity's object, fixed for its life).

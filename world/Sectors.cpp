@@ -19,7 +19,8 @@ Sectors::Sectors() = default;
 Sectors::~Sectors() {
   table_.ForEach([](const Sector& s) {
     for (SectorMember* m : s.controlled.members()) {
-      if (m->half && m->half->sector) m->half->sector = nullptr;
+      SvEntity* half = SectorMemberPool::View(*m).half;
+      if (half && half->sector) half->sector = nullptr;
       m->window->Forget();
     }
   });

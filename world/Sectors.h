@@ -36,12 +36,7 @@ class Sectors {
   Sector* Probe(const SectorKey& key);
   // The stored sector of s's key: s itself once stored.
   Sector* Store(Sector* s);
-  bool IsStored(const Sector* s) const { return s && Find(s->tuple) == s; }
   size_t Count() const { return table_.size(); }
-  template <class F>
-  void ForEach(F&& f) const {
-    table_.ForEach(f);
-  }
 
   // Bookkeeping of the sector operations: a sector that gained humans, a
   // sector whose covering set became empty (dropped by the next pass).

@@ -112,8 +112,6 @@ void SvEntity::NewSector(Sector* next) {
   next = table.Store(next);
   SectorMember& member = localSectors.Member();
   member.owner = entity;
-  member.half = this;
-  member.id = entity->ID;
   SectorMemberPool::View(member) = {this, entity->MainT(), entity->GetRotationT(), entity->ID};
   if (localSectors.empty()) member.human = entity->isHuman;
   member.table = &table;
@@ -222,7 +220,7 @@ void SvEntity::NewSector(Sector* next) {
       // The members' own fields answer these without a look at the entities.
       for (SectorMember* m : old->controlled.members()) {
         if (m->owner == entity || m->Covers(next->tuple)) continue;
-        w.WriteInt32(m->id);
+        w.WriteInt32(SectorMemberPool::View(*m).id);
         ++n;
       }
       if (n > 0) Send(SvSendType::Self, Channel::Reliable);
@@ -232,9 +230,10 @@ void SvEntity::NewSector(Sector* next) {
     w.WriteInt32(entity->SpecEntity()->GetPlaceIndex());
     int n = 0;
     for (SectorMember* m : next->controlled.members()) {
-      if (m->owner == entity || (old && m->Covers(old->tuple)) || !m->half) continue;
-      m->half->RefreshActivateArgs();
-      w.WriteObject(std::span<const WireValue>(m->half->activateArgs));
+      SvEntity* half = SectorMemberPool::View(*m).half;
+      if (m->owner == entity || (old && m->Covers(old->tuple)) || !half) continue;
+      half->RefreshActivateArgs();
+      w.WriteObject(std::span<const WireValue>(half->activateArgs));
       ++n;
     }
     if (n > 0) Send(SvSendType::Self, Channel::Reliable);
