@@ -369,12 +369,6 @@ TEST(SectorQueries, AreaCountsAndLocalQueriesReadTheCoveringEntities) {
   (void)away;
 }
 
-}  // namespace
-}  // namespace qw::test
-
-namespace qw::test {
-namespace {
-
 TEST(EntityRecordBatch, RecordsFillMessagesWholeAndAnOversizedRecordTravelsAlone) {
   SectorWorld w;
   ShPlayer* joiner = w.Human("Joe", w.exterior, {15, 0, 15});
@@ -400,12 +394,6 @@ TEST(EntityRecordBatch, RecordsFillMessagesWholeAndAnOversizedRecordTravelsAlone
   EXPECT_EQ(first.Int(), crates[0]->index);
   EXPECT_EQ(first.Int(), crates[0]->ID);
 }
-
-}  // namespace
-}  // namespace qw::test
-
-namespace qw::test {
-namespace {
 
 // Objects that go without the entity life cycle (a scene torn down) leave
 // no dead members behind, whichever goes first: the entity or the table.

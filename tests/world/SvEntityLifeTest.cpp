@@ -296,12 +296,6 @@ TEST(ServerPose, RelocatingAndReparentingMoveTheWindow) {
   EXPECT_EQ(crate->GetPlaceIndex(), 1);
 }
 
-}  // namespace
-}  // namespace qw::test
-
-namespace qw::test {
-namespace {
-
 // A fire lands on the world surface under the entity, within 10 m, with
 // the entity's thrower as spawner; over nothing, none is made.
 TEST(ServerFire, FireSpawnsOnTheGroundBelowOnly) {
