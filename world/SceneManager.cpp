@@ -11,7 +11,7 @@
 #include "foundation/Util.h"
 #include "foundation/UtilMath.h"
 #include "foundation/UtilRandom.h"
-#include "world/BuilderService.h"
+#include "foundation/WorldBuilderHooks.h"
 #include "world/InterfaceService.h"
 #include "world/PerlinNoise.h"
 #include "world/ResourceDB.h"
@@ -31,10 +31,6 @@ InterfaceService*& Interface() {
   static InterfaceService* service = nullptr;
   return service;
 }
-BuilderService*& Builder() {
-  static BuilderService* service = nullptr;
-  return service;
-}
 
 std::string FileName(const std::string& cataloguePath) {
   return Paths::ResourceFilename(cataloguePath);
@@ -51,7 +47,6 @@ SceneManager* SceneManager::Current() {
   return sm && !sm->destroyed() ? sm : nullptr;
 }
 void SceneManager::SetInterfaceService(InterfaceService* service) { Interface() = service; }
-void SceneManager::SetBuilderService(BuilderService* service) { Builder() = service; }
 
 std::function<void(int)>& SceneManager::SceneLoader() {
   static std::function<void(int)> loader;
@@ -373,7 +368,7 @@ void SceneManager::UpdateRendering(engine::GameObject* object) {
     }
     object->SetActive(true);
   }
-  if (Builder()) Builder()->SetForcedIcon(object, forceGizmos);
+  if (WorldBuilderHooks* b = WorldBuilderHooks::Current()) b->SetForcedIcon(object, forceGizmos);
 }
 
 void SceneManager::UpdateActiveVisibility() {

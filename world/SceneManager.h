@@ -13,7 +13,7 @@
 //  - template thumbnails from the read-only "snapshots.db".
 // Main thread only. The shared manager, the map reader, the server and the
 // client cores and the interface call it; it reaches the interface and the
-// builder only through InterfaceService and BuilderService.
+// builder only through InterfaceService and WorldBuilderHooks.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,6 @@
 
 namespace qw {
 
-class BuilderService;
 class InterfaceService;
 class LoadingWindow;
 
@@ -58,7 +57,6 @@ class SceneManager : public SceneSingleton<SceneManager> {
   // The live scene manager, or null (Instance() would make one).
   static SceneManager* Current();
   static void SetInterfaceService(InterfaceService* service);
-  static void SetBuilderService(BuilderService* service);
   // Loads a scene by build index in place of the current one; set by the
   // program, which owns the scenes.
   static std::function<void(int)>& SceneLoader();

@@ -3,22 +3,15 @@
 #include "engine/time/Time.h"
 #include "foundation/Buffers.h"
 #include "foundation/Util.h"
+#include "foundation/WorldBuilderHooks.h"
 #include "world/ClientMapStream.h"
 #include "world/InterfaceService.h"
-#include "world/MapBuilderHooks.h"
 #include "world/MapWriter.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
 
 namespace qw {
-
-namespace {
-MapBuilderHooks* gBuilder = nullptr;
-}
-
-MapBuilderHooks* MapBuilderHooks::Current() { return gBuilder; }
-void MapBuilderHooks::Install(MapBuilderHooks* hooks) { gBuilder = hooks; }
 
 SceneMap& SceneMap::Of(SceneManager& sceneManager) {
   if (auto* m = sceneManager.gameObject()->GetComponent<SceneMap>()) return *m;
@@ -108,22 +101,22 @@ void SceneMap::IncrementTransferProgress(int amount) {
 }
 
 void SceneMap::StripEditorComponents(engine::GameObject* object) {
-  if (MapBuilderHooks* b = MapBuilderHooks::Current()) b->StripEditorComponents(object);
+  if (WorldBuilderHooks* b = WorldBuilderHooks::Current()) b->StripEditorComponents(object);
 }
 void SceneMap::UpdateRendering(engine::GameObject* object) { Manager().UpdateRendering(object); }
 float SceneMap::BuilderFarClip() const {
-  MapBuilderHooks* b = MapBuilderHooks::Current();
-  return b ? b->FarClip() : 1e30f;
+  WorldBuilderHooks* b = WorldBuilderHooks::Current();
+  return b ? b->FarClip() : WorldBuilderHooks::kNoFarClip;
 }
 void SceneMap::ClearSelection() {
-  if (MapBuilderHooks* b = MapBuilderHooks::Current()) b->ClearSelection();
+  if (WorldBuilderHooks* b = WorldBuilderHooks::Current()) b->ClearSelection();
 }
 int SceneMap::CurrentInterior() const { return Manager().currentInterior; }
 void SceneMap::BuilderSetInterior(int index) {
-  if (MapBuilderHooks* b = MapBuilderHooks::Current()) b->SetInterior(index);
+  if (WorldBuilderHooks* b = WorldBuilderHooks::Current()) b->SetInterior(index);
 }
 void SceneMap::AppendHistory() {
-  if (MapBuilderHooks* b = MapBuilderHooks::Current()) b->AppendHistory();
+  if (WorldBuilderHooks* b = WorldBuilderHooks::Current()) b->AppendHistory();
 }
 
 }  // namespace qw

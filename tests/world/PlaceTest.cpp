@@ -2,14 +2,14 @@
 
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
+#include "foundation/WorldBuilderHooks.h"
 #include "tests/world/WorldFakes.h"
-#include "world/BuilderService.h"
 
 namespace qw::test {
 namespace {
 
 class FakeTerritory : public FakeEntity {};
-class FakeBuilder final : public BuilderService {
+class FakeBuilder final : public WorldBuilderHooks {
  public:
   std::vector<std::pair<std::string, bool>> calls;
   void SetForcedIcon(engine::GameObject* o, bool on) override { calls.emplace_back(o->name(), on); }
@@ -270,7 +270,7 @@ TEST(BuilderLayers, AnObjectShowsOnlyWhileAllItsLayersAreVisible) {
   PlaceWorld w(false);
   SceneManager& sm = *w.sm;
   FakeBuilder builder;
-  SceneManager::SetBuilderService(&builder);
+  WorldBuilderHooks::Install(&builder);
   engine::Transform* ext = sm.root()->GetChild(0);
   engine::GameObject* territory = w.scene.CreateObject("Territory", ext);
   territory->AddComponent<FakeTerritory>();
@@ -296,7 +296,7 @@ TEST(BuilderLayers, AnObjectShowsOnlyWhileAllItsLayersAreVisible) {
   sm.forceGizmos = true;
   sm.UpdateRendering(rock);
   EXPECT_EQ(builder.calls.back(), (std::pair<std::string, bool>{"Rock", true}));
-  SceneManager::SetBuilderService(nullptr);
+  WorldBuilderHooks::Install(nullptr);
 }
 
 }  // namespace
