@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/reflect/Fields.h"
+
 namespace qw {
 namespace {
 
@@ -57,24 +59,19 @@ struct ReadVisitor {
       if (!j.is_boolean()) Fail(where, "expected true or false");
       value = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-      if (j.is_number_integer()) {
-        if (j.is_number_unsigned()
-                ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<T>::max())
-                : (j.get<std::int64_t>() < std::int64_t(std::numeric_limits<T>::min()) ||
-                   j.get<std::int64_t>() > std::int64_t(std::numeric_limits<T>::max())))
-          Fail(where, "number out of range");
-        value = j.get<T>();
-      } else if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (d != std::floor(d) || d < double(std::numeric_limits<T>::min()) ||
-            d > double(std::numeric_limits<T>::max()))
-          Fail(where, "expected a whole number in range");
-        value = static_cast<T>(d);
-      } else {
-        Fail(where, "expected a number");
+      // The engine's conversion checks the range; a fraction it would cut
+      // off is refused here.
+      if (j.is_number_float() && j.get<double>() != std::floor(j.get<double>()))
+        Fail(where, "expected a whole number");
+      try {
+        value = engine::JsonInteger<T>(j);
+      } catch (const engine::FieldError& e) {
+        Fail(where, e.what());
       }
     } else if constexpr (std::is_floating_point_v<T>) {
       if (!j.is_number()) Fail(where, "expected a number");
+      if (std::fabs(j.get<double>()) > double(std::numeric_limits<T>::max()))
+        Fail(where, "number out of range");
       value = j.get<T>();
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) Fail(where, "expected a text");

@@ -126,6 +126,10 @@ TEST(ServerData, MalformedRecordsAreRefused) {
       R"({"Whitelist":1})",
       R"([1])",
       R"({"PlayerCount":99999999999})",
+      // Just past what the member holds, written as a fraction-free double.
+      R"({"PlayerCount":2147483648.0})",
+      R"({"Map":{"Filesize":9223372036854775808.0}})",
+      R"({"Difficulty":1e300})",
       "not json",
   };
   for (const char* text : bad)
