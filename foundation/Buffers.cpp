@@ -96,34 +96,11 @@ void WriteVarLength(Buffers::MyWriter& w, std::uint32_t n) {
 
 using Encoder = void (*)(Buffers::MyWriter&, const WireValue::Storage&);
 
+// A boxed value goes through the same typed encoder as a value passed to
+// WriteObject directly.
 template <std::size_t I>
 void EncodeAlternative(Buffers::MyWriter& w, const WireValue::Storage& s) {
-  const auto& v = std::get<I>(s);
-  using T = std::remove_cvref_t<decltype(v)>;
-  if constexpr (std::is_same_v<T, std::int32_t>)
-    w.WriteInt32(v);
-  else if constexpr (std::is_same_v<T, std::uint8_t>)
-    w.WriteByte(v);
-  else if constexpr (std::is_same_v<T, bool>)
-    w.WriteBoolean(v);
-  else if constexpr (std::is_same_v<T, float>)
-    w.WriteSingle(v);
-  else if constexpr (std::is_same_v<T, std::int64_t>)
-    w.WriteInt64(v);
-  else if constexpr (std::is_same_v<T, std::string>)
-    w.WriteString(v);
-  else if constexpr (std::is_same_v<T, engine::Vector2>)
-    w.WriteVector2(v);
-  else if constexpr (std::is_same_v<T, engine::Vector3>)
-    w.WriteVector3(v);
-  else if constexpr (std::is_same_v<T, engine::Quaternion>)
-    w.WriteQuaternion(v);
-  else if constexpr (std::is_same_v<T, engine::Color>)
-    w.WriteColor(v);
-  else if constexpr (std::is_same_v<T, SizedArray>)
-    w.WriteSizedArray(v);
-  else
-    w.WriteByteArray(v);
+  w.WriteObject(std::get<I>(s));
 }
 
 template <std::size_t... I>
