@@ -28,16 +28,9 @@ std::optional<ParsedNumber> ParseNumber(std::string_view s) {
   ParsedNumber n;
   size_t i = 0;
   bool sign = false, paren = false, currency = false;
-  auto takeCurrency = [&] {
-    if (!currency && s.substr(i, kCurrency.size()) == kCurrency) {
-      currency = true;
-      i += kCurrency.size();
-      return true;
-    }
-    return false;
-  };
-
-  while (i < s.size()) {
+  // White space, one sign outside parentheses and the currency sign once
+  // may stand on either side of the number.
+  auto takeAround = [&] {
     char c = s[i];
     if (IsSpace(c)) {
       ++i;
@@ -45,11 +38,21 @@ std::optional<ParsedNumber> ParseNumber(std::string_view s) {
       sign = true;
       n.negative = c == '-';
       ++i;
-    } else if (c == '(' && !sign && !paren) {
+    } else if (!currency && s.substr(i, kCurrency.size()) == kCurrency) {
+      currency = true;
+      i += kCurrency.size();
+    } else {
+      return false;
+    }
+    return true;
+  };
+
+  while (i < s.size()) {
+    if (s[i] == '(' && !sign && !paren) {
       paren = true;
       n.negative = true;
       ++i;
-    } else if (!takeCurrency()) {
+    } else if (!takeAround()) {
       break;
     }
   }
@@ -95,17 +98,10 @@ std::optional<ParsedNumber> ParseNumber(std::string_view s) {
 
   bool closed = false;
   while (i < s.size()) {
-    char c = s[i];
-    if (IsSpace(c)) {
-      ++i;
-    } else if ((c == '+' || c == '-') && !sign && !paren) {
-      sign = true;
-      n.negative = c == '-';
-      ++i;
-    } else if (c == ')' && paren && !closed) {
+    if (s[i] == ')' && paren && !closed) {
       closed = true;
       ++i;
-    } else if (!takeCurrency()) {
+    } else if (!takeAround()) {
       return std::nullopt;
     }
   }
