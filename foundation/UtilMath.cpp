@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Transform.h"
 #include "foundation/Util.h"
@@ -23,6 +24,20 @@ int TableIndex(float scaled) {
   double r = RoundHalfEven(scaled);
   if (!(r >= 0)) return 0;
   return r > divisions ? divisions : static_cast<int>(r);
+}
+
+// The square root of a value that must not be negative; one within the
+// zero tolerance counts as 0.
+std::optional<double> NonNegativeRoot(double x) {
+  if (IsZero(x)) return 0.0;
+  if (x < 0) return std::nullopt;
+  return std::sqrt(x);
+}
+
+// The table index of an angle in radians, wrapped into one turn.
+int AngleIndex(float angle) {
+  float wrapped = angle - std::floor(angle / PI2) * PI2;
+  return TableIndex(wrapped * (divisions / PI2));
 }
 
 }  // namespace
@@ -142,20 +157,10 @@ int SolveQuartic(const std::array<double, 5>& c, std::array<double, 4>& s) {
     std::array<double, 3> roots{};
     SolveCubic({1.0 / 2 * r * p - 1.0 / 8 * q * q, -r, -1.0 / 2 * p, 1}, roots);
     double z = roots[0];
-    double u = z * z - r;
-    double v = 2 * z - p;
-    if (IsZero(u))
-      u = 0;
-    else if (u > 0)
-      u = std::sqrt(u);
-    else
-      return 0;
-    if (IsZero(v))
-      v = 0;
-    else if (v > 0)
-      v = std::sqrt(v);
-    else
-      return 0;
+    auto rootU = NonNegativeRoot(z * z - r);
+    auto rootV = NonNegativeRoot(2 * z - p);
+    if (!rootU || !rootV) return 0;
+    double u = *rootU, v = *rootV;
     std::array<double, 2> first{}, second{};
     int n1 = SolveQuadratic({z - u, q < 0 ? -v : v, 1}, first);
     int n2 = SolveQuadratic({z + u, q < 0 ? v : -v, 1}, second);
@@ -174,15 +179,8 @@ float BallisticRange(float speed, float heightDifference, float gravityY) {
   return v / g * (v + std::sqrt(v * v + 2 * g * heightDifference));
 }
 
-float FastSin(float angle) {
-  float wrapped = angle - std::floor(angle / PI2) * PI2;
-  return sinArray[TableIndex(wrapped * (divisions / PI2))];
-}
-
-float FastCos(float angle) {
-  float wrapped = angle - std::floor(angle / PI2) * PI2;
-  return cosArray[TableIndex(wrapped * (divisions / PI2))];
-}
+float FastSin(float angle) { return sinArray[AngleIndex(angle)]; }
+float FastCos(float angle) { return cosArray[AngleIndex(angle)]; }
 
 float FastASin(float x) { return aSinArray[TableIndex((x * 0.5f + 0.5f) * divisions)]; }
 float FastACos(float x) { return aCosArray[TableIndex((x * 0.5f + 0.5f) * divisions)]; }
