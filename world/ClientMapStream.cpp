@@ -30,13 +30,8 @@ bool ClientMapStream::Build(MapScene& scene, RecordWriter& w) {
   w.SeekZero();
   try {
     for (engine::GameObject* o : objects) {
-      std::unique_ptr<Parameters> record;
-      if (auto* s = o->GetComponent<Serialized>()) {
-        if (!s->SendInitial()) continue;
-        record = s->Parameters();
-      } else {
-        record = std::make_unique<PrefabParameters>(*o);
-      }
+      if (auto* s = o->GetComponent<Serialized>(); s && !s->SendInitial()) continue;
+      std::unique_ptr<Parameters> record = MapWriter::RecordOf(*o);
       if (auto* h = dynamic_cast<const HeightmapParameters*>(record.get());
           h && h->pngBytes.bytes &&
           static_cast<int64_t>(h->pngBytes.bytes->size()) > HeightmapParameters::kMaxStreamedPng)

@@ -47,12 +47,8 @@ std::vector<std::unique_ptr<Parameters>> MapWriter::SerializeLevel(bool checkSav
   std::vector<std::unique_ptr<Parameters>> records;
   records.reserve(objects.size());
   for (engine::GameObject* o : objects) {
-    if (auto* s = o->GetComponent<Serialized>()) {
-      if (checkSave) s->CheckSave();
-      records.push_back(s->Parameters());
-    } else {
-      records.push_back(std::make_unique<PrefabParameters>(*o));
-    }
+    if (auto* s = o->GetComponent<Serialized>(); s && checkSave) s->CheckSave();
+    records.push_back(RecordOf(*o));
   }
   return records;
 }
