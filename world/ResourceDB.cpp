@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Util.h"
 #include "world/TemplateLibrary.h"
 
 namespace qw {
@@ -65,9 +66,7 @@ ResourceItem* ResourceDB::GetItem(int32_t id) {
 }
 
 ResourceItem* ResourceDB::GetFolder(const std::string& path) {
-  bool blank = true;
-  for (unsigned char c : path) blank = blank && std::isspace(c);
-  return blank ? &root() : root().GetChild(path);
+  return Util::IsNullOrWhiteSpace(path) ? &root() : root().GetChild(path);
 }
 
 std::vector<ResourceItem*> ResourceDB::GetAllAssets(const std::string& nameFilter) {

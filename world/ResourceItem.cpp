@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/Util.h"
 #include "world/ResourceDB.h"
 #include "world/SceneManager.h"
 #include "world/TemplateLibrary.h"
@@ -9,12 +10,6 @@
 namespace qw {
 
 namespace {
-
-bool IsBlank(const std::string& s) {
-  for (unsigned char c : s)
-    if (!std::isspace(c)) return false;
-  return true;
-}
 
 // Lower-casing independent of the user's language.
 std::string Lower(std::string s) {
@@ -38,7 +33,7 @@ ResourceItem::ResourceItem(ResourceDB& db, const std::string& name_, std::string
 
 void ResourceItem::AddRelationships() {
   if (ID == 0) return;
-  ResourceItem* folder = IsBlank(path) ? &db_->root() : db_->GetFolder(path);
+  ResourceItem* folder = Util::IsNullOrWhiteSpace(path) ? &db_->root() : db_->GetFolder(path);
   if (!folder || folder->type != Type::Folder) {
     folder = db_->GetFolder(ResourceDB::kCustomFolder);
     engine::Log::Warn("[SM] Catalogue folder not found: {0}; {1} is filed under {2}", path, name,
@@ -58,15 +53,15 @@ ResourceItem* ResourceItem::GetChild(const std::string& relativePath) {
   ResourceItem* found = nullptr;
   for (int32_t id : children)
     if (ResourceItem* c = db_->GetItem(id); c && c->name == head) found = c;  // later names win
-  if (found && !IsBlank(rest)) return found->GetChild(rest);
+  if (found && !Util::IsNullOrWhiteSpace(rest)) return found->GetChild(rest);
   return found;
 }
 
 std::vector<ResourceItem*> ResourceItem::GetChildren(const std::string& nameFilter, Type typeFilter,
                                                      bool searchSubFolders) {
   std::vector<ResourceItem*> out;
-  CollectChildren(IsBlank(nameFilter) ? std::string() : Lower(nameFilter), typeFilter,
-                  searchSubFolders, out, 0);
+  CollectChildren(Util::IsNullOrWhiteSpace(nameFilter) ? std::string() : Lower(nameFilter),
+                  typeFilter, searchSubFolders, out, 0);
   return out;
 }
 
@@ -89,7 +84,7 @@ void ResourceItem::CollectChildren(const std::string& lowerName, Type typeFilter
 }
 
 std::string ResourceItem::CataloguePath() const {
-  return IsBlank(path) ? name : path + "\\" + name;
+  return Util::IsNullOrWhiteSpace(path) ? name : path + "\\" + name;
 }
 
 std::shared_ptr<const Template> ResourceItem::LoadRuntime() const {

@@ -1,7 +1,6 @@
 // The shared manager's transport set-up: hosts, connections and peer
 // settings for the client, the server and the master-server link.
 #include <algorithm>
-#include <cctype>
 
 #include "engine/log/Log.h"
 #include "foundation/Util.h"
@@ -11,14 +10,6 @@ namespace qw {
 
 using engine::Log;
 
-namespace {
-bool IsBlank(const std::string& s) {
-  for (unsigned char c : s)
-    if (!std::isspace(c)) return false;
-  return true;
-}
-}  // namespace
-
 std::unique_ptr<engine::NetHost> ShManager::StartHost(int connectionCount, uint16_t port,
                                                       const std::string& hostName) {
   engine::HostSettings settings;
@@ -26,7 +17,7 @@ std::unique_ptr<engine::NetHost> ShManager::StartHost(int connectionCount, uint1
   if (port != 0) {
     settings.bind = true;
     settings.port = port;
-    if (!IsBlank(hostName)) {
+    if (!Util::IsNullOrWhiteSpace(hostName)) {
       if (auto address = engine::ResolveIPv4(hostName))
         settings.bindAddress = *address;
       else
