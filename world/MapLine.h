@@ -1,8 +1,8 @@
 // The text of one map file line: the JSON object of a record, written
 // compactly with every float as the shortest text that reads back to the
 // same 32-bit value (C locale), so a load and a save reproduce a line byte
-// for byte. Also splits a map text into its lines (LF, CR LF or CR).
-// Any thread.
+// for byte. Also splits a map text into its lines (LF, CR LF or CR) and
+// measures the nesting of a JSON text before it is parsed. Any thread.
 #pragma once
 
 #include <string>
@@ -24,6 +24,10 @@ class MapLine {
   }
   // The lines of a text; a line end at the very end adds no empty line.
   static std::vector<std::string_view> Split(std::string_view text);
+  // Whether the JSON text nests arrays and objects deeper than limit.
+  // Parsed values are copied and written recursively, so a file could
+  // otherwise overflow the stack with a few kilobytes of brackets.
+  static bool NestedDeeperThan(std::string_view json, int limit);
 };
 
 }  // namespace qw

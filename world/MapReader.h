@@ -44,6 +44,8 @@ class MapReader {
   // A slice of the read ends once more than this has passed on the engine's
   // real-time clock.
   static constexpr int kSliceMilliseconds = 25;
+  // Records nest three levels; a line nested deeper is refused.
+  static constexpr int kMaxNesting = 64;
 
   // A record with the line it came from (null for records made otherwise).
   struct Entry {

@@ -1,6 +1,7 @@
 #include "world/Template.h"
 
 #include "engine/reflect/Fields.h"
+#include "world/MapLine.h"
 #include "world/TemplateClasses.h"
 
 namespace qw {
@@ -227,6 +228,11 @@ std::shared_ptr<const Template> Template::Parse(const Json& json, const std::str
 
 std::shared_ptr<const Template> Template::ParseText(std::string_view text,
                                                     const std::string& source) {
+  // A child node sits two levels below its parent and children go 32 deep,
+  // so a real template stays well inside this.
+  constexpr int kMaxNesting = 128;
+  if (MapLine::NestedDeeperThan(text, kMaxNesting))
+    Fail(source, "", "nested deeper than " + std::to_string(kMaxNesting) + " levels");
   Json j;
   try {
     j = engine::ParseJson(text, source);

@@ -163,6 +163,11 @@ TEST(MapFile, ReadFailuresNameTheirCauseAndSkipTheCompletion) {
        "[SM] Malformed map line 1", "place index 1000000 out of range"},
       {"noplace", fmt::format("{{\"index\":{},\"placeIndex\":-1}}\n", f.tree),
        "[SM] Malformed map line 1", "place index -1"},
+      // Kept as data, so the line would be copied and written again.
+      {"deep",
+       fmt::format("{{\"index\":{},\"placeIndex\":0,\"extra\":{}{}}}\n", f.guard,
+                   std::string(100000, '['), std::string(100000, ']')),
+       "[SM] Malformed map line 1", "nested deeper than 64 levels"},
   };
   TempDir dir;
   for (const auto& c : cases) {

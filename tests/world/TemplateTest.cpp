@@ -13,6 +13,8 @@ TEST(TemplateFormat, MalformedFilesNameTheFault) {
     const char* json;
     const char* fault;
   };
+  const std::string deep = R"({"name": "A", "sh": {"class": "ShItem", "properties": {"a": )" +
+                           std::string(100000, '[') + std::string(100000, ']') + "}}}";
   const Case cases[] = {
       {R"([1])", "a template is a JSON object"},
       {R"({})", "\"name\" is missing"},
@@ -27,6 +29,7 @@ TEST(TemplateFormat, MalformedFilesNameTheFault) {
        "expected [x, y, z]"},
       {R"({"name": "A", "layer": 40})", "0 to 31"},
       {R"({"name": "A", )", "A.json"},
+      {deep.c_str(), "nested deeper than 128 levels"},
   };
   for (const auto& c : cases) {
     try {
