@@ -38,7 +38,16 @@ T ReadNumber(const Json& j, const char* key, T fallback, const std::string& sour
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return fallback;
   if (!it->is_number()) Fail(source, where, std::string("\"") + key + "\" must be a number");
-  return it->get<T>();
+  if constexpr (std::is_integral_v<T>) {
+    // A plain conversion would wrap a wide integer into range.
+    try {
+      return engine::JsonInteger<T>(*it);
+    } catch (const engine::FieldError&) {
+      Fail(source, where, std::string("\"") + key + "\" is out of range");
+    }
+  } else {
+    return it->get<T>();
+  }
 }
 
 bool ReadBool(const Json& j, const char* key, bool fallback, const std::string& source,

@@ -28,6 +28,9 @@ TEST(TemplateFormat, MalformedFilesNameTheFault) {
       {R"({"name": "A", "children": [{"name": "Seat", "position": [1, 2]}]})",
        "expected [x, y, z]"},
       {R"({"name": "A", "layer": 40})", "0 to 31"},
+      {R"({"name": "A", "layer": 4294967301})", "\"layer\" is out of range"},
+      {R"({"name": "A", "colliders": [{"shape": "capsule", "axis": 1e20}]})",
+       "\"axis\" is out of range"},
       {R"({"name": "A", )", "A.json"},
       {deep.c_str(), "nested deeper than 128 levels"},
   };
