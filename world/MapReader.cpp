@@ -54,8 +54,10 @@ MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
     if (!fits)
       throw MapError(lineNumber, std::string("field \"") + key + "\": expected a 32-bit integer");
   }
-  // The index alone decides the kind the whole line is read as.
-  int32_t index = entry.line.value("index", 0);
+  // The index alone decides the kind the whole line is read as. A null
+  // index reads as a missing one, as every field does.
+  auto found = entry.line.find("index");
+  int32_t index = found == entry.line.end() || found->is_null() ? 0 : found->get<int32_t>();
   const RecordKind& kind = KindOf(index);
   entry.record = RecordKinds::Create(kind.recordType);
   try {

@@ -192,6 +192,20 @@ TEST(MapFile, ReadFailuresNameTheirCauseAndSkipTheCompletion) {
   EXPECT_NE(r.error.find("Missing.qwm"), std::string::npos);
 }
 
+TEST(MapFile, ANullIndexReadsAsAMissingOne) {
+  // A throw here would end the read with neither the completion nor the error.
+  Fixture f;
+  TempDir dir;
+  ASSERT_TRUE(
+      engine::WriteFileAtomic(dir.path / "Null.qwm", "{\"index\":null,\"placeIndex\":0}\n"));
+  engine::LogCapture log;
+  MapReader reader(f.fake);
+  ReadResult r = Read(f.fake, reader, dir.path / "Null.qwm");
+  ASSERT_TRUE(r.completed) << r.error;
+  EXPECT_TRUE(log.Contains("[SM] Cannot find prefab with index: 0"));
+  EXPECT_EQ(f.fake.Names(0), (std::vector<std::string>{"NullObject"}));
+}
+
 TEST(MapFile, FixupsBeyondAPlaceAreLoggedAndTheRestStillRun) {
   Fixture f;
   std::string line = fmt::format(
