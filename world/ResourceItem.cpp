@@ -27,9 +27,7 @@ std::string StripExtension(const std::string& name) {
 }  // namespace
 
 ResourceItem::ResourceItem(ResourceDB& db, const std::string& name_, std::string path_, Type type_)
-    : ID(db.indexID), name(StripExtension(name_)), path(std::move(path_)), type(type_), db_(&db) {
-  db.indexID += 1;
-}
+    : name(StripExtension(name_)), path(std::move(path_)), type(type_), db_(&db) {}
 
 void ResourceItem::AddRelationships() {
   if (ID == 0) return;

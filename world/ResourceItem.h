@@ -18,7 +18,8 @@ class ResourceItem {
  public:
   enum class Type : int { Unknown = 0, Folder = 1, Asset = 2 };
 
-  // Use ResourceDB::CreateItem: it registers the item in the catalogue.
+  // Use ResourceDB::CreateItem: it registers the item in the catalogue and
+  // gives it its ID.
   ResourceItem(ResourceDB& db, const std::string& name, std::string path, Type type);
 
   int32_t ID = 0;
