@@ -28,6 +28,7 @@
 #include "foundation/LayerType.h"
 #include "foundation/SceneSingleton.h"
 #include "world/ApartmentPlace.h"
+#include "world/MapScene.h"
 #include "world/OrderedIndex.h"
 #include "world/Place.h"
 #include "world/SnapshotStorage.h"
@@ -48,8 +49,9 @@ class SceneManager : public SceneSingleton<SceneManager> {
   static constexpr float waterMinZ = -6;
   static constexpr float waterMaxZ = 5;
   // Upper bound of the place count: indices from messages and map files
-  // beyond it are refused, so no input can make unbounded places.
-  static constexpr int kMaxPlaces = 4096;
+  // beyond it are refused, so no input can make unbounded places. The map
+  // code checks the same bound.
+  static constexpr int kMaxPlaces = MapScene::kMaxPlaces;
   static constexpr const char* kPlaceName = "Place";
   static constexpr const char* kNullSprite = "Sprites/Null";
   static constexpr const char* kSnapshotsFile = "snapshots.db";
