@@ -65,7 +65,14 @@ void AddComponent(engine::GameObject& o, const TemplateComponent& c, const Templ
       if (std::find(fields.begin(), fields.end(), it.key()) == fields.end())
         Log::Warn("[SM] Template {0}: {1} has no field \"{2}\"", t.name(), c.className, it.key());
   }
-  // One member at a time, so an error names the property.
+  // All members at once; only a failure is retried one member at a time,
+  // so the error names the property without a copy of each value on every
+  // build.
+  try {
+    e->apply(*component, c.properties);
+    return;
+  } catch (const engine::FieldError&) {
+  }
   for (auto it = c.properties.begin(); it != c.properties.end(); ++it) {
     try {
       e->apply(*component, engine::Json{{it.key(), it.value()}});
