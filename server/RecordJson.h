@@ -1,8 +1,10 @@
 // The JSON documents of the user database's records. Records list their
 // fields once with VisitFields; this codec walks that list. Vectors are
 // stored as arrays [x, y, z] and rotations as [x, y, z, w] (numbers at
-// double precision, read back as single precision), date-times as ISO 8601
-// text in UTC with offset, integer-keyed maps as objects with decimal keys.
+// double precision, read back as single precision; JSON has no NaN or
+// infinity, so such a number is written as null, which reads back as 0),
+// date-times as ISO 8601 text in UTC with offset, integer-keyed maps as
+// objects with decimal keys.
 // A member that is absent keeps the field's default; a member of the wrong
 // type or out of the field's range is a FieldError naming it.
 // Any thread; the database calls it on the main thread.
@@ -100,6 +102,10 @@ class RecordJson {
       if (!j.is_number_integer()) throw FieldError("expected a whole number");
       value = engine::JsonInteger<U>(j);
     } else if constexpr (std::is_floating_point_v<U>) {
+      if (j.is_null()) {
+        value = 0;
+        return;
+      }
       if (!j.is_number()) throw FieldError("expected a number");
       value = static_cast<U>(j.get<double>());
     } else if constexpr (std::is_same_v<U, std::string>) {
