@@ -65,7 +65,7 @@ class RecordJson {
       j = Json::array({double(value.x), double(value.y), double(value.z), double(value.w)});
     } else if constexpr (std::is_same_v<U, DateTime>) {
       j = FormatDateTime(value);
-    } else if constexpr (IsOptional<U>::value) {
+    } else if constexpr (engine::IsOptional<U>::value) {
       if (value) Write(j, *value); else j = nullptr;
     } else if constexpr (IsSharedPtr<U>::value) {
       if (value) Write(j, *value); else j = nullptr;
@@ -122,7 +122,7 @@ class RecordJson {
     } else if constexpr (std::is_same_v<U, DateTime>) {
       if (!j.is_string()) throw FieldError("expected a date-time text");
       value = ParseDateTime(j.get<std::string>());
-    } else if constexpr (IsOptional<U>::value) {
+    } else if constexpr (engine::IsOptional<U>::value) {
       if (j.is_null()) {
         value.reset();
       } else {
@@ -162,8 +162,6 @@ class RecordJson {
   }
 
  private:
-  template <class T> struct IsOptional : std::false_type {};
-  template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
   template <class T> struct IsSharedPtr : std::false_type {};
   template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
   template <class T> struct IsIntMap : std::false_type {};
@@ -187,7 +185,7 @@ class RecordJson {
       auto it = in.find(name);
       if (it == in.end()) return;
       try {
-        if (it->is_null() && !IsOptional<std::remove_cv_t<T>>::value) return;
+        if (it->is_null() && !engine::IsOptional<std::remove_cv_t<T>>::value) return;
         Read(*it, value);
       } catch (const FieldError& e) {
         throw FieldError(std::string(name) + ": " + e.what());
