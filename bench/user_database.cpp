@@ -2,12 +2,9 @@
 // saving and loading a whole account record.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
-
 #include "engine/crypto/PasswordDigest.h"
 #include "server/Driver.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -18,15 +15,6 @@ void BM_PasswordCheck(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(engine::PasswordDigest::Verify(123456789, digest));
 }
 BENCHMARK(BM_PasswordCheck)->Unit(benchmark::kMillisecond);
-
-struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    char tmpl[] = "/tmp/qwbenchXXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-};
 
 User SampleUser() {
   User u;
@@ -45,7 +33,7 @@ User SampleUser() {
 }
 
 void BM_SaveUser(benchmark::State& state) {
-  Folder folder;
+  test::TempDir folder("qwbench");
   Driver db(nullptr, (folder.path / "users.db").string(), "");
   User u = SampleUser();
   for (auto _ : state) benchmark::DoNotOptimize(db.Users->Upsert(u));
@@ -53,7 +41,7 @@ void BM_SaveUser(benchmark::State& state) {
 BENCHMARK(BM_SaveUser)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadUser(benchmark::State& state) {
-  Folder folder;
+  test::TempDir folder("qwbench");
   Driver db(nullptr, (folder.path / "users.db").string(), "");
   User u = SampleUser();
   db.Users->Upsert(u);

@@ -9,6 +9,7 @@
 
 #include "engine/log/Log.h"
 #include "foundation/Paths.h"
+#include "foundation/Util.h"
 
 namespace qw {
 
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 using engine::Log;
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -55,15 +49,15 @@ DatabaseOptions DatabaseOptions::Parse(const std::string& text) {
   while (start <= text.size()) {
     size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
-    std::string part = Trim(std::string_view(text).substr(start, end - start));
+    std::string part(Util::Trim(std::string_view(text).substr(start, end - start)));
     start = end + 1;
     if (part.empty()) continue;
     size_t eq = part.find('=');
-    if (eq == std::string::npos || Trim(part.substr(0, eq)).empty())
+    std::string key(Util::Trim(std::string_view(part).substr(0, eq)));
+    if (eq == std::string::npos || key.empty())
       throw std::invalid_argument("database option text is not Key=Value pairs: \"" +
-                                  part.substr(0, part.find('=')) + "\"");
-    std::string key = Trim(part.substr(0, eq));
-    std::string value = Trim(part.substr(eq + 1));
+                                  part.substr(0, eq) + "\"");
+    std::string value(Util::Trim(std::string_view(part).substr(eq + 1)));
     std::string k = Lower(key);
     if (k == "timeout") {
       options.sqlite.busyTimeoutMs = ParseTimeoutMs(value);

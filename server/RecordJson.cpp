@@ -81,10 +81,7 @@ DateTime ParseDateTime(const std::string& s) {
 
 void RecordJson::ReadFloats(const Json& j, float* out, size_t n) {
   if (!j.is_array() || j.size() != n) throw FieldError("expected an array of " + std::to_string(n) + " numbers");
-  for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) throw FieldError("expected a number");
-    out[i] = static_cast<float>(j[i].get<double>());
-  }
+  for (size_t i = 0; i < n; ++i) Read(j[i], out[i]);
 }
 
 Json RecordJson::ParseIntKey(const std::string& key) {

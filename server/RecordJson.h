@@ -1,8 +1,10 @@
 // The JSON documents of the user database's records. Records list their
 // fields once with VisitFields; this codec walks that list. Vectors are
 // stored as arrays [x, y, z] and rotations as [x, y, z, w] (numbers at
-// double precision, read back as single precision), date-times as ISO 8601
-// text in UTC with offset, integer-keyed maps as objects with decimal keys.
+// double precision, read back as single precision; JSON has no NaN or
+// infinity, so such a number is written as null, which reads back as 0),
+// date-times as ISO 8601 text in UTC with offset, integer-keyed maps as
+// objects with decimal keys.
 // A member that is absent keeps the field's default; a member of the wrong
 // type or out of the field's range is a FieldError naming it.
 // Any thread; the database calls it on the main thread.
@@ -63,7 +65,7 @@ class RecordJson {
       j = Json::array({double(value.x), double(value.y), double(value.z), double(value.w)});
     } else if constexpr (std::is_same_v<U, DateTime>) {
       j = FormatDateTime(value);
-    } else if constexpr (IsOptional<U>::value) {
+    } else if constexpr (engine::IsOptional<U>::value) {
       if (value) Write(j, *value); else j = nullptr;
     } else if constexpr (IsSharedPtr<U>::value) {
       if (value) Write(j, *value); else j = nullptr;
@@ -100,6 +102,10 @@ class RecordJson {
       if (!j.is_number_integer()) throw FieldError("expected a whole number");
       value = engine::JsonInteger<U>(j);
     } else if constexpr (std::is_floating_point_v<U>) {
+      if (j.is_null()) {
+        value = 0;
+        return;
+      }
       if (!j.is_number()) throw FieldError("expected a number");
       value = static_cast<U>(j.get<double>());
     } else if constexpr (std::is_same_v<U, std::string>) {
@@ -116,7 +122,7 @@ class RecordJson {
     } else if constexpr (std::is_same_v<U, DateTime>) {
       if (!j.is_string()) throw FieldError("expected a date-time text");
       value = ParseDateTime(j.get<std::string>());
-    } else if constexpr (IsOptional<U>::value) {
+    } else if constexpr (engine::IsOptional<U>::value) {
       if (j.is_null()) {
         value.reset();
       } else {
@@ -156,8 +162,6 @@ class RecordJson {
   }
 
  private:
-  template <class T> struct IsOptional : std::false_type {};
-  template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
   template <class T> struct IsSharedPtr : std::false_type {};
   template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
   template <class T> struct IsIntMap : std::false_type {};
@@ -181,7 +185,7 @@ class RecordJson {
       auto it = in.find(name);
       if (it == in.end()) return;
       try {
-        if (it->is_null() && !IsOptional<std::remove_cv_t<T>>::value) return;
+        if (it->is_null() && !engine::IsOptional<std::remove_cv_t<T>>::value) return;
         Read(*it, value);
       } catch (const FieldError& e) {
         throw FieldError(std::string(name) + ": " + e.what());

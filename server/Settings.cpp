@@ -46,30 +46,16 @@ class Reader {
       if (!j.is_boolean()) Fail(key, "expected true or false");
       value = j.get<bool>();
     } else if constexpr (std::is_integral_v<U>) {
-      constexpr auto lo = std::numeric_limits<U>::min();
-      constexpr auto hi = std::numeric_limits<U>::max();
-      bool fits;
-      if (j.is_number_unsigned()) {
-        fits = j.get<uint64_t>() <= static_cast<uint64_t>(hi);
-      } else if (j.is_number_integer()) {
-        int64_t v = j.get<int64_t>();
-        fits = v >= static_cast<int64_t>(lo) && (v < 0 || static_cast<uint64_t>(v) <= static_cast<uint64_t>(hi));
-      } else if (j.is_number_float()) {
-        // 1e6 or 5557.0 name whole numbers too.
-        double d = j.get<double>();
-        if (d != std::floor(d)) Fail(key, "expected a whole number");
-        fits = d >= static_cast<double>(lo) && d <= static_cast<double>(hi);
-      } else {
+      // 1e6 or 5557.0 name whole numbers too.
+      if (!j.is_number() || (j.is_number_float() && j.get<double>() != std::floor(j.get<double>())))
         Fail(key, "expected a whole number");
-      }
-      if (!fits)
+      try {
+        value = engine::JsonInteger<U>(j);
+      } catch (const engine::FieldError&) {
+        constexpr auto lo = std::numeric_limits<U>::min();
+        constexpr auto hi = std::numeric_limits<U>::max();
         Fail(key, "out of range (" + std::to_string(+lo) + " to " + std::to_string(+hi) + ")");
-      if (j.is_number_float())
-        value = static_cast<U>(j.get<double>());
-      else if (j.is_number_unsigned())
-        value = static_cast<U>(j.get<uint64_t>());
-      else
-        value = static_cast<U>(j.get<int64_t>());
+      }
     } else if constexpr (std::is_floating_point_v<U>) {
       if (!j.is_number()) Fail(key, "expected a number");
       value = static_cast<U>(j.get<double>());

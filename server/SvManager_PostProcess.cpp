@@ -1,6 +1,7 @@
 // Map post-processing: the placed map becomes a running world and the
 // server opens to clients. Runs once, as the completion of the map read.
 #include <filesystem>
+#include <limits>
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -96,7 +97,11 @@ void SvManager::PostProcess() {
     host = manager->StartHost(kSinglePlayerPeers, kSinglePlayerPort, kSinglePlayerHost);
     StartRoutine(SingleplayerLoop());
   } else {
-    host = manager->StartHost(settings.players + 1, settings.port, settings.hostName);
+    // One peer more than the limit; a limit at the top of the range stays
+    // there, and the transport refuses a count that large.
+    const int peers = settings.players < std::numeric_limits<int>::max() ? settings.players + 1
+                                                                          : settings.players;
+    host = manager->StartHost(peers, settings.port, settings.hostName);
     parts_->MasterLoopStarter(*this);
   }
   if (!host || !host->IsSet()) ForceQuit("Host not set correctly");

@@ -94,12 +94,11 @@ engine::Routine SvManager::TransferFile(engine::PeerId connection,
     // The cap first, so nothing goes out while the server is over it.
     while (!OverTransferLimit() && data.packetCounter < Util::packetLimit) {
       const std::size_t n = std::min(ConnectionData::payloadSize, file.size() - position);
-      std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(position), n, data.payload.begin());
-      position += n;
       Buffers::writer.SeekZero();
       Buffers::writer.WriteClPacket(packet);
       Buffers::writer.WriteInt32(static_cast<std::int32_t>(n));
-      Buffers::writer.WriteBytes(std::span<const std::uint8_t>(data.payload.data(), n));
+      Buffers::writer.WriteBytes(file.subspan(position, n));
+      position += n;
       SendToConnection(connection, Channel::Reliable);
       IncrementBytesSent();
       ++data.packetCounter;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "engine/crypto/PasswordDigest.h"
 #include "engine/db/SqliteDatabase.h"
@@ -282,6 +283,35 @@ TEST(UserDatabase, FullUserRoundTripOnAFreshAndAReopenedFile) {
   EXPECT_EQ(doc["LastUpdated"], "2026-12-27T11:54:22.123+00:00");
   // The value the client sent appears nowhere in the stored record.
   EXPECT_EQ(doc.dump().find("123456789"), std::string::npos);
+}
+
+TEST(UserDatabase, ASavedNumberThatWasNotFiniteReadsBackAsZero) {
+  // JSON has no NaN or infinity: such a number is written as null, and the
+  // account must stay readable after that save.
+  test::TempDir dir;
+  std::string file = (dir.path / "users.db").string();
+  FakeHost host;
+  Driver db(&host, file, "");
+  ASSERT_TRUE(db.Ready());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  User u;
+  u.ID = "Alice";
+  u.Character.Position = {nan, 1, 2};
+  u.Character.Rotation = {0, inf, 0, 1};
+  u.Character.Stats = {nan, 0.5f};
+  u.Character.Health = nan;
+  EXPECT_TRUE(db.Users->Upsert(u));
+  auto doc = engine::ParseJson(RawRead(file, "users", "Alice"), "users");
+  EXPECT_EQ(doc["Character"]["Position"].dump(), "[null,1.0,2.0]");
+  EXPECT_EQ(doc["Character"]["Stats"].dump(), "[null,0.5]");
+
+  auto back = db.Users->FindById("Alice");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Character.Position, (engine::Vector3{0, 1, 2}));
+  EXPECT_EQ(back->Character.Rotation, (engine::Quaternion{0, 0, 0, 1}));
+  EXPECT_EQ(back->Character.Stats, (std::vector<float>{0, 0.5f}));
+  EXPECT_EQ(back->Character.Health, 0);
 }
 
 TEST(UserDatabase, SavingTheSameAccountTwiceKeepsOneRecordWithTheLastTime) {

@@ -257,6 +257,16 @@ TEST_F(ServerManager, AMapThatCannotBeStreamedEndsTheStart) {
   EXPECT_EQ(sv->Host(), nullptr);
 }
 
+TEST_F(ServerManager, APlayerLimitAtTheTopOfItsRangeEndsTheStartWithoutOverflow) {
+  // The host holds one peer more than the limit; that sum must not wrap.
+  WriteSettings(R"({"port": 0, "hostName": "127.0.0.1", "players": 2147483647})");
+  AddMap("Default");
+  LogCapture log;
+  EXPECT_EQ(Start(), 1);
+  EXPECT_TRUE(log.Contains("[SVR] Host not set correctly. Closing in 2000ms.."));
+  EXPECT_EQ(sv->Host(), nullptr);
+}
+
 TEST_F(ServerManager, ShutdownWithAndWithoutAReason) {
   WriteSettings(R"({"port": 0, "hostName": "127.0.0.1", "cef": true,
                     "http": {"port": 0, "internalHost": "127.0.0.1"}})");
