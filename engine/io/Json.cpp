@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <utility>
+
 #include "engine/io/Files.h"
 
 namespace qw::engine {
@@ -14,22 +17,61 @@ JsonError::JsonError(std::string source, int line, int column, const std::string
       column_(column),
       reason_(reason) {}
 
+namespace {
+
+// Deeper documents are refused: the library parses any depth, but copying
+// or writing one recurses once per level and would overflow the stack.
+constexpr int kMaxDepth = 512;
+
+// The 1-based line and column of text[at].
+std::pair<int, int> LineAndColumn(std::string_view text, size_t at) {
+  int line = 1, column = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+// Where the nesting first goes past kMaxDepth, if it does.
+std::optional<size_t> TooDeepAt(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Json ParseJson(std::string_view text, const std::string& source) {
+  if (auto at = TooDeepAt(text)) {
+    auto [line, column] = LineAndColumn(text, *at);
+    throw JsonError(source, line, column,
+                    fmt::format("nested deeper than {} levels", kMaxDepth));
+  }
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& e) {
     // e.byte is 1-based and points just past the offending character.
-    size_t at = e.byte > 0 ? e.byte - 1 : 0;
-    if (at > text.size()) at = text.size();
-    int line = 1, column = 1;
-    for (size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
+    auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
     std::string reason = e.what();
     // Drop the library's own "[json.exception.parse_error.101] " prefix.
     if (auto p = reason.find("] "); p != std::string::npos) reason = reason.substr(p + 2);

@@ -28,7 +28,8 @@ class JsonError : public std::runtime_error {
   std::string reason_;
 };
 
-// Parses text; source names it in errors (a path or "<stream>").
+// Parses text; source names it in errors (a path or "<stream>"). Arrays
+// and objects nested more than 512 deep are refused.
 Json ParseJson(std::string_view text, const std::string& source);
 // Reads and parses a file; a missing file is a JsonError with line 0.
 Json ReadJsonFile(const std::filesystem::path& path);

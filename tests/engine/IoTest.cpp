@@ -30,6 +30,22 @@ TEST(Json, BrokenFileReportsPathAndLine) {
   EXPECT_THROW(ReadJsonFile(dir.path / "missing.json"), JsonError);
 }
 
+TEST(Json, NestingTooDeepToCopyIsRefusedWithItsLine) {
+  const std::string deep = "{\"a\":\n" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  try {
+    ParseJson(deep, "deep.json");
+    FAIL() << "no error";
+  } catch (const JsonError& e) {
+    EXPECT_EQ(e.line(), 2);
+  }
+  // Brackets in texts are not nesting; moderate depth parses and copies.
+  Json text = ParseJson("[\"" + std::string(100000, '[') + "\\\"{\"]", "t");
+  EXPECT_EQ(text[0].get<std::string>().size(), 100002u);
+  Json nested = ParseJson(std::string(500, '[') + std::string(500, ']'), "t");
+  Json copy = nested;
+  EXPECT_EQ(copy.dump().size(), 1000u);
+}
+
 TEST(Md5, KnownDigests) {
   EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(Md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
