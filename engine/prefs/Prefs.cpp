@@ -2,6 +2,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/reflect/Fields.h"
 
 namespace qw::engine {
 
@@ -37,7 +38,11 @@ void Prefs::Load() {
 int Prefs::GetInt(const std::string& key, int defaultValue) const {
   auto it = values_.find(key);
   if (it == values_.end() || !it->is_number()) return defaultValue;
-  return it->is_number_integer() ? it->get<int>() : static_cast<int>(it->get<double>());
+  try {
+    return JsonInteger<int>(*it);
+  } catch (const FieldError&) {
+    return defaultValue;  // does not fit an int
+  }
 }
 
 float Prefs::GetFloat(const std::string& key, float defaultValue) const {

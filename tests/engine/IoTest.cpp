@@ -76,6 +76,13 @@ TEST(Prefs, RoundTripDefaultsAndProtectedSecrets) {
   struct stat st {};
   ASSERT_EQ(stat((dir.path / "credentials.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A number an int cannot hold reads as the default; a fraction is cut off.
+  ASSERT_TRUE(WriteFileAtomic(dir.path / "prefs.json",
+                              R"({"Huge": 1e30, "Wide": 10000000000, "Half": -2.5})"));
+  p.Load();
+  EXPECT_EQ(p.GetInt("Huge", 7), 7);
+  EXPECT_EQ(p.GetInt("Wide", 7), 7);
+  EXPECT_EQ(p.GetInt("Half", 7), -2);
 }
 
 struct BaseRecord {
