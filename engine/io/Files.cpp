@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <utility>
 
 namespace qw::engine {
 
@@ -71,7 +72,7 @@ std::optional<std::string> ReadFile(const fs::path& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) return std::nullopt;
-  return ss.str();
+  return std::move(ss).str();  // takes the buffer instead of copying it
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view data, std::optional<fs::perms> perms) {
