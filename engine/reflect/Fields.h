@@ -37,15 +37,6 @@ inline void ToJsonValue(const Vector3& v, Json& j) { j = Json{{"x", v.x}, {"y", 
 inline void ToJsonValue(const Quaternion& q, Json& j) {
   j = Json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
 }
-inline void FromJsonValue(const Json& j, Vector2& v) {
-  v = {j.value("x", 0.0f), j.value("y", 0.0f)};
-}
-inline void FromJsonValue(const Json& j, Vector3& v) {
-  v = {j.value("x", 0.0f), j.value("y", 0.0f), j.value("z", 0.0f)};
-}
-inline void FromJsonValue(const Json& j, Quaternion& q) {
-  q = {j.value("x", 0.0f), j.value("y", 0.0f), j.value("z", 0.0f), j.value("w", 1.0f)};
-}
 
 // The JSON number as an integer of type I. A value that does not fit (or
 // is not finite) is a FieldError: converting it would be undefined, and map
@@ -70,6 +61,34 @@ I JsonInteger(const Json& j) {
     return static_cast<I>(d);
   }
   throw FieldError("expected a number");
+}
+
+// The JSON number as a float or double. One beyond the type's range is a
+// FieldError: converting it would be undefined.
+template <class F>
+F JsonFloat(const Json& j) {
+  if (!j.is_number()) throw FieldError("expected a number");
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<F>::max())) throw FieldError("number out of range");
+  return static_cast<F>(d);
+}
+
+// A number member of an object; fallback when it is missing.
+inline float FloatMember(const Json& j, const char* key, float fallback) {
+  if (!j.is_object()) throw FieldError("expected an object");
+  auto it = j.find(key);
+  return it == j.end() ? fallback : JsonFloat<float>(*it);
+}
+
+inline void FromJsonValue(const Json& j, Vector2& v) {
+  v = {FloatMember(j, "x", 0.0f), FloatMember(j, "y", 0.0f)};
+}
+inline void FromJsonValue(const Json& j, Vector3& v) {
+  v = {FloatMember(j, "x", 0.0f), FloatMember(j, "y", 0.0f), FloatMember(j, "z", 0.0f)};
+}
+inline void FromJsonValue(const Json& j, Quaternion& q) {
+  q = {FloatMember(j, "x", 0.0f), FloatMember(j, "y", 0.0f), FloatMember(j, "z", 0.0f),
+       FloatMember(j, "w", 1.0f)};
 }
 
 template <class T>
@@ -132,6 +151,8 @@ class JsonReadVisitor {
       Read(*it, value);
     } catch (const nlohmann::json::exception& e) {
       throw FieldError(std::string("field \"") + name + "\": " + e.what());
+    } catch (const FieldError& e) {
+      throw FieldError(std::string("field \"") + name + "\": " + e.what());
     }
   }
 
@@ -146,8 +167,7 @@ class JsonReadVisitor {
     } else if constexpr (std::is_integral_v<U>) {
       value = JsonInteger<U>(j);
     } else if constexpr (std::is_arithmetic_v<U>) {
-      if (!j.is_number()) throw FieldError("expected a number");
-      value = j.get<U>();
+      value = JsonFloat<U>(j);
     } else if constexpr (std::is_same_v<U, std::string>) {
       if (!j.is_string()) throw FieldError("expected a text");
       value = j.get<std::string>();

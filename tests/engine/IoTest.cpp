@@ -131,21 +131,28 @@ TEST(Reflection, FieldsListedOnceBaseFirst) {
 struct SmallRecord {
   uint8_t count = 0;
   int id = 0;
+  float scale = 1;
+  Vector3 at;
   template <class V>
   void VisitFields(V& v) {
     v("count", count);
     v("id", id);
+    v("scale", scale);
+    v("at", at);
   }
 };
 
 TEST(Reflection, NumbersThatDoNotFitTheFieldAreRefused) {
   SmallRecord r;
   for (const char* text : {R"({"count":300})", R"({"count":-1})", R"({"id":1e30})",
-                           R"({"id":4294967296})"})
+                           R"({"id":4294967296})", R"({"scale":1e39})", R"({"at":{"y":-1e39}})",
+                           R"({"at":{"x":"1"}})", R"({"at":[1,2,3]})"})
     EXPECT_THROW(FromJson(ParseJson(text, "t"), r), FieldError) << text;
-  FromJson(ParseJson(R"({"count":255,"id":-7.9})", "t"), r);
+  FromJson(ParseJson(R"({"count":255,"id":-7.9,"scale":3e38,"at":{"z":2}})", "t"), r);
   EXPECT_EQ(r.count, 255);
   EXPECT_EQ(r.id, -7);
+  EXPECT_FLOAT_EQ(r.scale, 3e38f);
+  EXPECT_EQ(r.at, (Vector3{0, 0, 2}));
 }
 
 TEST(Reflection, ClassRegistryBuildsByNameAndKnowsBases) {
