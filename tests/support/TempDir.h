@@ -4,8 +4,12 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "engine/io/Files.h"
 
 namespace qw::test {
 
@@ -22,6 +26,12 @@ struct TempDir {
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
+
+  // Writes a file at a path relative to the folder, making the folders on
+  // the way; false when it cannot be written.
+  bool Write(const std::string& rel, const std::string& text) const {
+    return engine::WriteFileAtomic(path / rel, text);
+  }
 };
 
 }  // namespace qw::test
