@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <optional>
 #include <utility>
 
 #include "engine/io/Files.h"
@@ -19,10 +18,6 @@ JsonError::JsonError(std::string source, int line, int column, const std::string
 
 namespace {
 
-// Deeper documents are refused: the library parses any depth, but copying
-// or writing one recurses once per level and would overflow the stack.
-constexpr int kMaxDepth = 512;
-
 // The 1-based line and column of text[at].
 std::pair<int, int> LineAndColumn(std::string_view text, size_t at) {
   int line = 1, column = 1;
@@ -37,8 +32,9 @@ std::pair<int, int> LineAndColumn(std::string_view text, size_t at) {
   return {line, column};
 }
 
-// Where the nesting first goes past kMaxDepth, if it does.
-std::optional<size_t> TooDeepAt(std::string_view text) {
+}  // namespace
+
+std::optional<size_t> JsonTooDeepAt(std::string_view text, int limit) {
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -51,7 +47,7 @@ std::optional<size_t> TooDeepAt(std::string_view text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return i;
+      if (++depth > limit) return i;
     } else if (c == ']' || c == '}') {
       --depth;
     }
@@ -59,13 +55,10 @@ std::optional<size_t> TooDeepAt(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace
-
-Json ParseJson(std::string_view text, const std::string& source) {
-  if (auto at = TooDeepAt(text)) {
+Json ParseJson(std::string_view text, const std::string& source, int maxDepth) {
+  if (auto at = JsonTooDeepAt(text, maxDepth)) {
     auto [line, column] = LineAndColumn(text, *at);
-    throw JsonError(source, line, column,
-                    fmt::format("nested deeper than {} levels", kMaxDepth));
+    throw JsonError(source, line, column, fmt::format("nested deeper than {} levels", maxDepth));
   }
   try {
     return Json::parse(text.begin(), text.end());

@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,9 +30,18 @@ class JsonError : public std::runtime_error {
   std::string reason_;
 };
 
-// Parses text; source names it in errors (a path or "<stream>"). Arrays
-// and objects nested more than 512 deep are refused.
-Json ParseJson(std::string_view text, const std::string& source);
+// The deepest nesting of arrays and objects ParseJson takes by default: the
+// library parses any depth, but copying or writing a value recurses once
+// per level and would overflow the stack.
+constexpr int kMaxJsonDepth = 512;
+
+// Where the text first nests arrays and objects deeper than limit, if it
+// does; brackets inside texts do not count.
+std::optional<size_t> JsonTooDeepAt(std::string_view text, int limit);
+
+// Parses text; source names it in errors (a path or "<stream>"). Nesting
+// deeper than maxDepth is an error too.
+Json ParseJson(std::string_view text, const std::string& source, int maxDepth = kMaxJsonDepth);
 // Reads and parses a file; a missing file is a JsonError with line 0.
 Json ReadJsonFile(const std::filesystem::path& path);
 

@@ -44,6 +44,10 @@ TEST(Json, NestingTooDeepToCopyIsRefusedWithItsLine) {
   Json nested = ParseJson(std::string(500, '[') + std::string(500, ']'), "t");
   Json copy = nested;
   EXPECT_EQ(copy.dump().size(), 1000u);
+  // A caller may set a tighter limit.
+  EXPECT_EQ(JsonTooDeepAt(R"(["[[",[[]]])", 2), 7u);
+  EXPECT_FALSE(JsonTooDeepAt(R"(["[[",[[]]])", 3));
+  EXPECT_THROW(ParseJson("[[[]]]", "t", 2), JsonError);
 }
 
 TEST(Md5, KnownDigests) {
