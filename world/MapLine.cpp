@@ -125,25 +125,4 @@ std::vector<std::string_view> MapLine::Split(std::string_view text) {
   return lines;
 }
 
-bool MapLine::NestedDeeperThan(std::string_view json, int limit) {
-  int depth = 0;
-  bool inText = false;
-  for (size_t i = 0; i < json.size(); ++i) {
-    char c = json[i];
-    if (inText) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inText = false;
-    } else if (c == '"') {
-      inText = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 }  // namespace qw

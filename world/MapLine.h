@@ -24,10 +24,6 @@ class MapLine {
   }
   // The lines of a text; a line end at the very end adds no empty line.
   static std::vector<std::string_view> Split(std::string_view text);
-  // Whether the JSON text nests arrays and objects deeper than limit.
-  // Parsed values are copied and written recursively, so a file could
-  // otherwise overflow the stack with a few kilobytes of brackets.
-  static bool NestedDeeperThan(std::string_view json, int limit);
 };
 
 }  // namespace qw

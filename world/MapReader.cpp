@@ -34,7 +34,7 @@ const RecordKind& MapReader::KindOf(int32_t index) {
 }
 
 MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
-  if (MapLine::NestedDeeperThan(text, kMaxNesting))
+  if (engine::JsonTooDeepAt(text, kMaxNesting))
     throw MapError(lineNumber, "nested deeper than " + std::to_string(kMaxNesting) + " levels");
   Entry entry;
   try {

@@ -240,11 +240,9 @@ std::shared_ptr<const Template> Template::ParseText(std::string_view text,
   // A child node sits two levels below its parent and children go 32 deep,
   // so a real template stays well inside this.
   constexpr int kMaxNesting = 128;
-  if (MapLine::NestedDeeperThan(text, kMaxNesting))
-    Fail(source, "", "nested deeper than " + std::to_string(kMaxNesting) + " levels");
   Json j;
   try {
-    j = engine::ParseJson(text, source);
+    j = engine::ParseJson(text, source, kMaxNesting);
   } catch (const engine::JsonError& e) {
     throw TemplateError(e.what());
   }

@@ -260,8 +260,8 @@ TEST(MapRecords, LineNumbersAreShortestFloatTexts) {
   EXPECT_EQ(MapLine::Split("a\n"), (std::vector<std::string_view>{"a"}));
   EXPECT_TRUE(MapLine::Split("").empty());
   // Brackets inside texts, escaped quotes among them, do not nest.
-  EXPECT_FALSE(MapLine::NestedDeeperThan(R"({"a":[{}],"b":"[[\"{{","c":[]})", 3));
-  EXPECT_TRUE(MapLine::NestedDeeperThan(R"({"a":[{}],"b":"[[\"{{","c":[]})", 2));
+  EXPECT_FALSE(engine::JsonTooDeepAt(R"({"a":[{}],"b":"[[\"{{","c":[]})", 3));
+  EXPECT_TRUE(engine::JsonTooDeepAt(R"({"a":[{}],"b":"[[\"{{","c":[]})", 2));
 }
 
 }  // namespace
