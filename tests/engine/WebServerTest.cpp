@@ -4,21 +4,13 @@
 
 #include "engine/io/Files.h"
 #include "engine/web/StaticWebServer.h"
+#include "tests/support/TempDir.h"
 
 namespace qw::engine {
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/qwwebXXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
 TEST(StaticWebServer, ServesTheFolderFromMemoryAndNothingOutsideIt) {
-  TempDir dir;
+  test::TempDir dir;
   fs::create_directories(dir.path / "www" / "css");
   WriteFileAtomic(dir.path / "www" / "index.html", "<p>hello</p>");
   WriteFileAtomic(dir.path / "www" / "css" / "site.css", "p{}");
@@ -54,7 +46,7 @@ TEST(StaticWebServer, ServesTheFolderFromMemoryAndNothingOutsideIt) {
 }
 
 TEST(StaticWebServer, HttpsWithoutACertificateIsRefused) {
-  TempDir dir;
+  test::TempDir dir;
   StaticWebServer server({.host = "127.0.0.1", .port = 0, .https = true, .folder = dir.path});
   EXPECT_FALSE(server.Start());
   EXPECT_FALSE(server.Running());

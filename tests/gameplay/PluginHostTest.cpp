@@ -12,6 +12,7 @@
 #include "server/gameplay/GameSourceHandler.h"
 #include "server/gameplay/QWAPI.h"
 #include "tests/gameplay/fixtures/FixtureTrace.h"
+#include "tests/support/TempDir.h"
 
 namespace qw {
 namespace {
@@ -24,8 +25,6 @@ using engine::LogCapture;
 class PluginHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qwpluginsXXXXXX";
-    root = mkdtemp(tmpl);
     fs::create_directories(root / "Plugins");
     engine::SetProgramDirOverride(root);
     Paths::Rebuild();
@@ -37,7 +36,6 @@ class PluginHost : public ::testing::Test {
     EventsHandler::Clear();
     engine::SetProgramDirOverride({});
     Paths::Rebuild();
-    fs::remove_all(root);
   }
 
   // Copies a built fixture module to Plugins/<folder>/<as>.
@@ -67,7 +65,8 @@ class PluginHost : public ::testing::Test {
     return n;
   }
 
-  fs::path root;
+  test::TempDir dir{"qwplugins"};
+  const fs::path root = dir.path;
 };
 
 TEST(PluginFileOrder, CaseInsensitiveWithLowerCaseFirstOnTies) {

@@ -15,6 +15,7 @@
 #include "engine/io/Files.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
+#include "tests/support/TempDir.h"
 #include "world/ClientCoreService.h"
 #include "world/InterfaceService.h"
 #include "world/PlaceEntity.h"
@@ -28,19 +29,6 @@
 namespace qw::test {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/qwworldXXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  void Write(const std::string& rel, const std::string& text) const {
-    fs::create_directories((path / rel).parent_path());
-    engine::WriteFileAtomic(path / rel, text);
-  }
-};
 
 class FakeEntity : public engine::Component, public PlaceEntity {
  public:
