@@ -14,6 +14,7 @@
 #include "foundation/Buffers.h"
 #include "foundation/DisconnectTypes.h"
 #include "foundation/UtilNet.h"
+#include "tests/support/NetPump.h"
 
 namespace qw {
 namespace {
@@ -23,45 +24,10 @@ using engine::NetEventType;
 using engine::NetHost;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Seen {
-  NetEvent event;
-  Bytes packet;
-};
-
-// Services the hosts without waiting until `done` holds or the time is up,
-// keeping every event.
-bool Pump(std::vector<std::pair<NetHost*, std::vector<Seen>*>> hosts,
-          const std::function<bool()>& done,
-          std::chrono::milliseconds limit = std::chrono::seconds(3)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (auto& [host, seen] : hosts) {
-      NetEvent ev;
-      while (host->Service(ev) > 0)
-        seen->push_back({ev, Bytes(ev.packet.begin(), ev.packet.end())});
-    }
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
-const Seen* Find(const std::vector<Seen>& seen, NetEventType type, std::size_t nth = 0) {
-  for (const auto& s : seen)
-    if (s.event.type == type && nth-- == 0) return &s;
-  return nullptr;
-}
-
-std::unique_ptr<NetHost> LoopbackServer() {
-  engine::HostSettings s;
-  s.peerCount = 4;
-  s.bind = true;
-  s.bindAddress = "127.0.0.1";
-  auto host = engine::CreateEnetHost(s);
-  EXPECT_TRUE(host->IsSet()) << host->Error();
-  EXPECT_NE(host->Port(), 0);
-  return host;
-}
+using test::Find;
+using test::LoopbackServer;
+using test::Pump;
+using test::Seen;
 
 TEST(Transport, LoopbackConnectExchangeAndDisconnect) {
   auto server = LoopbackServer();
