@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/io/Files.h"
+
 namespace qw::engine {
 
 namespace {
@@ -18,17 +20,6 @@ constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 // Bounds a stored count so a tampered record cannot stall the server.
 constexpr int kMaxIterations = 10'000'000;
-
-std::string Hex(const unsigned char* bytes, size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(n * 2);
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(digits[bytes[i] >> 4]);
-    out.push_back(digits[bytes[i] & 15]);
-  }
-  return out;
-}
 
 bool FromHex(std::string_view text, std::vector<unsigned char>& out) {
   if (text.empty() || text.size() % 2) return false;
@@ -42,15 +33,17 @@ bool FromHex(std::string_view text, std::vector<unsigned char>& out) {
   return true;
 }
 
-std::array<unsigned char, kHashBytes> Derive(int32_t value, const unsigned char* salt, size_t saltSize,
-                                             int iterations) {
+std::array<unsigned char, kHashBytes> Derive(int32_t value, const unsigned char* salt,
+                                             size_t saltSize, int iterations) {
   // The value as its four little-endian bytes, as it travels on the wire.
   uint32_t u = static_cast<uint32_t>(value);
   const unsigned char input[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                                  static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+                                  static_cast<unsigned char>(u >> 16),
+                                  static_cast<unsigned char>(u >> 24)};
   std::array<unsigned char, kHashBytes> hash{};
-  if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(input), sizeof input, salt, static_cast<int>(saltSize),
-                        iterations, EVP_sha256(), static_cast<int>(hash.size()), hash.data()) != 1)
+  if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(input), sizeof input, salt,
+                        static_cast<int>(saltSize), iterations, EVP_sha256(),
+                        static_cast<int>(hash.size()), hash.data()) != 1)
     throw std::runtime_error("PBKDF2 failed");
   return hash;
 }
@@ -58,12 +51,13 @@ std::array<unsigned char, kHashBytes> Derive(int32_t value, const unsigned char*
 }  // namespace
 
 std::string PasswordDigest::Make(int32_t passwordValue, int iterations) {
-  if (iterations < 1 || iterations > kMaxIterations) throw std::invalid_argument("iteration count out of range");
+  if (iterations < 1 || iterations > kMaxIterations)
+    throw std::invalid_argument("iteration count out of range");
   unsigned char salt[kSaltBytes];
   if (RAND_bytes(salt, sizeof salt) != 1) throw std::runtime_error("no random bytes for a salt");
   auto hash = Derive(passwordValue, salt, sizeof salt, iterations);
-  return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + Hex(salt, sizeof salt) + "$" +
-         Hex(hash.data(), hash.size());
+  return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + ToHex(salt) + "$" +
+         ToHex(hash);
 }
 
 bool PasswordDigest::Verify(int32_t passwordValue, std::string_view digest) {
@@ -83,7 +77,8 @@ bool PasswordDigest::Verify(int32_t passwordValue, std::string_view digest) {
       iterations > kMaxIterations)
     return false;
   std::vector<unsigned char> salt, stored;
-  if (!FromHex(saltHex, salt) || !FromHex(hashHex, stored) || stored.size() != kHashBytes) return false;
+  if (!FromHex(saltHex, salt) || !FromHex(hashHex, stored) || stored.size() != kHashBytes)
+    return false;
   auto hash = Derive(passwordValue, salt.data(), salt.size(), iterations);
   return CRYPTO_memcmp(hash.data(), stored.data(), kHashBytes) == 0;
 }

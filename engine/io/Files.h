@@ -28,6 +28,8 @@ bool WriteFileAtomic(const fs::path& path, std::string_view data,
                      std::optional<fs::perms> perms = std::nullopt);
 
 // MD5 as 32 lower-case hexadecimal digits.
+// Lower-case hexadecimal, two digits per byte.
+std::string ToHex(std::span<const unsigned char> bytes);
 std::string Md5Hex(std::span<const unsigned char> bytes);
 std::string Md5Hex(std::string_view text);
 
