@@ -13,9 +13,9 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Json.h"
 #include "foundation/Util.h"
+#include "tests/world/FakeMapScene.h"
 #include "world/MapLine.h"
 #include "world/MapReader.h"
-#include "tests/world/FakeMapScene.h"
 
 namespace {
 

@@ -23,13 +23,13 @@ struct Crime {
         index(index_) {}
 
   std::string crimeName;
-  bool witness = false;     // the crime needs a witness
-  float repeatDelay = 0;    // seconds
+  bool witness = false;   // the crime needs a witness
+  float repeatDelay = 0;  // seconds
   int fine = 0;
   int experiencePenalty = 0;
-  float expiration = 0;     // seconds
-  float jailtime = 0;       // seconds
-  uint8_t index = 0;        // a CrimeIndex value
+  float expiration = 0;  // seconds
+  float jailtime = 0;    // seconds
+  uint8_t index = 0;     // a CrimeIndex value
 };
 
 }  // namespace qw

@@ -107,11 +107,11 @@ class CustomData {
   template <class T>
   int OnUpdate(const std::string& key, std::function<void(const T*, const T*)> handler) {
     if (IsBlank(key) || !handler) return 0;
-    return Subscribe([key, handler](const std::string& k, const CustomValue& now,
-                                    const CustomValue& before) {
-      if (k != key) return;
-      handler(Typed<T>(k, now), Typed<T>(k, before));
-    });
+    return Subscribe(
+        [key, handler](const std::string& k, const CustomValue& now, const CustomValue& before) {
+          if (k != key) return;
+          handler(Typed<T>(k, now), Typed<T>(k, before));
+        });
   }
 
   int Subscribe(UpdateEvent::Target handler) { return OnDataUpdate.Add(std::move(handler)); }

@@ -22,12 +22,12 @@ namespace qw {
 template <class T>
 constexpr bool IsJsonWritable() {
   using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, engine::Json> || std::is_arithmetic_v<U> ||
-                std::is_enum_v<U> || std::is_same_v<U, std::string>)
+  if constexpr (std::is_same_v<U, engine::Json> || std::is_arithmetic_v<U> || std::is_enum_v<U> ||
+                std::is_same_v<U, std::string>)
     return true;
   else if constexpr (requires(const U& v, engine::Json& j) { ToJsonValue(v, j); })
     return true;
-  else if constexpr (requires(U& v, engine::JsonWriteVisitor& w) { v.VisitFields(w); })
+  else if constexpr (requires(U & v, engine::JsonWriteVisitor & w) { v.VisitFields(w); })
     return true;
   else if constexpr (std::ranges::range<U>)
     return IsJsonWritable<std::ranges::range_value_t<U>>();
@@ -38,14 +38,14 @@ constexpr bool IsJsonWritable() {
 template <class T>
 constexpr bool IsJsonReadable() {
   using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, engine::Json> || std::is_arithmetic_v<U> ||
-                std::is_enum_v<U> || std::is_same_v<U, std::string>)
+  if constexpr (std::is_same_v<U, engine::Json> || std::is_arithmetic_v<U> || std::is_enum_v<U> ||
+                std::is_same_v<U, std::string>)
     return std::is_default_constructible_v<U>;
   else if constexpr (requires(const engine::Json& j, U& v) { FromJsonValue(j, v); })
     return std::is_default_constructible_v<U>;
-  else if constexpr (requires(U& v, engine::JsonReadVisitor& r) { v.VisitFields(r); })
+  else if constexpr (requires(U & v, engine::JsonReadVisitor & r) { v.VisitFields(r); })
     return std::is_default_constructible_v<U>;
-  else if constexpr (requires(U& v) {
+  else if constexpr (requires(U & v) {
                        v.clear();
                        typename U::value_type;
                        v.push_back(std::declval<typename U::value_type>());
@@ -58,15 +58,14 @@ constexpr bool IsJsonReadable() {
 class CustomValue {
  public:
   CustomValue() = default;
-  CustomValue(std::nullptr_t) {}  // NOLINT: none
+  CustomValue(std::nullptr_t) {}                                     // NOLINT: none
   CustomValue(const char* text) : CustomValue(std::string(text)) {}  // NOLINT
   template <class T>
-    requires(!std::is_same_v<std::decay_t<T>, CustomValue> &&
-             !std::is_same_v<std::decay_t<T>, std::nullptr_t> &&
-             !std::is_same_v<std::decay_t<T>, const char*> &&
-             !std::is_same_v<std::decay_t<T>, char*> &&
-             std::is_copy_constructible_v<std::decay_t<T>>)
-  CustomValue(T&& value)  // NOLINT: any value converts, as it does for a bag
+  requires(!std::is_same_v<std::decay_t<T>, CustomValue> &&
+           !std::is_same_v<std::decay_t<T>, std::nullptr_t> &&
+           !std::is_same_v<std::decay_t<T>, const char*> &&
+           !std::is_same_v<std::decay_t<T>, char*> && std::is_copy_constructible_v<std::decay_t<T>>)
+      CustomValue(T&& value)  // NOLINT: any value converts, as it does for a bag
       : holder_(std::make_shared<Typed<std::decay_t<T>>>(std::forward<T>(value))) {}
 
   bool has_value() const { return holder_ != nullptr; }

@@ -32,10 +32,24 @@ enum class StanceIndex : int {
 enum class DamageIndex : int { Null = 0, Melee = 1, Gun = 2, Random = 3, Collision = 4, Stun = 5 };
 
 // Job groups.
-enum class GroupIndex : int { Citizen = 0, Criminal = 1, LawEnforcement = 2, Prisoner = 3, Gang = 4 };
+enum class GroupIndex : int {
+  Citizen = 0,
+  Criminal = 1,
+  LawEnforcement = 2,
+  Prisoner = 3,
+  Gang = 4
+};
 
 // Injured body part; Count is the number of parts.
-enum class BodyPart : int { Null = -1, Head = 0, Chest = 1, Abdomen = 2, Arms = 3, Legs = 4, Count = 5 };
+enum class BodyPart : int {
+  Null = -1,
+  Head = 0,
+  Chest = 1,
+  Abdomen = 2,
+  Arms = 3,
+  Legs = 4,
+  Count = 5
+};
 
 enum class BodyEffect : int {
   Null = -1,

@@ -31,8 +31,7 @@ class FileWatcher {
   // read() runs at once and then on the watcher's thread after each change;
   // apply() gets its result at once and then on the main thread.
   template <class T>
-  static std::unique_ptr<FileWatcher> Reading(const std::string& filePath,
-                                              std::function<T()> read,
+  static std::unique_ptr<FileWatcher> Reading(const std::string& filePath, std::function<T()> read,
                                               std::function<void(T)> apply) {
     auto change = [read, apply]() -> Callback {
       auto value = std::make_shared<T>(read());

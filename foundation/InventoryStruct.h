@@ -9,7 +9,8 @@ namespace qw {
 
 struct InventoryStruct {
   InventoryStruct() = default;
-  InventoryStruct(std::string itemName_, int count_) : itemName(std::move(itemName_)), count(count_) {}
+  InventoryStruct(std::string itemName_, int count_)
+      : itemName(std::move(itemName_)), count(count_) {}
   bool operator==(const InventoryStruct&) const = default;
 
   template <class V>

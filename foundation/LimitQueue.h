@@ -32,8 +32,8 @@ class LimitQueue {
   }
 
   int limit;
-  float timeout;                            // seconds
-  std::deque<std::pair<K, double>> items;   // oldest first: key, game time
+  float timeout;                           // seconds
+  std::deque<std::pair<K, double>> items;  // oldest first: key, game time
 };
 
 }  // namespace qw

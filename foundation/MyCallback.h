@@ -26,9 +26,9 @@ class Callback {
 
   Callback() = default;
   template <class F>
-    requires(std::is_invocable_r_v<R, F&, Args...> &&
-             !std::is_same_v<std::remove_cvref_t<F>, Callback>)
-  Callback(F&& target) {  // NOLINT: a callable converts, as a delegate does
+  requires(std::is_invocable_r_v<R, F&, Args...> &&
+           !std::is_same_v<std::remove_cvref_t<F>, Callback>)
+      Callback(F&& target) {  // NOLINT: a callable converts, as a delegate does
     Add(Target(std::forward<F>(target)));
   }
   Callback(const Callback& other) {
@@ -103,11 +103,11 @@ class Callback {
 // inspectors (two).
 template <class... T>
 using MyCallback = Callback<void, T...>;
-using MyCallBackInt = Callback<void, int>;                       // timed and processing actions
-using MyCallbackReturnBool = Callback<bool>;                     // tests of offered actions
-using MyCallBackIntReturnBool = Callback<bool, int>;             // tests of timed actions
+using MyCallBackInt = Callback<void, int>;                           // timed and processing actions
+using MyCallbackReturnBool = Callback<bool>;                         // tests of offered actions
+using MyCallBackIntReturnBool = Callback<bool, int>;                 // tests of timed actions
 using MyCallbackFurnitureReturnBool = Callback<bool, ShFurniture*>;  // furniture shop filters
-using MyCallBackIntReturnObject = Callback<std::any, int>;       // element getters
-using MyCallbackReturnObject = Callback<std::any>;               // value getters
+using MyCallBackIntReturnObject = Callback<std::any, int>;           // element getters
+using MyCallbackReturnObject = Callback<std::any>;                   // value getters
 
 }  // namespace qw

@@ -105,7 +105,9 @@ void Paths::EnsureCache() {
   std::error_code ec;
   if (!std::filesystem::exists(absoluteCachePath, ec))
     std::filesystem::create_directories(absoluteCachePath, ec);
-  if (ec) engine::Log::Error("[CLIENT] Cannot create the cache folder {}: {}", absoluteCachePath, ec.message());
+  if (ec)
+    engine::Log::Error("[CLIENT] Cannot create the cache folder {}: {}", absoluteCachePath,
+                       ec.message());
 }
 
 std::unordered_map<std::string, Paths::PoolEntry>& Paths::pool() {

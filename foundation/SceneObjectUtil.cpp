@@ -6,8 +6,8 @@
 #include "engine/core/Layers.h"
 #include "engine/core/RequiresCompanion.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/CollisionMatrix.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CollisionMatrix.h"
 #include "engine/render/Canvas.h"
 #include "foundation/ClientChoices.h"
 #include "foundation/ConstantSets.h"
@@ -130,14 +130,20 @@ engine::Bounds GetLocalBounds(engine::GameObject* object, engine::Transform* mai
 }
 
 void NameLayers() {
-  static const std::pair<int, const char*> names[] = {
-      {LayerIndex::world, "world"},         {LayerIndex::transparent, "transparent"},
-      {LayerIndex::playerFP, "playerFP"},   {LayerIndex::UI, "UI"},
-      {LayerIndex::onlyRaycast, "onlyRaycast"}, {LayerIndex::player, "player"},
-      {LayerIndex::physical, "physical"},   {LayerIndex::simple, "simple"},
-      {LayerIndex::map, "map"},             {LayerIndex::prop, "prop"},
-      {LayerIndex::shield, "shield"},       {LayerIndex::bullet, "bullet"},
-      {LayerIndex::fire, "fire"},           {LayerIndex::onlyRaycastFP, "onlyRaycastFP"}};
+  static const std::pair<int, const char*> names[] = {{LayerIndex::world, "world"},
+                                                      {LayerIndex::transparent, "transparent"},
+                                                      {LayerIndex::playerFP, "playerFP"},
+                                                      {LayerIndex::UI, "UI"},
+                                                      {LayerIndex::onlyRaycast, "onlyRaycast"},
+                                                      {LayerIndex::player, "player"},
+                                                      {LayerIndex::physical, "physical"},
+                                                      {LayerIndex::simple, "simple"},
+                                                      {LayerIndex::map, "map"},
+                                                      {LayerIndex::prop, "prop"},
+                                                      {LayerIndex::shield, "shield"},
+                                                      {LayerIndex::bullet, "bullet"},
+                                                      {LayerIndex::fire, "fire"},
+                                                      {LayerIndex::onlyRaycastFP, "onlyRaycastFP"}};
   for (const auto& [layer, name] : names) engine::Layers::SetName(layer, name);
 }
 

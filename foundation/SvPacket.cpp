@@ -1,8 +1,8 @@
 #include "foundation/SvPacket.h"
 
-#include "foundation/EnumNames.h"
-
 #include <array>
+
+#include "foundation/EnumNames.h"
 
 namespace qw {
 namespace {

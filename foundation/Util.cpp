@@ -134,7 +134,8 @@ std::string CleanProfile(std::string_view text) {
 bool ValidCredential(std::string_view text) {
   if (IsNullOrWhiteSpace(text)) return false;
   size_t length = CharacterCount(text);
-  return length >= static_cast<size_t>(minCredential) && length <= static_cast<size_t>(maxCredential);
+  return length >= static_cast<size_t>(minCredential) &&
+         length <= static_cast<size_t>(maxCredential);
 }
 
 uint32_t Crc32(std::span<const uint8_t> bytes) {

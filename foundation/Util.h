@@ -92,8 +92,8 @@ inline constexpr float sendInterval = 0.125f;
 inline constexpr float useDistance = 8;
 // Squared distance from the origin beyond which a position is rejected.
 inline constexpr float maxFloatSqr = 9999800320.0f;
-inline constexpr float jailDistanceSqr = 14400;    // 120 m
-inline constexpr float inviteDistanceSqr = 900;    // 30 m
+inline constexpr float jailDistanceSqr = 14400;  // 120 m
+inline constexpr float inviteDistanceSqr = 900;  // 30 m
 inline constexpr float animateSpeedSqr = 0.1f;
 inline constexpr float stopSpeedSqr = 2;
 inline constexpr float slowSpeedSqr = 36;
@@ -116,10 +116,22 @@ inline constexpr double EPSILON = 1e-9;
 // ---- Shared tables ----
 // Colour code to colour text; only lower-case letters are codes.
 inline constexpr std::array<std::pair<char, std::string_view>, 16> colorValues = {{
-    {'0', "#000000"}, {'1', "#0000aa"}, {'2', "#00aa00"}, {'3', "#00aaaa"},
-    {'4', "#aa0000"}, {'5', "#aa00aa"}, {'6', "#ffaa00"}, {'7', "#aaaaaa"},
-    {'8', "#555555"}, {'9', "#5555ff"}, {'a', "#55ff55"}, {'b', "#55ffff"},
-    {'c', "#ff5555"}, {'d', "#ff55ff"}, {'e', "#ffff55"}, {'f', "#ffffff"},
+    {'0', "#000000"},
+    {'1', "#0000aa"},
+    {'2', "#00aa00"},
+    {'3', "#00aaaa"},
+    {'4', "#aa0000"},
+    {'5', "#aa00aa"},
+    {'6', "#ffaa00"},
+    {'7', "#aaaaaa"},
+    {'8', "#555555"},
+    {'9', "#5555ff"},
+    {'a', "#55ff55"},
+    {'b', "#55ffff"},
+    {'c', "#ff5555"},
+    {'d', "#ff55ff"},
+    {'e', "#ffff55"},
+    {'f', "#ffffff"},
 }};
 // The colour text of a code, or empty when the character is no code.
 std::string_view ColorValue(char code);
@@ -229,9 +241,7 @@ constexpr uint32_t Crc32(std::string_view bytes) {
 uint32_t Crc32(std::span<const uint8_t> bytes);
 // The program's one string hash: CRC-32 of the UTF-8 bytes as a signed int.
 // Keys templates, item options, the version check and animator parameters.
-constexpr int GetPrefabIndex(std::string_view text) {
-  return static_cast<int>(Crc32(text));
-}
+constexpr int GetPrefabIndex(std::string_view text) { return static_cast<int>(Crc32(text)); }
 int GetPrefabIndex(const engine::GameObject& object);
 // MD5 as 32 lower-case hexadecimal digits.
 std::string GetChecksum(std::span<const uint8_t> bytes);

@@ -1,9 +1,9 @@
 // Date and time texts of Util. Times are UTC from the program's wall clock.
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "foundation/Util.h"
 

@@ -41,7 +41,8 @@ struct BindingSave {
       : Equipable(equipable), Attachments(std::move(attachments)) {}
   // Copies the live binding's equipable and every attachment.
   explicit BindingSave(const Binding& binding)
-      : Equipable(binding.equipable), Attachments(binding.attachments.begin(), binding.attachments.end()) {}
+      : Equipable(binding.equipable),
+        Attachments(binding.attachments.begin(), binding.attachments.end()) {}
 
   template <class V>
   void VisitFields(V& v) {
@@ -75,8 +76,10 @@ struct InjurySave {
   uint8_t Amount = 0;
 
   InjurySave() = default;
-  InjurySave(BodyPart part, BodyEffect effect, uint8_t amount) : Part(part), Effect(effect), Amount(amount) {}
-  explicit InjurySave(const Injury& injury) : Part(injury.part), Effect(injury.effect), Amount(injury.amount) {}
+  InjurySave(BodyPart part, BodyEffect effect, uint8_t amount)
+      : Part(part), Effect(effect), Amount(amount) {}
+  explicit InjurySave(const Injury& injury)
+      : Part(injury.part), Effect(injury.effect), Amount(injury.amount) {}
 
   template <class V>
   void VisitFields(V& v) {

@@ -89,7 +89,8 @@ bool Driver::LoadDatabase() {
   try {
     DatabaseOptions options = DatabaseOptions::Parse(ConnectionString);
     // Only the key is logged: a value may be a secret.
-    for (const auto& key : options.ignored) Log::Warn("[DB] Database option not supported, ignored: {0}", key);
+    for (const auto& key : options.ignored)
+      Log::Warn("[DB] Database option not supported, ignored: {0}", key);
     db_ = std::make_unique<engine::SqliteDatabase>(Path, options.sqlite);
     return true;
   } catch (const std::exception& e) {
@@ -140,7 +141,8 @@ void Driver::Load(bool regenerate) {
       // A journal left beside the file belongs to it.
       for (const char* suffix : {"-wal", "-shm"}) {
         std::error_code ignore;
-        if (!ec && fs::exists(Path + suffix, ignore)) fs::rename(Path + suffix, backup + suffix, ec);
+        if (!ec && fs::exists(Path + suffix, ignore))
+          fs::rename(Path + suffix, backup + suffix, ec);
       }
     }
     if (ec) {

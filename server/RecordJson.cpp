@@ -1,9 +1,9 @@
 #include "server/RecordJson.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <ctime>
-
-#include <fmt/format.h>
 
 namespace qw {
 
@@ -35,16 +35,16 @@ std::string FormatDateTime(DateTime t) {
   std::time_t tt = static_cast<std::time_t>(secs);
   std::tm tm{};
   gmtime_r(&tt, &tm);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}+00:00", tm.tm_year + 1900, tm.tm_mon + 1,
-                     tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}+00:00", tm.tm_year + 1900,
+                     tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
 }
 
 DateTime ParseDateTime(const std::string& s) {
   int year, month, day, hour, minute, second;
   auto is = [&s](size_t i, char c) { return i < s.size() && s[i] == c; };
-  if (!(Digits(s, 0, 4, year) && is(4, '-') && Digits(s, 5, 2, month) && is(7, '-') && Digits(s, 8, 2, day) &&
-        (is(10, 'T') || is(10, ' ')) && Digits(s, 11, 2, hour) && is(13, ':') && Digits(s, 14, 2, minute) &&
-        is(16, ':') && Digits(s, 17, 2, second)) ||
+  if (!(Digits(s, 0, 4, year) && is(4, '-') && Digits(s, 5, 2, month) && is(7, '-') &&
+        Digits(s, 8, 2, day) && (is(10, 'T') || is(10, ' ')) && Digits(s, 11, 2, hour) &&
+        is(13, ':') && Digits(s, 14, 2, minute) && is(16, ':') && Digits(s, 17, 2, second)) ||
       month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
     throw FieldError("not a date-time: \"" + s + "\"");
   size_t at = 19;
@@ -73,14 +73,16 @@ DateTime ParseDateTime(const std::string& s) {
     throw FieldError("date-time without offset: \"" + s + "\"");
   }
   if (at != s.size()) throw FieldError("not a date-time: \"" + s + "\"");
-  int64_t secs = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                 hour * 3600 + minute * 60 + second - offsetMinutes * 60;
+  int64_t secs =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+      hour * 3600 + minute * 60 + second - offsetMinutes * 60;
   using namespace std::chrono;
   return DateTime(duration_cast<system_clock::duration>(seconds(secs) + nanoseconds(nanos)));
 }
 
 void RecordJson::ReadFloats(const Json& j, float* out, size_t n) {
-  if (!j.is_array() || j.size() != n) throw FieldError("expected an array of " + std::to_string(n) + " numbers");
+  if (!j.is_array() || j.size() != n)
+    throw FieldError("expected an array of " + std::to_string(n) + " numbers");
   for (size_t i = 0; i < n; ++i) Read(j[i], out[i]);
 }
 

@@ -57,7 +57,8 @@ class RecordJson {
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_enum_v<U>) {
       j = static_cast<std::underlying_type_t<U>>(value);
-    } else if constexpr (std::is_same_v<U, bool> || std::is_arithmetic_v<U> || std::is_same_v<U, std::string>) {
+    } else if constexpr (std::is_same_v<U, bool> || std::is_arithmetic_v<U> ||
+                         std::is_same_v<U, std::string>) {
       j = value;
     } else if constexpr (std::is_same_v<U, engine::Vector3>) {
       j = Json::array({double(value.x), double(value.y), double(value.z)});
@@ -66,15 +67,21 @@ class RecordJson {
     } else if constexpr (std::is_same_v<U, DateTime>) {
       j = FormatDateTime(value);
     } else if constexpr (engine::IsOptional<U>::value) {
-      if (value) Write(j, *value); else j = nullptr;
+      if (value)
+        Write(j, *value);
+      else
+        j = nullptr;
     } else if constexpr (IsSharedPtr<U>::value) {
-      if (value) Write(j, *value); else j = nullptr;
+      if (value)
+        Write(j, *value);
+      else
+        j = nullptr;
     } else if constexpr (IsIntMap<U>::value) {
       j = Json::object();
       for (auto& [key, v] : value) Write(j[std::to_string(key)], v);
     } else if constexpr (requires { ToRecordJson(value, j); }) {
       ToRecordJson(value, j);
-    } else if constexpr (requires(Writer& w) { value.VisitFields(w); }) {
+    } else if constexpr (requires(Writer & w) { value.VisitFields(w); }) {
       j = Json::object();
       Writer w{j};
       value.VisitFields(w);
@@ -146,7 +153,7 @@ class RecordJson {
       }
     } else if constexpr (requires { FromRecordJson(j, value); }) {
       FromRecordJson(j, value);
-    } else if constexpr (requires(Reader& r) { value.VisitFields(r); }) {
+    } else if constexpr (requires(Reader & r) { value.VisitFields(r); }) {
       if (!j.is_object()) throw FieldError("expected an object");
       Reader r{j};
       value.VisitFields(r);
@@ -162,10 +169,14 @@ class RecordJson {
   }
 
  private:
-  template <class T> struct IsSharedPtr : std::false_type {};
-  template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
-  template <class T> struct IsIntMap : std::false_type {};
-  template <class K, class V> struct IsIntMap<std::map<K, V>> : std::is_integral<K> {};
+  template <class T>
+  struct IsSharedPtr : std::false_type {};
+  template <class T>
+  struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+  template <class T>
+  struct IsIntMap : std::false_type {};
+  template <class K, class V>
+  struct IsIntMap<std::map<K, V>> : std::is_integral<K> {};
 
   static void ReadFloats(const Json& j, float* out, size_t n);
   static Json ParseIntKey(const std::string& key);

@@ -44,15 +44,19 @@ std::string MemberText(const Json& object, const char* key, size_t index) {
 }  // namespace
 
 ServerFiles::Locations ServerFiles::Locations::In(const fs::path& folder) {
-  return {folder / "groups.json",      folder / "videos.json",   folder / "server_info.txt",
+  return {folder / "groups.json",       folder / "videos.json",   folder / "server_info.txt",
           folder / "announcements.txt", folder / "whitelist.txt", folder / "npc_names.txt",
           folder / "skins.txt"};
 }
 
 ServerFiles::Locations ServerFiles::Locations::BesideProgram() {
-  return {Paths::groupsFile,        Paths::videosFile, Paths::serverInfoFile,
-          Paths::announcementsFile, Paths::AbsolutePath(Paths::whitelistFile),
-          Paths::npcFile,           Paths::skinsFile};
+  return {Paths::groupsFile,
+          Paths::videosFile,
+          Paths::serverInfoFile,
+          Paths::announcementsFile,
+          Paths::AbsolutePath(Paths::whitelistFile),
+          Paths::npcFile,
+          Paths::skinsFile};
 }
 
 ServerFiles::ServerFiles(Locations locations) : locations_(std::move(locations)) {}
@@ -74,7 +78,8 @@ std::optional<std::vector<VideoOption>> ServerFiles::ReadVideos(const fs::path& 
     if (!j.is_array()) throw std::runtime_error(path.string() + ": expected a JSON array");
     std::vector<VideoOption> videos;
     for (size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_object()) throw std::runtime_error("entry " + std::to_string(i) + " is not an object");
+      if (!j[i].is_object())
+        throw std::runtime_error("entry " + std::to_string(i) + " is not an object");
       videos.push_back({MemberText(j[i], "label", i), MemberText(j[i], "url", i)});
     }
     return videos;
@@ -118,13 +123,17 @@ void ServerFiles::ApplyWhitelist(LineSet set) { whitelist = std::move(set); }
 
 void ServerFiles::UpdateVideos() { ApplyVideos(ReadVideos(locations_.videos)); }
 void ServerFiles::UpdateServerInfo() { ApplyServerInfo(ReadServerInfo(locations_.serverInfo)); }
-void ServerFiles::UpdateAnnouncements() { ApplyAnnouncements(ReadLineSet(locations_.announcements)); }
+void ServerFiles::UpdateAnnouncements() {
+  ApplyAnnouncements(ReadLineSet(locations_.announcements));
+}
 void ServerFiles::UpdateWhitelist() { ApplyWhitelist(ReadLineSet(locations_.whitelist)); }
 
 template <class T>
-void ServerFiles::Watch(const fs::path& file, T (*read)(const fs::path&), void (ServerFiles::*apply)(T)) {
+void ServerFiles::Watch(const fs::path& file, T (*read)(const fs::path&),
+                        void (ServerFiles::*apply)(T)) {
   fileWatchers.push_back(FileWatcher::Reading<T>(
-      file.string(), [file, read] { return read(file); }, [this, apply](T value) { (this->*apply)(std::move(value)); }));
+      file.string(), [file, read] { return read(file); },
+      [this, apply](T value) { (this->*apply)(std::move(value)); }));
 }
 
 void ServerFiles::StartWatchers(const Settings& settings) {
@@ -156,7 +165,8 @@ const std::string* ServerFiles::PickAnnouncement() {
   return &entries[static_cast<size_t>(Util::RandomRange(0, static_cast<int>(entries.size())))];
 }
 
-engine::Routine ServerFiles::Announcements(float interval, std::function<void(const std::string&)> sendToAll) {
+engine::Routine ServerFiles::Announcements(float interval,
+                                           std::function<void(const std::string&)> sendToAll) {
   while (true) {
     co_await engine::WaitSeconds{interval};
     if (const std::string* line = PickAnnouncement()) sendToAll(*line);

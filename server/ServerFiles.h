@@ -105,7 +105,8 @@ class ServerFiles {
  private:
   static LineSet ReadLineSet(const std::filesystem::path& path);
   template <class T>
-  void Watch(const std::filesystem::path& file, T (*read)(const std::filesystem::path&), void (ServerFiles::*apply)(T));
+  void Watch(const std::filesystem::path& file, T (*read)(const std::filesystem::path&),
+             void (ServerFiles::*apply)(T));
   void ApplyVideos(std::optional<std::vector<VideoOption>> videos);
   void ApplyServerInfo(std::optional<std::string> text);
   void ApplyAnnouncements(LineSet set);

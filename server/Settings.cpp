@@ -65,7 +65,7 @@ class Reader {
     } else if constexpr (std::is_same_v<U, std::optional<std::string>>) {
       if (!j.is_string()) Fail(key, "expected a text or null");
       value = j.get<std::string>();
-    } else if constexpr (requires(Reader& r) { value.VisitFields(r); }) {
+    } else if constexpr (requires(Reader & r) { value.VisitFields(r); }) {
       if (!j.is_object()) Fail(key, "expected an object");
       Reader r(j, key + ".");
       value.VisitFields(r);
@@ -131,7 +131,8 @@ Settings Settings::Read(const std::filesystem::path& file) {
     if (engine::WriteFileAtomic(file, defaults.ToJson().dump(2) + "\n"))
       engine::Log::Info("[SVR] {0} not found; wrote the defaults there", file.string());
     else
-      engine::Log::Warn("[SVR] {0} not found and could not be written; using the defaults", file.string());
+      engine::Log::Warn("[SVR] {0} not found and could not be written; using the defaults",
+                        file.string());
     return defaults;
   }
   auto text = engine::ReadFile(file);

@@ -78,7 +78,8 @@ struct Settings {
   // Seconds of one game day.
   float dayLength = 1440;
   float difficulty = 0.5f;
-  std::vector<ItemOption> startItems = {ItemOption("Money", 1, 1000, 1000), ItemOption("SmartPhone1", 1, 1, 1)};
+  std::vector<ItemOption> startItems = {ItemOption("Money", 1, 1000, 1000),
+                                        ItemOption("SmartPhone1", 1, 1, 1)};
   bool cef = false;
   AnnouncementsSettings announcements;
   HttpSettings http;

@@ -100,7 +100,7 @@ void SvManager::PostProcess() {
     // One peer more than the limit; a limit at the top of the range stays
     // there, and the transport refuses a count that large.
     const int peers = settings.players < std::numeric_limits<int>::max() ? settings.players + 1
-                                                                          : settings.players;
+                                                                         : settings.players;
     host = manager->StartHost(peers, settings.port, settings.hostName);
     parts_->MasterLoopStarter(*this);
   }

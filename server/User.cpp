@@ -4,7 +4,9 @@
 
 namespace qw {
 
-void User::SetPassword(int32_t passwordValue) { PasswordHash = engine::PasswordDigest::Make(passwordValue); }
+void User::SetPassword(int32_t passwordValue) {
+  PasswordHash = engine::PasswordDigest::Make(passwordValue);
+}
 
 bool User::CheckPassword(int32_t passwordValue) const {
   return engine::PasswordDigest::Verify(passwordValue, PasswordHash);

@@ -1,12 +1,11 @@
 #include "engine/db/SqliteDatabase.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include <fmt/format.h>
 
 namespace qw::engine {
 
@@ -20,8 +19,8 @@ std::string Message(sqlite3* db, int rc, const char* what) {
 }  // namespace
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
-  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                              &stmt_, nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
   if (rc != SQLITE_OK) Fail(rc, "prepare");
 }
 
@@ -33,7 +32,8 @@ void SqliteStatement::Fail(int rc, const char* what) const {
 }
 
 SqliteStatement& SqliteStatement::Bind(int index, std::string_view text) {
-  int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  int rc =
+      sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (rc != SQLITE_OK) Fail(rc, "bind");
   return *this;
 }
@@ -69,7 +69,8 @@ void SqliteStatement::Reset() {
 std::string SqliteStatement::ColumnText(int column) const {
   const auto* text = sqlite3_column_text(stmt_, column);
   int size = sqlite3_column_bytes(stmt_, column);
-  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size)) : std::string();
+  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size))
+              : std::string();
 }
 
 int64_t SqliteStatement::ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -78,7 +79,8 @@ bool SqliteStatement::ColumnIsNull(int column) const {
   return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, const Options& options) : file_(file) {
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, const Options& options)
+    : file_(file) {
   // Create the file ourselves so it is owner-only from its first byte;
   // SQLite gives its -wal and -shm files the same permissions.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -89,7 +91,8 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, const Options&
     throw SqliteError(fmt::format("cannot create {}: {}", file.string(), std::strerror(errno)),
                       SQLITE_CANTOPEN);
   }
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  int rc =
+      sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = Message(db_, rc, ("open " + file.string()).c_str());
     sqlite3_close_v2(db_);
@@ -105,7 +108,8 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, const Options&
     auto& mode = Prepare("PRAGMA journal_mode=WAL");
     std::string journal = mode.Step() ? mode.ColumnText(0) : "";
     mode.Reset();
-    if (journal != "wal") throw SqliteError("cannot switch " + file.string() + " to WAL mode", SQLITE_ERROR);
+    if (journal != "wal")
+      throw SqliteError("cannot switch " + file.string() + " to WAL mode", SQLITE_ERROR);
     // In WAL mode NORMAL keeps every commit through a process crash; only a
     // power cut may lose the newest ones, and it never corrupts the file.
     Exec("PRAGMA synchronous=NORMAL");
@@ -126,7 +130,8 @@ void SqliteDatabase::Exec(const std::string& sql) {
   char* error = nullptr;
   int rc = sqlite3_exec(Handle(), sql.c_str(), nullptr, nullptr, &error);
   if (rc != SQLITE_OK) {
-    std::string message = fmt::format("{}: {} (code {})", sql, error ? error : sqlite3_errstr(rc), rc);
+    std::string message =
+        fmt::format("{}: {} (code {})", sql, error ? error : sqlite3_errstr(rc), rc);
     sqlite3_free(error);
     throw SqliteError(message, sqlite3_extended_errcode(db_));
   }
@@ -144,8 +149,10 @@ SqliteStatement& SqliteDatabase::Prepare(const std::string& sql) {
 int SqliteDatabase::Changes() const { return sqlite3_changes(Handle()); }
 
 void SqliteDatabase::Checkpoint() {
-  int rc = sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw SqliteError(Message(db_, rc, "checkpoint"), sqlite3_extended_errcode(db_));
+  int rc =
+      sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK)
+    throw SqliteError(Message(db_, rc, "checkpoint"), sqlite3_extended_errcode(db_));
 }
 
 void SqliteDatabase::Close() {

@@ -18,9 +18,7 @@ struct Bounds {
   constexpr Vector3 extents() const { return size * 0.5f; }
   constexpr Vector3 min() const { return center - extents(); }
   constexpr Vector3 max() const { return center + extents(); }
-  static constexpr Bounds FromMinMax(Vector3 lo, Vector3 hi) {
-    return {(lo + hi) * 0.5f, hi - lo};
-  }
+  static constexpr Bounds FromMinMax(Vector3 lo, Vector3 hi) { return {(lo + hi) * 0.5f, hi - lo}; }
 
   // Grows the box so it holds the point / the other box too.
   void Encapsulate(Vector3 p) {

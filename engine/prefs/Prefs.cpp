@@ -59,7 +59,9 @@ std::string Prefs::GetString(const std::string& key, const std::string& defaultV
 
 bool Prefs::HasKey(const std::string& key) const { return values_.contains(key); }
 void Prefs::SetInt(const std::string& key, int value) { values_[key] = value; }
-void Prefs::SetFloat(const std::string& key, float value) { values_[key] = static_cast<double>(value); }
+void Prefs::SetFloat(const std::string& key, float value) {
+  values_[key] = static_cast<double>(value);
+}
 void Prefs::SetString(const std::string& key, const std::string& value) { values_[key] = value; }
 void Prefs::DeleteKey(const std::string& key) { values_.erase(key); }
 void Prefs::DeleteAll() { values_ = Json::object(); }

@@ -120,7 +120,7 @@ class JsonWriteVisitor {
         j = nullptr;
     } else if constexpr (requires { ToJsonValue(value, j); }) {
       ToJsonValue(value, j);
-    } else if constexpr (requires(JsonWriteVisitor& w) { value.VisitFields(w); }) {
+    } else if constexpr (requires(JsonWriteVisitor & w) { value.VisitFields(w); }) {
       j = Json::object();
       JsonWriteVisitor w(j);
       value.VisitFields(w);
@@ -181,7 +181,7 @@ class JsonReadVisitor {
       }
     } else if constexpr (requires { FromJsonValue(j, value); }) {
       FromJsonValue(j, value);
-    } else if constexpr (requires(JsonReadVisitor& r) { value.VisitFields(r); }) {
+    } else if constexpr (requires(JsonReadVisitor & r) { value.VisitFields(r); }) {
       if (!j.is_object()) throw FieldError("expected an object");
       JsonReadVisitor r(j);
       value.VisitFields(r);

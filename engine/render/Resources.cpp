@@ -24,8 +24,8 @@ std::shared_ptr<void> PictureFile(const std::string& path) {
   auto bytes = ReadFile(file);
   if (!bytes) return nullptr;
   auto texture = std::make_shared<Texture>(fs::path(path).filename().string());
-  if (!texture->LoadImage(std::span<const uint8_t>(
-          reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())))
+  if (!texture->LoadImage(
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())))
     return nullptr;
   return texture;
 }

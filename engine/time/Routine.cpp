@@ -22,11 +22,16 @@ bool Routine::Ready() const {
   auto& p = h.promise();
   const Time& t = Time::Get();
   switch (p.wait) {
-    case WaitKind::None: return true;
-    case WaitKind::GameSeconds: return t.time() >= p.until;
-    case WaitKind::RealSeconds: return t.unscaledTime() >= p.until;
-    case WaitKind::NextFrame: return t.frameCount() > p.frame;
-    case WaitKind::Until: return p.predicate && p.predicate();
+    case WaitKind::None:
+      return true;
+    case WaitKind::GameSeconds:
+      return t.time() >= p.until;
+    case WaitKind::RealSeconds:
+      return t.unscaledTime() >= p.until;
+    case WaitKind::NextFrame:
+      return t.frameCount() > p.frame;
+    case WaitKind::Until:
+      return p.predicate && p.predicate();
   }
   return false;
 }

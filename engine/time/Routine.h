@@ -30,11 +30,11 @@ class Routine {
 
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double until = 0;          // game or engine time, by wait
-    int64_t frame = 0;         // frame of the NextFrame wait
+    double until = 0;   // game or engine time, by wait
+    int64_t frame = 0;  // frame of the NextFrame wait
     std::function<bool()> predicate;
-    Handle child;              // the routine this one awaits
-    Handle parent;             // the routine that awaits this one
+    Handle child;   // the routine this one awaits
+    Handle parent;  // the routine that awaits this one
     bool done = false;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

@@ -60,7 +60,7 @@ TEST(Hierarchy, ReparentingKeepsWorldPoseAndRefusesCycles) {
   EXPECT_NEAR(w.x, 10, 1e-4);
   EXPECT_NEAR(w.z, 5, 1e-4);
   EXPECT_NEAR(c->transform()->localPosition().x, -5, 1e-4);  // forward of p is +x
-  p->transform()->SetParent(c->transform());  // would be a cycle
+  p->transform()->SetParent(c->transform());                 // would be a cycle
   EXPECT_EQ(p->transform()->parent(), nullptr);
 }
 
@@ -107,7 +107,8 @@ TEST(Lifecycle, RunsInOrder) {
   scene.Update();
   scene.LateUpdate();
   scene.FixedUpdate();
-  EXPECT_EQ(log, (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate", "r.FixedUpdate"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate", "r.FixedUpdate"}));
   log.clear();
   o->SetActive(false);
   scene.Update();

@@ -39,9 +39,9 @@ TEST(EnetHost, StrayDatagramsLeaveTheHostAndItsPeerAlone) {
   const std::string datagrams[] = {
       std::string(),
       std::string(1, '\0'),
-      std::string(2, '\0'),                      // slot 0: the live peer
-      std::string("\x00\x00\x86", 3),            // slot 0 with a command byte and nothing more
-      std::string("\x8f\xff", 2),                // flags set, slot beyond the peers
+      std::string(2, '\0'),            // slot 0: the live peer
+      std::string("\x00\x00\x86", 3),  // slot 0 with a command byte and nothing more
+      std::string("\x8f\xff", 2),      // flags set, slot beyond the peers
       std::string("\x0f\xfe", 2) + std::string(64, '\xab'),
       std::string(1400, '\xff'),
   };

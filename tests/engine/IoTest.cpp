@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "tests/support/TempDir.h"
-
 #include <sys/stat.h>
 
 #include "engine/io/Files.h"
@@ -9,6 +6,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/ClassRegistry.h"
 #include "engine/reflect/Fields.h"
+#include "tests/support/TempDir.h"
 
 namespace qw::engine {
 namespace {
@@ -52,7 +50,8 @@ TEST(Json, NestingTooDeepToCopyIsRefusedWithItsLine) {
 
 TEST(Md5, KnownDigests) {
   EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
-  EXPECT_EQ(Md5Hex("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
+  EXPECT_EQ(Md5Hex("The quick brown fox jumps over the lazy dog"),
+            "9e107d9d372bb6826bd81d3542a419d6");
 }
 
 TEST(Prefs, RoundTripDefaultsAndProtectedSecrets) {
@@ -120,7 +119,9 @@ TEST(Reflection, FieldsListedOnceBaseFirst) {
   r.items = {5, 6};
   r.open = true;
   Json j = ToJson(r);
-  EXPECT_EQ(j.dump(), R"({"id":3,"name":"crate","position":{"x":1.0,"y":2.0,"z":3.0},"items":[5,6],"open":true})");
+  EXPECT_EQ(
+      j.dump(),
+      R"({"id":3,"name":"crate","position":{"x":1.0,"y":2.0,"z":3.0},"items":[5,6],"open":true})");
   PropRecord back;
   FromJson(j, back);
   EXPECT_EQ(back.name, "crate");
@@ -148,9 +149,9 @@ struct SmallRecord {
 
 TEST(Reflection, NumbersThatDoNotFitTheFieldAreRefused) {
   SmallRecord r;
-  for (const char* text : {R"({"count":300})", R"({"count":-1})", R"({"id":1e30})",
-                           R"({"id":4294967296})", R"({"scale":1e39})", R"({"at":{"y":-1e39}})",
-                           R"({"at":{"x":"1"}})", R"({"at":[1,2,3]})"})
+  for (const char* text :
+       {R"({"count":300})", R"({"count":-1})", R"({"id":1e30})", R"({"id":4294967296})",
+        R"({"scale":1e39})", R"({"at":{"y":-1e39}})", R"({"at":{"x":"1"}})", R"({"at":[1,2,3]})"})
     EXPECT_THROW(FromJson(ParseJson(text, "t"), r), FieldError) << text;
   FromJson(ParseJson(R"({"count":255,"id":-7.9,"scale":3e38,"at":{"z":2}})", "t"), r);
   EXPECT_EQ(r.count, 255);

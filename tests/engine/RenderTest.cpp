@@ -33,8 +33,8 @@ TEST(RenderDescription, PicturesRoundTripAndGarbageIsRefused) {
   Picture p{2, 1, {1, 2, 3, 255, 4, 5, 6, 128}};
   auto png = EncodePng(p);
   ASSERT_TRUE(png);
-  auto back = DecodePicture(std::span<const uint8_t>(
-      reinterpret_cast<const uint8_t*>(png->data()), png->size()));
+  auto back = DecodePicture(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(png->data()), png->size()));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->rgba, p.rgba);
   const uint8_t junk[] = {0x89, 'P', 'N', 'G', 0, 0};
@@ -47,10 +47,11 @@ TEST(RenderDescription, RegisteredResourcesComeBeforeProviders) {
   auto lines = std::make_shared<Material>("Lines", Shader::Find(Shader::kUnlitColor));
   Resources::Register("Materials/Lines", lines);
   int asked = 0;
-  int id = Resources::AddProvider([&](const std::string&, std::type_index) -> std::shared_ptr<void> {
-    ++asked;
-    return nullptr;
-  });
+  int id =
+      Resources::AddProvider([&](const std::string&, std::type_index) -> std::shared_ptr<void> {
+        ++asked;
+        return nullptr;
+      });
   EXPECT_EQ(Resources::Load<Material>("Materials/Lines"), lines);
   EXPECT_EQ(asked, 0);
   EXPECT_FALSE(Resources::Load<Texture>("Materials/Lines"));  // another kind

@@ -63,9 +63,9 @@ TEST(CustomData, TypedReads) {
   EXPECT_EQ(bag.FetchCustomData<int>("nothing"), 0);
   EXPECT_EQ(bag.FetchCustomData<std::string>("name"), "Ann");
   EXPECT_EQ(bag.FetchCustomData<engine::Vector3>("spot"), (engine::Vector3{1, 2, 3}));
-  EXPECT_EQ(bag.FetchCustomData<int>("name", [](const CustomValue& v) {
-    return static_cast<int>(v.As<std::string>()->size());
-  }),
+  EXPECT_EQ(bag.FetchCustomData<int>(
+                "name",
+                [](const CustomValue& v) { return static_cast<int>(v.As<std::string>()->size()); }),
             3);
   int out = -1;
   EXPECT_FALSE(bag.TryFetchCustomData("absent", out));
@@ -82,8 +82,9 @@ TEST(CustomData, JsonRoundTripGivesGenericValuesThatTypedReadsConvert) {
   bag.AddOrUpdate("home", engine::Vector3{4, 5, 6});
   bag.AddOrUpdate("gone", nullptr);
   engine::Json j = bag.ToJson();
-  EXPECT_EQ(j.dump(),
-            R"({"Data":{"level":12,"tags":["vip","cop"],"home":{"x":4.0,"y":5.0,"z":6.0},"gone":null}})");
+  EXPECT_EQ(
+      j.dump(),
+      R"({"Data":{"level":12,"tags":["vip","cop"],"home":{"x":4.0,"y":5.0,"z":6.0},"gone":null}})");
 
   CustomData back = CustomData::FromJson(engine::Json::parse(j.dump()));
   EXPECT_EQ(back.Item("level").type(), typeid(engine::Json));

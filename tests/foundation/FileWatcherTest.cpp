@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "tests/support/TempDir.h"
-
 #include <stdlib.h>
 
 #include <chrono>
@@ -15,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "foundation/FileWatcher.h"
 #include "foundation/Restricted.h"
+#include "tests/support/TempDir.h"
 
 namespace qw {
 namespace {

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "tests/support/TempDir.h"
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,6 +10,7 @@
 #include "engine/render/Resources.h"
 #include "engine/render/Texture.h"
 #include "foundation/Paths.h"
+#include "tests/support/TempDir.h"
 
 namespace qw {
 namespace {
@@ -92,12 +90,13 @@ TEST_F(PathsInFolders, LocationsFollowThePlatformFolders) {
 
 TEST_F(PathsInFolders, ResourcesArePooledAndMissingOnesLogEachTime) {
   int loads = 0;
-  engine::Resources::AddProvider([&](const std::string& path, std::type_index kind)
-                                     -> std::shared_ptr<void> {
-    if (path != Paths::matLines || kind != std::type_index(typeid(engine::Material))) return nullptr;
-    ++loads;
-    return std::make_shared<engine::Material>("Lines", nullptr);
-  });
+  engine::Resources::AddProvider(
+      [&](const std::string& path, std::type_index kind) -> std::shared_ptr<void> {
+        if (path != Paths::matLines || kind != std::type_index(typeid(engine::Material)))
+          return nullptr;
+        ++loads;
+        return std::make_shared<engine::Material>("Lines", nullptr);
+      });
   auto first = Paths::GetResource<engine::Material>(Paths::matLines);
   auto second = Paths::GetResource<engine::Material>(Paths::matLines);
   ASSERT_TRUE(first);

@@ -19,8 +19,8 @@ TEST(Crime, FinePenaltyAndExpirationFollowJailTime) {
     int fine, penalty;
     float expiration;
   };
-  for (Case c : {Case{10.2f, 11, 1, 20.4f}, Case{0, 0, 0, 0}, Case{50, 50, 1, 100},
-                 Case{60, 60, 2, 120}}) {
+  for (Case c :
+       {Case{10.2f, 11, 1, 20.4f}, Case{0, 0, 0, 0}, Case{50, 50, 1, 100}, Case{60, 60, 2, 120}}) {
     Crime crime(CrimeIndex::Theft, "Theft", true, 5, c.jail);
     EXPECT_EQ(crime.fine, c.fine) << c.jail;
     EXPECT_EQ(crime.experiencePenalty, c.penalty) << c.jail;
@@ -30,7 +30,7 @@ TEST(Crime, FinePenaltyAndExpirationFollowJailTime) {
 }
 
 TEST(Offense, ExpirationHalvesWhenDisguisedAndWhenTheNeededWitnessIsGone) {
-  Crime needsWitness(CrimeIndex::Murder, "Murder", true, 0, 50);   // expiration 100
+  Crime needsWitness(CrimeIndex::Murder, "Murder", true, 0, 50);  // expiration 100
   Crime noWitness(CrimeIndex::Bombing, "Bombing", false, 0, 50);  // expiration 100
   struct Case {
     const Crime* crime;
@@ -55,9 +55,9 @@ TEST(Offense, RestoredOffenseKeepsItsAge) {
 
 TEST(DeltaInv, TablesTranslateMovesForTheOtherParties) {
   using D = DeltaInv;
-  const uint8_t inverse[] = {D::Null, D::Null,         D::Null,      D::Null,
-                             D::Null, D::OtherToMe,    D::MeToOther, D::OtherToTrade,
-                             D::TradeToOther, D::Null, D::Null,      D::MeToTrade};
+  const uint8_t inverse[] = {D::Null,         D::Null,      D::Null,      D::Null,
+                             D::Null,         D::OtherToMe, D::MeToOther, D::OtherToTrade,
+                             D::TradeToOther, D::Null,      D::Null,      D::MeToTrade};
   const uint8_t viewer[] = {0, 3, 4, 0, 0, 4, 3, 4, 3, 0, 0, 3};
   for (int code = 0; code < D::Count; ++code) {
     EXPECT_EQ(D::InverseDelta[code], inverse[code]) << code;

@@ -117,8 +117,7 @@ TEST_F(SceneObjects, LocalBoundsAreScaledByTheMainTransform) {
   GameObject* part = Util::AddChild(prop, "part");
   part->AddComponent<engine::MeshFilter>()->sharedMesh = UnitCube();
   part->transform()->SetPosition({2, 0, 0});  // 1 m along x in the prop's space
-  EXPECT_EQ(Util::GetLocalBounds(prop, prop->transform(), false),
-            (Bounds({1, 0, 0}, {2, 3, 4})));
+  EXPECT_EQ(Util::GetLocalBounds(prop, prop->transform(), false), (Bounds({1, 0, 0}, {2, 3, 4})));
 }
 
 TEST_F(SceneObjects, SkinnedMeshesBecomePlainOnes) {
@@ -187,8 +186,7 @@ TEST(SceneTables, AnimationIdsAndFrictionCurves) {
   EXPECT_EQ(Animations::stance, -2097331396);
   EXPECT_EQ(Animations::fire, 1490946511);
   EXPECT_EQ(Animations::load, 621208605);
-  EXPECT_EQ(Friction::sidewaysFrictionGrass,
-            (engine::WheelFrictionCurve{0.5f, 1, 1, 1, 0.4f}));
+  EXPECT_EQ(Friction::sidewaysFrictionGrass, (engine::WheelFrictionCurve{0.5f, 1, 1, 1, 0.4f}));
   EXPECT_EQ(Friction::forwardFriction.stiffness, 0.8f);
 }
 
@@ -214,11 +212,24 @@ TEST_F(SceneObjects, ShadersAreReplacedForTheQualityLevel) {
     bool nonStatic;
     const engine::Shader* expected;
   } cases[] = {
-      {"white opaque", standard, Color::White(), Material::BlendMode::Opaque, false, Util::shaders[1]},
-      {"lit family by name", specular, Color::White(), Material::BlendMode::Opaque, false, Util::shaders[1]},
-      {"opaque colour", standard, {1, 0, 0, 1}, Material::BlendMode::Opaque, false, Util::colorShader},
-      {"tagged NonStatic", standard, Color::White(), Material::BlendMode::Opaque, true, Util::colorShader},
-      {"transparent", standard, {1, 0, 0, 0.5f}, Material::BlendMode::Fade, false, Util::nullShader},
+      {"white opaque", standard, Color::White(), Material::BlendMode::Opaque, false,
+       Util::shaders[1]},
+      {"lit family by name", specular, Color::White(), Material::BlendMode::Opaque, false,
+       Util::shaders[1]},
+      {"opaque colour",
+       standard,
+       {1, 0, 0, 1},
+       Material::BlendMode::Opaque,
+       false,
+       Util::colorShader},
+      {"tagged NonStatic", standard, Color::White(), Material::BlendMode::Opaque, true,
+       Util::colorShader},
+      {"transparent",
+       standard,
+       {1, 0, 0, 0.5f},
+       Material::BlendMode::Fade,
+       false,
+       Util::nullShader},
       {"not of the lit family", unlit, {1, 0, 0, 1}, Material::BlendMode::Opaque, false, unlit},
   };
   GameObject* root = scene.CreateObject("root");
@@ -233,7 +244,9 @@ TEST_F(SceneObjects, ShadersAreReplacedForTheQualityLevel) {
   }
   Util::ReplaceShader(root);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    auto* r = root->transform()->GetChild(static_cast<int>(i))->gameObject()
+    auto* r = root->transform()
+                  ->GetChild(static_cast<int>(i))
+                  ->gameObject()
                   ->GetComponent<engine::MeshRenderer>();
     EXPECT_EQ(r->sharedMaterials[0]->shader, cases[i].expected) << cases[i].what;
   }
@@ -263,10 +276,14 @@ TEST_F(SceneObjects, DestroyExtrasKeepsExactlyTheSimulationParts) {
   auto kinds = [](GameObject* o) {
     std::vector<std::string> out;
     for (const auto& c : o->components()) {
-      if (dynamic_cast<engine::Transform*>(c.get())) out.push_back("transform");
-      else if (dynamic_cast<GameScript*>(c.get())) out.push_back("script");
-      else if (dynamic_cast<engine::Collider*>(c.get())) out.push_back("collider");
-      else out.push_back("other");
+      if (dynamic_cast<engine::Transform*>(c.get()))
+        out.push_back("transform");
+      else if (dynamic_cast<GameScript*>(c.get()))
+        out.push_back("script");
+      else if (dynamic_cast<engine::Collider*>(c.get()))
+        out.push_back("collider");
+      else
+        out.push_back("other");
     }
     return out;
   };

@@ -35,8 +35,8 @@ TEST(Settings, MissingFileIsWrittenWithTheDefaults) {
   EXPECT_FALSE(s.whitelist);
   EXPECT_EQ(s.dayLength, 1440);
   EXPECT_EQ(s.difficulty, 0.5f);
-  EXPECT_EQ(s.startItems,
-            (std::vector<ItemOption>{ItemOption("Money", 1, 1000, 1000), ItemOption("SmartPhone1", 1, 1, 1)}));
+  EXPECT_EQ(s.startItems, (std::vector<ItemOption>{ItemOption("Money", 1, 1000, 1000),
+                                                   ItemOption("SmartPhone1", 1, 1, 1)}));
   EXPECT_FALSE(s.cef);
   EXPECT_TRUE(s.announcements.enabled);
   EXPECT_EQ(s.announcements.interval, 120);
@@ -62,7 +62,8 @@ TEST(Settings, KeysIgnoreCaseAndPartialGroupsKeepTheirDefaults) {
     "database": {"Path": "/srv/q/users.db", "connectionString": null},
     "startItems": [{"ItemName": "Bread", "maxCount": 3}],
     "map": null
-  })", "settings.json");
+  })",
+                               "settings.json");
   EXPECT_EQ(s.serverName, "Night City");
   EXPECT_EQ(s.port, 6000);
   EXPECT_TRUE(s.whitelist);
@@ -125,7 +126,9 @@ TEST(LineSet, LineRules) {
       {"#comment\n#\n # not a comment\n", {" # not a comment"}},
       {"a\n\nb\n\n", {"a", "", "b"}},
       {"b\na\nb\na\n", {"b", "a"}},
-      {"\xEF\xBB\xBF" "first\n", {"first"}},
+      {"\xEF\xBB\xBF"
+       "first\n",
+       {"first"}},
       {"only\r", {"only"}},
       {"\r\n\r\n", {""}},
   };
@@ -170,7 +173,8 @@ struct GroupsEvents : GameEventSink {
 TEST(ServerFiles, WatchersReadAtStartAndHandEditsToTheMainThread) {
   test::TempDir dir;
   auto files = ServerFiles::Locations::In(dir.path);
-  engine::WriteFileAtomic(files.videos, R"([{"label": "News", "URL": "https://example.org/a.mp4"}])");
+  engine::WriteFileAtomic(files.videos,
+                          R"([{"label": "News", "URL": "https://example.org/a.mp4"}])");
   engine::WriteFileAtomic(files.serverInfo, "Welcome!\nRules: none.");
   engine::WriteFileAtomic(files.announcements, "#only comments\n");
   engine::WriteFileAtomic(files.whitelist, "Alice\nBob\n");
@@ -260,7 +264,8 @@ TEST(ServerFiles, AnnouncementsFollowGameTimeAndSkipAnEmptySet) {
   ServerFiles server(ServerFiles::Locations::In(dir.path));
   std::vector<std::string> sent;
   auto* holder = scene.CreateObject("server")->AddComponent<Holder>();
-  holder->StartRoutine(server.Announcements(10, [&](const std::string& line) { sent.push_back(line); }));
+  holder->StartRoutine(
+      server.Announcements(10, [&](const std::string& line) { sent.push_back(line); }));
   auto advance = [&](double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / 0.02 + 0.5); ++i) {
       clock->Advance(0.02);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,10 +34,15 @@ std::vector<fs::path> Backups(const fs::path& folder) {
 }
 
 // Writes raw rows, as a file of another layout or a damaged one would hold.
-void RawWrite(const std::string& file, const std::string& table, const std::string& key, const std::string& doc) {
+void RawWrite(const std::string& file, const std::string& table, const std::string& key,
+              const std::string& doc) {
   engine::SqliteDatabase db(file, {});
-  db.Exec("CREATE TABLE IF NOT EXISTS \"" + table + "\" (key TEXT PRIMARY KEY NOT NULL, doc TEXT NOT NULL)");
-  db.Prepare("INSERT OR REPLACE INTO \"" + table + "\" (key, doc) VALUES (?1, ?2)").Bind(1, key).Bind(2, doc).Run();
+  db.Exec("CREATE TABLE IF NOT EXISTS \"" + table +
+          "\" (key TEXT PRIMARY KEY NOT NULL, doc TEXT NOT NULL)");
+  db.Prepare("INSERT OR REPLACE INTO \"" + table + "\" (key, doc) VALUES (?1, ?2)")
+      .Bind(1, key)
+      .Bind(2, doc)
+      .Run();
 }
 
 std::string RawRead(const std::string& file, const std::string& table, const std::string& key) {
@@ -104,7 +108,8 @@ TEST(UserDatabase, UnreadableVersionRefusesToStartAndKeepsTheFile) {
     const char* name;
     const char* versionDoc;
   };
-  for (Case c : {Case{"not JSON", "{broken"}, Case{"wrong type", R"({"Key":"version","Value":102})"}}) {
+  for (Case c :
+       {Case{"not JSON", "{broken"}, Case{"wrong type", R"({"Key":"version","Value":102})"}}) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     std::string file = (dir.path / "users.db").string();
@@ -125,7 +130,8 @@ TEST(UserDatabase, UnreadableVersionRefusesToStartAndKeepsTheFile) {
 TEST(UserDatabase, FileThatIsNotADatabaseOrBadOptionsIsALoadError) {
   test::TempDir dir;
   std::string file = (dir.path / "users.db").string();
-  ASSERT_TRUE(engine::WriteFileAtomic(file, "this is not a database file, just text that is long enough"));
+  ASSERT_TRUE(
+      engine::WriteFileAtomic(file, "this is not a database file, just text that is long enough"));
   FakeHost host;
   {
     LogCapture log;
@@ -149,7 +155,8 @@ TEST(UserDatabase, UnknownOptionsAreReportedByKeyOnly) {
   test::TempDir dir;
   FakeHost host;
   LogCapture log;
-  Driver db(&host, (dir.path / "users.db").string(), "Timeout=00:00:10; Password=hunter2;Upgrade=true;Collation=/None");
+  Driver db(&host, (dir.path / "users.db").string(),
+            "Timeout=00:00:10; Password=hunter2;Upgrade=true;Collation=/None");
   EXPECT_TRUE(db.Ready());
   EXPECT_TRUE(log.Contains("[DB] Database option not supported, ignored: Password"));
   EXPECT_FALSE(log.Contains("hunter2"));
@@ -195,7 +202,8 @@ TEST(UserDatabase, UpsertAndDeleteReportWhatHappened) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->CustomData->FetchCustomData<int>("level"), 3);
   EXPECT_EQ(back->CustomData->FetchCustomData<std::string>("name"), "x");
-  EXPECT_EQ(RawRead((dir.path / "users.db").string(), "data", "plugin.key"), R"({"ID":"plugin.key","CustomData":{"level":3,"name":"x"}})");
+  EXPECT_EQ(RawRead((dir.path / "users.db").string(), "data", "plugin.key"),
+            R"({"ID":"plugin.key","CustomData":{"level":3,"name":"x"}})");
 }
 
 User FullUser() {
@@ -207,8 +215,10 @@ User FullUser() {
   u.LastUpdated = ParseDateTime("2026-12-27T11:54:22.123+00:00");
   u.Persistent.AppContacts = {"Bob", "Carol"};
   u.Persistent.AppBlocked = {"Mallory"};
-  u.Persistent.AppCalls = R"([{"playerName":"Bob","profileURL":"","status":true,"time":"2026-12-27T11:00:00.000+00:00"}])";
-  u.Persistent.AppMessages = R"({"Bob":{"playerName":"Bob","profileURL":"","unreadCount":1,"messages":[]}})";
+  u.Persistent.AppCalls =
+      R"([{"playerName":"Bob","profileURL":"","status":true,"time":"2026-12-27T11:00:00.000+00:00"}])";
+  u.Persistent.AppMessages =
+      R"({"Bob":{"playerName":"Bob","profileURL":"","unreadCount":1,"messages":[]}})";
   u.Persistent.LastMessengers = {"Bob"};
   u.Persistent.UnreadMessages = 1;
   Character& c = u.Character;
@@ -342,7 +352,8 @@ TEST(UserDatabase, DefaultFileIsTheUsersDbOfThePerUserFolder) {
 }
 
 TEST(PasswordDigest, SaltedAndChecked) {
-  std::string a = engine::PasswordDigest::Make(42, 1000), b = engine::PasswordDigest::Make(42, 1000);
+  std::string a = engine::PasswordDigest::Make(42, 1000),
+              b = engine::PasswordDigest::Make(42, 1000);
   EXPECT_NE(a, b);
   EXPECT_TRUE(a.starts_with("pbkdf2-sha256$1000$"));
   EXPECT_TRUE(engine::PasswordDigest::Verify(42, a));

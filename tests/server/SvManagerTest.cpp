@@ -361,9 +361,10 @@ TEST_F(ServerManager, ManagerUpdateOncePerFrameAndFixedUpdateOnlyOnceStarted) {
   EXPECT_EQ(frames.size(), 50u);
 
   // A failing handler is logged and the loop goes on.
-  GameSourceHandler::Add(GameSourceEvent::ManagerUpdate,
-                         EventHandler::FromCallable("fails", [](SvManager*) { throw std::runtime_error("boom"); }),
-                         ExecutionMode::Event);
+  GameSourceHandler::Add(
+      GameSourceEvent::ManagerUpdate,
+      EventHandler::FromCallable("fails", [](SvManager*) { throw std::runtime_error("boom"); }),
+      ExecutionMode::Event);
   LogCapture log;
   events.raised.clear();
   Frames(3);

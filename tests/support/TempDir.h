@@ -17,7 +17,9 @@ struct TempDir {
   std::filesystem::path path;
   explicit TempDir(const std::string& prefix = "qwtest") {
     std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (!mkdtemp(tmpl.data())) throw std::filesystem::filesystem_error("mkdtemp", std::error_code(errno, std::generic_category()));
+    if (!mkdtemp(tmpl.data()))
+      throw std::filesystem::filesystem_error("mkdtemp",
+                                              std::error_code(errno, std::generic_category()));
     path = tmpl;
   }
   ~TempDir() {

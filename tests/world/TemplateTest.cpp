@@ -189,7 +189,8 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
 
 TEST(ShippedContent, TheShippedLibraryReadsThePrefabFolderBesideTheProgram) {
   WorldScene w;  // points the program's folder at a temporary one
-  fs::copy(fs::path(QW_SOURCE_DIR) / "content" / "Prefab", w.dir.path / "Prefab", fs::copy_options::recursive);
+  fs::copy(fs::path(QW_SOURCE_DIR) / "content" / "Prefab", w.dir.path / "Prefab",
+           fs::copy_options::recursive);
   TemplateLibrary::SetFolder({});
   const auto& entries = TemplateLibrary::Shipped().entries();
   ASSERT_FALSE(entries.empty());
