@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "engine/core/Scene.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/EntityCoreService.h"
+#include "entities/core/ServerPlayerService.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/core/SvEntity.h"
 #include "foundation/Buffers.h"
-#include "world/EntityCollections.h"
-#include "world/EntityCoreService.h"
-#include "world/ServerPlayerService.h"
 #include "world/ShManager.h"
-#include "world/ShPlayer.h"
-#include "world/SvEntity.h"
 
 namespace {
 

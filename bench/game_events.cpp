@@ -6,8 +6,8 @@
 
 #include "engine/core/Component.h"
 #include "foundation/GameEvents.h"
-#include "server/gameplay/GameSourceHandler.h"
-#include "server/gameplay/QWAPI.h"
+#include "server/plugin/GameSourceHandler.h"
+#include "server/plugin/QWAPI.h"
 
 namespace {
 

@@ -21,16 +21,16 @@
 
 #include "engine/core/Scene.h"
 #include "engine/io/Files.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/EntityCoreService.h"
+#include "entities/core/ServerPlayerService.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/core/SvEntity.h"
 #include "foundation/Buffers.h"
 #include "foundation/Paths.h"
-#include "world/EntityCollections.h"
-#include "world/EntityCoreService.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
-#include "world/ServerPlayerService.h"
 #include "world/ShManager.h"
-#include "world/ShPlayer.h"
-#include "world/SvEntity.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "server/ManagerWorld.h"
 
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShEntity.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
 #include "server/SvManager.h"
-#include "world/EntityCollections.h"
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"
-#include "world/ShEntity.h"
 #include "world/ShManager.h"
 
 namespace qw {

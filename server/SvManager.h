@@ -33,6 +33,7 @@
 #include "engine/math/Bounds.h"
 #include "engine/net/NetHost.h"
 #include "engine/web/StaticWebServer.h"
+#include "entities/core/EntityCoreService.h"
 #include "foundation/Buffers.h"
 #include "foundation/Channel.h"
 #include "foundation/ClPacket.h"
@@ -46,8 +47,7 @@
 #include "server/ServerServices.h"
 #include "server/Settings.h"
 #include "server/User.h"
-#include "server/gameplay/QWAPI.h"
-#include "world/EntityCoreService.h"
+#include "server/plugin/QWAPI.h"
 #include "world/ServerCoreService.h"
 
 namespace qw {

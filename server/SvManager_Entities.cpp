@@ -3,16 +3,16 @@
 #include <limits>
 
 #include "engine/physics/Physics.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShEntity.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/core/SvEntity.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/UtilMath.h"
 #include "server/SvManager.h"
-#include "world/EntityCollections.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
-#include "world/ShEntity.h"
 #include "world/ShManager.h"
-#include "world/ShPlayer.h"
-#include "world/SvEntity.h"
 
 namespace qw {
 

@@ -20,7 +20,7 @@
 #include "server/StandInParts.h"
 #include "server/StandInWorld.h"
 #include "server/SvManager.h"
-#include "server/gameplay/GameSourceHandler.h"
+#include "server/plugin/GameSourceHandler.h"
 #include "tests/support/FakeProcess.h"
 #include "tests/support/TempDir.h"
 

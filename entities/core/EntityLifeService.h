@@ -1,0 +1,36 @@
+// What the sector window and the life of server entities need of the
+// server core: its table of sectors, the random spawning of the world's
+// waypoint groups, the video options read from "videos.json", and making a
+// fire. The server manager implements it (as
+// part of EntityCoreService); tests give a fake. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Transform.h"
+#include "engine/math/Vector.h"
+#include "entities/core/Sectors.h"
+
+namespace qw {
+
+class ShEntity;
+class ShPlayer;
+
+class EntityLifeService {
+ public:
+  virtual ~EntityLifeService() = default;
+
+  Sectors sectors;
+
+  // WaypointGroup::SpawnRandom (cell, spawner) on every waypoint group of
+  // the world (worldWaypoints).
+  virtual void SpawnRandom(SectorCell, ShPlayer*) {}
+  // The url of the video option of that index ("videos.json"); null
+  // outside the list.
+  virtual const std::string* VideoURL(int) const { return nullptr; }
+  // A new entity of the server's fire template at the point under the
+  // place node (not respawnable, with that spawner); null when none is made.
+  virtual ShEntity* AddFire(engine::Vector3, engine::Transform*, ShPlayer*) { return nullptr; }
+};
+
+}  // namespace qw

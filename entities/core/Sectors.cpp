@@ -1,0 +1,195 @@
+#include "entities/core/Sectors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "entities/core/EntityCollections.h"
+#include "entities/core/EntityCoreService.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/core/SvEntity.h"
+#include "foundation/Buffers.h"
+#include "foundation/ClPacket.h"
+#include "foundation/SharedWriterGuard.h"
+
+namespace qw {
+
+Sectors::Sectors() = default;
+// Entities that outlive the table forget their windows and sector.
+Sectors::~Sectors() {
+  table_.ForEach([](const Sector& s) {
+    for (SectorMember* m : s.controlled.members()) {
+      SvEntity* half = SectorMemberPool::View(*m).half;
+      if (half && half->sector) half->sector = nullptr;
+      m->window->Forget();
+    }
+  });
+}
+
+Sector* Sectors::Find(const SectorKey& key) const { return table_.Find(key); }
+
+Sector* Sectors::GetOrMake(const SectorKey& key) { return table_.GetOrMake(key); }
+
+Sector* Sectors::Probe(const SectorKey& key) {
+  if (Sector* s = Find(key)) return s;
+  scratch_ = std::make_unique<Sector>(key);
+  return scratch_.get();
+}
+
+Sector* Sectors::Store(Sector* s) {
+  if (!s) return nullptr;
+  if (s == scratch_.get()) {
+    // A sector stored meanwhile under that key keeps its members.
+    if (Sector* stored = table_.Find(s->tuple)) {
+      scratch_.reset();
+      return stored;
+    }
+    SectorKey key = s->tuple;
+    return table_.GetOrMake(key, std::move(scratch_));
+  }
+  return s;
+}
+
+void Sectors::NoteHumans(Sector* s) {
+  if (!s || s->listed_ || s->humans.empty()) return;
+  s->listed_ = true;
+  humanSectors_.push_back(s);
+}
+
+// The records of the members gathered this pass. A body's CheckUpdatable
+// also records its pose history, so it runs once per pass. The entities
+// are spread over memory: each batch reads the members' packed views (in
+// pool order, so nearly in sequence) and fetches the objects they point at
+// ahead in bulk, so the memory waits overlap instead of queueing (batches
+// small enough that what was fetched is still cached).
+void Sectors::MakeRecords() {
+  constexpr size_t kBatch = 256;
+  uint32_t* stamps = SectorMemberPool::Stamps();
+  SectorMemberPool::Record* records = SectorMemberPool::Records();
+  const SectorMemberPool::PassView* views = SectorMemberPool::Views();
+  for (size_t from = 0; from < stale_.size(); from += kBatch) {
+    std::span<const uint32_t> batch(stale_.data() + from, std::min(kBatch, stale_.size() - from));
+    for (uint32_t index : batch) {
+      const SectorMemberPool::PassView& v = views[index];
+      __builtin_prefetch(v.half);
+      v.mainT->PrefetchPose();
+      if (v.rotationT != v.mainT) v.rotationT->PrefetchPose();
+    }
+    for (uint32_t index : batch) {
+      const SectorMemberPool::PassView& v = views[index];
+      bool updatable = v.half && v.half->CheckUpdatable();
+      stamps[index] = pass_ | (updatable ? 1u : 0u);
+      if (!updatable) continue;
+      engine::Vector3 p = v.mainT->position();
+      engine::Quaternion r = v.rotationT->rotation();
+      uint8_t* out = records[index].bytes;
+      std::memcpy(out, &v.id, 4);
+      std::memcpy(out + 4, &p, 12);
+      std::memcpy(out + 16, &r, 16);
+    }
+  }
+}
+
+void Sectors::SendSector(Sector& s, EntityCoreService& service) {
+  const uint32_t* stamps = SectorMemberPool::Stamps();
+  const SectorMemberPool::Record* records = SectorMemberPool::Records();
+  auto& w = Buffers::writer;
+  auto flush = [&] {
+    for (ShPlayer* h : s.humans)
+      if (h->svEntity && h->svEntity->playerService)
+        service.SendToConnection(h->svEntity->playerService->Connection(), Channel::Unreliable);
+  };
+  SharedWriterGuard::Scope scope;
+  w.SeekZero();
+  w.WriteClPacket(ClPacket::UpdateSmooth);
+  int written = 0;
+  const uint32_t sends = pass_ | 1u;
+  for (uint32_t index : s.controlled.slots_) {
+    if (index == SectorMemberPool::kNone || stamps[index] != sends) continue;
+    if (w.Position() > kUpdateClose) {
+      flush();
+      w.SeekZero();
+      w.WriteClPacket(ClPacket::UpdateSmooth);
+      written = 0;
+    }
+    w.WriteBytes(std::span<const uint8_t>(records[index].bytes, kUpdateRecord));
+    ++written;
+  }
+  if (written > 0) flush();
+}
+
+void Sectors::SendUpdatesToPlayers(EntityCoreService& service) {
+  pass_ = SectorMemberPool::NextPass();
+  uint32_t* stamps = SectorMemberPool::Stamps();
+  // The sectors with humans (those that lost theirs leave the list), and
+  // the members they list, each once: all records are made first, then
+  // the messages are copied out of them.
+  size_t kept = 0;
+  stale_.clear();
+  for (Sector* s : humanSectors_) {
+    if (s->humans.empty()) {
+      s->listed_ = false;
+      continue;
+    }
+    humanSectors_[kept++] = s;
+    for (uint32_t index : s->controlled.slots_)
+      if (index != SectorMemberPool::kNone && (stamps[index] & ~1u) != pass_) {
+        stamps[index] = pass_;
+        stale_.push_back(index);
+      }
+  }
+  humanSectors_.resize(kept);
+  // In pool order the members, and mostly their entities, come in the
+  // order they were made, close together in memory.
+  std::sort(stale_.begin(), stale_.end());
+  MakeRecords();
+  for (Sector* s : humanSectors_)
+    if (!s->controlled.empty()) SendSector(*s, service);
+  // Then drop the sectors no entity covers any more.
+  for (const SectorKey& k : empty_) {
+    Sector* s = table_.Find(k);
+    if (s && s->controlled.empty() && !s->listed_) table_.Erase(k);
+  }
+  empty_.clear();
+}
+
+void Sectors::Maintain() {
+  // Despawning and random spawning change the registry, so the pass works on a copy.
+  static std::vector<ShEntity*> entities;
+  entities.clear();
+  for (ShEntity* e : EntityCollections::Entities()) entities.push_back(e);
+  // The entities are spread over memory: fetch a stretch ahead in two steps
+  // so the waits overlap.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < std::min(kAhead, entities.size()); ++i) __builtin_prefetch(entities[i]);
+  for (size_t i = 0; i < entities.size(); ++i) {
+    if (i + 2 * kAhead < entities.size()) __builtin_prefetch(entities[i + 2 * kAhead]);
+    if (i + kAhead < entities.size()) {
+      const ShEntity* a = entities[i + kAhead];
+      __builtin_prefetch(a->svEntity);
+      __builtin_prefetch(a->gameObject());
+      if (a->transform()) a->transform()->PrefetchPose();
+    }
+    ShEntity* e = entities[i];
+    SvEntity* sv = e->svEntity;
+    if (!sv || !sv->sector || !e->isActiveAndEnabled() || sv->subscribers) continue;
+    ShPlayer* player = e->Player();
+    bool follower = player && player->svEntity && player->svEntity->playerService &&
+                    player->svEntity->playerService->Leader();
+    bool stays = !sv->randomSpawn || !e->IsOutside() || !sv->spectators.empty() || follower ||
+                 sv->sector->HumanControlled();
+    if (stays) {
+      // Most entities stay in their cell: comparing keys spares the lookup.
+      SectorKey key;
+      if (sv->EntitySectorKey(key) && key == sv->sector->tuple)
+        sv->SameSector();
+      else
+        sv->NewSector(sv->GetEntitySector());
+    } else {
+      sv->Despawn(true);
+    }
+  }
+  entities.clear();
+}
+
+}  // namespace qw

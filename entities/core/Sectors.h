@@ -1,0 +1,76 @@
+// The server's table of sectors by (place key, cell) (SvManager::sectors)
+// and the two passes over it that the server core runs: the position
+// messages every 0.125 s (which also drop sectors no entity covers) and the
+// sector upkeep every second (window moves and despawning of unwatched
+// random spawns). The server core owns one table; entities reach it
+// through their server manager. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "entities/core/Sector.h"
+#include "entities/core/SectorTable.h"
+
+namespace qw {
+
+class EntityCoreService;
+
+class Sectors {
+ public:
+  Sectors();
+  ~Sectors();
+  Sectors(const Sectors&) = delete;
+  Sectors& operator=(const Sectors&) = delete;
+
+  Sector* Find(const SectorKey& key) const;
+  // The stored sector of the key, made and stored when missing.
+  Sector* GetOrMake(const SectorKey& key);
+  // Fetches ahead the table entry a lookup of the key will read.
+  void PrefetchKey(const SectorKey& key) const { table_.Prefetch(key); }
+  // The stored sector of the key, or a sector of that key that is not
+  // stored (one scratch sector, overwritten by the next probe); Store
+  // makes it a stored one.
+  Sector* Probe(const SectorKey& key);
+  // The stored sector of s's key: s itself once stored.
+  Sector* Store(Sector* s);
+  size_t Count() const { return table_.size(); }
+
+  // Bookkeeping of the sector operations: a sector that gained humans, a
+  // sector whose covering set became empty (dropped by the next pass).
+  void NoteHumans(Sector* s);
+  void NoteEmpty(const Sector& s) { empty_.push_back(s.tuple); }
+
+  // Position messages (UpdateSmooth) of every stored sector that has a
+  // human, to each of its humans' connections; then drops the sectors no
+  // entity covers. Records are the covering entities whose CheckUpdatable
+  // answers true.
+  void SendUpdatesToPlayers(EntityCoreService& service);
+
+  // The 1 s upkeep of every registered public entity with a sector: it
+  // follows its position, or is despawned when it is an unwatched random
+  // spawn outside.
+  static void Maintain();
+
+  // The cell of a world position: (floor(x / 30), floor(z / 30)); y is ignored.
+  static SectorCell GetSectorFloor(engine::Vector3 position);
+
+  // A message is sent and a new one begun before a record once it has
+  // passed this many bytes, so none exceeds Util::maxPacketLength.
+  static constexpr int kUpdateClose = 1330;
+  static constexpr int kUpdateRecord = SectorMember::kRecord;
+
+ private:
+  void MakeRecords();
+  void SendSector(Sector& s, EntityCoreService& service);
+  uint32_t pass_ = 0;  // stamp base of the current pass
+  std::vector<Sector*> humanSectors_;
+  std::vector<uint32_t> stale_;  // pool indices
+  SectorTable table_;
+  std::unique_ptr<Sector> scratch_;
+  std::vector<SectorKey> empty_;
+};
+
+}  // namespace qw
