@@ -75,7 +75,8 @@ DatabaseOptions DatabaseOptions::Parse(const std::string& text) {
 std::string Driver::DefaultPath() { return Paths::defaultDatabaseFile; }
 
 std::string Driver::PathFor(const DatabaseSettings& settings) {
-  return settings.path ? *settings.path : DefaultPath();
+  // An empty path names no file: it means the default, as an absent one.
+  return settings.path && !settings.path->empty() ? *settings.path : DefaultPath();
 }
 
 Driver::Driver(DatabaseHost* host, std::string path, std::string connectionString)
@@ -100,11 +101,41 @@ bool Driver::LoadDatabase() {
   }
 }
 
+bool Driver::CheckUsable() {
+  // A file SQLite could open only for reading fails at every save, and a
+  // damaged page fails whenever it is read (a damaged ban page refuses
+  // everyone); both stop the start, and the file stays for its owner.
+  std::string reason;
+  std::vector<std::string> findings;
+  try {
+    if (db_->ReadOnly()) {
+      Log::Error("[DB] The database cannot be written by this server: {0}", Path);
+      reason = "Database is not writable";
+    } else {
+      findings = db_->QuickCheck();
+    }
+  } catch (const std::exception& e) {
+    // SQLite stops the check at a page it cannot read at all.
+    findings = {e.what()};
+  }
+  if (reason.empty() && findings != std::vector<std::string>{"ok"}) {
+    Log::Error("[DB] The database is damaged: {0}", Path);
+    for (const auto& line : findings) Log::Error("[DB] Quick check: {0}", line);
+    reason = "Database is damaged";
+  }
+  if (reason.empty()) return true;
+  Log::Error("[DB] The file is kept as it is: {0}", Path);
+  CloseAll();
+  if (SvManager) SvManager->ForceQuit(reason);
+  return false;
+}
+
 void Driver::Load(bool regenerate) {
   if (!LoadDatabase()) {
     if (SvManager) SvManager->ForceQuit("LoadDatabase returned false");
     return;
   }
+  if (!regenerate && !CheckUsable()) return;
   std::string stored;
   try {
     Settings = std::make_unique<Collection<Setting>>(*db_, settingsCollection, &Setting::Key);

@@ -48,9 +48,11 @@ class Driver {
   static constexpr const char* versionKey = "version";
   static constexpr const char* Version = "1.02";
 
-  // The per-user "users.db", used when settings.database.path is absent.
+  // The per-user "users.db", used when settings.database.path is absent
+  // or empty.
   static std::string DefaultPath();
-  // The file of the settings' database group: its path, else DefaultPath().
+  // The file of the settings' database group: its path, else (absent or
+  // empty) DefaultPath().
   static std::string PathFor(const DatabaseSettings& settings);
 
   // Stores the values and runs Load(false); a failure ends the server
@@ -60,7 +62,8 @@ class Driver {
 
   // Opens the file with the options; false (and logged) on failure.
   bool LoadDatabase();
-  // Opens the file, checks the version and opens the collections.
+  // Opens the file, checks that it can be written and passes SQLite's quick
+  // check, checks the version and opens the collections.
   void Load(bool regenerate);
   // Forces pending writes into the main file.
   void WriteOut();
@@ -80,6 +83,9 @@ class Driver {
   std::unique_ptr<Collection<qw::Data>> Data;
 
  private:
+  // False (logged, file kept, server ended) for a file that may not be
+  // written or fails the quick check.
+  bool CheckUsable();
   void CloseAll();
   std::unique_ptr<engine::SqliteDatabase> db_;
 };

@@ -21,15 +21,22 @@ using engine::Log;
 
 namespace {
 
-// The whole file, or an error naming why it could not be read.
+// A file that could not be read; what() is the reason only, so each log
+// line names the path once.
+class ReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The whole file, or a ReadError saying why it could not be read.
 std::string ReadWhole(const fs::path& path) {
   std::error_code ec;
-  if (fs::is_directory(path, ec)) throw std::runtime_error(path.string() + ": is a folder");
+  if (fs::is_directory(path, ec)) throw ReadError("is a folder");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path.string() + ": " + std::strerror(errno));
+  if (!in) throw ReadError(std::strerror(errno));
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (in.bad()) throw std::runtime_error(path.string() + ": read failed");
+  if (in.bad()) throw ReadError("read failed");
   return ss.str();
 }
 
@@ -83,6 +90,9 @@ std::optional<std::vector<VideoOption>> ServerFiles::ReadVideos(const fs::path& 
       videos.push_back({MemberText(j[i], "label", i), MemberText(j[i], "url", i)});
     }
     return videos;
+  } catch (const ReadError& e) {
+    Log::Error("[SVR] Error reading videos file: {0}: {1}", path.string(), e.what());
+    return std::nullopt;
   } catch (const std::exception& e) {
     Log::Error("[SVR] Error reading videos file: {0}", e.what());
     return std::nullopt;
@@ -93,7 +103,7 @@ std::optional<std::string> ServerFiles::ReadServerInfo(const fs::path& path) {
   try {
     return ReadWhole(path);
   } catch (const std::exception& e) {
-    Log::Error("[SVR] Error reading server info file: {0}", e.what());
+    Log::Error("[SVR] Error reading server info file: {0}: {1}", path.string(), e.what());
     return std::nullopt;
   }
 }

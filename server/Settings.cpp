@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <type_traits>
 
@@ -58,7 +59,11 @@ class Reader {
       }
     } else if constexpr (std::is_floating_point_v<U>) {
       if (!j.is_number()) Fail(key, "expected a number");
-      value = static_cast<U>(j.get<double>());
+      try {
+        value = engine::JsonFloat<U>(j);
+      } catch (const engine::FieldError&) {
+        Fail(key, "out of range");
+      }
     } else if constexpr (std::is_same_v<U, std::string>) {
       if (!j.is_string()) Fail(key, "expected a text");
       value = j.get<std::string>();
@@ -89,6 +94,83 @@ class Reader {
   std::string prefix_;
 };
 
+// Walks the text's structure with the parser's callback, which sees every
+// key as written: the parsed value keeps only the last of two equal keys,
+// and a number too large for any type has no value at all. Throws
+// SettingsError naming the file and the dotted key for a key given twice
+// (letter case aside, as keys match) and for such a number.
+class KeyScan {
+ public:
+  explicit KeyScan(const std::string& source) : source_(source) {}
+
+  void Run(const std::string& text) {
+    try {
+      Json walked = Json::parse(text, [this](int, Json::parse_event_t event, Json& parsed) {
+        return Step(event, parsed);
+      });
+    } catch (const nlohmann::json::out_of_range&) {
+      throw SettingsError(source_ + ": \"" + Path() + "\": number out of range");
+    }
+  }
+
+ private:
+  struct Frame {
+    explicit Frame(bool isObject) : object(isObject) {}
+    bool object;
+    std::string key;                          // object: the current member
+    std::map<std::string, std::string> seen;  // object: lower case to as written
+    int done = 0;                             // array: elements read
+  };
+
+  bool Step(Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+        frames_.emplace_back(true);
+        break;
+      case E::array_start:
+        frames_.emplace_back(false);
+        break;
+      case E::object_end:
+      case E::array_end:
+        frames_.pop_back();
+        Done();
+        break;
+      case E::value:
+        Done();
+        break;
+      case E::key: {
+        Frame& f = frames_.back();
+        f.key = parsed.get<std::string>();
+        std::string lower = f.key;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto [it, fresh] = f.seen.emplace(lower, f.key);
+        if (!fresh)
+          throw SettingsError(source_ + ": \"" + Path() + "\" is given twice (as \"" + it->second +
+                              "\" and \"" + f.key + "\")");
+        break;
+      }
+    }
+    return true;
+  }
+  void Done() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().done;
+  }
+  std::string Path() const {
+    std::string path;
+    for (const Frame& f : frames_) {
+      if (!f.object)
+        path += "[" + std::to_string(f.done) + "]";
+      else if (!f.key.empty())
+        path += (path.empty() ? "" : ".") + f.key;
+    }
+    return path;
+  }
+
+  const std::string& source_;
+  std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 const Json* FindKeyIgnoreCase(const Json& object, const std::string& key) {
@@ -105,7 +187,10 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
     j = engine::ParseJson(text, source);
   } catch (const engine::JsonError& e) {
     throw SettingsError(e.what());
+  } catch (const nlohmann::json::out_of_range&) {
+    // A number beyond any type; the scan names its key.
   }
+  KeyScan(source).Run(text);
   if (!j.is_object()) throw SettingsError(source + ": expected a JSON object");
   Settings s;
   try {
@@ -114,6 +199,10 @@ Settings Settings::Parse(const std::string& text, const std::string& source) {
   } catch (const SettingsError& e) {
     throw SettingsError(source + ": " + e.what());
   }
+  // With no place, every player would be refused as the server being full.
+  if (s.players < 1)
+    throw SettingsError(source + ": \"players\": must be 1 or more, not " +
+                        std::to_string(s.players));
   return s;
 }
 
@@ -124,17 +213,26 @@ Json Settings::ToJson() {
   return j;
 }
 
-Settings Settings::Read(const std::filesystem::path& file) {
+Settings Settings::Read(const std::filesystem::path& file, bool* created) {
+  namespace fs = std::filesystem;
+  // The type first, without opening: opening a FIFO would wait for a writer.
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec) && !ec) {
+  fs::file_status status = fs::status(file, ec);
+  if (status.type() == fs::file_type::not_found) {
     Settings defaults;
     if (engine::WriteFileAtomic(file, defaults.ToJson().dump(2) + "\n"))
       engine::Log::Info("[SVR] {0} not found; wrote the defaults there", file.string());
     else
       engine::Log::Warn("[SVR] {0} not found and could not be written; using the defaults",
                         file.string());
+    if (created) *created = true;
     return defaults;
   }
+  if (ec) throw SettingsError(file.string() + ": cannot be read: " + ec.message());
+  if (status.type() == fs::file_type::directory)
+    throw SettingsError(file.string() + ": is a folder, not a settings file");
+  if (status.type() != fs::file_type::regular)
+    throw SettingsError(file.string() + ": is not a regular file");
   auto text = engine::ReadFile(file);
   if (!text) throw SettingsError(file.string() + ": cannot be read");
   return Parse(*text, file.string());

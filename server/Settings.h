@@ -3,8 +3,10 @@
 // unknown keys are ignored, an absent key keeps its default and a group
 // given in part keeps the defaults of its absent keys; startItems, when
 // given, replaces the default list whole. A missing file is written with
-// the defaults; a broken one stops the start with its path and line and is
-// never overwritten. Main thread (start-up); plugins read it afterwards.
+// the defaults; a broken one (a syntax error, a value out of range, one key
+// given twice in different letter cases, not a plain file) stops the start
+// with its path and key or line and is never overwritten. Main thread (start-up); plugins read it
+// afterwards.
 #pragma once
 
 #include <cstdint>
@@ -106,9 +108,10 @@ struct Settings {
 
   // Settings from JSON text; source names the text in errors.
   static Settings Parse(const std::string& text, const std::string& source);
-  // Reads the file; writes the defaults there first when it is missing.
+  // Reads the file; writes the defaults there first when it is missing
+  // (then *created, when given, is set: the server's very first start).
   // Throws SettingsError when it cannot be read or is not valid.
-  static Settings Read(const std::filesystem::path& file);
+  static Settings Read(const std::filesystem::path& file, bool* created = nullptr);
   // The JSON form, as the defaults file is written.
   engine::Json ToJson();
 };

@@ -23,10 +23,11 @@ constexpr float kWatchdogStep = 0.25f;
 // Game seconds a single-player server waits for its client.
 constexpr double kWatchdogGrace = 5;
 
-// The files an admin edits, written once so a first start needs no set-up.
-// A file that exists is never touched. "settings.json" is written with its
-// defaults by Settings::Read.
-void WriteMissingDefaults() {
+// The files an admin edits, written at the very first start (the one that
+// wrote "settings.json") so it needs no set-up; never again, so a file the
+// admin deletes stays deleted and its missing-file line shows. A file that
+// exists is never touched.
+void WriteFirstStartFiles() {
   const std::pair<const std::string*, const char*> defaults[] = {
       {&Paths::npcFile, "# Names of computer-controlled characters, one per line.\n"},
       {&Paths::skinsFile,
@@ -75,13 +76,13 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
 
   // 2. Settings; start-up cannot go on without them.
   Log::Info("[SVR] Reading settings..");
+  bool firstStart = false;
   try {
-    settings = Settings::Read(Paths::settingsFile);
+    settings = Settings::Read(Paths::settingsFile, &firstStart);
   } catch (const std::exception& e) {
     ForceQuit(e.what());
   }
-
-  WriteMissingDefaults();
+  if (firstStart) WriteFirstStartFiles();
 
   // 3, 4.
   manager->SetDayLength(settings.dayLength);
@@ -93,7 +94,13 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
     std::string prefix = std::string(settings.http.https ? "https" : "http") + "://" +
                          settings.http.internalHost + ":" + std::to_string(settings.http.port) +
                          "/";
-    if (settings.http.port < 1 || settings.http.port > 65535) {
+    if (settings.http.https) {
+      // No setting names a certificate, so there is no TLS listener to make;
+      // clients are told the web server is off.
+      Log::Error(
+          "[HTTP] HTTPS needs a certificate, which this server does not have; the web server is "
+          "not started and clients are told it is off");
+    } else if (settings.http.port < 1 || settings.http.port > 65535) {
       Log::Error("[HTTP] Port {} of {} is not a port; the web server is not started",
                  settings.http.port, prefix);
     } else {

@@ -112,9 +112,10 @@ void SvManager::SendTransferInfo(const ConnectionData& connectionData) {
   w.WriteInt32(static_cast<std::int32_t>(packs.size()));
   for (const auto& pack : packs) w.WriteString(pack.key);
   w.WriteString(manager->MapHash());
+  // What runs, not what was asked for: a web server that did not start is off.
   w.WriteInt32(settings.http.port);
-  w.WriteBoolean(settings.http.https);
-  w.WriteBoolean(settings.cef);
+  w.WriteBoolean(webServer && settings.http.https);
+  w.WriteBoolean(webServer != nullptr);
   SendToConnection(connectionData.connection, Channel::Reliable);
 }
 

@@ -88,7 +88,8 @@ engine::Routine ClientMapStream::BuildMap(MapScene& scene, MapReader& reader,
       std::unique_ptr<Parameters> record = RecordKinds::Create(kind.recordType);
       record->index = index;
       record->ReadBytes(r);
-      if (record->placeIndex < 0 || record->placeIndex >= MapScene::kMaxPlaces) {
+      // Below 0 is an object without a parent; only past the bound is wrong.
+      if (record->placeIndex >= MapScene::kMaxPlaces) {
         fail("Map stream record at byte " + std::to_string(begin) + " has place index " +
              std::to_string(record->placeIndex) + " out of range");
         co_return;

@@ -65,11 +65,11 @@ MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
   } catch (const engine::FieldError& e) {
     throw MapError(lineNumber, e.what());
   }
-  // Every placed object stands in a place; the bound keeps a line from
-  // making unbounded places.
+  // A place index below 0 (or none: the default -1) means no parent. The
+  // bound keeps a line from making unbounded places.
   int32_t place = entry.record->placeIndex;
-  if (place < 0 || place >= MapScene::kMaxPlaces)
-    throw MapError(lineNumber, "place index " + std::to_string(place) + " out of range 0 to " +
+  if (place >= MapScene::kMaxPlaces)
+    throw MapError(lineNumber, "place index " + std::to_string(place) + " out of range: at most " +
                                    std::to_string(MapScene::kMaxPlaces - 1));
   return entry;
 }

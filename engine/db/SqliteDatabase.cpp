@@ -148,6 +148,15 @@ SqliteStatement& SqliteDatabase::Prepare(const std::string& sql) {
 
 int SqliteDatabase::Changes() const { return sqlite3_changes(Handle()); }
 
+bool SqliteDatabase::ReadOnly() const { return sqlite3_db_readonly(Handle(), "main") == 1; }
+
+std::vector<std::string> SqliteDatabase::QuickCheck(int limit) {
+  SqliteStatement check(Handle(), "PRAGMA quick_check(" + std::to_string(limit) + ")");
+  std::vector<std::string> findings;
+  while (check.Step()) findings.push_back(check.ColumnText(0));
+  return findings;
+}
+
 void SqliteDatabase::Checkpoint() {
   int rc =
       sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

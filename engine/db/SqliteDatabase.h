@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qw::engine {
 
@@ -79,6 +80,13 @@ class SqliteDatabase {
   SqliteStatement& Prepare(const std::string& sql);
   // Rows changed by the last INSERT, UPDATE or DELETE.
   int Changes() const;
+
+  // Whether SQLite opened the file for reading only, as it silently does
+  // when the file may not be written.
+  bool ReadOnly() const;
+  // SQLite's quick check of the whole file: {"ok"} when sound, otherwise
+  // its findings, at most `limit` of them.
+  std::vector<std::string> QuickCheck(int limit = 10);
 
   // Copies the WAL into the main file and truncates the WAL.
   void Checkpoint();

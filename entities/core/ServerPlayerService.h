@@ -26,6 +26,8 @@ class ServerPlayerService {
   virtual void SendGameMessage(const std::string&) {}
   // The human a computer-controlled character follows, or null.
   virtual ShPlayer* Leader() const { return nullptr; }
+  // The index of the player's current job in the plugin host's job list.
+  virtual int JobIndex() const { return 0; }
 };
 
 }  // namespace qw

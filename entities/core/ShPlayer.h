@@ -15,6 +15,8 @@ class ShPlayer : public ShMountable {
   std::string username;
   // The entity whose inventory the player has open.
   engine::Handle<ShEntity> otherEntity;
+  // What the player sits on or is carried by; empty on foot.
+  engine::Handle<ShMountable> curMount;
 
   ShPlayer* Player() const override { return const_cast<ShPlayer*>(this); }
   // The player stands inside an apartment copy that the player owns.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -95,6 +100,19 @@ TEST(Settings, BrokenFileStopsWithItsPathAndLineAndIsKept) {
       {R"({"port": -1})", "\"port\": out of range (0 to 65535)"},
       {R"({"http": {"https": 1}})", "\"http.https\": expected true or false"},
       {R"({"startItems": [{"chance": "x"}]})", "\"startItems[0].chance\": expected a number"},
+      // Nobody could ever join.
+      {R"({"players": 0})", "\"players\": must be 1 or more, not 0"},
+      {R"({"players": -4})", "\"players\": must be 1 or more, not -4"},
+      // Keys match regardless of case, so which one counts would be a guess.
+      {R"({"port": 5557, "PORT": 6000})", "\"PORT\" is given twice (as \"port\" and \"PORT\")"},
+      {R"({"http": {"port": 1, "Port": 2}})", "\"http.Port\" is given twice"},
+      {R"({"serverName": "a", "serverName": "b"})", "\"serverName\" is given twice"},
+      // Numbers too large for their field, or for any.
+      {R"({"port": 1e400})", "\"port\": number out of range"},
+      {R"({"startItems": [{"maxCount": 1}, {"maxCount": -1e999}]})",
+       "\"startItems[1].maxCount\": number out of range"},
+      {R"({"players": 99999999999999999999})", "\"players\": out of range"},
+      {R"({"dayLength": 1e39})", "\"dayLength\": out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -111,6 +129,49 @@ TEST(Settings, BrokenFileStopsWithItsPathAndLineAndIsKept) {
     }
     EXPECT_EQ(*engine::ReadFile(file), c.text);
   }
+}
+
+TEST(Settings, ASettingsPathThatIsNoPlainFileIsRefusedWithoutOpeningIt) {
+  test::TempDir dir;
+  fs::path file = dir.path / "settings.json";
+  fs::create_directory(file);
+  try {
+    Settings::Read(file);
+    ADD_FAILURE() << "no error";
+  } catch (const SettingsError& e) {
+    EXPECT_EQ(std::string(e.what()), file.string() + ": is a folder, not a settings file");
+  }
+  fs::remove(file);
+
+  // Opening a FIFO waits for a writer: the read runs in a child that a
+  // timer ends if it blocks.
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    alarm(5);
+    std::string what = "no error";
+    try {
+      Settings::Read(file);
+    } catch (const SettingsError& e) {
+      what = e.what();
+    }
+    if (write(out[1], what.data(), what.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string what;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) what.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the read blocked";
+  EXPECT_EQ(what, file.string() + ": is not a regular file");
+  EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
 }
 
 TEST(LineSet, LineRules) {
@@ -226,7 +287,7 @@ TEST(ServerFiles, WatchersReadAtStartAndHandEditsToTheMainThread) {
   server.UpdateWhitelist();
   EXPECT_FALSE(server.HandleWhitelist("Carol", true));
   EXPECT_TRUE(server.HandleWhitelist("Carol", false));
-  EXPECT_TRUE(log.Contains("[SVR] Error reading " + files.whitelist.string() + ": "));
+  EXPECT_TRUE(log.Contains("[SVR] Error reading " + files.whitelist.string() + ": is a folder"));
 }
 
 TEST(ServerFiles, WhitelistOffIsNeitherReadNorWatchedAndMissingFilesAreLogged) {
@@ -240,7 +301,14 @@ TEST(ServerFiles, WhitelistOffIsNeitherReadNorWatchedAndMissingFilesAreLogged) {
   server.ReadNameLists();
   EXPECT_EQ(server.names, (std::vector<std::string>{"Ada", "Bo"}));
   EXPECT_TRUE(server.skins.empty());
-  EXPECT_TRUE(log.Contains("[SVR] Error reading " + files.skins.string() + ": "));
+  // The path once, then the reason.
+  EXPECT_TRUE(
+      log.Contains("[SVR] Error reading " + files.skins.string() + ": " + std::strerror(ENOENT)));
+  for (const std::string& line : log.Lines()) {
+    if (line.find(files.skins.string()) != std::string::npos) {
+      EXPECT_EQ(line.find(files.skins.string()), line.rfind(files.skins.string())) << line;
+    }
+  }
   server.StartWatchers(Settings{});
   EXPECT_EQ(server.fileWatchers.size(), 4u);
   EXPECT_FALSE(log.Contains("whitelist"));

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "engine/crypto/PasswordDigest.h"
@@ -125,6 +127,110 @@ TEST(UserDatabase, UnreadableVersionRefusesToStartAndKeepsTheFile) {
     EXPECT_TRUE(Backups(dir.path).empty());
     EXPECT_EQ(RawRead(file, "users", "Bob"), R"({"ID":"Bob"})");
   }
+}
+
+// A file the server made, with accounts and bans, closed (so the WAL is
+// back in the main file).
+std::string MadeFile(const test::TempDir& dir) {
+  std::string file = (dir.path / "users.db").string();
+  FakeHost host;
+  Driver db(&host, file, "");
+  for (int i = 0; i < 200; ++i) {
+    Ban ban;
+    ban.IP = "10.0.0." + std::to_string(i);
+    db.Bans->Upsert(ban);
+    User u;
+    u.ID = "user" + std::to_string(i);
+    db.Users->Upsert(u);
+  }
+  return file;
+}
+
+TEST(UserDatabase, AFileThisServerMayNotWriteStopsTheStartAndIsKept) {
+  test::TempDir dir;
+  std::string file = MadeFile(dir);
+  ASSERT_FALSE(fs::exists(file + "-wal"));
+  const std::string before = *engine::ReadFile(file);
+  const size_t backups = Backups(dir.path).size();  // the first start's
+  // Readable, not writable, in a folder that lets a reader make its lock
+  // files. Root writes anything, so the check runs as nobody then.
+  fs::permissions(dir.path, fs::perms::all);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::string report;
+    {
+      FakeHost host;
+      LogCapture log;
+      Driver db(&host, file, "");
+      for (const auto& q : host.quits) report += "quit: " + q + "\n";
+      report += db.Ready() ? "ready\n" : "not ready\n";
+      if (log.Contains("[DB] The database cannot be written by this server: " + file))
+        report += "said so\n";
+      if (log.Contains("[DB] The file is kept as it is: " + file)) report += "kept\n";
+    }
+    if (write(out[1], report.data(), report.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(report, "quit: Database is not writable\nnot ready\nsaid so\nkept\n");
+  EXPECT_EQ(*engine::ReadFile(file), before);
+  EXPECT_EQ(Backups(dir.path).size(), backups);
+}
+
+TEST(UserDatabase, AFileWithADamagedPageStopsTheStartAndIsKept) {
+  test::TempDir dir;
+  std::string file = MadeFile(dir);
+  ASSERT_FALSE(fs::exists(file + "-wal"));
+  int64_t pageSize = 0, page = 0;
+  {
+    engine::SqliteDatabase raw(file, {});
+    auto& size = raw.Prepare("PRAGMA page_size");
+    ASSERT_TRUE(size.Step());
+    pageSize = size.ColumnInt(0);
+    size.Reset();
+    // The bans table: the start never reads it, so only the check finds it.
+    auto& root = raw.Prepare("SELECT rootpage FROM sqlite_master WHERE name = ?1");
+    root.Bind(1, std::string(Driver::bansCollection));
+    ASSERT_TRUE(root.Step());
+    page = root.ColumnInt(0);
+    root.Reset();
+  }
+  ASSERT_FALSE(fs::exists(file + "-wal"));
+  std::string bytes = *engine::ReadFile(file);
+  ASSERT_GT(page, 1);
+  ASSERT_LE(page * pageSize, static_cast<int64_t>(bytes.size()));
+  std::fill_n(bytes.begin() + (page - 1) * pageSize, pageSize, '\x5a');
+  const size_t backups = Backups(dir.path).size();  // the first start's
+  {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  FakeHost host;
+  LogCapture log;
+  {
+    Driver db(&host, file, "");
+    EXPECT_FALSE(db.Ready());
+  }
+  EXPECT_EQ(host.quits, std::vector<std::string>{"Database is damaged"});
+  EXPECT_TRUE(log.Contains("[DB] The database is damaged: " + file));
+  EXPECT_TRUE(log.Contains("[DB] Quick check: "));
+  EXPECT_TRUE(log.Contains("[DB] The file is kept as it is: " + file));
+  EXPECT_FALSE(log.Contains("Backing up"));
+  EXPECT_EQ(*engine::ReadFile(file), bytes);
+  EXPECT_EQ(Backups(dir.path).size(), backups);
 }
 
 TEST(UserDatabase, FileThatIsNotADatabaseOrBadOptionsIsALoadError) {
@@ -344,6 +450,8 @@ TEST(UserDatabase, DefaultFileIsTheUsersDbOfThePerUserFolder) {
   engine::SetUserDirOverride(dir.path);
   Paths::Rebuild();
   DatabaseSettings settings;
+  EXPECT_EQ(Driver::PathFor(settings), (dir.path / "users.db").string());
+  settings.path = "";  // empty as absent
   EXPECT_EQ(Driver::PathFor(settings), (dir.path / "users.db").string());
   settings.path = (dir.path / "elsewhere.db").string();
   EXPECT_EQ(Driver::PathFor(settings), (dir.path / "elsewhere.db").string());

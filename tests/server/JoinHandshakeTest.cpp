@@ -366,6 +366,26 @@ TEST_F(JoinTest, AFullJoinFromReadyToTheRegistrationMenu) {
   EXPECT_EQ(Data(*c)->transferStatus, TransferStatus::Finished);
 }
 
+TEST_F(JoinTest, AWebServerThatCannotRunIsAnnouncedAsOff) {
+  // HTTPS has no certificate to serve with: nothing listens, and clients
+  // must not be sent to it.
+  LogCapture log;
+  Start(R"(, "cef": true, "http": {"https": true, "port": 8443})");
+  EXPECT_EQ(sv->webServer, nullptr);
+  auto c = JoinTo(ConnectionStatus::Ready);
+  MyReader info = c->Last(ClPacket::TransferInfo)->Fields();
+  for (int i = info.ReadInt32(); i > 0; --i) info.ReadString();
+  info.ReadString();                  // map hash
+  EXPECT_EQ(info.ReadInt32(), 8443);  // http.port
+  EXPECT_FALSE(info.ReadBoolean());   // https
+  EXPECT_FALSE(info.ReadBoolean());   // cef: the web server is off
+  EXPECT_EQ(info.Remaining(), 0);
+  int said = 0;
+  for (const auto& line : log.Lines())
+    said += line.find("clients are told it is off") != std::string::npos;
+  EXPECT_EQ(said, 1);
+}
+
 TEST_F(JoinTest, TheWindowHoldsTheThirtyThirdChunkUntilAnAcknowledgement) {
   Start();
   auto c = Connect();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -231,6 +232,63 @@ TEST(ServerProgram, WebFolderServesItsFilesAndNothingElse) {
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 404) << path;
   }
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+// The command the plugin guide gives for building a plugin outside the
+// tree, on one line, with its example paths put in.
+std::string GuideBuildCommand(const std::string& source, const std::string& output) {
+  const std::string guide =
+      engine::ReadFile(std::string(QW_SOURCE_DIR) + "/docs/plugins.md").value();
+  const auto section = guide.find("Outside the tree");
+  const auto begin = guide.find("```sh\n", section);
+  const auto end = guide.find("```", begin + 6);
+  if (section == std::string::npos || begin == std::string::npos || end == std::string::npos)
+    return {};
+  std::string command = guide.substr(begin + 6, end - begin - 6);
+  for (auto at = command.find("\\\n"); at != std::string::npos; at = command.find("\\\n"))
+    command.replace(at, 2, " ");
+  for (auto [from, to] : {std::pair<std::string, std::string>{"/path/to/quenwick", QW_SOURCE_DIR},
+                          {"Example.cpp", source},
+                          {"example.so", output}}) {
+    const auto at = command.find(from);
+    if (at == std::string::npos) return {};
+    command.replace(at, from.size(), to);
+  }
+  return command;
+}
+
+TEST(ServerProgram, APluginBuiltAsTheGuideSaysLoadsAndReachesTheServer) {
+  // An author's way: the guide's command outside the tree, the module into
+  // "Plugins/", the program started.
+  const uint16_t port = FreePort(SOCK_DGRAM);
+  ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})");
+  const std::filesystem::path plugin = server.dir.path / "Plugins" / "guide.so";
+  std::filesystem::create_directories(plugin.parent_path());
+  const std::string command = GuideBuildCommand(
+      std::string(QW_SOURCE_DIR) + "/tests/server/fixtures/guideplugin.cpp", plugin.string());
+  ASSERT_FALSE(command.empty()) << "no build command in docs/plugins.md";
+  const std::string log = (server.dir.path / "build.log").string();
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + server.dir.path.string() + "' && " + command + " >'" + log + "' 2>&1").c_str()),
+      0)
+      << command << "\n"
+      << engine::ReadFile(log).value_or("");
+
+  server.Start();
+  ASSERT_TRUE(
+      server.WaitForOutput("[SVR] Ready to serve clients on UDP port: " + std::to_string(port)))
+      << server.Output();
+  const std::string out = server.Output();
+  EXPECT_EQ(out.find("[QWAPI] Exception loading assembly"), std::string::npos) << out;
+  for (const std::string& line :
+       {"[QWAPI] Loading plugin: " + plugin.string(),
+        std::string("[QWAPI] Loaded in plugin: Guide"),
+        std::string("[GUIDE] password yes stored yes read yes data yes ban yes whitelist yes"),
+        std::string("[SVR] Plugins (1):")})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
 }

@@ -190,10 +190,55 @@ TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
   EXPECT_EQ(events.raised[0].first, GameSourceEvent::ManagerReadGroups);
   EXPECT_EQ(events.raised[1].first, GameSourceEvent::ManagerLoad);
   EXPECT_EQ(events.Count(GameSourceEvent::ManagerStart), 1);
-  // The files an admin edits exist after the first start.
-  for (const char* f : {"settings.json", "npc_names.txt", "skins.txt", "announcements.txt",
-                        "whitelist.txt", "videos.json", "server_info.txt"})
-    EXPECT_TRUE(std::filesystem::exists(dir.path / f)) << f;
+  // Not a first start ("settings.json" was there): no file is written.
+  for (const char* f : {"npc_names.txt", "skins.txt", "announcements.txt", "whitelist.txt",
+                        "videos.json", "server_info.txt"})
+    EXPECT_FALSE(std::filesystem::exists(dir.path / f)) << f;
+}
+
+TEST_F(ServerManager, DefaultFilesAreWrittenAtTheVeryFirstStartOnly) {
+  const char* files[] = {"npc_names.txt", "skins.txt",   "announcements.txt",
+                         "whitelist.txt", "videos.json", "server_info.txt"};
+  {
+    // The very first start: no "settings.json" yet. It ends at the map
+    // lookup (there is no map), after the files are written.
+    LogCapture log;
+    EXPECT_EQ(Start(), 1);
+    EXPECT_TRUE(log.Contains("Default: Map not found"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "settings.json"));
+    for (const char* f : files) EXPECT_TRUE(std::filesystem::exists(dir.path / f)) << f;
+  }
+  // The admin deletes two of them; later starts leave them deleted and say
+  // they are missing. An empty database path is the per-user "users.db".
+  std::filesystem::remove(dir.path / "skins.txt");
+  std::filesystem::remove(dir.path / "whitelist.txt");
+  WriteSettings(
+      R"({"port": 0, "hostName": "127.0.0.1", "whitelist": true, "database": {"path": ""}})");
+  AddMap("Default");
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    FakeWorld w;
+    process.exitCode.reset();
+    auto* m =
+        scene.CreateObject("m")->AddComponent<SvManager>(ServerServices{&w, &parts, &process});
+    LogCapture log;
+    std::optional<int> code;
+    try {
+      m->StartServer(engine::CommandLine(std::vector<std::string>{}));
+      Frames(2);
+    } catch (const Quit& q) {
+      code = q.code;
+    }
+    EXPECT_EQ(code, std::nullopt);
+    ASSERT_NE(m->Host(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "user" / "users.db"));
+    EXPECT_TRUE(log.Contains("[SVR] Error reading " + (dir.path / "skins.txt").string() + ": "));
+    EXPECT_TRUE(
+        log.Contains("[SVR] Error reading " + (dir.path / "whitelist.txt").string() + ": "));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "skins.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "whitelist.txt"));
+    scene.DestroyImmediate(m->gameObject());
+  }
 }
 
 TEST_F(ServerManager, MapNameFromTheFirstMapArgumentMatchedExactly) {

@@ -137,6 +137,35 @@ TEST(ClientMapStream, BadStreamsEndTheBuildWithoutMisreading) {
   }
 }
 
+TEST(ClientMapStream, ARecordWithAPlaceIndexBelowZeroIsBuiltWithoutAParent) {
+  TempDir dir;
+  FakeMapScene server;
+  LoadServer(server, dir);
+  ASSERT_TRUE(ClientMapStream::Build(server, Buffers::writer));
+  std::vector<uint8_t> stream = server.map().mapData;
+  // The second record (the rock of the exterior) loses its place.
+  int32_t none = -1;
+  std::memcpy(stream.data() + 48 + 4, &none, 4);
+
+  FakeMapScene client;
+  client.server = false;
+  Templates::Add(client);
+  client.map().mapData = stream;
+  MapReader reader(client);
+  ReadResult r = RunRoutine(client, [&](auto done, auto failed) {
+    return ClientMapStream::BuildMap(client, reader, done, failed);
+  });
+  ASSERT_TRUE(r.completed) << r.error;
+  EXPECT_EQ(client.Names(0), (std::vector<std::string>{"Tree", "NullObject", "Marker"}));
+  EXPECT_EQ(client.Names(1), (std::vector<std::string>{"Rock"}));
+  std::vector<engine::Transform*> loose;
+  for (engine::Transform* t : client.scene().roots())
+    if (t != client.PlacesRoot()) loose.push_back(t);
+  ASSERT_EQ(loose.size(), 1u);
+  EXPECT_EQ(loose[0]->gameObject()->name(), "Rock");
+  EXPECT_EQ(loose[0]->position(), (engine::Vector3{3, 0, 0}));
+}
+
 TEST(ClientMapStream, AMapThatDoesNotFitTheBuffersIsRefused) {
   FakeMapScene server;
   Templates::Add(server);

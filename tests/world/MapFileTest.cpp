@@ -161,8 +161,6 @@ TEST(MapFile, ReadFailuresNameTheirCauseAndSkipTheCompletion) {
        "[SM] Malformed map line 1", "scale"},
       {"place", fmt::format("{{\"index\":{},\"placeIndex\":1000000}}\n", f.tree),
        "[SM] Malformed map line 1", "place index 1000000 out of range"},
-      {"noplace", fmt::format("{{\"index\":{},\"placeIndex\":-1}}\n", f.tree),
-       "[SM] Malformed map line 1", "place index -1"},
       // Kept as data, so the line would be copied and written again.
       {"deep",
        fmt::format("{{\"index\":{},\"placeIndex\":0,\"extra\":{}{}}}\n", f.guard,
@@ -190,6 +188,37 @@ TEST(MapFile, ReadFailuresNameTheirCauseAndSkipTheCompletion) {
   EXPECT_FALSE(r.completed);
   EXPECT_TRUE(log.Contains("[BLDR] Error reading "));
   EXPECT_NE(r.error.find("Missing.qwm"), std::string::npos);
+}
+
+TEST(MapFile, AnObjectWithoutAPlaceIndexOrBelowZeroStandsWithoutAParent) {
+  // A missing place index keeps the record's default, -1: no parent, as
+  // every index below 0. The read goes on to the end.
+  Fixture f;
+  TempDir dir;
+  ASSERT_TRUE(engine::WriteFileAtomic(
+      dir.path / "Loose.qwm",
+      fmt::format("{{\"index\":{0},\"placeIndex\":0}}\n"
+                  "{{\"index\":{0},\"position\":{{\"x\":1,\"y\":2,\"z\":3}}}}\n"
+                  "{{\"index\":{0},\"placeIndex\":-1,\"position\":{{\"x\":4,\"y\":0,\"z\":0}}}}\n"
+                  "{{\"index\":{1},\"placeIndex\":-7}}\n"
+                  "{{\"index\":{0},\"placeIndex\":0}}\n",
+                  f.tree, Fixture::kUnknown)));
+  engine::LogCapture log;
+  MapReader reader(f.fake);
+  ReadResult r = Read(f.fake, reader, dir.path / "Loose.qwm");
+  ASSERT_TRUE(r.completed) << r.error;
+  EXPECT_FALSE(log.Contains("[SM] Malformed map line"));
+  ASSERT_EQ(f.fake.PlacesRoot()->childCount(), 1);
+  EXPECT_EQ(f.fake.Names(0), (std::vector<std::string>{"Tree", "Tree"}));
+  std::vector<engine::Transform*> loose;
+  for (engine::Transform* t : f.fake.scene().roots())
+    if (t != f.fake.PlacesRoot()) loose.push_back(t);
+  ASSERT_EQ(loose.size(), 3u);
+  EXPECT_EQ(loose[0]->gameObject()->name(), "Tree");
+  EXPECT_EQ(loose[0]->position(), (engine::Vector3{1, 2, 3}));
+  EXPECT_EQ(loose[1]->position(), (engine::Vector3{4, 0, 0}));
+  EXPECT_EQ(loose[2]->gameObject()->name(), "NullObject");
+  for (engine::Transform* t : loose) EXPECT_EQ(t->parent(), nullptr);
 }
 
 TEST(MapFile, ANullIndexReadsAsAMissingOne) {
