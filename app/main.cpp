@@ -14,8 +14,8 @@
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "server/ManagerWorld.h"
 #include "server/OsServerProcess.h"
-#include "server/StandInParts.h"
 #include "server/SvManager.h"
+#include "server/UnbuiltParts.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -38,7 +38,7 @@ void InstallStopHandlers() {
 // The server's physics step; the shared manager sets its 50 frames a second.
 constexpr float kServerFixedStep = 0.04f;
 
-// The server's neighbours that are not built yet stand in for them here.
+// The server with the parts the program has; those still missing say so.
 int RunServer() {
   using namespace qw::engine;
   Scene scene("Game", 0);
@@ -57,7 +57,7 @@ int RunServer() {
   shManager->LoadTemplates(*sceneManager);
 
   qw::ManagerWorld world(*shManager, *sceneManager);
-  qw::StandInParts parts;
+  qw::UnbuiltParts parts;
   qw::OsServerProcess process;
   auto* svManager =
       managers->AddComponent<qw::SvManager>(qw::ServerServices{&world, &parts, &process});

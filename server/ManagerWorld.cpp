@@ -1,5 +1,7 @@
 #include "server/ManagerWorld.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "foundation/SceneObjectUtil.h"
@@ -11,8 +13,48 @@
 
 namespace qw {
 
+using engine::Log;
+
+namespace {
+
+// Each is asked for once per start, so each missing part is named once.
+void NotBuilt(const char* what) { Log::Warn("[SVR] Not built yet: {}", what); }
+
+}  // namespace
+
 ManagerWorld::ManagerWorld(ShManager& shManager, SceneManager& sceneManager)
     : shManager_(shManager), sceneManager_(sceneManager) {}
+
+void ManagerWorld::LoadAssetBundles() { NotBuilt("the asset-pack loader; no packs are offered"); }
+
+const std::vector<AssetEntry>& ManagerWorld::GetAssetData(ClientPlatform) const {
+  return noAssets_;
+}
+
+void ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t>) {
+  NotBuilt("the path finder; the cached navigation mesh is not loaded");
+}
+
+std::optional<std::vector<std::uint8_t>> ManagerWorld::BuildNavGraphs(const engine::Bounds&,
+                                                                      const engine::Bounds&) {
+  NotBuilt("the path finder; no navigation mesh is built or cached");
+  return std::nullopt;
+}
+
+void ManagerWorld::EnableNavModifiers() { NotBuilt("the navigation modifiers of the map's props"); }
+
+void ManagerWorld::InitializeWaypointGroups(SvManager&) { NotBuilt("the waypoint groups"); }
+
+void ManagerWorld::FillJobPools(SvManager&) { NotBuilt("the job spawn pools"); }
+
+void ManagerWorld::ExtendApartmentNavMesh(SvManager&) {
+  NotBuilt("the navigation mesh of apartment interiors");
+}
+
+void ManagerWorld::InitializeEntity(engine::GameObject& entity, int id, bool, SvManager&) {
+  Log::Error("[SVR] {0} (ID {1}) not made live: making an entity live by hand is not built yet",
+             entity.name(), id);
+}
 
 const std::string& ManagerWorld::Version() const {
   version_ = shManager_.Version();
@@ -94,6 +136,8 @@ ServerWorld::MapObjectCounts ManagerWorld::RegisterMapEntities(SvManager& manage
     else
       Util::DestroyExtras(child);
   }
+  // Spawn locations and jails are not built: the server logs that it found
+  // none.
   return {};
 }
 

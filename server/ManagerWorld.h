@@ -3,19 +3,21 @@
 // length, the map files, the skin and player templates, reading the map,
 // the client map data, the map's bounds, the places and the transport host are
 // theirs, and the map's entities are registered through the entity core.
-// Spawn locations, jails, breakable props and the navigation graphs are
-// not built yet: they still come from StandInWorld (none).
+// What is not built yet (asset packs, spawn locations, jails, breakable
+// props, waypoint groups, job pools, the navigation graphs, making an
+// entity live by hand) is named in a log line where the server asks for
+// it, so a missing part never passes for a working one.
 // Main thread only; the managers must outlive it.
 #pragma once
 
-#include "server/StandInWorld.h"
+#include "server/ServerServices.h"
 
 namespace qw {
 
 class ShManager;
 class SceneManager;
 
-class ManagerWorld : public StandInWorld {
+class ManagerWorld : public ServerWorld {
  public:
   ManagerWorld(ShManager& shManager, SceneManager& sceneManager);
 
@@ -25,6 +27,8 @@ class ManagerWorld : public StandInWorld {
   void SetGameStarted(bool started) override;
   void SetDayLength(float seconds) override;
   std::vector<std::filesystem::path> MapFiles() const override;
+  void LoadAssetBundles() override;
+  std::vector<std::string> AssetBundleNames() const override { return {}; }
   void SetSkins(const std::vector<std::string>& names) override;
   void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
                  std::function<void()> done,
@@ -32,10 +36,21 @@ class ManagerWorld : public StandInWorld {
   bool BuildClientMapData() override;
   std::span<const std::uint8_t> MapData() const override;
   const std::string& MapHash() const override;
+  // No packs are loaded: both tables are empty.
+  const std::vector<AssetEntry>& GetAssetData(ClientPlatform platform) const override;
   engine::Bounds MapBounds() const override;
   void RegisterPlaces() override;
+  void LoadNavGraphs(std::span<const std::uint8_t> bytes) override;
+  std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds& bounds,
+                                                          const engine::Bounds& groundBox) override;
+  void EnableNavModifiers() override;
+  void InitializeWaypointGroups(SvManager& manager) override;
+  void FillJobPools(SvManager& manager) override;
   MapObjectCounts RegisterMapEntities(SvManager& manager) override;
+  void ExtendApartmentNavMesh(SvManager& manager) override;
   std::size_t RegisteredEntityCount() const override;
+  void InitializeEntity(engine::GameObject& entity, int id, bool respawnable,
+                        SvManager& manager) override;
   const std::vector<std::string>& SkinNames() const override;
   std::optional<std::string> PlayerTemplateName(int templateIndex) const override;
   std::size_t PlaceCount() const override;
@@ -48,6 +63,7 @@ class ManagerWorld : public StandInWorld {
   SceneManager& sceneManager_;
   mutable std::string version_;
   std::vector<std::string> skinNames_;
+  std::vector<AssetEntry> noAssets_;
 };
 
 }  // namespace qw

@@ -121,8 +121,9 @@ Scene::~Scene() {
   routines_.clear();
   // Children before parents does not matter here: nothing runs but OnDestroy.
   for (auto& o : objects_)
-    for (auto& c : o->components_)
-      if (c->awoken_) c->OnDestroy();
+    if (o)
+      for (auto& c : o->components_)
+        if (c->awoken_) c->OnDestroy();
   objects_.clear();
 }
 
@@ -188,17 +189,42 @@ void Scene::DestroyNow(GameObject* o) {
 void Scene::Remove(GameObject* o) {
   size_t i = o->sceneIndex_;
   if (i >= objects_.size() || objects_[i].get() != o) return;
-  if (i != objects_.size() - 1) {
-    std::swap(objects_[i], objects_.back());
-    objects_[i]->sceneIndex_ = i;
-  }
-  objects_.pop_back();  // frees the object; its handles now read as gone
+  // A hole rather than a swap with the last object, so the rest keep their
+  // order (and with it the order of what they send); closing it up at once
+  // would make destroying many objects quadratic.
+  objects_[i].reset();  // frees the object; its handles now read as gone
+  ++holes_;
+  // Destructions outside the frame (a scene that never ends one) still
+  // close up, in amortised constant time.
+  if (walking_ == 0 && holes_ * 2 > objects_.size()) Compact();
 }
 
+void Scene::Compact() {
+  if (holes_ == 0) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (!objects_[i]) continue;
+    if (kept != i) objects_[kept] = std::move(objects_[i]);
+    objects_[kept]->sceneIndex_ = kept;
+    ++kept;
+  }
+  objects_.resize(kept);
+  holes_ = 0;
+}
+
+namespace {
+struct Walking {
+  explicit Walking(int& depth) : depth_(depth) { ++depth_; }
+  ~Walking() { --depth_; }
+  int& depth_;
+};
+}  // namespace
+
 void Scene::FixedUpdate() {
+  Walking walking(walking_);
   for (size_t i = 0; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
-    if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+    if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component* c = o->components_[k].get();
       if (c->started_ && c->enabled_ && !c->destroyPending_) c->FixedUpdate();
@@ -207,11 +233,12 @@ void Scene::FixedUpdate() {
 }
 
 void Scene::Update() {
+  Walking walking(walking_);
   // Objects created during this phase wait for the next frame.
   const size_t count = objects_.size();
   for (size_t i = 0; i < count && i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
-    if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+    if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component* c = o->components_[k].get();
       if (!c->enabled_ || c->destroyPending_ || !o->activeInHierarchy()) continue;
@@ -226,10 +253,11 @@ void Scene::Update() {
 }
 
 void Scene::LateUpdate() {
+  Walking walking(walking_);
   const size_t count = objects_.size();
   for (size_t i = 0; i < count && i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
-    if (o->destroyPending_ || !o->activeInHierarchy()) continue;
+    if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component* c = o->components_[k].get();
       if (c->started_ && c->enabled_ && !c->destroyPending_) c->LateUpdate();
@@ -322,6 +350,7 @@ void Scene::EndFrame() {
     for (auto& h : list)
       if (GameObject* o = h.Get()) DestroyNow(o);  // gone if freed with an ancestor
   }
+  Compact();
 }
 
 }  // namespace qw::engine

@@ -1,7 +1,9 @@
 // A scene: the objects of one world (the game is scene 0, the world builder
 // scene 1). It owns every object, keeps the ordered list of root objects,
 // runs the per-frame phases for the frame loop, resumes routines and
-// destroys what was marked for destruction at the end of the frame.
+// destroys what was marked for destruction at the end of the frame. Objects
+// run in creation order, and a destruction keeps the order of the rest: a
+// destroyed object leaves a hole that the end of the frame closes up.
 // Main thread only.
 #pragma once
 
@@ -42,12 +44,12 @@ class Scene {
 
   const std::vector<Transform*>& roots() const { return roots_; }
   GameObject* Find(std::string_view name) const;  // a root object by name
-  size_t objectCount() const { return objects_.size(); }
+  size_t objectCount() const { return objects_.size() - holes_; }
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
     for (auto& o : objects_)
-      if (!o->destroyPending_ && o->activeInHierarchy())
+      if (o && !o->destroyPending_ && o->activeInHierarchy())
         for (auto* c : o->GetComponents<T>()) out.push_back(c);
     return out;
   }
@@ -70,10 +72,17 @@ class Scene {
   void MarkDestroy(GameObject* o);
   void DestroyNow(GameObject* o);
   void Remove(GameObject* o);
+  // Closes the holes Remove left, keeping the order; never during a phase.
+  void Compact();
 
   std::string name_;
   int buildIndex_;
+  // In creation order; null where an object was destroyed since the last
+  // Compact.
   std::vector<std::unique_ptr<GameObject>> objects_;
+  size_t holes_ = 0;
+  // Inside a phase that walks objects_ by index: no compacting then.
+  int walking_ = 0;
   std::vector<Transform*> roots_;
   std::vector<Handle<GameObject>> pendingObjects_;
   std::vector<Handle<Component>> pendingComponents_;

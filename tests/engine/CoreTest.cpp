@@ -133,6 +133,56 @@ TEST(Lifecycle, InactiveObjectAwakesWhenFirstActivated) {
   EXPECT_EQ(log, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
 }
 
+struct OrderProbe : Component {
+  std::vector<std::string>* log;
+  explicit OrderProbe(std::vector<std::string>* l) : log(l) {}
+  GameObject* destroyOnUpdate = nullptr;
+  void Update() override {
+    log->push_back(gameObject()->name());
+    if (destroyOnUpdate) scene()->Destroy(destroyOnUpdate);
+  }
+};
+
+std::vector<std::string> UpdateOrder(Scene& scene, std::vector<std::string>& log) {
+  log.clear();
+  scene.Update();
+  scene.EndFrame();
+  return log;
+}
+
+TEST(Lifecycle, DestructionKeepsTheUpdateOrderOfTheRest) {
+  std::vector<std::string> log;
+  Scene scene;
+  std::vector<GameObject*> o;
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+    o.push_back(scene.CreateObject(name));
+    o.back()->AddComponent<OrderProbe>(&log);
+  }
+  using Order = std::vector<std::string>;
+  EXPECT_EQ(UpdateOrder(scene, log), (Order{"a", "b", "c", "d", "e", "f", "g"}));
+
+  // Deferred, from outside and during the phase (one not yet updated this
+  // frame is skipped), then at once between frames.
+  scene.Destroy(o[1]);
+  o[2]->GetComponent<OrderProbe>()->destroyOnUpdate = o[4];
+  EXPECT_EQ(UpdateOrder(scene, log), (Order{"a", "c", "d", "f", "g"}));
+  o[2]->GetComponent<OrderProbe>()->destroyOnUpdate = nullptr;
+  scene.DestroyImmediate(o[0]);
+  EXPECT_EQ(scene.objectCount(), 4u);
+  scene.CreateObject("h")->AddComponent<OrderProbe>(&log);
+  EXPECT_EQ(UpdateOrder(scene, log), (Order{"c", "d", "f", "g", "h"}));
+
+  // Many immediate destructions close up on their own, still in order.
+  for (int i = 0; i < 200; ++i) scene.CreateObject("x")->AddComponent<OrderProbe>(&log);
+  std::vector<GameObject*> extra;
+  for (auto* t : scene.roots())
+    if (t->gameObject()->name() == "x") extra.push_back(t->gameObject());
+  for (auto* x : extra) scene.DestroyImmediate(x);
+  EXPECT_EQ(scene.objectCount(), 5u);
+  EXPECT_EQ(scene.FindObjectsOfType<OrderProbe>().size(), 5u);
+  EXPECT_EQ(UpdateOrder(scene, log), (Order{"c", "d", "f", "g", "h"}));
+}
+
 }  // namespace
 }  // namespace qw::engine
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/io/Files.h"
@@ -44,19 +46,22 @@ TEST(FileWatcher, CallsAtCreationThenOnTheMainThreadForEachRewriteOfThatFileOnly
   const fs::path file = dir.path / "groups.json";
   Rewrite(file, "a");
   const auto mainThread = std::this_thread::get_id();
-  int calls = 0;
+  // What the file held at each call: a call too many shows as an entry too
+  // many.
+  std::vector<std::string> seen;
   bool offMainThread = false;
   engine::LogCapture log;
   FileWatcher watcher(file.string(), [&] {
-    ++calls;
+    seen.push_back(engine::ReadFile(file).value_or("?"));
     if (std::this_thread::get_id() != mainThread) offMainThread = true;
   });
-  EXPECT_EQ(calls, 1);  // at once, even if the file never changes
+  EXPECT_EQ(seen, std::vector<std::string>{"a"});  // at once, even if the file never changes
   EXPECT_TRUE(log.Contains("[FW] Initalizing FileWatcher for file: groups.json"));
   ASSERT_TRUE(watcher.watching());
 
   Rewrite(file, "b");
-  ASSERT_TRUE(PumpUntil([&] { return calls == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+  EXPECT_EQ(seen.back(), "b");
   EXPECT_TRUE(log.Contains("[FW] File changed: groups.json"));
 
   // A sibling file changes, then the watched file is replaced the way an
@@ -64,10 +69,12 @@ TEST(FileWatcher, CallsAtCreationThenOnTheMainThreadForEachRewriteOfThatFileOnly
   Rewrite(dir.path / "groups.json.bak", "x");
   Rewrite(dir.path / "other.json", "x");
   ASSERT_TRUE(engine::WriteFileAtomic(file, "c"));
-  ASSERT_TRUE(PumpUntil([&] { return calls == 3; }));
-  std::this_thread::sleep_for(50ms);
-  engine::MainThreadQueue::Instance().Drain();
-  EXPECT_EQ(calls, 3);
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty() && seen.back() == "c"; }));
+  // Changes arrive in order, so once the control rewrite's call has run,
+  // every call the earlier changes caused has run before it.
+  Rewrite(file, "d");
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty() && seen.back() == "d"; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_FALSE(offMainThread);
 }
 

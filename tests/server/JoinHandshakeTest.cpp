@@ -17,11 +17,11 @@
 #include "engine/time/FrameLoop.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
-#include "server/StandInParts.h"
-#include "server/StandInWorld.h"
 #include "server/SvManager.h"
 #include "server/plugin/GameSourceHandler.h"
 #include "tests/support/FakeProcess.h"
+#include "tests/support/StandInParts.h"
+#include "tests/support/StandInWorld.h"
 #include "tests/support/TempDir.h"
 
 namespace qw {

@@ -190,6 +190,21 @@ TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
   EXPECT_EQ(server.WaitForExit(), 0);
 }
 
+// The program has no stand-ins: every part it lacks says so as it starts.
+TEST(ServerProgram, NamesEachPartNotBuiltYetAsItStarts) {
+  const uint16_t port = FreePort(SOCK_DGRAM);
+  ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  for (const char* part :
+       {"the handlers of the messages of logged-in players", "the built-in commands",
+        "the asset-pack loader", "the path finder", "the waypoint groups", "the job spawn pools",
+        "the master link", "the maintenance routine", "the position updates", "the clock sync"})
+    EXPECT_TRUE(server.WaitForOutput(std::string("[SVR] Not built yet: ") + part, 2s)) << part;
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
 TEST(ServerProgram, MissingMapEndsWithItsMessageAndAnErrorCode) {
   ServerProgram server(R"({"map": "Nowhere", "port": )" + std::to_string(FreePort(SOCK_DGRAM)) +
                        "}");

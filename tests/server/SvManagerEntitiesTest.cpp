@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "server/ManagerWorld.h"
-#include "server/StandInParts.h"
-#include "server/StandInWorld.h"
 #include "server/SvManager.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/StandInParts.h"
+#include "tests/support/StandInWorld.h"
 #include "world/Template.h"
 
 namespace qw {

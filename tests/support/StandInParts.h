@@ -1,10 +1,9 @@
-// The server parts that are not built yet, as the program uses them until
-// they are: the 139 client-message handlers are
-// empty entries (a logged-in player's message is then logged as a handler
-// failure), no built-in command, no spawning of players (a login a plugin
-// admits is refused), no players, no master
-// link and none of the periodic routines of the parts still to come.
-// Each is replaced when its subsystem lands. Main thread only.
+// Quiet server parts for the tests' and benchmarks' fakes (the program's own
+// are UnbuiltParts): the 139 client-message handlers are empty entries (a
+// logged-in player's message is then logged as a handler failure), no
+// built-in command, no spawning of players (a login a plugin admits is
+// refused), no players, no master link and none of the periodic routines.
+// Main thread only.
 #pragma once
 
 #include "server/ServerServices.h"

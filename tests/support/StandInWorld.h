@@ -3,8 +3,8 @@
 // of them): it lists the map files of "Maps/", checks that the chosen file
 // reads as map lines, places nothing, registers no entity and opens the
 // ENet host. A map read this way gives empty client map data. No asset packs
-// are loaded, and the skin names stand for their templates. Tests use it
-// as the base of their fakes.
+// are loaded, and the skin names stand for their templates. The base of the
+// tests' and benchmarks' fakes; the program never uses it.
 // Main thread only.
 #pragma once
 

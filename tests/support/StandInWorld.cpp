@@ -1,4 +1,4 @@
-#include "server/StandInWorld.h"
+#include "tests/support/StandInWorld.h"
 
 #include <algorithm>
 #include <sstream>

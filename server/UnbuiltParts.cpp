@@ -1,0 +1,64 @@
+#include "server/UnbuiltParts.h"
+
+#include <stdexcept>
+
+#include "engine/log/Log.h"
+#include "foundation/ConnectionData.h"
+#include "server/User.h"
+
+namespace qw {
+
+using engine::Log;
+
+namespace {
+
+void NotBuilt(const char* what) { Log::Warn("[SVR] Not built yet: {}", what); }
+
+}  // namespace
+
+void UnbuiltParts::AppendHandlers(std::vector<Handler>& handler) {
+  NotBuilt("the handlers of the messages of logged-in players");
+  // Every id up to the last has a row, so a message is refused by name.
+  for (auto id = handler.size(); id < static_cast<std::size_t>(SvPacket::Max); ++id)
+    handler.emplace_back([](ShPlayer&) { throw std::runtime_error("its handler is not built yet"); });
+}
+
+void UnbuiltParts::RegisterCommands(SvManager&) { NotBuilt("the built-in commands"); }
+
+bool UnbuiltParts::SpawnSavedPlayer(SvManager&, const User& playerData, ConnectionData&,
+                                    const std::string&, const SavedPlacement&) {
+  Log::Error("[SVR] Not built yet: the server player; {} cannot be spawned", playerData.ID);
+  return false;
+}
+
+bool UnbuiltParts::SpawnNewPlayer(SvManager&, ConnectionData& connectionData, const std::string&,
+                                  std::size_t, const Persistent*) {
+  Log::Error("[SVR] Not built yet: the server player; {} cannot be spawned",
+             connectionData.username);
+  return false;
+}
+
+void UnbuiltParts::DestroyPlayer(ShPlayer&) {
+  Log::Error("[SVR] Not built yet: the server player; a player to destroy cannot exist");
+}
+
+void UnbuiltParts::MasterLoopStarter(SvManager&) {
+  NotBuilt("the master link; the server is not listed");
+}
+
+std::optional<engine::Routine> UnbuiltParts::Maintenance(SvManager&) {
+  NotBuilt("the maintenance routine");
+  return std::nullopt;
+}
+
+std::optional<engine::Routine> UnbuiltParts::SendUpdatesToPlayers(SvManager&) {
+  NotBuilt("the position updates and the sector upkeep");
+  return std::nullopt;
+}
+
+std::optional<engine::Routine> UnbuiltParts::TimerSync(SvManager&) {
+  NotBuilt("the clock sync");
+  return std::nullopt;
+}
+
+}  // namespace qw

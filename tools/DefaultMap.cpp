@@ -1,0 +1,133 @@
+#include "tools/DefaultMap.h"
+
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "foundation/Util.h"
+#include "world/MapLine.h"
+
+namespace qw::tools {
+
+namespace {
+
+constexpr int kGrid = 5;
+constexpr int kSpacing = 80;
+constexpr int kRoadWidth = 12;
+// 90 degrees about y.
+constexpr engine::Quaternion kTurned{0, 0.70710677f, 0, 0.70710677f};
+
+float Coord(int i) { return static_cast<float>(i * kSpacing - (kGrid - 1) * kSpacing / 2); }
+
+class Place {
+ public:
+  Place(int number, std::vector<std::unique_ptr<Parameters>>& records)
+      : number_(number), records_(records), first_(records.size()) {}
+
+  int number() const { return number_; }
+  // The sibling index the next record gets inside this place.
+  int next() const { return static_cast<int>(records_.size() - first_); }
+
+  void Prop(std::string_view name, engine::Vector3 position, engine::Vector3 scale,
+            engine::Quaternion rotation = engine::Quaternion::Identity()) {
+    auto r = std::make_unique<PrefabParameters>();
+    Base(*r, name, position, rotation);
+    r->scale = scale;
+    records_.push_back(std::move(r));
+  }
+
+  void Waypoint(std::string_view name, engine::Vector3 position, std::vector<ChildIndex> links) {
+    auto r = std::make_unique<WaypointParameters>();
+    Base(*r, name, position, engine::Quaternion::Identity());
+    r->neighborIndices = std::move(links);
+    records_.push_back(std::move(r));
+  }
+
+ private:
+  void Base(Parameters& r, std::string_view name, engine::Vector3 position,
+            engine::Quaternion rotation) const {
+    r.index = Util::GetPrefabIndex(name);
+    r.placeIndex = number_;
+    r.position = position;
+    r.rotation = rotation;
+  }
+
+  int number_;
+  std::vector<std::unique_ptr<Parameters>>& records_;
+  std::size_t first_;
+};
+
+// One waypoint per crossing, each linked to the crossings beside it.
+void WaypointGrid(Place& place, std::string_view name, float offset) {
+  std::map<std::pair<int, int>, int> slots;
+  const int first = place.next();
+  for (int i = 0; i < kGrid; ++i)
+    for (int j = 0; j < kGrid; ++j) slots[{i, j}] = first + i * kGrid + j;
+  constexpr std::pair<int, int> kSteps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (int i = 0; i < kGrid; ++i) {
+    for (int j = 0; j < kGrid; ++j) {
+      std::vector<ChildIndex> links;
+      for (auto [di, dj] : kSteps)
+        if (auto it = slots.find({i + di, j + dj}); it != slots.end())
+          links.push_back({place.number(), it->second});
+      place.Waypoint(name, {Coord(i) + offset, 0.5f, Coord(j) + offset}, std::move(links));
+    }
+  }
+}
+
+void Exterior(Place& p) {
+  const float extent = (kGrid - 1) * kSpacing + 2 * kSpacing;
+  p.Prop("Ground", {0, -0.5f, 0}, {extent, 1, extent});
+  for (int i = 0; i < kGrid; ++i)
+    for (int j = 0; j < kGrid; ++j)
+      p.Prop("RoadCross", {Coord(i), 0.05f, Coord(j)}, {kRoadWidth, 0.1f, kRoadWidth});
+  const float length = kSpacing - kRoadWidth;
+  for (int i = 0; i < kGrid - 1; ++i) {
+    for (int j = 0; j < kGrid; ++j) {
+      const float mid = Coord(i) + kSpacing / 2;
+      p.Prop("RoadStraight", {mid, 0.05f, Coord(j)}, {length, 0.1f, kRoadWidth});
+      p.Prop("RoadStraight", {Coord(j), 0.05f, mid}, {length, 0.1f, kRoadWidth}, kTurned);
+    }
+  }
+  for (int i = 0; i < kGrid - 1; ++i)
+    for (int j = 0; j < kGrid - 1; ++j)
+      p.Prop("Building", {Coord(i) + kSpacing / 2, 6, Coord(j) + kSpacing / 2}, {40, 12, 40});
+  WaypointGrid(p, "WaypointVehicle", 0);
+  WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
+}
+
+void Interior(Place& p) {
+  p.Prop("InteriorFloor", {0, -0.1f, 0}, {12, 0.2f, 12});
+  p.Prop("InteriorWall", {0, 1.5f, 6}, {12, 3, 0.2f});
+  p.Prop("InteriorWall", {0, 1.5f, -6}, {12, 3, 0.2f});
+  p.Prop("InteriorWall", {6, 1.5f, 0}, {0.2f, 3, 12});
+  p.Prop("InteriorWall", {-6, 1.5f, 0}, {0.2f, 3, 12});
+  // A loop: each corner links the next, then the previous.
+  const int first = p.next();
+  constexpr std::pair<float, float> kCorners[] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
+  for (int k = 0; k < 4; ++k)
+    p.Waypoint("WaypointPlayer", {kCorners[k].first, 0.5f, kCorners[k].second},
+               {{p.number(), first + (k + 1) % 4}, {p.number(), first + (k + 3) % 4}});
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<Parameters>> DefaultMapRecords() {
+  std::vector<std::unique_ptr<Parameters>> records;
+  Place exterior(0, records);
+  Exterior(exterior);
+  Place interior(1, records);
+  Interior(interior);
+  return records;
+}
+
+std::string DefaultMapText() {
+  std::string text;
+  for (const auto& r : DefaultMapRecords()) {
+    MapLine::Write(r->ToJson(), text);
+    text.push_back('\n');
+  }
+  return text;
+}
+
+}  // namespace qw::tools
