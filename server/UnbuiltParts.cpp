@@ -20,7 +20,8 @@ void UnbuiltParts::AppendHandlers(std::vector<Handler>& handler) {
   NotBuilt("the handlers of the messages of logged-in players");
   // Every id up to the last has a row, so a message is refused by name.
   for (auto id = handler.size(); id < static_cast<std::size_t>(SvPacket::Max); ++id)
-    handler.emplace_back([](ShPlayer&) { throw std::runtime_error("its handler is not built yet"); });
+    handler.emplace_back(
+        [](ShPlayer&) { throw std::runtime_error("its handler is not built yet"); });
 }
 
 void UnbuiltParts::RegisterCommands(SvManager&) { NotBuilt("the built-in commands"); }

@@ -67,6 +67,12 @@ class TemplateClasses {
   bool ComponentIsA(const engine::Component& component, const std::string& base) const;
   // Tests unregister what they registered.
   void Remove(const std::string& name);
+  std::size_t Count() const { return entries_.size(); }
+  // Every class forgotten: each test registers the classes it uses.
+  void Clear() {
+    entries_.clear();
+    byType_.clear();
+  }
 
  private:
   bool Add(Entry e, std::type_index type);

@@ -32,6 +32,14 @@ size_t MainThreadQueue::Drain() {
   return work.size();
 }
 
+void MainThreadQueue::Clear() {
+  std::vector<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropped.swap(queue_);
+  }
+}
+
 size_t MainThreadQueue::Pending() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return queue_.size();

@@ -18,6 +18,9 @@ class MainThreadQueue {
   // in the next drain. Returns the number of items run.
   size_t Drain();
   size_t Pending() const;
+  // Drops what is pending without running it (tests: the work of one test
+  // must not run in the next, whose objects it never knew).
+  void Clear();
 
  private:
   mutable std::mutex mutex_;

@@ -28,8 +28,8 @@ TEST(UnbuiltParts, EveryMessageOfAPlayerHasARowThatFailsAndSpawningIsRefusedAlou
   }
 
   StandInWorld world;
-  auto* sv = scene.CreateObject("Managers")->AddComponent<SvManager>(
-      ServerServices{&world, &parts, nullptr});
+  auto* sv = scene.CreateObject("Managers")
+                 ->AddComponent<SvManager>(ServerServices{&world, &parts, nullptr});
   ConnectionData connection(1);
   connection.username = "Ada";
   EXPECT_FALSE(parts.SpawnNewPlayer(*sv, connection, "Walker", 0, nullptr));
