@@ -72,9 +72,9 @@ std::vector<std::string> ProcessStateLeaks() {
   }
   check(layers, "layer names or collision matrix");
   check(engine::Log::Logger()->level() != spdlog::level::info, "log level");
-  check(ShManager::isServer || ShManager::isClient || ShManager::isBuilder ||
-            ShManager::gameStarted,
-        "ShManager role flags");
+  check(
+      ShManager::isServer || ShManager::isClient || ShManager::isBuilder || ShManager::gameStarted,
+      "ShManager role flags");
   check(Buffers::writer.Position() != 0, "Buffers::writer position");
   check(Buffers::reader.Remaining() != 0, "Buffers::reader bytes");
   check(EntityCollections::Entities().Count() != 0 || EntityCollections::Players().Count() != 0 ||
