@@ -71,7 +71,7 @@ TEST(SceneMap, DefaultMapServesAndRebuildsOnAClient) {
     ASSERT_TRUE(map.BuildStream());
     server.sm->BuildPlaces();
     ASSERT_EQ(server.sm->places.size(), 2u);
-    EXPECT_EQ(server.sm->places[0]->waypoints(WaypointType::Vehicle).size(), 25u);
+    ASSERT_EQ(server.sm->places[0]->waypoints(WaypointType::Vehicle).size(), 25u);
     EXPECT_EQ(server.sm->places[0]->waypoints(WaypointType::Player).size(), 25u);
     EXPECT_EQ(server.sm->places[1]->waypoints(WaypointType::Player).size(), 4u);
     auto* w = dynamic_cast<Waypoint*>(server.sm->places[0]->waypoints(WaypointType::Vehicle)[0]);
