@@ -3,6 +3,13 @@
 // and a remote disconnect alike, so the host watches every datagram (the
 // intercept hook) and calls a disconnect of a peer that has been silent for
 // a second a time-out.
+//
+// ENet answers a connection request at once and keeps the new peer in
+// ACKNOWLEDGING_CONNECT until the answer is acknowledged; nothing reaches
+// the game before that. A forged request (no round trip needed) is never
+// acknowledged, so the host itself bounds such half-open peers: a time-out,
+// a limit per address, and a request that finds every slot taken replaces
+// the oldest of them (ENet would drop it unanswered).
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -10,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/net/NetHost.h"
@@ -21,6 +29,10 @@ namespace {
 // disconnect is heard just before its event, so a disconnect after a second
 // of silence (or half the peer's time-out, when shorter) is a time-out.
 constexpr enet_uint32 kSilenceOfTimeoutMs = 1000;
+// How often half-open peers are looked at outside connection requests.
+constexpr enet_uint32 kSweepIntervalMs = 100;
+// At most one summary of dropped half-open peers in this time.
+constexpr enet_uint32 kReportIntervalMs = 10000;
 
 void InitializeEnet() {
   static std::once_flag once;
@@ -83,6 +95,9 @@ class EnetHost final : public NetHost {
     }
     host_->maximumPacketSize = s.maxPacketSize;
     host_->intercept = &EnetHost::Intercept;
+    connectTimeoutMs_ = std::max<enet_uint32>(1, s.connectTimeoutMs);
+    halfOpenPerAddress_ = std::max<std::size_t>(1, s.halfOpenPerAddress);
+    halfOpenSince_.assign(host_->peerCount, 0);
     ENetAddress bound{};
     if (enet_socket_get_address(host_->socket, &bound) == 0) port_ = bound.port;
   }
@@ -123,7 +138,10 @@ class EnetHost final : public NetHost {
     if (host_ == nullptr) return -1;
     for (;;) {
       ENetEvent ev{};
+      servicing_ = this;
       int r = enet_host_service(host_, &ev, 0);
+      servicing_ = nullptr;
+      if (host_->serviceTime - lastSweep_ >= kSweepIntervalMs) Sweep(nullptr);
       if (r <= 0) return r;
       switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT: {
@@ -234,13 +252,23 @@ class EnetHost final : public NetHost {
   }
 
  private:
-  // Stamps the peer a datagram comes from, then lets ENet handle it.
+  // Stamps the peer a datagram comes from, then lets ENet handle it; a
+  // connection request may first free a slot for itself, or be dropped.
   static int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     if (host->receivedDataLength < 2) return 0;
     enet_uint16 header =
         static_cast<enet_uint16>(host->receivedData[0] << 8 | host->receivedData[1]);
     enet_uint16 index =
         header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (index == ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+      // No peer yet: only a request to connect, its first command.
+      const std::size_t at = header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? 4 : 2;
+      if (servicing_ == nullptr || servicing_->host_ != host || host->receivedDataLength <= at ||
+          (header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 ||
+          (host->receivedData[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+        return 0;
+      return servicing_->Sweep(&host->receivedAddress) ? 0 : 1;
+    }
     if (index >= host->peerCount) return 0;
     ENetPeer& peer = host->peers[index];
     auto* rec = static_cast<PeerRecord*>(peer.data);
@@ -248,6 +276,68 @@ class EnetHost final : public NetHost {
         peer.address.port == host->receivedAddress.port)
       rec->lastHeard = host->serviceTime;
     return 0;
+  }
+
+  // Frees half-open peers that waited too long. For a connection request
+  // from `from`: false when that address holds its share of half-open
+  // peers already; otherwise, when no slot is free, the oldest half-open
+  // peer gives up its slot.
+  bool Sweep(const ENetAddress* from) {
+    const enet_uint32 now = host_->serviceTime;
+    lastSweep_ = now;
+    std::size_t free = 0, fromThere = 0;
+    bool resent = false;  // a request repeated: ENet knows its peer already
+    ENetPeer* oldest = nullptr;
+    enet_uint32 oldestAge = 0;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer& p = host_->peers[i];
+      if (p.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.data != nullptr) {
+        halfOpenSince_[i] = 0;
+        free += p.state == ENET_PEER_STATE_DISCONNECTED;
+        continue;
+      }
+      enet_uint32& since = halfOpenSince_[i];
+      if (since == 0) since = now != 0 ? now : 1;  // 0 marks a slot that is not half-open
+      const enet_uint32 age = now - since;         // ENet's clock wraps; so does this
+      if (age >= connectTimeoutMs_) {
+        Drop(p);
+        ++free;
+        continue;
+      }
+      if (oldest == nullptr || age > oldestAge) {
+        oldest = &p;
+        oldestAge = age;
+      }
+      if (from != nullptr && p.address.host == from->host) {
+        ++fromThere;
+        resent = resent || p.address.port == from->port;
+      }
+    }
+    bool admit = true;
+    if (from != nullptr && !resent) {
+      if (fromThere >= halfOpenPerAddress_) {
+        ++dropped_;
+        admit = false;
+      } else if (free == 0 && oldest != nullptr) {
+        Drop(*oldest);
+      }
+    }
+    Report(now);
+    return admit;
+  }
+
+  void Drop(ENetPeer& p) {
+    halfOpenSince_[&p - host_->peers] = 0;
+    enet_peer_reset(&p);
+    ++dropped_;
+  }
+
+  void Report(enet_uint32 now) {
+    if (dropped_ == 0 || (reported_ && now - lastReport_ < kReportIntervalMs)) return;
+    Log::Warn("[NET] Connection requests never completed: {0} dropped", dropped_);
+    dropped_ = 0;
+    lastReport_ = now;
+    reported_ = true;
   }
 
   PeerRecord& Track(ENetPeer* p) {
@@ -287,7 +377,20 @@ class EnetHost final : public NetHost {
   std::unordered_map<PeerId, std::unique_ptr<PeerRecord>> peers_;
   std::unique_ptr<PeerRecord> departed_;  // the peer of the last disconnect event
   ENetPacket* packet_ = nullptr;          // the last received packet
+
+  // Half-open peers: when each slot was first seen so (0: it is not).
+  std::vector<enet_uint32> halfOpenSince_;
+  enet_uint32 connectTimeoutMs_ = 0;
+  std::size_t halfOpenPerAddress_ = 0;
+  enet_uint32 lastSweep_ = 0;
+  std::size_t dropped_ = 0;  // since the last report
+  enet_uint32 lastReport_ = 0;
+  bool reported_ = false;
+  // The host inside enet_host_service, for the intercept hook.
+  static thread_local EnetHost* servicing_;
 };
+
+thread_local EnetHost* EnetHost::servicing_ = nullptr;
 
 }  // namespace
 

@@ -68,6 +68,13 @@ struct HostSettings {
   std::uint16_t port = 0;
   // Larger incoming packets are refused by the transport.
   std::size_t maxPacketSize = 8388608;
+  // A connection request is answered at once but holds its slot until the
+  // remote end acknowledges the answer, which a forged sender never does.
+  // Such a half-open slot is freed after connectTimeoutMs, one address may
+  // hold at most halfOpenPerAddress of them, and a request that finds no
+  // free slot takes the slot of the oldest one.
+  std::uint32_t connectTimeoutMs = 3000;
+  std::size_t halfOpenPerAddress = 4;
 };
 
 class NetHost {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/net/NetHost.h"
 #include "tests/support/NetPump.h"
+#include "tests/support/RawConnect.h"
 
 namespace qw::engine {
 namespace {
@@ -59,6 +61,90 @@ TEST(EnetHost, StrayDatagramsLeaveTheHostAndItsPeerAlone) {
   EXPECT_EQ(Find(atServer, NetEventType::Disconnect), nullptr);
   EXPECT_EQ(Find(atServer, NetEventType::Timeout), nullptr);
   EXPECT_TRUE(server->IsConnected(Find(atServer, NetEventType::Connect)->event.peer));
+}
+
+std::string Loopback(int n) { return "127.0.0." + std::to_string(n); }
+
+// Requests that are never completed come from ever new addresses (a forged
+// source costs nothing), faster than a slot frees; a real client still
+// gets through, and none of them is reported as a connection.
+TEST(EnetHost, ConnectRequestsNeverCompletedLeaveRoomForARealClient) {
+  auto server = test::LoopbackServer(4);
+  std::vector<std::unique_ptr<test::RawSocket>> flood;
+  std::uint32_t id = 1000;
+  auto burst = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      flood.push_back(std::make_unique<test::RawSocket>(Loopback(2 + flood.size() % 200)));
+      ASSERT_TRUE(flood.back()->Ok());
+      flood.back()->SendTo(server->Port(), test::EnetConnectRequest(++id));
+    }
+  };
+  std::vector<Seen> atServer, atClient;
+  burst(40);
+  ASSERT_FALSE(Pump(
+      {{server.get(), &atServer}}, [] { return false; }, std::chrono::milliseconds(50)));
+  int answered = 0;
+  for (auto& s : flood) answered += s->Drain() > 0;
+  EXPECT_GE(answered, 4);  // every slot was taken, and taken over
+
+  auto client = CreateEnetHost({});
+  ASSERT_TRUE(client->Connect("127.0.0.1", server->Port(), 7));
+  ASSERT_TRUE(Pump({{server.get(), &atServer}, {client.get(), &atClient}}, [&] {
+    burst(2);  // the flood goes on
+    return Find(atServer, NetEventType::Connect) && Find(atClient, NetEventType::Connect);
+  }));
+  EXPECT_EQ(Find(atServer, NetEventType::Connect, 1), nullptr);
+  EXPECT_EQ(server->Address(Find(atServer, NetEventType::Connect)->event.peer), "127.0.0.1");
+}
+
+TEST(EnetHost, OneAddressHoldsFewRequestsThatAreNotCompleted) {
+  engine::HostSettings s;
+  s.peerCount = 16;
+  s.bind = true;
+  s.bindAddress = "127.0.0.1";
+  s.halfOpenPerAddress = 3;
+  auto server = CreateEnetHost(s);
+  ASSERT_TRUE(server->IsSet());
+  std::vector<std::unique_ptr<test::RawSocket>> sockets;
+  for (int i = 0; i < 10; ++i) {
+    sockets.push_back(std::make_unique<test::RawSocket>("127.0.0.2"));
+    sockets.back()->SendTo(server->Port(), test::EnetConnectRequest(500 + i));
+  }
+  LogCapture log;
+  std::vector<Seen> seen;
+  Pump(
+      {{server.get(), &seen}}, [] { return false; }, std::chrono::milliseconds(100));
+  int answered = 0;
+  for (auto& sock : sockets) answered += sock->Drain() > 0;
+  EXPECT_EQ(answered, 3);
+  // Reported at once, then at most every ten seconds.
+  EXPECT_TRUE(log.Contains("[NET] Connection requests never completed: 1 dropped"));
+}
+
+// A request left unacknowledged is dropped after the connect time-out: the
+// host stops resending its answer, which without the time-out it goes on
+// doing for many seconds.
+TEST(EnetHost, ARequestNeverCompletedIsDroppedAfterTheConnectTimeOut) {
+  engine::HostSettings s;
+  s.peerCount = 2;
+  s.bind = true;
+  s.bindAddress = "127.0.0.1";
+  s.connectTimeoutMs = 200;
+  auto quick = CreateEnetHost(s);
+  s.connectTimeoutMs = 30000;
+  auto patient = CreateEnetHost(s);
+  ASSERT_TRUE(quick->IsSet() && patient->IsSet());
+  test::RawSocket toQuick("127.0.0.2"), toPatient("127.0.0.2");
+  toQuick.SendTo(quick->Port(), test::EnetConnectRequest(1));
+  toPatient.SendTo(patient->Port(), test::EnetConnectRequest(2));
+  std::vector<Seen> a, b;
+  Pump(
+      {{quick.get(), &a}, {patient.get(), &b}}, [] { return false; },
+      std::chrono::milliseconds(1700));
+  EXPECT_EQ(toQuick.Drain(), 1);
+  EXPECT_GE(toPatient.Drain(), 2);
+  EXPECT_TRUE(a.empty());
+  EXPECT_TRUE(b.empty());
 }
 
 }  // namespace
