@@ -7,18 +7,23 @@
 // Requests are answered on the server's own threads; they read only the
 // cache, which is never changed after Start. Start and Stop are called from
 // the main thread (the server's start-up and shutdown).
+//
+// It runs inside the game server, so what one client may cost is bounded:
+// a request must arrive whole within requestTimeout and within
+// maxRequestBytes, one address holds at most connectionsPerAddress
+// connections at once, and a request for several byte ranges is answered
+// with the whole file (files are sent from the cache, never copied per
+// request).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace qw::engine {
 
@@ -33,7 +38,18 @@ class StaticWebServer {
     std::filesystem::path folder;
     // Starts and ends with '/'.
     std::string urlPath = "/public/";
+    // Threads answering requests.
+    size_t workers = 32;
+    std::chrono::milliseconds requestTimeout{10000};
+    // The wait for the next request on a kept-alive connection, and for
+    // the client to take more of an answer.
+    std::chrono::milliseconds idleTimeout{2000};
+    std::chrono::milliseconds writeTimeout{5000};
+    size_t maxRequestBytes = 65536;
+    size_t connectionsPerAddress = 4;
   };
+
+  class Server;
 
   explicit StaticWebServer(Options options);
   ~StaticWebServer();
@@ -59,7 +75,7 @@ class StaticWebServer {
 
   Options options_;
   std::map<std::string, File> files_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<Server> server_;
   std::thread thread_;
   uint16_t boundPort_ = 0;
 };

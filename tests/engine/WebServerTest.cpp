@@ -2,8 +2,13 @@
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "engine/io/Files.h"
 #include "engine/web/StaticWebServer.h"
+#include "tests/support/RawConnect.h"
 #include "tests/support/TempDir.h"
 
 namespace qw::engine {
@@ -50,6 +55,133 @@ TEST(StaticWebServer, HttpsWithoutACertificateIsRefused) {
   StaticWebServer server({.host = "127.0.0.1", .port = 0, .https = true, .folder = dir.path});
   EXPECT_FALSE(server.Start());
   EXPECT_FALSE(server.Running());
+}
+
+// A TCP connection from a loopback address that sends a request slowly.
+class SlowClient {
+ public:
+  SlowClient(const std::string& from, std::uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+    ::bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    Send("GET /public/index.html HTTP/1.1\r\n");
+  }
+  ~SlowClient() { ::close(fd_); }
+  bool Connected() const { return connected_; }
+  void Send(const std::string& text) { ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
+  // Whether the server has closed the connection, after what it sent
+  // (without waiting).
+  bool Closed() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) continue;
+      return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+// Clients that send one header line now and then hold no worker for long,
+// and never all of them.
+TEST(StaticWebServer, SlowClientsDoNotStopIt) {
+  test::TempDir dir;
+  WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
+  StaticWebServer server({.host = "127.0.0.1",
+                          .folder = dir.path,
+                          .requestTimeout = std::chrono::milliseconds(600),
+                          .connectionsPerAddress = 2});
+  ASSERT_TRUE(server.Start());
+
+  std::vector<std::unique_ptr<SlowClient>> slow;
+  for (int i = 0; i < 14; ++i)
+    slow.push_back(
+        std::make_unique<SlowClient>("127.0.0." + std::to_string(2 + i / 2), server.Port()));
+  // A third from one address is closed at once.
+  SlowClient extra("127.0.0.2", server.Port());
+  for (auto& c : slow) ASSERT_TRUE(c->Connected());
+
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_read_timeout(std::chrono::seconds(2));
+  const auto asked = std::chrono::steady_clock::now();
+  auto ok = client.Get("/public/index.html");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->body, "<p>hello</p>");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+
+  // A line every 100 ms does not stretch the time for one request.
+  for (int i = 0; i < 10; ++i) {
+    for (auto& c : slow) c->Send("X-Slow: " + std::to_string(i) + "\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(extra.Closed());
+  for (auto& c : slow) EXPECT_TRUE(c->Closed());
+  server.Stop();
+}
+
+TEST(StaticWebServer, ManyRangesGetTheWholeFileAndOneRangeItsPart) {
+  test::TempDir dir;
+  std::string big(1 << 20, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 4096)
+    big[i] = static_cast<char>('a' + i / 4096 % 26);
+  WriteFileAtomic(dir.path / "big.bin", big);
+  StaticWebServer server({.host = "127.0.0.1", .folder = dir.path});
+  ASSERT_TRUE(server.Start());
+  httplib::Client client("127.0.0.1", server.Port());
+
+  auto part = client.Get("/public/big.bin", {{"Range", "bytes=4096-4105"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, big.substr(4096, 10));
+
+  // A thousand overlapping ranges of the whole file, twice at once.
+  std::string ranges = "bytes=0-";
+  for (int i = 0; i < 999; ++i) ranges += ",0-";
+  const long before = test::ResidentKb();
+  std::vector<std::thread> askers;
+  struct Answer {
+    int status = 0;
+    std::string body;
+  };
+  std::vector<Answer> answers(2);
+  for (auto& a : answers)
+    askers.emplace_back([&, port = server.Port()] {
+      httplib::Client c("127.0.0.1", port);
+      if (auto r = c.Get("/public/big.bin", {{"Range", ranges}})) a = {r->status, r->body};
+    });
+  for (auto& t : askers) t.join();
+  for (const auto& a : answers) {
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body.size(), big.size());
+    EXPECT_TRUE(a.body == big);
+  }
+  EXPECT_LT(test::ResidentKb() - before, 64 * 1024);
+}
+
+TEST(StaticWebServer, AnOversizedRequestIsRefusedAndTheServerGoesOn) {
+  test::TempDir dir;
+  WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
+  StaticWebServer server({.host = "127.0.0.1", .folder = dir.path, .maxRequestBytes = 4096});
+  ASSERT_TRUE(server.Start());
+  httplib::Client client("127.0.0.1", server.Port());
+  httplib::Headers many;
+  for (int i = 0; i < 100; ++i)
+    many.emplace("X-Filler-" + std::to_string(i), std::string(100, 'f'));
+  auto refused = client.Get("/public/index.html", many);
+  EXPECT_TRUE(!refused || refused->status != 200);
+  auto ok = client.Get("/public/index.html");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->body, "<p>hello</p>");
 }
 
 }  // namespace
