@@ -68,6 +68,9 @@ class ConnectionData {
   TransferStatus transferStatus = TransferStatus::Broken;
   std::int32_t packetCounter = 0;  // chunks sent since the last acknowledgement
   std::vector<std::uint8_t> payload;
+  // Engine time of the join's last step (admission, or a message the client
+  // owed); a join that stops moving is ended.
+  double lastProgress = 0;
 };
 
 }  // namespace qw

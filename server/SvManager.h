@@ -90,6 +90,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   engine::Routine SingleplayerLoop();
   // Drains every transport event once a frame, then raises ManagerUpdate.
   engine::Routine ServerLoop();
+  // Ends, twice a second, the joins that made no progress in time.
+  engine::Routine JoinWatch();
+  void EndStalledJoins(double now);
 
   // The bytes in the shared writer to one peer, as one packet.
   void SendToConnection(engine::PeerId connection, Channel channel) override;
@@ -202,8 +205,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   }
   bool OverTransferLimit() const { return TransferRate() > settings.maxTransferRate; }
 
-  // Registrations and logins one connection may try within
-  // attemptWindow seconds; further tries are refused with RegisterFail.
+  // Registrations and logins one address, and logins of one account name,
+  // may try within attemptWindow seconds; further tries are refused with
+  // RegisterFail.
   static constexpr int attemptLimit = 5;
   static constexpr float attemptWindow = 60;
   static constexpr const char* tooManyAttempts = "Too many attempts. Wait a minute, then try again";
@@ -253,8 +257,17 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   LimitQueue<const ShPlayer*> placedItem{8, 20};
   LimitQueue<const ShPlayer*> healed{3, 60};
   LimitQueue<const ShPlayer*> unstuck{2, 60};
-  // Registration and login attempts per connection.
-  LimitQueue<engine::PeerId> joinAttempts{attemptLimit - 1, attemptWindow};
+  // Registration and login attempts per address, login attempts per
+  // account name.
+  LimitQueue<std::string> joinAttempts{attemptLimit - 1, attemptWindow};
+  LimitQueue<std::string> loginAttempts{attemptLimit - 1, attemptWindow};
+  // Seconds of engine time a joining connection may owe the next handshake
+  // message (Ready, Cache, a chunk acknowledgement, Loaded) before it is
+  // ended with Timeout; at the registration menu a person types, so that
+  // wait is longer. While the server still has chunks to send, the client
+  // owes nothing.
+  float handshakeTimeout = 10;
+  float registrationTimeout = 120;
   std::vector<ServerParts::Handler> handler;
   bool gangWar = false;
   static constexpr float transferSamples = 20;

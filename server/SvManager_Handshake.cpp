@@ -84,11 +84,16 @@ void SvManager::TryJoin(ConnectionData& connection, bool registering) {
       Disconnect(peer, DisconnectTypes::ClientIssue);
       return;
     }
-    // One connection must not try passwords without end.
-    if (joinAttempts.Limit(peer, true)) {
+    // Nobody may try passwords without end: counted per address, so a new
+    // connection starts no new count, and per account for logins.
+    const std::string address = Host() ? Host()->Address(peer) : std::string();
+    if (joinAttempts.Limit(address, false) ||
+        (!registering && loginAttempts.Limit(connection.username, false))) {
       RegisterFail(peer, tooManyAttempts);
       return;
     }
+    joinAttempts.Limit(address, true);
+    if (!registering) loginAttempts.Limit(connection.username, true);
     if (registering) {
       SvTryRegister(connection);
     } else {

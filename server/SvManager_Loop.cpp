@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 #include "foundation/UtilNet.h"
 #include "server/SvManager.h"
 
@@ -73,7 +74,8 @@ void SvManager::Admit(engine::NetHost& host, const engine::NetEvent& event) {
     Disconnect(peer, DisconnectTypes::Incompatible);
   } else {
     manager->ConfigurePeer(peer);
-    connections.emplace(peer, ConnectionData(peer));
+    connections.emplace(peer, ConnectionData(peer)).first->second.lastProgress =
+        engine::Time::Get().unscaledTime();
     // The client speaks first.
   }
 }
@@ -118,6 +120,7 @@ void SvManager::HandleHandshake(engine::PeerId peer, SvPacket id) {
     Disconnect(peer, DisconnectTypes::ServerIssue);
     return;
   }
+  it->second.lastProgress = engine::Time::Get().unscaledTime();
   try {
     HandshakeMessage(it->second, id);
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 // Map post-processing: the placed map becomes a running world and the
 // server opens to clients. Runs once, as the completion of the map read.
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -17,6 +18,7 @@ using engine::Log;
 namespace {
 
 constexpr int kSinglePlayerPeers = 8;
+constexpr int kConnectingPeers = 32;
 constexpr std::uint16_t kSinglePlayerPort = 5557;
 constexpr const char* kSinglePlayerHost = "127.0.0.1";
 // The temporary ground box of the navigation scan is at most this long.
@@ -97,10 +99,12 @@ void SvManager::PostProcess() {
     host = manager->StartHost(kSinglePlayerPeers, kSinglePlayerPort, kSinglePlayerHost);
     StartRoutine(SingleplayerLoop());
   } else {
-    // One peer more than the limit; a limit at the top of the range stays
-    // there, and the transport refuses a count that large.
-    const int peers = settings.players < std::numeric_limits<int>::max() ? settings.players + 1
-                                                                         : settings.players;
+    // One peer more than the limit, to answer "Server Full", and spare
+    // slots for requests still in the transport's connect, so a flood of
+    // requests that are never completed leaves room for real ones. A limit
+    // at the top of the range stays there; the transport refuses it.
+    const int peers = static_cast<int>(std::min<std::int64_t>(
+        std::int64_t{settings.players} + 1 + kConnectingPeers, std::numeric_limits<int>::max()));
     host = manager->StartHost(peers, settings.port, settings.hostName);
     parts_->MasterLoopStarter(*this);
   }
@@ -111,6 +115,7 @@ void SvManager::PostProcess() {
   ConsoleHandler::SvManager = this;
   StartRoutine(UpdateTransferRate());
   StartRoutine(ServerLoop());
+  StartRoutine(JoinWatch());
   StartRoutineIf(parts_->Maintenance(*this));
   StartRoutineIf(parts_->SendUpdatesToPlayers(*this));
   StartRoutineIf(parts_->TimerSync(*this));

@@ -20,6 +20,7 @@
 #include "server/SvManager.h"
 #include "server/plugin/GameSourceHandler.h"
 #include "tests/support/FakeProcess.h"
+#include "tests/support/RawConnect.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
 #include "tests/support/TempDir.h"
@@ -109,7 +110,10 @@ struct Message {
 // The client's side of the join: records what arrives and, with ack on,
 // acknowledges the 32nd chunk of a file and every chunk after it.
 struct JoinClient {
-  std::unique_ptr<engine::NetHost> host = engine::CreateEnetHost({});
+  // From 127.0.0.1, or from the loopback address given.
+  explicit JoinClient(const std::string& from = "")
+      : host(engine::CreateEnetHost({.bind = !from.empty(), .bindAddress = from})) {}
+  std::unique_ptr<engine::NetHost> host;
   engine::PeerId peer = 0;
   bool connected = false;
   std::optional<std::uint32_t> disconnected;
@@ -217,10 +221,10 @@ class JoinTest : public ::testing::Test {
     engine::SetUserDirOverride({});
     Paths::Rebuild();
   }
-  void Start(const std::string& extraSettings = "") {
-    engine::WriteFileAtomic(
-        dir.path / "settings.json",
-        R"({"port": 0, "hostName": "127.0.0.1", "players": 16)" + extraSettings + "}");
+  void Start(const std::string& extraSettings = "", int players = 16) {
+    engine::WriteFileAtomic(dir.path / "settings.json",
+                            R"({"port": 0, "hostName": "127.0.0.1", "players": )" +
+                                std::to_string(players) + extraSettings + "}");
     sv->StartServer(engine::CommandLine(std::vector<std::string>{}));
     Frames(2);  // the map read ends a frame later
     ASSERT_NE(sv->Host(), nullptr);
@@ -240,15 +244,24 @@ class JoinTest : public ::testing::Test {
     }
   }
   void Pump(JoinClient& c, int rounds = 20) { Pump({&c}, rounds); }
+  // Lets engine time pass in large frames, the clients serviced between.
+  void Elapse(double seconds, std::initializer_list<JoinClient*> clients, double step = 0.5) {
+    for (double t = 0; t < seconds; t += step) {
+      clock->Advance(step);
+      loop.Tick();
+      for (auto* c : clients) c->Service();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   // Pumps until the client holds a message of that id, at most `rounds`.
   bool PumpUntil(JoinClient& c, ClPacket id, int rounds = 400) {
     for (int i = 0; i < rounds && !c.Last(id); ++i) Pump(c, 1);
     return c.Last(id) != nullptr;
   }
-  std::unique_ptr<JoinClient> Connect() {
+  std::unique_ptr<JoinClient> Connect(const std::string& from = "") {
     // Many joins from one address within 30 s: only the test's own.
     sv->recentConnections.items.clear();
-    auto c = std::make_unique<JoinClient>();
+    auto c = std::make_unique<JoinClient>(from);
     const std::size_t before = sv->connections.size();
     c->peer = *c->host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
     for (int i = 0; i < 300 && !(c->connected && sv->connections.size() > before); ++i) Pump(*c, 1);
@@ -256,8 +269,8 @@ class JoinTest : public ::testing::Test {
     return c;
   }
   // Connects and goes through the handshake up to the given state.
-  std::unique_ptr<JoinClient> JoinTo(ConnectionStatus state) {
-    auto c = Connect();
+  std::unique_ptr<JoinClient> JoinTo(ConnectionStatus state, const std::string& from = "") {
+    auto c = Connect(from);
     if (state >= ConnectionStatus::Ready) {
       c->Send(Out(SvPacket::Ready).Byte(0).Bytes());
       EXPECT_TRUE(PumpUntil(*c, ClPacket::TransferInfo));
@@ -670,6 +683,131 @@ TEST_F(JoinTest, LoginUsesTheAccountsAndTheWhitelistAndIsLimitedPerConnection) {
   Pump(*other, 30);
   EXPECT_EQ(other->disconnected, static_cast<std::uint32_t>(DisconnectTypes::ServerIssue));
   EXPECT_TRUE(parts.calls.empty());
+}
+
+// Connection requests that are never completed (their senders may be
+// forged) arrive faster than any slot frees; players still join, and the
+// one too many is told the server is full.
+TEST_F(JoinTest, AFloodOfConnectRequestsNeverCompletedKeepsNoPlayerOut) {
+  Start("", 2);
+  const long before = test::ResidentKb();
+  std::uint32_t id = 0;
+  auto flood = [&](int n) {
+    for (int i = 0; i < n; ++i, ++id) {
+      test::RawSocket forged("127.0.0." + std::to_string(2 + id % 250));
+      ASSERT_TRUE(forged.Ok());
+      forged.SendTo(sv->Host()->Port(), test::EnetConnectRequest(id + 1, sv->VersionHash()));
+    }
+    Frames(1);
+  };
+  flood(100);
+  auto first = Connect();
+  flood(100);
+  auto second = Connect();
+  ASSERT_NE(Data(*first), nullptr);
+  ASSERT_NE(Data(*second), nullptr);
+  flood(100);
+  auto third = std::make_unique<JoinClient>();
+  sv->recentConnections.items.clear();
+  third->peer = *third->host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
+  for (int i = 0; i < 300 && !third->disconnected; ++i) {
+    if (i % 10 == 0) flood(5);
+    Pump(*third, 1);
+  }
+  EXPECT_EQ(third->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Full));
+  EXPECT_EQ(sv->connections.size(), 2u);
+  EXPECT_LT(test::ResidentKb() - before, 32 * 1024);
+}
+
+// Connections that owe the next handshake message and send nothing for
+// the time-out are ended, and their places go to others; at the
+// registration menu a person types, so that wait is longer.
+TEST_F(JoinTest, JoinsThatStopMovingAreEndedWithTimeout) {
+  Start("", 3);
+  std::vector<std::unique_ptr<JoinClient>> silent;
+  for (int i = 0; i < 3; ++i) silent.push_back(Connect());
+  auto refused = std::make_unique<JoinClient>();
+  refused->peer = *refused->host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
+  for (int i = 0; i < 300 && !refused->disconnected; ++i) Pump(*refused, 1);
+  EXPECT_EQ(refused->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Full));
+
+  LogCapture log;
+  Elapse(9, {silent[0].get(), silent[1].get(), silent[2].get()});
+  for (const auto& c : silent) EXPECT_FALSE(c->disconnected);
+  Elapse(2, {silent[0].get(), silent[1].get(), silent[2].get()});
+  Pump({silent[0].get(), silent[1].get(), silent[2].get()}, 10);
+  for (const auto& c : silent)
+    EXPECT_EQ(c->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
+  EXPECT_TRUE(log.Contains("[SVR] Join timed out: 127.0.0.1 sent nothing it owed for 10 s"));
+  EXPECT_TRUE(sv->connections.empty());
+
+  // One stops acknowledging chunks; one waits at the registration menu.
+  auto menu = JoinTo(ConnectionStatus::LoadedMap);
+  auto stalled = JoinTo(ConnectionStatus::Ready);
+  stalled->ack = false;
+  stalled->Send(Out(SvPacket::Cache).Array({1, 1, 1}).Bool(false).Bytes());
+  Pump({stalled.get(), menu.get()}, 30);
+  ASSERT_EQ(stalled->Count(ClPacket::MapData), 32);
+  Elapse(11, {stalled.get(), menu.get()});
+  Pump({stalled.get(), menu.get()}, 10);
+  EXPECT_EQ(stalled->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
+  EXPECT_FALSE(menu->disconnected);
+  Elapse(sv->registrationTimeout, {menu.get()});
+  Pump(*menu, 10);
+  EXPECT_EQ(menu->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
+}
+
+// Under a byte-rate cap the chunks of a file come many seconds apart: the
+// client owes nothing meanwhile. After the last one it owes Loaded.
+TEST_F(JoinTest, ASlowDownloadIsNeverCutButLoadedIsOwedAfterIt) {
+  world.mapRecords = 100;  // 5100 bytes: four chunks
+  Start(R"(, "maxTransferRate": 0)");
+  auto c = JoinTo(ConnectionStatus::Ready);
+  c->Send(Out(SvPacket::Cache).Array({1, 1, 1}).Bool(false).Bytes());
+  Pump(*c, 5);
+  const double started = engine::Time::Get().unscaledTime();
+  for (int i = 0; i < 400 && !c->Last(ClPacket::FinishedData) && !c->disconnected; ++i)
+    Elapse(0.5, {c.get()});
+  ASSERT_TRUE(c->Last(ClPacket::FinishedData));
+  EXPECT_GT(engine::Time::Get().unscaledTime() - started, 3 * sv->handshakeTimeout);
+  EXPECT_FALSE(c->disconnected);
+  EXPECT_EQ(c->map, world.mapData);
+
+  Elapse(sv->handshakeTimeout + 1, {c.get()});
+  Pump(*c, 10);
+  EXPECT_EQ(c->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
+}
+
+// A new connection starts no new count of attempts: they are counted per
+// address, and logins also per account name.
+TEST_F(JoinTest, AttemptsAreCountedPerAddressAndPerAccountNotPerConnection) {
+  Start();
+  auto send = [&](JoinClient& c, const std::vector<std::uint8_t>& message) {
+    const int before = c.Count(ClPacket::RegisterFail);
+    c.Send(message);
+    for (int i = 0; i < 60 && c.Count(ClPacket::RegisterFail) == before; ++i) Pump(c, 1);
+    return RefusalText(c).value_or("");
+  };
+  auto first = JoinTo(ConnectionStatus::LoadedMap);
+  for (int i = 1; i <= 5; ++i) {
+    const std::string name = "u" + std::to_string(i);
+    EXPECT_EQ(send(*first, Login(name)), "login " + name + " found no listed yes");
+  }
+  auto again = JoinTo(ConnectionStatus::LoadedMap);  // the same address
+  EXPECT_EQ(send(*again, Login("u6")), SvManager::tooManyAttempts);
+  EXPECT_EQ(send(*again, Register("u6", 0, kWearables, 0)), SvManager::tooManyAttempts);
+
+  // One account guessed at from two addresses.
+  auto second = JoinTo(ConnectionStatus::LoadedMap, "127.0.0.2");
+  auto third = JoinTo(ConnectionStatus::LoadedMap, "127.0.0.3");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(send(*second, Login("alice")), "login alice found no listed yes");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(send(*third, Login("alice")), "login alice found no listed yes");
+  EXPECT_EQ(send(*third, Login("alice")), SvManager::tooManyAttempts);
+  EXPECT_EQ(send(*third, Login("bob")), "login bob found no listed yes");
+  EXPECT_EQ(send(*third, Register("carol", 0, kWearables, 0)).rfind("register carol", 0), 0u);
+  EXPECT_FALSE(third->disconnected);
 }
 
 TEST_F(JoinTest, SpawnOperationsChooseThePlacementAndRefuseWhatCannotSpawn) {

@@ -31,8 +31,8 @@ inline std::vector<std::uint8_t> EnetConnectRequest(std::uint32_t connectID,
     u16(static_cast<std::uint16_t>(v >> 16));
     u16(static_cast<std::uint16_t>(v));
   };
-  u16(0x8FFF);  // sent-time flag | peer id 0xFFF
-  u16(0x1234);  // sent time
+  u16(0x8FFF);        // sent-time flag | peer id 0xFFF
+  u16(0x1234);        // sent time
   d.push_back(0x82);  // connect | acknowledge
   d.push_back(0xFF);  // channel
   u16(1);             // reliable sequence number
@@ -77,8 +77,7 @@ class RawSocket {
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-             sizeof to);
+    ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   }
   // Datagrams waiting for the socket, read and counted.
   int Drain() const {
