@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
+#include "foundation/Util.h"
 #include "foundation/UtilNet.h"
 #include "server/SvManager.h"
 
@@ -120,7 +121,10 @@ void SvManager::HandleHandshake(engine::PeerId peer, SvPacket id) {
     Disconnect(peer, DisconnectTypes::ServerIssue);
     return;
   }
-  it->second.lastProgress = engine::Time::Get().unscaledTime();
+  // An acknowledgement is owed only for a full window; one sent unasked
+  // must not keep a join alive.
+  if (id != SvPacket::ResetPacketCounter || it->second.packetCounter >= Util::packetLimit)
+    it->second.lastProgress = engine::Time::Get().unscaledTime();
   try {
     HandshakeMessage(it->second, id);
   } catch (const std::exception& e) {

@@ -99,7 +99,7 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
   WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
   StaticWebServer server({.host = "127.0.0.1",
                           .folder = dir.path,
-                          .requestTimeout = std::chrono::milliseconds(600),
+                          .requestTimeout = std::chrono::milliseconds(1000),
                           .connectionsPerAddress = 2});
   ASSERT_TRUE(server.Start());
 
@@ -113,14 +113,14 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
 
   httplib::Client client("127.0.0.1", server.Port());
   client.set_read_timeout(std::chrono::seconds(2));
-  const auto asked = std::chrono::steady_clock::now();
   auto ok = client.Get("/public/index.html");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->body, "<p>hello</p>");
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+  // Answered while every slow one is still being read.
+  for (auto& c : slow) EXPECT_FALSE(c->Closed());
 
   // A line every 100 ms does not stretch the time for one request.
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 15; ++i) {
     for (auto& c : slow) c->Send("X-Slow: " + std::to_string(i) + "\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

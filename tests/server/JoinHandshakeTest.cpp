@@ -633,7 +633,7 @@ TEST_F(JoinTest, AMalformedRegisterEndsOnlyThatConnection) {
   EXPECT_EQ(RefusalText(*bystander), "login alice found no listed yes");
 }
 
-TEST_F(JoinTest, LoginUsesTheAccountsAndTheWhitelistAndIsLimitedPerConnection) {
+TEST_F(JoinTest, LoginUsesTheAccountsAndTheWhitelistAndIsLimited) {
   engine::WriteFileAtomic(dir.path / "whitelist.txt", "alice\n");
   Start(R"(, "whitelist": true)");
   User alice;
@@ -748,7 +748,9 @@ TEST_F(JoinTest, JoinsThatStopMovingAreEndedWithTimeout) {
   stalled->Send(Out(SvPacket::Cache).Array({1, 1, 1}).Bool(false).Bytes());
   Pump({stalled.get(), menu.get()}, 30);
   ASSERT_EQ(stalled->Count(ClPacket::MapData), 32);
-  Elapse(11, {stalled.get(), menu.get()});
+  Elapse(9, {stalled.get(), menu.get()});
+  EXPECT_FALSE(stalled->disconnected);
+  Elapse(2, {stalled.get(), menu.get()});
   Pump({stalled.get(), menu.get()}, 10);
   EXPECT_EQ(stalled->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
   EXPECT_FALSE(menu->disconnected);
@@ -773,7 +775,11 @@ TEST_F(JoinTest, ASlowDownloadIsNeverCutButLoadedIsOwedAfterIt) {
   EXPECT_FALSE(c->disconnected);
   EXPECT_EQ(c->map, world.mapData);
 
-  Elapse(sv->handshakeTimeout + 1, {c.get()});
+  // Acknowledgements nobody asked for are no progress.
+  for (int i = 0; i < 4 && !c->disconnected; ++i) {
+    c->Send(Out(SvPacket::ResetPacketCounter).Bytes());
+    Elapse(3, {c.get()});
+  }
   Pump(*c, 10);
   EXPECT_EQ(c->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
 }
