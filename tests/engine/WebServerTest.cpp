@@ -102,6 +102,9 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
                           .requestTimeout = std::chrono::milliseconds(1000),
                           .connectionsPerAddress = 2});
   ASSERT_TRUE(server.Start());
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_read_timeout(std::chrono::seconds(2));
+  ASSERT_TRUE(client.Get("/public/index.html"));  // its workers are up
 
   std::vector<std::unique_ptr<SlowClient>> slow;
   for (int i = 0; i < 14; ++i)
@@ -111,8 +114,6 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
   SlowClient extra("127.0.0.2", server.Port());
   for (auto& c : slow) ASSERT_TRUE(c->Connected());
 
-  httplib::Client client("127.0.0.1", server.Port());
-  client.set_read_timeout(std::chrono::seconds(2));
   auto ok = client.Get("/public/index.html");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->body, "<p>hello</p>");
