@@ -196,6 +196,9 @@ class StaticWebServer::Server final : public httplib::Server {
         1, std::chrono::duration_cast<std::chrono::seconds>(limits.idleTimeout).count()));
   }
   void Stopping() { stop_ = true; }
+  // The library listens with a queue of 5 connections not yet accepted; a
+  // burst beyond it waits for the client's resend, a second or more.
+  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
  private:
   bool process_and_close_socket(socket_t sock) override {
@@ -309,6 +312,7 @@ bool StaticWebServer::Start() {
     return false;
   }
   boundPort_ = static_cast<uint16_t>(port);
+  server_->WidenBacklog();
   thread_ = std::thread([s = server_.get()] { s->listen_after_bind(); });
   // stop() only closes a socket that is already being listened on.
   for (int i = 0; i < 2000 && !server_->is_running(); ++i)

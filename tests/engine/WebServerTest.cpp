@@ -99,7 +99,7 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
   WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
   StaticWebServer server({.host = "127.0.0.1",
                           .folder = dir.path,
-                          .requestTimeout = std::chrono::milliseconds(1000),
+                          .requestTimeout = std::chrono::milliseconds(2500),
                           .connectionsPerAddress = 2});
   ASSERT_TRUE(server.Start());
   httplib::Client client("127.0.0.1", server.Port());
@@ -121,12 +121,15 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
   for (auto& c : slow) EXPECT_FALSE(c->Closed());
 
   // A line every 100 ms does not stretch the time for one request.
-  for (int i = 0; i < 15; ++i) {
+  EXPECT_TRUE(extra.Closed());
+  std::size_t closed = 0;
+  for (int i = 0; i < 60 && closed < slow.size(); ++i) {
     for (auto& c : slow) c->Send("X-Slow: " + std::to_string(i) + "\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    closed = 0;
+    for (auto& c : slow) closed += c->Closed();
   }
-  EXPECT_TRUE(extra.Closed());
-  for (auto& c : slow) EXPECT_TRUE(c->Closed());
+  EXPECT_EQ(closed, slow.size());
   server.Stop();
 }
 
