@@ -39,14 +39,15 @@ class StaticWebServer {
     // Starts and ends with '/'.
     std::string urlPath = "/public/";
     // Threads answering requests.
-    size_t workers = 32;
+    size_t workers = 64;
     std::chrono::milliseconds requestTimeout{10000};
     // The wait for the next request on a kept-alive connection, and for
     // the client to take more of an answer.
     std::chrono::milliseconds idleTimeout{2000};
     std::chrono::milliseconds writeTimeout{5000};
     size_t maxRequestBytes = 65536;
-    size_t connectionsPerAddress = 4;
+    // A browser opens up to six at once to one server.
+    size_t connectionsPerAddress = 8;
   };
 
   class Server;
