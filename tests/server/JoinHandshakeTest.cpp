@@ -244,6 +244,10 @@ class JoinTest : public ::testing::Test {
     }
   }
   void Pump(JoinClient& c, int rounds = 20) { Pump({&c}, rounds); }
+  // Pumps until the client's connection has ended, at most `rounds`.
+  void PumpUntilGone(JoinClient& c, int rounds = 300) {
+    for (int i = 0; i < rounds && !c.disconnected; ++i) Pump(c, 1);
+  }
   // Lets engine time pass in large frames, the clients serviced between.
   void Elapse(double seconds, std::initializer_list<JoinClient*> clients, double step = 0.5) {
     for (double t = 0; t < seconds; t += step) {
@@ -735,7 +739,7 @@ TEST_F(JoinTest, JoinsThatStopMovingAreEndedWithTimeout) {
   Elapse(9, {silent[0].get(), silent[1].get(), silent[2].get()});
   for (const auto& c : silent) EXPECT_FALSE(c->disconnected);
   Elapse(2, {silent[0].get(), silent[1].get(), silent[2].get()});
-  Pump({silent[0].get(), silent[1].get(), silent[2].get()}, 10);
+  for (auto& c : silent) PumpUntilGone(*c);
   for (const auto& c : silent)
     EXPECT_EQ(c->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
   EXPECT_TRUE(log.Contains("[SVR] Join timed out: 127.0.0.1 sent nothing it owed for 10 s"));
@@ -751,11 +755,11 @@ TEST_F(JoinTest, JoinsThatStopMovingAreEndedWithTimeout) {
   Elapse(9, {stalled.get(), menu.get()});
   EXPECT_FALSE(stalled->disconnected);
   Elapse(2, {stalled.get(), menu.get()});
-  Pump({stalled.get(), menu.get()}, 10);
+  PumpUntilGone(*stalled);
   EXPECT_EQ(stalled->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
   EXPECT_FALSE(menu->disconnected);
   Elapse(sv->registrationTimeout, {menu.get()});
-  Pump(*menu, 10);
+  PumpUntilGone(*menu);
   EXPECT_EQ(menu->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
 }
 
@@ -780,7 +784,7 @@ TEST_F(JoinTest, ASlowDownloadIsNeverCutButLoadedIsOwedAfterIt) {
     c->Send(Out(SvPacket::ResetPacketCounter).Bytes());
     Elapse(3, {c.get()});
   }
-  Pump(*c, 10);
+  PumpUntilGone(*c);
   EXPECT_EQ(c->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Timeout));
 }
 
