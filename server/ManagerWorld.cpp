@@ -25,10 +25,8 @@ void NotBuilt(const char* what) { Log::Warn("[SVR] Not built yet: {}", what); }
 ManagerWorld::ManagerWorld(ShManager& shManager, SceneManager& sceneManager)
     : shManager_(shManager), sceneManager_(sceneManager) {}
 
-void ManagerWorld::LoadAssetBundles() { NotBuilt("the asset-pack loader; no packs are offered"); }
-
-const std::vector<AssetEntry>& ManagerWorld::GetAssetData(ClientPlatform) const {
-  return noAssets_;
+const std::vector<AssetEntry>& ManagerWorld::GetAssetData(ClientPlatform platform) const {
+  return platform == ClientPlatform::Android ? androidAssets_ : desktopAssets_;
 }
 
 void ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t>) {
@@ -70,6 +68,24 @@ std::vector<std::filesystem::path> ManagerWorld::MapFiles() const {
   std::vector<std::filesystem::path> files;
   for (auto& f : shManager_.MapFileArray()) files.emplace_back(f);
   return files;
+}
+
+void ManagerWorld::LoadAssetBundles() {
+  sceneManager_.LoadAssetBundles();
+  // The entries' bytes stay in the scene manager's tables, which do not
+  // change again while the server runs.
+  auto offer = [](const AssetTable& table, std::vector<AssetEntry>& out) {
+    out.clear();
+    for (const auto& [key, data] : table) out.push_back({key, data.data});
+  };
+  offer(sceneManager_.assetFiles, desktopAssets_);
+  offer(sceneManager_.androidAssetFiles, androidAssets_);
+}
+
+std::vector<std::string> ManagerWorld::AssetBundleNames() const {
+  std::vector<std::string> names;
+  for (const auto& [key, data] : sceneManager_.assetFiles) names.push_back(data.name);
+  return names;
 }
 
 void ManagerWorld::SetSkins(const std::vector<std::string>& names) {

@@ -3,10 +3,11 @@
 // length, the map files, the skin and player templates, reading the map,
 // the client map data, the map's bounds, the places and the transport host are
 // theirs, and the map's entities are registered through the entity core.
-// What is not built yet (asset packs, spawn locations, jails, breakable
-// props, waypoint groups, job pools, the navigation graphs, making an
-// entity live by hand) is named in a log line where the server asks for
-// it, so a missing part never passes for a working one.
+// The asset packs are the scene manager's. What is not built yet (spawn
+// locations, jails, breakable props, waypoint groups, job pools, the
+// navigation graphs, making an entity live by hand) is named in a log line
+// where the server asks for it, so a missing part never passes for a
+// working one.
 // Main thread only; the managers must outlive it.
 #pragma once
 
@@ -27,8 +28,9 @@ class ManagerWorld : public ServerWorld {
   void SetGameStarted(bool started) override;
   void SetDayLength(float seconds) override;
   std::vector<std::filesystem::path> MapFiles() const override;
+  // The scene manager's packs; the tables then offer their entries.
   void LoadAssetBundles() override;
-  std::vector<std::string> AssetBundleNames() const override { return {}; }
+  std::vector<std::string> AssetBundleNames() const override;
   void SetSkins(const std::vector<std::string>& names) override;
   void ReadLevel(engine::Component& owner, const std::filesystem::path& file,
                  std::function<void()> done,
@@ -36,7 +38,7 @@ class ManagerWorld : public ServerWorld {
   bool BuildClientMapData() override;
   std::span<const std::uint8_t> MapData() const override;
   const std::string& MapHash() const override;
-  // No packs are loaded: both tables are empty.
+  // The scene manager's tables as LoadAssetBundles found them.
   const std::vector<AssetEntry>& GetAssetData(ClientPlatform platform) const override;
   engine::Bounds MapBounds() const override;
   void RegisterPlaces() override;
@@ -63,7 +65,7 @@ class ManagerWorld : public ServerWorld {
   SceneManager& sceneManager_;
   mutable std::string version_;
   std::vector<std::string> skinNames_;
-  std::vector<AssetEntry> noAssets_;
+  std::vector<AssetEntry> desktopAssets_, androidAssets_;
 };
 
 }  // namespace qw

@@ -387,8 +387,7 @@ void SceneManager::Update() { UpdateClock(); }
 
 void SceneManager::OnDestroy() {
   // Custom asset packs go with the scene.
-  customObjects.clear();
-  customSnapshots.clear();
+  ClearCustomAssets(true);
   snapshotStorage.reset();
 }
 

@@ -17,17 +17,23 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Texture.h"
+#include "engine/time/Routine.h"
 #include "foundation/LayerType.h"
 #include "foundation/SceneSingleton.h"
 #include "world/ApartmentPlace.h"
+#include "world/AssetTable.h"
 #include "world/MapScene.h"
 #include "world/OrderedIndex.h"
 #include "world/Place.h"
@@ -148,6 +154,64 @@ class SceneManager : public SceneSingleton<SceneManager> {
   static float WaveAmplitude(float weatherFraction);
   static float SeaBase(float weatherFraction);
 
+  // Custom asset packs (".qwa" archives; the format is in docs/asset-packs.md).
+  // Desktop entries, and on a client the keys the server offered (no data).
+  AssetTable assetFiles;
+  AssetTable androidAssetFiles;  // server and builder only
+  // The pictures and meshes of the loaded packs, by their names in the pack.
+  std::unordered_map<std::string, std::vector<std::uint8_t>> customResources;
+  static constexpr const char* kDesktopPlatform = "WindowsPlayer";
+  static constexpr const char* kPackExtension = ".qwa";
+
+  // Removes all packs, then loads every ".qwa" archive of the asset-pack
+  // folder (sorted by name) and of the installed workshop items, in memory.
+  void LoadAssetBundles();
+  // Reads one archive and registers its entries into the two tables; false,
+  // logged, when the archive cannot be opened.
+  bool LoadArchive(const std::filesystem::path& archive);
+  // The key of the bytes; with load, only when the pack and every template
+  // in it load (then its templates are registered); none, logged, otherwise.
+  std::optional<std::string> RegisterAssetBundle(std::span<const std::uint8_t> bytes, bool load);
+  // The file's bytes go to bytes; none when it cannot be read.
+  std::optional<std::string> RegisterAssetBundle(const std::filesystem::path& path, bool load,
+                                                 std::vector<std::uint8_t>& bytes);
+  // After the last pack (nothing to copy: records became template halves
+  // at registration); thumbnails are the client's.
+  void FinishCustomAssets();
+  // Takes every custom template out of every registry, restoring the
+  // built-in templates they replaced; clearAssetFiles empties both tables.
+  void ClearCustomAssets(bool clearAssetFiles);
+  // "Custom\" + script class (or "Object") + "\" + name.
+  static std::string CustomAssetPath(const Template& t);
+  void AddResourceItem(const Template& t);
+  // The table for a client of that platform (11 is Android).
+  const AssetTable& GetAssetData(int platform) const;
+  static constexpr int kAndroidPlatform = 11;
+
+  // The client cache: "Cache/" under the per-user folder, files named by
+  // MD5 keys. Null paths for names that are not 32 lower-case hex digits.
+  static std::optional<std::filesystem::path> GetCachePath(const std::string& key);
+  std::optional<std::filesystem::path> GetMapCachePath() const;
+  std::optional<std::filesystem::path> GetNavMeshCachePath() const;
+  // A client: the server offered these keys and this map (TransferInfo).
+  // False, with nothing changed, when a key or the hash is not a valid
+  // cache name; the client then leaves with ClientIssue.
+  bool SetOfferedData(const std::vector<std::string>& keys, const std::string& mapHash);
+  // The join's cache check: drops the loaded packs, then loads each offered
+  // pack from the cache when the cached file's content has that key (a
+  // frame between packs), reads the cached map when its MD5 is the hash,
+  // and hands the flags to send (SvPacket Cache, reliable).
+  engine::Routine CacheCheck(
+      std::function<void(const std::vector<std::uint8_t>& assetCacheExists, bool mapCacheExists)>
+          send);
+  // A downloaded pack is complete: registers it and caches it under its
+  // key. None when it gives no key or not the expected one; the client
+  // logs "[CLIENT] AssetBundle Null" and reloads with code 1.
+  std::optional<std::string> AddDownloadedPack(std::span<const std::uint8_t> bytes,
+                                               const std::string& expectedKey);
+  // The built map stream goes to the cache under its hash.
+  bool StoreMapCache() const;
+
   // Loading progress.
   int loadTotal = 0;
   int loadProgress = 0;
@@ -207,6 +271,7 @@ class SceneManager : public SceneSingleton<SceneManager> {
 
  private:
   void RegisterCatalogue();
+  void DropPrototype(int32_t index);
 
   std::unique_ptr<LoadingWindow> loadingWindow_;
   std::unique_ptr<engine::Scene> prototypes_;
