@@ -67,14 +67,16 @@ std::string ApplyRecords(engine::Json& t, const std::string& source,
         const RecordField* field = nullptr;
         for (const auto& f : cls.fields)
           if (f.name == name) field = &f;
-        if (!field) throw AssetPackError(source + ": " + cls.name + " has no field \"" + name + "\"");
+        if (!field)
+          throw AssetPackError(source + ": " + cls.name + " has no field \"" + name + "\"");
         if (name == "referencePrefab") {
           if (!value.is_string())
             throw AssetPackError(source + ": field \"referencePrefab\" must be a text");
           referenceName = value.get<std::string>();
           continue;  // the loader's, not the script's
         }
-        properties[name] = field->reference() ? ResolveReference(value, name, self, resolve) : value;
+        properties[name] =
+            field->reference() ? ResolveReference(value, name, self, resolve) : value;
       }
     }
     if (cls.script.empty()) return;  // SerializedModProperties: no script
@@ -86,7 +88,8 @@ std::string ApplyRecords(engine::Json& t, const std::string& source,
     half(firstOf[static_cast<int>(RecordBase::Cl)], "cl");
   } else if (firstOf[static_cast<int>(RecordBase::Se)]) {
     half(firstOf[static_cast<int>(RecordBase::Se)], "sh");
-  } else if (firstOf[static_cast<int>(RecordBase::Sv)] || firstOf[static_cast<int>(RecordBase::Cl)]) {
+  } else if (firstOf[static_cast<int>(RecordBase::Sv)] ||
+             firstOf[static_cast<int>(RecordBase::Cl)]) {
     throw AssetPackError(source + ": a server or client record needs a shared record");
   }
   return referenceName;
@@ -110,12 +113,12 @@ AssetPackContent ReadAssetPack(std::span<const std::uint8_t> bytes,
     const std::string_view name = e.name;
     if (name.starts_with(kTemplates) && name.ends_with(".json")) {
       engine::Json j = engine::Json::parse(e.data.begin(), e.data.end(), nullptr, false);
-      if (j.is_discarded() || !j.is_object())
-        throw AssetPackError(e.name + ": not a JSON object");
+      if (j.is_discarded() || !j.is_object()) throw AssetPackError(e.name + ": not a JSON object");
       if (j.contains("name") && j["name"].is_string()) names.push_back(j["name"]);
       pack.templates.push_back({e.name, std::move(j), {}});
     } else if (name.starts_with(kPictures) && name.size() > kPictures.size()) {
-      if (!engine::DecodePicture(e.data)) throw AssetPackError(e.name + ": picture does not decode");
+      if (!engine::DecodePicture(e.data))
+        throw AssetPackError(e.name + ": picture does not decode");
       pack.resources[e.name.substr(kPictures.size())] = std::move(e.data);
     } else if (name.starts_with(kMeshes) && name.size() > kMeshes.size()) {
       pack.resources[e.name.substr(kMeshes.size())] = std::move(e.data);
@@ -124,7 +127,7 @@ AssetPackContent ReadAssetPack(std::span<const std::uint8_t> bytes,
     }
   }
   const ReferenceResolver withPack = [&](const std::string& name,
-                                        const std::string& self) -> std::optional<std::string> {
+                                         const std::string& self) -> std::optional<std::string> {
     if (std::find(names.begin(), names.end(), name) != names.end()) return name;
     return resolve(name, self);
   };

@@ -26,7 +26,9 @@ const ClassFields kClassFields[] = {
      {{"mesh", "mesh"}, {"meshFilter", "mesh display"}, {"meshCollider", "mesh collider"}}},
     {"Waypoint", {{"waypointType", "WaypointType"}}},
     {"ShAircraft",
-     {{"uprightStrength", "float32"}, {"stabilityStrength", "float32"}, {"angleOfAttack", "float32"}}},
+     {{"uprightStrength", "float32"},
+      {"stabilityStrength", "float32"},
+      {"angleOfAttack", "float32"}}},
     {"ShAirplane", {{"wheelsParent", "object"}, {"thrustStrength", "float32"}}},
     {"ShApartment", {{"isGarage", "bool"}}},
     {"ShAttachment",
@@ -57,7 +59,8 @@ const ClassFields kClassFields[] = {
       {"inventoryType", "InventoryType"},
       {"value", "int32"},
       {"collectedItems", "array of InventoryStruct"}}},
-    {"ShEquipable", {{"characterType", "CharacterType"}, {"grip", "Grip"}, {"moveSpeed", "float32"}}},
+    {"ShEquipable",
+     {{"characterType", "CharacterType"}, {"grip", "Grip"}, {"moveSpeed", "float32"}}},
     {"ShExtinguisher", {{"effectiveness", "float32"}}},
     {"ShFixedWing", {{"liftStrength", "float32"}}},
     {"ShGun",
@@ -139,7 +142,9 @@ const ClassFields kClassFields[] = {
     {"SvDeathZone", {{"damageAmount", "float32"}}},
     {"SvEffect", {{"radius", "float32"}}},
     {"SvEntity",
-     {{"destroyAfter", "float32"}, {"destroyEmpty", "bool"}, {"itemOptions", "array of ItemOption"}}},
+     {{"destroyAfter", "float32"},
+      {"destroyEmpty", "bool"},
+      {"itemOptions", "array of ItemOption"}}},
     {"SvExplosion", {{"damage", "float32"}, {"range", "float32"}, {"primeTime", "float32"}}},
     {"SvMountable", {{"mountLicense", "ShReference"}}},
     {"SvPlayer", {{"spawnJobIndex", "byte"}, {"stop", "bool"}}},
@@ -154,7 +159,8 @@ const ClassFields kClassFields[] = {
       {"videoImage", "raw image element"}}},
     {"ClEquipable", {{"zoomFactor", "float32"}, {"zoomT", "transform"}}},
     {"ClMountable", {{"horn", "audio source"}}},
-    {"ClPhysical", {{"collisionClips", "array of audio clips"}, {"collisionSource", "audio source"}}},
+    {"ClPhysical",
+     {{"collisionClips", "array of audio clips"}, {"collisionSource", "audio source"}}},
     {"ClPlayer",
      {{"skinnedMeshRenderer", "skinned mesh renderer"},
       {"headBone", "transform"},
@@ -193,34 +199,75 @@ const ClassFields kClassFields[] = {
 // Stem -> the stem of its base in the shared tree ("Entity" is the root);
 // the server and client trees have the same shape.
 const std::pair<const char*, const char*> kStemBases[] = {
-    {"Aircraft", "Transport"},   {"Airplane", "FixedWing"},    {"Apartment", "Door"},
-    {"Attachment", "Item"},      {"Ballistic", "Gun"},         {"Bike", "Steerable"},
-    {"Boat", "Transport"},       {"Bullet", "Thrown"},         {"Consumable", "Hitscan"},
-    {"Contact", "Explosion"},    {"Damage", "Destroyable"},    {"DeathZone", "Entity"},
-    {"Deployable", "Placeable"}, {"Destroyable", "Mountable"}, {"Detonator", "Usable"},
-    {"Door", "Scalable"},        {"Effect", "Thrown"},         {"EmergencyVehicle", "Vehicle"},
-    {"Entity", ""},              {"Equipable", "Item"},        {"Explosion", "Thrown"},
-    {"Extinguisher", "Hitscan"}, {"Fire", "Damage"},           {"FixedWing", "Aircraft"},
-    {"Furniture", "Placeable"},  {"Gun", "Weapon"},            {"Helo", "Aircraft"},
-    {"Hitscan", "Usable"},       {"Item", "Mountable"},        {"Light", "Equipable"},
-    {"MineAP", "Explosion"},     {"MineAT", "Explosion"},      {"Mountable", "Entity"},
-    {"Movable", "Physical"},     {"Muzzle", "Attachment"},     {"Parachute", "FixedWing"},
-    {"Phone", "Usable"},         {"Physical", "Destroyable"},  {"Placeable", "Usable"},
-    {"Player", "Movable"},       {"Processor", "Furniture"},   {"Projectile", "Usable"},
-    {"Restrained", "Usable"},    {"Restraint", "Hitscan"},     {"Scalable", "Entity"},
-    {"Security", "Furniture"},   {"Seed", "Placeable"},        {"Shield", "Equipable"},
-    {"Sight", "Attachment"},     {"Steerable", "Wheeled"},     {"Territory", "Entity"},
-    {"Thrown", "Physical"},      {"Tracked", "Wheeled"},       {"Transport", "Movable"},
-    {"Trigger", "Scalable"},     {"Underbarrel", "Attachment"}, {"Usable", "Equipable"},
-    {"Vault", "Entity"},         {"Vehicle", "Steerable"},     {"Weapon", "Hitscan"},
-    {"Wearable", "Item"},        {"Wheeled", "Transport"},
+    {"Aircraft", "Transport"},
+    {"Airplane", "FixedWing"},
+    {"Apartment", "Door"},
+    {"Attachment", "Item"},
+    {"Ballistic", "Gun"},
+    {"Bike", "Steerable"},
+    {"Boat", "Transport"},
+    {"Bullet", "Thrown"},
+    {"Consumable", "Hitscan"},
+    {"Contact", "Explosion"},
+    {"Damage", "Destroyable"},
+    {"DeathZone", "Entity"},
+    {"Deployable", "Placeable"},
+    {"Destroyable", "Mountable"},
+    {"Detonator", "Usable"},
+    {"Door", "Scalable"},
+    {"Effect", "Thrown"},
+    {"EmergencyVehicle", "Vehicle"},
+    {"Entity", ""},
+    {"Equipable", "Item"},
+    {"Explosion", "Thrown"},
+    {"Extinguisher", "Hitscan"},
+    {"Fire", "Damage"},
+    {"FixedWing", "Aircraft"},
+    {"Furniture", "Placeable"},
+    {"Gun", "Weapon"},
+    {"Helo", "Aircraft"},
+    {"Hitscan", "Usable"},
+    {"Item", "Mountable"},
+    {"Light", "Equipable"},
+    {"MineAP", "Explosion"},
+    {"MineAT", "Explosion"},
+    {"Mountable", "Entity"},
+    {"Movable", "Physical"},
+    {"Muzzle", "Attachment"},
+    {"Parachute", "FixedWing"},
+    {"Phone", "Usable"},
+    {"Physical", "Destroyable"},
+    {"Placeable", "Usable"},
+    {"Player", "Movable"},
+    {"Processor", "Furniture"},
+    {"Projectile", "Usable"},
+    {"Restrained", "Usable"},
+    {"Restraint", "Hitscan"},
+    {"Scalable", "Entity"},
+    {"Security", "Furniture"},
+    {"Seed", "Placeable"},
+    {"Shield", "Equipable"},
+    {"Sight", "Attachment"},
+    {"Steerable", "Wheeled"},
+    {"Territory", "Entity"},
+    {"Thrown", "Physical"},
+    {"Tracked", "Wheeled"},
+    {"Transport", "Movable"},
+    {"Trigger", "Scalable"},
+    {"Underbarrel", "Attachment"},
+    {"Usable", "Equipable"},
+    {"Vault", "Entity"},
+    {"Vehicle", "Steerable"},
+    {"Weapon", "Hitscan"},
+    {"Wearable", "Item"},
+    {"Wheeled", "Transport"},
 };
 
 // Map-stored scripts that are not entities; each derives from Serialized.
 const char* const kMapObjects[] = {
-    "Serialized",     "AudioPlayer",    "Destructible",   "Heightmap",         "Jail",
-    "MapMarker",      "RearmZone",      "RepairZone",     "RestrictedArea",    "SpawnLocation",
-    "SpeedBoostZone", "SplineNode",     "ThrowableTarget", "Waypoint",
+    "Serialized",     "AudioPlayer", "Destructible",    "Heightmap",      "Jail",
+    "MapMarker",      "RearmZone",   "RepairZone",      "RestrictedArea", "SpawnLocation",
+    "SpeedBoostZone", "SplineNode",  "ThrowableTarget", "Waypoint",
 };
 
 const char* StemBase(std::string_view stem) {
@@ -277,8 +324,8 @@ const Tables& Build() {
     Tables t;
     for (const auto& c : kClassFields) t.fields.emplace(c.cls, &c);
     auto add = [&t](std::string script, RecordBase base, std::string chainOf) {
-      PropertyRecordClass record{script + std::string(PropertyRecords::kSuffix), base,
-                                 std::move(script), {}};
+      PropertyRecordClass record{
+          script + std::string(PropertyRecords::kSuffix), base, std::move(script), {}};
       for (const auto& cls : Chain(chainOf))
         if (auto it = t.fields.find(cls); it != t.fields.end())
           for (const auto& [name, type] : it->second->fields) record.fields.push_back({name, type});
@@ -292,8 +339,8 @@ const Tables& Build() {
     }
     for (const char* m : kMapObjects) add(m, RecordBase::Se, m);
     // No script class of this name exists: its only field is the transform.
-    PropertyRecordClass mod{std::string(PropertyRecords::kModRecord), RecordBase::Se, "",
-                            {{"mainT", "transform"}}};
+    PropertyRecordClass mod{
+        std::string(PropertyRecords::kModRecord), RecordBase::Se, "", {{"mainT", "transform"}}};
     t.byName.emplace(mod.name, t.all.size());
     t.all.push_back(std::move(mod));
     return t;

@@ -173,8 +173,8 @@ std::optional<std::string> SceneManager::RegisterAssetBundle(std::span<const std
     pack = ReadAssetPack(bytes, resolve);
     for (auto& t : pack.templates) {
       const std::string name = t.json.value("name", std::string());
-      const std::string reference = Util::IsNullOrWhiteSpace(t.referenceName) ? name
-                                                                               : t.referenceName;
+      const std::string reference =
+          Util::IsNullOrWhiteSpace(t.referenceName) ? name : t.referenceName;
       if (const std::string* path = prefabCollection.Find(Util::GetPrefabIndex(reference)))
         if (auto builtIn = GetPrefab(*path)) FillFromBuiltIn(t.json, *builtIn);
       templates.push_back(Template::Parse(t.json, t.source));
@@ -254,7 +254,8 @@ std::optional<fs::path> SceneManager::GetNavMeshCachePath() const {
   return path;
 }
 
-bool SceneManager::SetOfferedData(const std::vector<std::string>& keys, const std::string& mapHash) {
+bool SceneManager::SetOfferedData(const std::vector<std::string>& keys,
+                                  const std::string& mapHash) {
   if (!ValidCacheName(mapHash)) return false;
   for (const auto& key : keys)
     if (!ValidCacheName(key)) return false;
@@ -316,7 +317,8 @@ bool SceneManager::StoreMapCache() const {
   std::error_code ec;
   fs::create_directories(path->parent_path(), ec);
   return engine::WriteFileAtomic(
-      *path, std::string_view(reinterpret_cast<const char*>(map.mapData.data()), map.mapData.size()));
+      *path,
+      std::string_view(reinterpret_cast<const char*>(map.mapData.data()), map.mapData.size()));
 }
 
 }  // namespace qw

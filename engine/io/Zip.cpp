@@ -27,8 +27,8 @@ std::optional<std::vector<ZipEntry>> ReadZip(std::span<const std::uint8_t> bytes
   zip_error_t ze;
   zip_error_init(&ze);
   // libzip reads from the caller's buffer without freeing it.
-  zip_source_t* source = zip_source_buffer_create(bytes.empty() ? static_cast<const void*>("") : bytes.data(), bytes.size(),
-                                                  0, &ze);
+  zip_source_t* source = zip_source_buffer_create(
+      bytes.empty() ? static_cast<const void*>("") : bytes.data(), bytes.size(), 0, &ze);
   if (!source) {
     SetError(error, zip_error_strerror(&ze));
     zip_error_fini(&ze);
@@ -100,8 +100,8 @@ std::vector<std::uint8_t> WriteZip(const std::vector<ZipEntry>& entries) {
   zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, nullptr);
   if (!archive) throw std::runtime_error("cannot start an archive");
   for (const auto& e : entries) {
-    zip_source_t* s = zip_source_buffer(archive, e.data.empty() ? static_cast<const void*>("") : e.data.data(),
-                                        e.data.size(), 0);
+    zip_source_t* s = zip_source_buffer(
+        archive, e.data.empty() ? static_cast<const void*>("") : e.data.data(), e.data.size(), 0);
     if (!s || zip_file_add(archive, e.name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
       if (s) zip_source_free(s);
       const std::string why = zip_strerror(archive);

@@ -1,6 +1,6 @@
-#include "engine/io/Zip.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/io/Zip.h"
 
 namespace qw::engine {
 namespace {

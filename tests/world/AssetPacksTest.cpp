@@ -80,10 +80,10 @@ TEST_F(AssetPacks, EntriesGoToTheTableOfTheirPlatformKeyedByTheirMd5) {
 
 TEST_F(AssetPacks, ABrokenArchiveOrPackIsLoggedAndSkippedWhole) {
   const auto good = PackEntry({{"Crate", kCrate}});
-  const auto badField = PackEntry(
-      {{"Fine", R"({"name": "Fine"})"},
-       {"Bad", R"({"name": "Bad", "records": [{"class": "ShEntityProperties",)"
-               R"( "properties": {"nosuch": 1}}]})"}});
+  const auto badField =
+      PackEntry({{"Fine", R"({"name": "Fine"})"},
+                 {"Bad", R"({"name": "Bad", "records": [{"class": "ShEntityProperties",)"
+                         R"( "properties": {"nosuch": 1}}]})"}});
   const auto badPicture =
       PackEntry({{"Pic", R"({"name": "Pic"})"}}, {{"Pictures/P.png", test::Bytes("no png")}});
   WriteArchive("A", {{"Good.WindowsPlayer", good},
@@ -95,8 +95,9 @@ TEST_F(AssetPacks, ABrokenArchiveOrPackIsLoggedAndSkippedWhole) {
   LogCapture log;
   sm.LoadAssetBundles();
 
-  EXPECT_TRUE(log.Contains("[SM] AssetBundle load exception: Templates/Bad.json: "
-                           "ShEntityProperties has no field \"nosuch\""));
+  EXPECT_TRUE(
+      log.Contains("[SM] AssetBundle load exception: Templates/Bad.json: "
+                   "ShEntityProperties has no field \"nosuch\""));
   EXPECT_TRUE(log.Contains("[SM] AssetBundle load exception: Pictures/P.png"));
   EXPECT_TRUE(log.Contains("[SM] AssetBundle unable to load"));
   EXPECT_TRUE(log.Contains("[SM] Unable to open asset pack"));
@@ -112,11 +113,11 @@ TEST_F(AssetPacks, ABuiltInOfTheSameNameIsReplacedFilledInAndRestoredByTheClear)
                              R"( "color": "#ff0000", "texture": "Rust.png"}})");
   // A 1 x 1 picture: the pack's pictures must decode.
   const std::vector<std::uint8_t> png = {
-      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
-      0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F,
-      0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
-      0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00,
-      0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+      0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+      0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+      0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+      0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
   auto withPicture = PackEntry(
       {{"Barrel", R"({"name": "Barrel", "visual": {"color": "#00ff00"}})"},
        {"Keg", R"({"name": "Keg", "records": [{"class": "SerializedProperties",)"
@@ -183,8 +184,9 @@ TEST_F(AssetPacks, CacheNamesMustBeMd5TextsAndOnlyAMatchingCachedFileIsUsed) {
   const auto a = PackEntry({{"Crate", kCrate}});
   const auto b = PackEntry({{"Barrel", R"({"name": "Barrel"})"}});
   const std::vector<std::uint8_t> map = test::Bytes("map stream bytes");
-  for (const std::string& hostile : std::vector<std::string>{"../x", "/etc/passwd", std::string(32, 'A'),
-                                    std::string(31, 'a'), std::string(32, 'g'), std::string()}) {
+  for (const std::string& hostile :
+       std::vector<std::string>{"../x", "/etc/passwd", std::string(32, 'A'), std::string(31, 'a'),
+                                std::string(32, 'g'), std::string()}) {
     EXPECT_FALSE(SceneManager::GetCachePath(hostile)) << hostile;
     EXPECT_FALSE(sm.SetOfferedData({Md5(a), hostile}, Md5(map))) << hostile;
     EXPECT_FALSE(sm.SetOfferedData({Md5(a)}, hostile)) << hostile;

@@ -11,7 +11,9 @@
 
 namespace qw::test {
 
-inline std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+inline std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 // One engine pack holding "Templates/<name>.json" for each (name, json).
 inline std::vector<std::uint8_t> PackEntry(

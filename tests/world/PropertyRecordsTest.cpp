@@ -1,5 +1,3 @@
-#include "world/PropertyRecords.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,6 +6,7 @@
 #include "entities/core/ShEntity.h"
 #include "entities/core/SvEntity.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "world/PropertyRecords.h"
 
 namespace qw {
 namespace {
