@@ -210,8 +210,8 @@ TEST_F(PackTransfer, OnlyTheLackingPackIsSentCachedAndNotSentAgain) {
   engine::WriteFileAtomic(Cached(packA), Text(packA));
 
   auto first = Join();
-  EXPECT_EQ(first->announced, (std::vector<std::int32_t>{static_cast<std::int32_t>(packB.size()),
-                                                         3000}));
+  EXPECT_EQ(first->announced,
+            (std::vector<std::int32_t>{static_cast<std::int32_t>(packB.size()), 3000}));
   EXPECT_EQ(*engine::ReadFile(Cached(packB)), Text(packB));
   EXPECT_EQ(*engine::ReadFile(fs::path(Paths::absoluteCachePath) / world.mapHash),
             Text(world.mapData));
@@ -235,11 +235,26 @@ TEST_F(PackTransfer, ADamagedCachedFileIsFetchedAgainAndReplaced) {
 
   auto c = Join();
   EXPECT_EQ(client->assetCacheExists, (std::vector<std::uint8_t>{1, 0}));
-  EXPECT_EQ(c->announced, (std::vector<std::int32_t>{static_cast<std::int32_t>(packB.size()),
-                                                     3000}));
+  EXPECT_EQ(c->announced,
+            (std::vector<std::int32_t>{static_cast<std::int32_t>(packB.size()), 3000}));
   EXPECT_EQ(*engine::ReadFile(Cached(packB)), Text(packB));
   EXPECT_EQ(*engine::ReadFile(fs::path(Paths::absoluteCachePath) / world.mapHash),
             Text(world.mapData));
+}
+
+TEST_F(PackTransfer, AHostileKeyInTransferInfoIsRefusedBeforeAnyFileIsTouched) {
+  world.desktopAssets.push_back({"../x", packA});
+  sv->recentConnections.items.clear();
+  PackClient c;
+  c.sm = client;
+  c.peer = *c.host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
+  for (int i = 0; i < 300 && !c.connected; ++i) Pump(c);
+  c.Send({static_cast<std::uint8_t>(SvPacket::Ready), 0});
+  for (int i = 0; i < 300 && !c.failed; ++i) Pump(c);
+  EXPECT_TRUE(c.failed);
+  EXPECT_EQ(c.kinds, std::vector<ClPacket>{ClPacket::TransferInfo});
+  EXPECT_TRUE(client->assetFiles.empty());  // nothing of the offer was taken
+  EXPECT_FALSE(fs::exists(fs::path(Paths::absoluteCachePath).parent_path() / "x"));
 }
 
 TEST(IncomingFileTest, ChunksPastTheAnnouncedSizeEndTheTransfer) {

@@ -40,7 +40,9 @@ class AssetPacks : public ::testing::Test {
 };
 
 TEST_F(AssetPacks, EntriesGoToTheTableOfTheirPlatformKeyedByTheirMd5) {
-  const auto desktop = PackEntry({{"Crate", kCrate}});
+  const auto desktop = PackEntry(
+      {{"Crate", kCrate},
+       {"Soda", R"({"name": "Soda", "records": [{"class": "ShConsumableProperties"}]})"}});
   const std::vector<std::uint8_t> android = test::Bytes("stored for Android, never loaded");
   WriteArchive("Props", {{"Props.WindowsPlayer", desktop},
                          {"Props.Android", android},
@@ -76,6 +78,21 @@ TEST_F(AssetPacks, EntriesGoToTheTableOfTheirPlatformKeyedByTheirMd5) {
   auto* proto = sm.GetEntity<test::FakeEntity>(index);
   ASSERT_NE(proto, nullptr);
   EXPECT_EQ(proto->value, 5);
+  const int32_t soda = Util::GetPrefabIndex("Soda");
+  EXPECT_TRUE(sm.consumablesCollection.Contains(soda));
+
+  // A client's clear between joins keeps the offered keys and nothing else.
+  sm.ClearCustomAssets(false);
+  EXPECT_EQ(sm.assetFiles.size(), 1u);
+  EXPECT_EQ(sm.androidAssetFiles.size(), 1u);
+  for (int32_t key : {index, soda}) {
+    EXPECT_FALSE(sm.customObjects.Contains(key));
+    EXPECT_FALSE(sm.entityCollection.Contains(key));
+    EXPECT_FALSE(sm.prefabCollection.Contains(key));
+    EXPECT_FALSE(sm.consumablesCollection.Contains(key));
+  }
+  EXPECT_EQ(sm.Prototype(index), nullptr);
+  EXPECT_FALSE(ResourceDB::Instance().GetFolder("Custom\\ShEntity"));
 }
 
 TEST_F(AssetPacks, ABrokenArchiveOrPackIsLoggedAndSkippedWhole) {
