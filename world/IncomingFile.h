@@ -1,10 +1,11 @@
 // One file a client receives from the server in chunks (an asset pack or
 // the map stream): LoadingMenu announces its size, then AssetData or
 // MapData chunks fill it. A chunk that would run past the announced size,
-// a negative or oversized announcement, or a chunk with no file announced
+// a negative announcement, or a chunk with no file announced
 // ends the transfer: the client leaves with ClientIssue. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -14,16 +15,14 @@ namespace qw {
 
 class IncomingFile {
  public:
-  // The most a server may announce: the wire's own limit for one array.
-  static constexpr std::int64_t kMaxSize = std::int64_t{1} << 30;
-
-  // False for a size below 0 or above kMaxSize.
+  // False for a size below 0. Memory grows with the chunks that arrive, not
+  // with the announcement, so a false size cannot claim memory up front.
   bool Begin(std::int32_t size) {
     data_.clear();
-    open_ = size >= 0 && size <= kMaxSize;
+    open_ = size >= 0;
     if (open_) {
       size_ = static_cast<std::size_t>(size);
-      data_.reserve(size_);
+      data_.reserve(std::min<std::size_t>(size_, kReserve));
     }
     return open_;
   }
@@ -48,6 +47,7 @@ class IncomingFile {
   }
 
  private:
+  static constexpr std::size_t kReserve = std::size_t{1} << 20;
   std::vector<std::uint8_t> data_;
   std::size_t size_ = 0;
   bool open_ = false;

@@ -261,7 +261,6 @@ TEST(IncomingFileTest, ChunksPastTheAnnouncedSizeEndTheTransfer) {
   IncomingFile f;
   EXPECT_FALSE(f.Add(std::vector<std::uint8_t>{1}));  // nothing announced
   EXPECT_FALSE(f.Begin(-1));
-  EXPECT_FALSE(f.Begin(std::numeric_limits<std::int32_t>::max()));
   ASSERT_TRUE(f.Begin(3));
   EXPECT_TRUE(f.Add(std::vector<std::uint8_t>{1, 2}));
   EXPECT_FALSE(f.Complete());
