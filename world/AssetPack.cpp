@@ -1,6 +1,7 @@
 #include "world/AssetPack.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/io/Picture.h"
 #include "engine/io/Zip.h"
@@ -17,6 +18,24 @@ constexpr std::string_view kMeshes = "Meshes/";
 std::string ScriptClassName(const std::string& script) {
   if (script == "Serialized") return "Quenwick.World.Serialized";
   return "Quenwick.Entities." + script;
+}
+
+// Whether a value fits a record field of that type; types that hold links
+// to scene objects or records of their own are checked by the script that
+// reads them.
+bool Fits(const engine::Json& v, const std::string& type) {
+  if (v.is_null()) return true;  // the script's default
+  if (type == "float32") return v.is_number();
+  if (type == "bool") return v.is_boolean();
+  if (type == "text") return v.is_string();
+  if (type == "int32")
+    return v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
+           v.get<std::int64_t>() <= INT32_MAX;
+  if (type == "byte")
+    return v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 255;
+  if (type == "3-vector") return v.is_object() || (v.is_array() && v.size() == 3);
+  if (type.starts_with("array of ")) return v.is_array();
+  return true;
 }
 
 // A record's value of a template reference: {"entityName": text}.
@@ -75,6 +94,9 @@ std::string ApplyRecords(engine::Json& t, const std::string& source,
           referenceName = value.get<std::string>();
           continue;  // the loader's, not the script's
         }
+        if (!field->reference() && !Fits(value, field->type))
+          throw AssetPackError(source + ": " + cls.name + " field \"" + name + "\" must be " +
+                               field->type);
         properties[name] =
             field->reference() ? ResolveReference(value, name, self, resolve) : value;
       }

@@ -101,10 +101,14 @@ TEST_F(AssetPacks, ABrokenArchiveOrPackIsLoggedAndSkippedWhole) {
       PackEntry({{"Fine", R"({"name": "Fine"})"},
                  {"Bad", R"({"name": "Bad", "records": [{"class": "ShEntityProperties",)"
                          R"( "properties": {"nosuch": 1}}]})"}});
+  const auto badType =
+      PackEntry({{"Typed", R"({"name": "Typed", "records": [{"class": "ShEntityProperties",)"
+                           R"( "properties": {"value": "five"}}]})"}});
   const auto badPicture =
       PackEntry({{"Pic", R"({"name": "Pic"})"}}, {{"Pictures/P.png", test::Bytes("no png")}});
   WriteArchive("A", {{"Good.WindowsPlayer", good},
                      {"BadField.WindowsPlayer", badField},
+                     {"BadType.WindowsPlayer", badType},
                      {"BadPicture.WindowsPlayer", badPicture},
                      {"NotAPack.WindowsPlayer", test::Bytes("garbage")}});
   w.dir.Write("AssetBundles/B.qwa", "not an archive");
@@ -115,6 +119,9 @@ TEST_F(AssetPacks, ABrokenArchiveOrPackIsLoggedAndSkippedWhole) {
   EXPECT_TRUE(
       log.Contains("[SM] AssetBundle load exception: Templates/Bad.json: "
                    "ShEntityProperties has no field \"nosuch\""));
+  EXPECT_TRUE(
+      log.Contains("[SM] AssetBundle load exception: Templates/Typed.json: "
+                   "ShEntityProperties field \"value\" must be int32"));
   EXPECT_TRUE(log.Contains("[SM] AssetBundle load exception: Pictures/P.png"));
   EXPECT_TRUE(log.Contains("[SM] AssetBundle unable to load"));
   EXPECT_TRUE(log.Contains("[SM] Unable to open asset pack"));
