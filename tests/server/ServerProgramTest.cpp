@@ -20,9 +20,13 @@
 
 #include "engine/io/Files.h"
 #include "engine/net/NetHost.h"
+#include "foundation/Buffers.h"
+#include "foundation/ClPacket.h"
 #include "foundation/DisconnectTypes.h"
+#include "foundation/SvPacket.h"
 #include "foundation/Util.h"
 #include "tests/support/TempDir.h"
+#include "tests/world/PackFixtures.h"
 
 extern char** environ;
 
@@ -223,6 +227,45 @@ TEST(ServerProgram, BrokenMapEndsWithItsReasonAndAnErrorCode) {
   const std::string out = server.Output();
   EXPECT_NE(out.find("Closing in 2000ms.."), std::string::npos) << out;
   EXPECT_EQ(out.find("[SVR] Ready to serve clients"), std::string::npos) << out;
+}
+
+TEST(ServerProgram, ThePacksOfItsFolderAreLoadedAndOfferedToAJoiningClient) {
+  const uint16_t port = FreePort(SOCK_DGRAM);
+  ServerProgram server(R"({"port": )" + std::to_string(port) + "}");
+  const auto pack = test::PackEntry({{"Crate", R"({"name": "Crate"})"}});
+  const auto archive = test::Archive({{"Props.WindowsPlayer", pack}});
+  engine::WriteFileAtomic(server.dir.path / "AssetBundles" / "Props.qwa",
+                          std::string(archive.begin(), archive.end()));
+  engine::WriteFileAtomic(server.dir.path / "AssetBundles" / "Broken.qwa", "not an archive");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  const std::string out = server.Output();
+  EXPECT_NE(out.find("[SM] Loading asset: Props"), std::string::npos) << out;
+  EXPECT_NE(out.find("[SM] Unable to open asset pack"), std::string::npos) << out;
+  EXPECT_NE(out.find("[SVR] Asset Bundles (1):\nProps"), std::string::npos) << out;
+
+  auto host = engine::CreateEnetHost({});
+  const engine::PeerId peer = *host->Connect("127.0.0.1", port, server.VersionHash());
+  std::optional<std::vector<std::uint8_t>> info;
+  for (auto end = Clock::now() + 5s; Clock::now() < end && !info;
+       std::this_thread::sleep_for(2ms)) {
+    engine::NetEvent e;
+    while (host->Service(e) > 0) {
+      if (e.type == engine::NetEventType::Connect) {
+        host->Send(peer, std::vector<std::uint8_t>{static_cast<std::uint8_t>(SvPacket::Ready), 0},
+                   engine::Delivery::Reliable);
+        host->Flush();
+      }
+      if (e.type == engine::NetEventType::Receive && !e.packet.empty() &&
+          e.packet[0] == static_cast<std::uint8_t>(ClPacket::TransferInfo))
+        info.emplace(e.packet.begin(), e.packet.end());
+    }
+  }
+  ASSERT_TRUE(info);
+  MyReader r{std::span<const std::uint8_t>(*info)};
+  r.ReadByte();
+  ASSERT_EQ(r.ReadInt32(), 1);
+  EXPECT_EQ(r.ReadString(), Util::GetChecksum(std::span<const std::uint8_t>(pack)));
 }
 
 TEST(ServerProgram, WebFolderServesItsFilesAndNothingElse) {
