@@ -175,8 +175,8 @@ class SceneManager : public SceneSingleton<SceneManager> {
   // The file's bytes go to bytes; none when it cannot be read.
   std::optional<std::string> RegisterAssetBundle(const std::filesystem::path& path, bool load,
                                                  std::vector<std::uint8_t>& bytes);
-  // After the last pack (nothing to copy: records became template halves
-  // at registration); thumbnails are the client's.
+  // After the last pack: not on a server, the installed SnapshotRenderer
+  // makes each custom template's thumbnail (customSnapshots).
   void FinishCustomAssets();
   // Takes every custom template out of every registry, restoring the
   // built-in templates they replaced; clearAssetFiles empties both tables.

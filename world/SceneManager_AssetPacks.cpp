@@ -16,6 +16,7 @@
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"
 #include "world/ShManager.h"
+#include "world/SnapshotRenderer.h"
 #include "world/TemplateClasses.h"
 #include "world/TemplateLibrary.h"
 #include "world/WorkshopService.h"
@@ -209,8 +210,19 @@ std::optional<std::string> SceneManager::RegisterAssetBundle(std::span<const std
 }
 
 void SceneManager::FinishCustomAssets() {
-  // Records were turned into template halves at registration, and the
-  // server renders no thumbnails; a client's thumbnails come from its core.
+  // Records became template halves at registration; what is left is the
+  // thumbnails, which a server never makes.
+  SnapshotRenderer* renderer = SnapshotRenderer::Current();
+  if (ShManager::isServer || !renderer || customObjects.empty()) return;
+  engine::Scene stage("Snapshots", -1);
+  for (const auto& [index, t] : customObjects) {
+    engine::GameObject* o = TemplateLibrary::Instantiate(
+        t, stage, TemplateRole::Prototype, nullptr, engine::Vector3::Zero(), engine::Quaternion());
+    if (!o) continue;
+    if (auto picture = renderer->Render(*o)) customSnapshots.Set(index, std::move(picture));
+    stage.DestroyImmediate(o);
+  }
+  renderer->Cleanup();
 }
 
 void SceneManager::DropPrototype(int32_t index) {

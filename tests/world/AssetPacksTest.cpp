@@ -12,6 +12,7 @@
 #include "tests/world/PackFixtures.h"
 #include "tests/world/WorldFakes.h"
 #include "world/SceneMap.h"
+#include "world/SnapshotRenderer.h"
 
 namespace qw {
 namespace {
@@ -201,6 +202,42 @@ TEST_F(AssetPacks, TemplateReferencesResolveToSelfOrARegisteredTemplate) {
   EXPECT_EQ(pistol->shared()->properties,
             (engine::Json{{"license", "Permit"}, {"ammoItem", "Pistol"}}));
   EXPECT_EQ(pistol->server()->properties, (engine::Json{{"mountLicense", nullptr}}));
+}
+
+// Records what it was asked to draw; "Crate" gets no picture.
+struct FakeRenderer final : SnapshotRenderer {
+  std::vector<std::string> rendered;
+  int cleanups = 0;
+  std::shared_ptr<const engine::Texture> Render(engine::GameObject& o) override {
+    rendered.push_back(o.name());
+    return o.name() == "Crate" ? nullptr : std::make_shared<engine::Texture>(o.name());
+  }
+  void Cleanup() override { ++cleanups; }
+};
+
+TEST_F(AssetPacks, AClientMakesThumbnailsOfTheCustomTemplatesAServerNone) {
+  WriteArchive("Props", {{"Props.WindowsPlayer",
+                          PackEntry({{"Crate", kCrate}, {"Lamp", R"({"name": "Lamp"})"}})}});
+  SceneManager& sm = w.Start();
+  FakeRenderer renderer;
+  SnapshotRenderer::Install(&renderer);
+  const bool wasServer = ShManager::isServer;
+  ShManager::isServer = true;
+  sm.LoadAssetBundles();
+  EXPECT_TRUE(renderer.rendered.empty());
+  EXPECT_TRUE(sm.customSnapshots.empty());
+
+  ShManager::isServer = false;
+  sm.LoadAssetBundles();
+  ShManager::isServer = wasServer;
+  SnapshotRenderer::Install(nullptr);
+  EXPECT_EQ(renderer.rendered, (std::vector<std::string>{"Crate", "Lamp"}));
+  EXPECT_EQ(renderer.cleanups, 1);
+  ASSERT_EQ(sm.customSnapshots.size(), 1u);
+  engine::GameObject* lamp = w.scene.CreateObject("Lamp");
+  EXPECT_EQ(sm.GetSnapshot(*lamp), *sm.customSnapshots.Find(Util::GetPrefabIndex("Lamp")));
+  sm.ClearCustomAssets(true);
+  EXPECT_TRUE(sm.customSnapshots.empty());
 }
 
 TEST_F(AssetPacks, CacheNamesMustBeMd5TextsAndOnlyAMatchingCachedFileIsUsed) {
