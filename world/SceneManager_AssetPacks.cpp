@@ -242,10 +242,12 @@ void SceneManager::ClearCustomAssets(bool clearAssetFiles) {
   customObjects.clear();
   customSnapshots.clear();
   customResources.clear();
-  ResourceDB::Instance().ResetResources();
   // Every registry from the catalogue again: the custom keys leave all of
   // them, and built-in templates that a pack replaced come back.
-  if (hadCustom) RegisterCatalogue();
+  if (hadCustom) {
+    ResourceDB::Instance().ResetResources();
+    RegisterCatalogue();
+  }
   if (engine::GameObject* parent = customObjectsT.Get())
     for (engine::Transform* child : parent->transform()->children())
       if (scene()) scene()->Destroy(child->gameObject());
