@@ -163,8 +163,8 @@ std::optional<std::string> SceneManager::RegisterAssetBundle(std::span<const std
   AssetPackContent pack;
   std::vector<std::shared_ptr<const Template>> templates;
   try {
-    // References resolve against what is registered, this pack's earlier
-    // templates included.
+    // References resolve against the registered templates; the pack's own
+    // names are added by ReadAssetPack.
     auto resolve = [this](const std::string& name,
                           const std::string& self) -> std::optional<std::string> {
       if (name == Reference::self) return self;
