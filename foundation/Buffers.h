@@ -183,12 +183,12 @@ class Buffers {
     // Raw bytes without a count (replaying a stored message).
     void WriteBytes(std::span<const std::uint8_t> bytes) { Put(bytes.data(), bytes.size()); }
 
-    // Writes each argument with the encoder of its type; a type without one
-    // adds nothing. Encoded: 32-bit signed integers, unsigned char (byte),
-    // bool, float, 64-bit signed integers, text, Vector2, Vector3,
-    // Quaternion, Color, SizedArray, byte vectors and spans, WireValue.
-    // Skipped: 16-bit and unsigned integers, signed char, char, double,
-    // enumerations (convert them to a byte or int first), anything else.
+    // Writes each argument with the encoder of its type. Encoded: 32-bit
+    // signed integers, unsigned char (byte), bool, float, 64-bit signed
+    // integers, text, Vector2, Vector3, Quaternion, Color, SizedArray, byte
+    // vectors and spans, WireValue, and optionals of these. Any other type
+    // (16-bit and unsigned integers, signed char, char, double, enumerations,
+    // other pointers) does not compile: convert it to a wire type first.
     // A null pointer or empty optional throws WriteError.
     template <class... A>
     void WriteObject(const A&... args) {
@@ -258,6 +258,14 @@ class MyReader {
         capacity_(buffer.size()),
         length_(length <= buffer.size() ? length : buffer.size()),
         maxSendLimit(static_cast<std::int64_t>(buffer.size() / 2)) {}
+  // The same with the largest byte-array count given (a message held
+  // outside the receive buffer, read with the receive buffer's limit).
+  constexpr MyReader(std::span<const std::uint8_t> buffer, std::size_t length,
+                     std::int64_t maxSendLimit)
+      : data_(buffer.data()),
+        capacity_(buffer.size()),
+        length_(length <= buffer.size() ? length : buffer.size()),
+        maxSendLimit(maxSendLimit) {}
 
   // The received message's length; reads never go past it.
   void SetLength(std::size_t length) {
@@ -356,12 +364,29 @@ constexpr bool kIsByteArray =
     std::is_same_v<T, std::vector<std::uint8_t>> ||
     std::is_same_v<T, std::span<const std::uint8_t>> || std::is_same_v<T, std::span<std::uint8_t>>;
 
+// Whether MyWriter::WriteObject has an encoder for T.
+template <class T>
+struct Encodable;
+template <class T>
+constexpr bool kEncodable = Encodable<std::remove_cv_t<T>>::value;
+template <class T>
+struct Encodable : std::bool_constant<
+                       std::is_same_v<T, WireValue> || std::is_same_v<T, std::nullptr_t> ||
+                       std::is_same_v<T, bool> || std::is_same_v<T, unsigned char> || kIsInt32<T> ||
+                       kIsInt64<T> || std::is_same_v<T, float> || kIsCharArray<T> || kIsText<T> ||
+                       std::is_same_v<T, engine::Vector2> || std::is_same_v<T, engine::Vector3> ||
+                       std::is_same_v<T, engine::Quaternion> || std::is_same_v<T, engine::Color> ||
+                       std::is_same_v<T, SizedArray> || kIsByteArray<T>> {};
+template <class T>
+struct Encodable<std::optional<T>> : std::bool_constant<kEncodable<T>> {};
+
 }  // namespace wire_detail
 
 template <class T>
 void Buffers::MyWriter::WriteArg(const T& v) {
   using U = std::remove_cv_t<T>;
   using namespace wire_detail;
+  static_assert(kEncodable<U>, "the wire has no encoder for this type; convert it to one first");
   if constexpr (std::is_same_v<U, WireValue>) {
     WriteBoxed(v);
   } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
@@ -398,10 +423,7 @@ void Buffers::MyWriter::WriteArg(const T& v) {
     WriteSizedArray(v);
   } else if constexpr (kIsByteArray<U>) {
     WriteByteArray(v);
-  } else if constexpr (std::is_pointer_v<U>) {
-    if (v == nullptr) throw WriteError("argument without a value");
   }
-  // Every other type has no encoder and adds nothing.
 }
 
 template <class T>

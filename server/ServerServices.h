@@ -1,7 +1,6 @@
 // What the server manager calls in the subsystems around it: the shared and
 // scene managers with the map (world/), the server parts built beside it
-// (handler table,
-// built-in commands, master link, transfer, maintenance, sector updates,
+// (handler table, built-in commands, master link, transfer, maintenance, sector updates,
 // world clock, players), and the process itself. Each is a small interface
 // so that start-up and post-processing call every step in order while the
 // subsystem behind a step is still being built; tests give them fakes.
@@ -22,6 +21,7 @@
 #include "engine/time/Routine.h"
 #include "foundation/Buffers.h"
 #include "foundation/ConnectionData.h"
+#include "foundation/HandlerTable.h"
 #include "foundation/PacketInfo.h"
 #include "foundation/SvPacket.h"
 
@@ -149,9 +149,11 @@ class ServerParts {
  public:
   virtual ~ServerParts() = default;
   using Handler = std::function<void(ShPlayer&)>;
+  using ClientHandlers = HandlerTable<SvPacket, Handler>;
 
-  // The handlers of client messages 6 and up, in message-id order.
-  virtual void AppendHandlers(std::vector<Handler>& handler) = 0;
+  // A row for every client message from TransferView up (a handler, or
+  // marked unhandled); the manager has marked the handshake's ids already.
+  virtual void AddHandlers(ClientHandlers& handlers) = 0;
   virtual void RegisterCommands(SvManager& manager) = 0;
   // The server player's half of spawning a logged-in human: a saved
   // character from its account at the placement the manager chose (then

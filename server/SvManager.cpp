@@ -66,6 +66,17 @@ void SvManager::Raise(GameSourceEvent event) {
   }
 }
 
+ServerParts::ClientHandlers SvManager::BuildHandlers(ServerParts& parts) {
+  ServerParts::ClientHandlers table;
+  // Answered by HandleHandshake before the connection has a player.
+  for (SvPacket id : {SvPacket::Ready, SvPacket::Cache, SvPacket::ResetPacketCounter,
+                      SvPacket::Register, SvPacket::Login, SvPacket::Loaded})
+    table.MarkUnhandled(id);
+  parts.AddHandlers(table);
+  table.CheckComplete();
+  return table;
+}
+
 std::uint32_t SvManager::VersionHash() const {
   return static_cast<std::uint32_t>(Util::GetPrefabIndex(manager->Version()));
 }
@@ -115,10 +126,13 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
     }
   }
 
-  // 6. The handler table: the handshake ids have no entry.
+  // 6. The handler table.
   Log::Info("[SVR] Initializing handlers..");
-  handler.assign(static_cast<std::size_t>(SvPacket::TransferView), nullptr);
-  parts_->AppendHandlers(handler);
+  try {
+    handler = BuildHandlers(*parts_);
+  } catch (const HandlerTableError& e) {
+    ForceQuit(std::string("Handler table: ") + e.what());
+  }
 
   // 7. The first "-map" wins; without a name after it the setting stays.
   if (auto map = commandLine.Value("-map")) {

@@ -42,6 +42,7 @@
 #include "foundation/DisconnectTypes.h"
 #include "foundation/LimitQueue.h"
 #include "foundation/PlayerRecord.h"
+#include "foundation/messages/ToClient.h"
 #include "server/Driver.h"
 #include "server/ServerFiles.h"
 #include "server/ServerServices.h"
@@ -103,6 +104,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
     Buffers::writer.SeekZero();
     Buffers::writer.WriteClPacket(packet);
     Buffers::WriteObject(args...);
+    SendWrittenToAll(channel);
+  }
+  template <msg::ClMessage M>
+  void SendToAll(Channel channel, const M& message) {
+    msg::Encode(Buffers::writer, message);
     SendWrittenToAll(channel);
   }
   void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration);
@@ -268,7 +274,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // owes nothing.
   float handshakeTimeout = 10;
   float registrationTimeout = 120;
-  std::vector<ServerParts::Handler> handler;
+  // Keyed by message id: the handshake's ids are marked unhandled (they
+  // are answered before login), the rest are the parts' rows.
+  ServerParts::ClientHandlers handler;
+  // That table for these parts; HandlerTableError when an id has no row or two.
+  static ServerParts::ClientHandlers BuildHandlers(ServerParts& parts);
   bool gangWar = false;
   static constexpr float transferSamples = 20;
   std::deque<std::uint32_t> transferData;

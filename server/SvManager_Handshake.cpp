@@ -8,6 +8,8 @@
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
+#include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToServer.h"
 #include "server/SvManager.h"
 
 namespace qw {
@@ -17,23 +19,28 @@ using engine::Log;
 void SvManager::HandshakeMessage(ConnectionData& connection, SvPacket id) {
   MyReader& reader = Buffers::reader;
   switch (id) {
-    case SvPacket::Ready:
-      connection.platform = static_cast<ClientPlatform>(reader.ReadByte());
+    case SvPacket::Ready: {
+      msg::sv::Ready ready;
+      msg::Read(reader, ready);
+      connection.platform = static_cast<ClientPlatform>(ready.platform);
       SendTransferInfo(connection);
       break;
+    }
     case SvPacket::Cache: {
       // A list of a bad length reads as none, which no pack count matches,
       // not even none.
-      bool present = false;
+      msg::sv::Cache cache;
+      cache.cachedAssets.Assign(std::nullopt);
+      cache.cachedMap = connection.cachedMap;
       try {
-        auto flags = reader.ReadBytesAndSize();
-        present = flags.has_value();
-        connection.cachedAssets = std::move(flags).value_or(std::vector<std::uint8_t>{});
-        connection.cachedMap = reader.ReadBoolean();
+        msg::Read(reader, cache);
       } catch (const std::exception& e) {
         // What was read stands; the check below decides.
         Log::Error("[SVR] Cache packet error: {}", e.what());
       }
+      const bool present = cache.cachedAssets.valid();
+      connection.cachedAssets = cache.cachedAssets.vector();
+      connection.cachedMap = cache.cachedMap;
       if (present && ValidCacheData(connection)) {
         SendServerData(connection);
       } else {
@@ -51,11 +58,7 @@ void SvManager::HandshakeMessage(ConnectionData& connection, SvPacket id) {
       TryJoin(connection, false);
       break;
     case SvPacket::Loaded: {
-      const auto& skins = manager->SkinNames();
-      Buffers::writer.SeekZero();
-      Buffers::writer.WriteClPacket(ClPacket::RegisterMenu);
-      Buffers::writer.WriteInt32(static_cast<std::int32_t>(skins.size()));
-      for (const auto& name : skins) Buffers::writer.WriteString(name);
+      msg::Encode(Buffers::writer, msg::cl::RegisterMenu{manager->SkinNames()});
       SendToConnection(connection.connection, Channel::Reliable);
       break;
     }
@@ -69,15 +72,25 @@ void SvManager::TryJoin(ConnectionData& connection, bool registering) {
   const engine::PeerId peer = connection.connection;
   MyReader& reader = Buffers::reader;
   try {
-    connection.username = Util::CleanCredential(reader.ReadString());
-    connection.passwordHash = reader.ReadInt32();
     if (registering) {
-      connection.skinIndex = reader.ReadByte();
-      connection.wearableIndices = reader.ReadBytesAndSize().value_or(std::vector<std::uint8_t>{});
+      msg::sv::Register m;
+      msg::Read(reader, m);
+      connection.username = Util::CleanCredential(m.username.str());
+      connection.passwordHash = m.passwordHash;
+      connection.skinIndex = m.skinIndex;
+      connection.wearableIndices = m.wearableIndices.vector();
+      connection.languageIndex = m.languageIndex;
+      connection.deviceID = m.deviceID.str();
+      connection.profileURL = m.profileURL.str();
+    } else {
+      msg::sv::Login m;
+      msg::Read(reader, m);
+      connection.username = Util::CleanCredential(m.username.str());
+      connection.passwordHash = m.passwordHash;
+      connection.languageIndex = m.languageIndex;
+      connection.deviceID = m.deviceID.str();
+      connection.profileURL = m.profileURL.str();
     }
-    connection.languageIndex = reader.ReadByte();
-    connection.deviceID = reader.ReadString();
-    connection.profileURL = reader.ReadString();
 
     if (!(registering ? ValidRegisterData(connection) && ValidConnectData(connection)
                       : ValidConnectData(connection))) {
@@ -111,16 +124,15 @@ void SvManager::TryJoin(ConnectionData& connection, bool registering) {
 
 void SvManager::SendTransferInfo(const ConnectionData& connectionData) {
   const auto& packs = manager->GetAssetData(connectionData.platform);
-  MyWriter& w = Buffers::writer;
-  w.SeekZero();
-  w.WriteClPacket(ClPacket::TransferInfo);
-  w.WriteInt32(static_cast<std::int32_t>(packs.size()));
-  for (const auto& pack : packs) w.WriteString(pack.key);
-  w.WriteString(manager->MapHash());
   // What runs, not what was asked for: a web server that did not start is off.
-  w.WriteInt32(settings.http.port);
-  w.WriteBoolean(webServer && settings.http.https);
-  w.WriteBoolean(webServer != nullptr);
+  msg::Encode(Buffers::writer,
+              msg::cl::TransferInfo{
+                  .assetKeys = msg::TextList::Of<&AssetEntry::key>(std::span(packs)),
+                  .mapHash = manager->MapHash(),
+                  .httpPort = settings.http.port,
+                  .https = webServer && settings.http.https,
+                  .cef = webServer != nullptr,
+              });
   SendToConnection(connectionData.connection, Channel::Reliable);
 }
 
@@ -213,9 +225,7 @@ void SvManager::AddNewPlayer(ConnectionData& connectionData, const Persistent* p
 }
 
 void SvManager::RegisterFail(engine::PeerId connection, const std::string& message) {
-  Buffers::writer.SeekZero();
-  Buffers::writer.WriteClPacket(ClPacket::RegisterFail);
-  Buffers::writer.WriteString(message);
+  msg::Encode(Buffers::writer, msg::cl::RegisterFail{message});
   SendToConnection(connection, Channel::Reliable);
 }
 

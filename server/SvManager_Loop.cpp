@@ -101,10 +101,9 @@ void SvManager::Dispatch(const engine::NetEvent& event) {
   const auto player = connectedPlayers.find(event.peer);
   if (player != connectedPlayers.end() && player->second) {
     try {
-      const auto index = static_cast<std::size_t>(id);
-      if (index >= handler.size() || !handler[index])
-        throw std::runtime_error("no handler for this message");
-      handler[index](*player->second);
+      const ServerParts::Handler* h = handler.Find(id);
+      if (!h) throw std::runtime_error("no handler for this message");
+      (*h)(*player->second);
     } catch (const std::exception& e) {
       Log::Error("[SVR] Error handling packet {0}: {1}", ToString(id), e.what());
     }
@@ -149,7 +148,7 @@ void SvManager::SendWrittenToAll(Channel channel) {
 
 void SvManager::DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color,
                          float duration) {
-  SendToAll(Channel::Reliable, ClPacket::DrawLine, start, end, color, duration);
+  SendToAll(Channel::Reliable, msg::cl::DrawLine{start, end, color, duration});
 }
 
 void SvManager::Disconnect(engine::PeerId connection, std::uint32_t data) {

@@ -9,6 +9,7 @@
 
 #include "engine/io/Json.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "server/SvManager.h"
 
 namespace qw {
@@ -34,9 +35,8 @@ engine::Routine SvManager::ServerData(engine::PeerId connection) {
       jobs.push_back(std::move(j));
     }
   }
-  Buffers::writer.SeekZero();
-  Buffers::writer.WriteClPacket(ClPacket::JobData);
-  Buffers::writer.WriteString(jobs.dump());
+  const std::string jobText = jobs.dump();
+  msg::Encode(Buffers::writer, msg::cl::JobData{jobText});
   SendToConnection(connection, Channel::Reliable);
 
   // Until the file routine reports, Broken stands for a connection that is gone.
@@ -68,8 +68,7 @@ engine::Routine SvManager::ServerData(engine::PeerId connection) {
     }
   }
 
-  Buffers::writer.SeekZero();
-  Buffers::writer.WriteClPacket(ClPacket::FinishedData);
+  msg::Encode(Buffers::writer, msg::cl::FinishedData{});
   SendToConnection(connection, Channel::Reliable);
 }
 
@@ -78,9 +77,7 @@ engine::Routine SvManager::TransferFile(engine::PeerId connection,
   auto it = connections.find(connection);
   if (it == connections.end()) co_return;
   it->second.transferStatus = TransferStatus::Running;
-  Buffers::writer.SeekZero();
-  Buffers::writer.WriteClPacket(ClPacket::LoadingMenu);
-  Buffers::writer.WriteInt32(static_cast<std::int32_t>(file.size()));
+  msg::Encode(Buffers::writer, msg::cl::LoadingMenu{static_cast<std::int32_t>(file.size())});
   SendToConnection(connection, Channel::Reliable);
   it->second.packetCounter = 0;
   std::size_t position = 0;
@@ -94,10 +91,12 @@ engine::Routine SvManager::TransferFile(engine::PeerId connection,
     // The cap first, so nothing goes out while the server is over it.
     while (!OverTransferLimit() && data.packetCounter < Util::packetLimit) {
       const std::size_t n = std::min(ConnectionData::payloadSize, file.size() - position);
-      Buffers::writer.SeekZero();
-      Buffers::writer.WriteClPacket(packet);
-      Buffers::writer.WriteInt32(static_cast<std::int32_t>(n));
-      Buffers::writer.WriteBytes(file.subspan(position, n));
+      const msg::Bytes chunk(file.subspan(position, n));
+      if (packet == ClPacket::MapData) {
+        msg::Encode(Buffers::writer, msg::cl::MapData{chunk});
+      } else {
+        msg::Encode(Buffers::writer, msg::cl::AssetData{chunk});
+      }
       position += n;
       SendToConnection(connection, Channel::Reliable);
       IncrementBytesSent();

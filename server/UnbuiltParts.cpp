@@ -16,12 +16,13 @@ void NotBuilt(const char* what) { Log::Warn("[SVR] Not built yet: {}", what); }
 
 }  // namespace
 
-void UnbuiltParts::AppendHandlers(std::vector<Handler>& handler) {
+void UnbuiltParts::AddHandlers(ClientHandlers& handlers) {
   NotBuilt("the handlers of the messages of logged-in players");
-  // Every id up to the last has a row, so a message is refused by name.
-  for (auto id = handler.size(); id < static_cast<std::size_t>(SvPacket::Max); ++id)
-    handler.emplace_back(
-        [](ShPlayer&) { throw std::runtime_error("its handler is not built yet"); });
+  // Every request has a row, so a message is refused by name.
+  for (int id = static_cast<int>(SvPacket::TransferView); id < static_cast<int>(SvPacket::Max);
+       ++id)
+    handlers.Add(static_cast<SvPacket>(id),
+                 [](ShPlayer&) { throw std::runtime_error("its handler is not built yet"); });
 }
 
 void UnbuiltParts::RegisterCommands(SvManager&) { NotBuilt("the built-in commands"); }

@@ -13,7 +13,7 @@ namespace qw {
 
 class UnbuiltParts : public ServerParts {
  public:
-  void AppendHandlers(std::vector<Handler>& handler) override;
+  void AddHandlers(ClientHandlers& handlers) override;
   void RegisterCommands(SvManager& manager) override;
   bool SpawnSavedPlayer(SvManager& manager, const User& playerData, ConnectionData& connectionData,
                         const std::string& templateName, const SavedPlacement& placement) override;

@@ -2,6 +2,7 @@
 
 #include "entities/core/SvEntity.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 
 namespace qw {
 
@@ -10,7 +11,7 @@ void EntityArrayBatch::Add(SvEntity& entity) {
   entity.InitializeParameters(parameters_, false);
   auto& w = Buffers::writer;
   w.SeekZero();
-  w.WriteObject(std::span<const WireValue>(parameters_));
+  msg::Append(w, msg::Boxed(parameters_));
   auto record = w.Written();
   if (!pending_.empty() &&
       1 + pending_.size() + record.size() > static_cast<size_t>(Util::maxPacketLength))
@@ -26,8 +27,7 @@ void EntityArrayBatch::Finish() {
 
 void EntityArrayBatch::Flush() {
   auto& w = Buffers::writer;
-  w.SeekZero();
-  w.WriteClPacket(ClPacket::AddEntityArray);
+  msg::Encode(w, msg::cl::AddEntityArray{});
   w.WriteBytes(pending_);
   receiver_.Send(SvSendType::Self, Channel::Reliable);
   pending_.clear();

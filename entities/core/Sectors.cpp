@@ -11,6 +11,7 @@
 #include "foundation/Buffers.h"
 #include "foundation/ClPacket.h"
 #include "foundation/SharedWriterGuard.h"
+#include "foundation/messages/ToClient.h"
 
 namespace qw {
 
@@ -62,6 +63,10 @@ void Sectors::NoteHumans(Sector* s) {
 // pool order, so nearly in sequence) and fetches the objects they point at
 // ahead in bulk, so the memory waits overlap instead of queueing (batches
 // small enough that what was fetched is still cached).
+// The records are copied whole into UpdateSmooth messages: their layout
+// is the message's PoseRecord.
+static_assert(Sectors::kUpdateRecord == msg::cl::PoseRecord::kSize);
+
 void Sectors::MakeRecords() {
   constexpr size_t kBatch = 256;
   uint32_t* stamps = SectorMemberPool::Stamps();
@@ -100,16 +105,14 @@ void Sectors::SendSector(Sector& s, EntityCoreService& service) {
         service.SendToConnection(h->svEntity->playerService->Connection(), Channel::Unreliable);
   };
   SharedWriterGuard::Scope scope;
-  w.SeekZero();
-  w.WriteClPacket(ClPacket::UpdateSmooth);
+  msg::Encode(w, msg::cl::UpdateSmooth{});
   int written = 0;
   const uint32_t sends = pass_ | 1u;
   for (uint32_t index : s.controlled.slots_) {
     if (index == SectorMemberPool::kNone || stamps[index] != sends) continue;
     if (w.Position() > kUpdateClose) {
       flush();
-      w.SeekZero();
-      w.WriteClPacket(ClPacket::UpdateSmooth);
+      msg::Encode(w, msg::cl::UpdateSmooth{});
       written = 0;
     }
     w.WriteBytes(std::span<const uint8_t>(records[index].bytes, kUpdateRecord));

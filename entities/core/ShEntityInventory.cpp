@@ -142,15 +142,15 @@ void ShEntity::SendViewerDelta(uint8_t viewerCode, int32_t itemIndex, int32_t am
   if (viewerCode != DeltaInv::Null) {
     for (ShPlayer* viewer : viewers)
       if (viewer != ignored && viewer->svEntity)
-        viewer->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::TransferItem,
-                               viewerCode, itemIndex, amount);
+        viewer->svEntity->Send(SvSendType::Self, Channel::Reliable,
+                               msg::cl::TransferItem{viewerCode, itemIndex, amount});
   }
   if (Shop() && HasItem(itemIndex) && ShopCanBuy(itemIndex)) {
     int32_t price = ShopValue(myItems.find(itemIndex)->second);
     for (ShPlayer* viewer : viewers)
       if (viewer->svEntity)
-        viewer->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::UpdateShopValue,
-                               itemIndex, price);
+        viewer->svEntity->Send(SvSendType::Self, Channel::Reliable,
+                               msg::cl::UpdateShopValue{itemIndex, price});
   }
 }
 

@@ -126,7 +126,7 @@ void SvEntity::Destroy() {
     s->svEntity->playerService->RemoveSpawnedEntity(entity);
   entity->ClearAllViewers();
   RemoveSectors(false);
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::DestroyEntity, entity->ID);
+  Send(SvSendType::AllOthers, Channel::Reliable, msg::cl::DestroyEntity{entity->ID});
   if (subscribers) {
     for (ShPlayer* p : *subscribers)
       if (p->svEntity && p->svEntity->playerService)
@@ -151,8 +151,7 @@ void SvEntity::AddSubscribedPlayer(ShPlayer* player) {
   std::vector<WireValue> parameters;
   InitializeParameters(parameters, false);
   if (player->svEntity)
-    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::AddEntity,
-                           std::span<const WireValue>(parameters));
+    player->svEntity->Send(SvSendType::Self, Channel::Reliable, msg::cl::AddEntity{parameters});
   RefreshActivateArgs();
   SendActivateToOther(player);
   if (player->svEntity && player->svEntity->playerService)
@@ -162,8 +161,7 @@ void SvEntity::AddSubscribedPlayer(ShPlayer* player) {
 void SvEntity::RemoveSubscribedPlayer(ShPlayer* player, bool dispatch) {
   if (!player || !subscribers) return;
   if (dispatch && player->svEntity) {
-    player->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::DestroyEntity,
-                           entity->ID);
+    player->svEntity->Send(SvSendType::Self, Channel::Reliable, msg::cl::DestroyEntity{entity->ID});
     if (player->svEntity->playerService)
       player->svEntity->playerService->RemoveSubscribedEntity(entity);
   }

@@ -37,6 +37,7 @@
 #include "foundation/PacketInfo.h"
 #include "foundation/SharedWriterGuard.h"
 #include "foundation/SvSendType.h"
+#include "foundation/messages/ToClient.h"
 
 namespace qw {
 
@@ -129,8 +130,17 @@ class SvEntity : public engine::Component {
   // SvPhysical overrides it: an impulse on the rigid body.
   virtual void SvForce(engine::Vector3) {}
 
-  // Writes one message and routes it; a send type without routing throws
-  // SendRoutingError before anything is written.
+  // Writes one message from its definition and routes it; a send type
+  // without routing throws SendRoutingError before anything is written.
+  template <msg::ClMessage M>
+  void Send(SvSendType type, Channel channel, const M& message) {
+    Routing route = RoutingOf(type);
+    SharedWriterGuard::Scope scope;
+    msg::Encode(Buffers::writer, message);
+    (this->*route)(channel);
+  }
+  // The same from an id and loose fields, for bytes without a definition
+  // (routing tests, benchmarks); the program sends definitions.
   template <class... A>
   void Send(SvSendType type, Channel channel, ClPacket id, const A&... values) {
     Routing route = RoutingOf(type);

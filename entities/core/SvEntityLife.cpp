@@ -52,8 +52,8 @@ void SvEntity::SvRestore(engine::Vector3 position, engine::Quaternion rotation, 
     engine::Log::Warn("[SVR] Restore of {0} to a missing place {1}", entity->ID, placeIndex);
     return;
   }
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::Restore, entity->ID, position, rotation,
-       placeIndex);
+  Send(SvSendType::Local, Channel::Reliable,
+       msg::cl::Restore{entity->ID, position, rotation, placeIndex});
   entity->Restore(position, rotation, place);
 }
 
@@ -65,7 +65,7 @@ void SvEntity::ResetOriginal() {
 void SvEntity::SvRelocate(engine::Vector3 position, engine::Quaternion rotation,
                           engine::Transform* parent) {
   entity->SetTransform(position, rotation, true);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::Relocate, entity->ID, position, rotation);
+  Send(SvSendType::Local, Channel::Reliable, msg::cl::Relocate{entity->ID, position, rotation});
   if (parent) SvSetParent(parent);
 }
 
@@ -132,8 +132,8 @@ void SvEntity::Shop(ShPlayer* customer) {
   if (!customer || !customer->svEntity) return;
   customer->otherEntity = entity;
   entity->viewers.Add(customer);
-  customer->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::Shopping, entity->ID,
-                           entity->SerializeShop());
+  customer->svEntity->Send(SvSendType::Self, Channel::Reliable,
+                           msg::cl::Shopping{entity->ID, entity->SerializeShop()});
 }
 
 bool SvEntity::BuyEntity(ShPlayer* buyer) {
@@ -151,30 +151,30 @@ bool SvEntity::BuyEntity(ShPlayer* buyer) {
 
 void SvEntity::SvAnimatorEnabled(bool enabled) {
   if (engine::Animator* a = AnimatorOf(entity)) a->SetEnabled(enabled);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorEnabled, entity->ID, enabled);
+  Send(SvSendType::Local, Channel::Reliable, msg::cl::AnimatorEnabled{entity->ID, enabled});
 }
 
 void SvEntity::SvAnimatorFloat(const std::string& name, float value) {
   if (engine::Animator* a = AnimatorOf(entity)) a->SetFloat(name, value);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorFloat, entity->ID,
-       Util::GetPrefabIndex(name), value);
+  Send(SvSendType::Local, Channel::Reliable,
+       msg::cl::AnimatorFloat{entity->ID, Util::GetPrefabIndex(name), value});
 }
 
 void SvEntity::SvAnimatorInt(const std::string& name, int32_t value) {
   if (engine::Animator* a = AnimatorOf(entity)) a->SetInteger(name, value);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorInt, entity->ID,
-       Util::GetPrefabIndex(name), value);
+  Send(SvSendType::Local, Channel::Reliable,
+       msg::cl::AnimatorInt{entity->ID, Util::GetPrefabIndex(name), value});
 }
 
 void SvEntity::SvAnimatorBool(const std::string& name, bool value) {
   if (engine::Animator* a = AnimatorOf(entity)) a->SetBool(name, value);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorBool, entity->ID,
-       Util::GetPrefabIndex(name), value);
+  Send(SvSendType::Local, Channel::Reliable,
+       msg::cl::AnimatorBool{entity->ID, Util::GetPrefabIndex(name), value});
 }
 
 void SvEntity::SvAnimatorTrigger(const std::string& name) {
   if (engine::Animator* a = AnimatorOf(entity)) a->SetTrigger(name);
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::AnimatorTrigger, entity->ID, name);
+  Send(SvSendType::Local, Channel::Reliable, msg::cl::AnimatorTrigger{entity->ID, name});
 }
 
 SizedArray SvEntity::SerializeAnimator() {
@@ -205,8 +205,8 @@ engine::Routine ShEntity::SyncAnimator() {
     if (!svEntity) co_return;
     SizedArray blob = svEntity->SerializeAnimator();
     if (blob.size >= 1)
-      svEntity->Send(SvSendType::LocalOthers, Channel::Unreliable, ClPacket::AnimatorState, ID,
-                     blob);
+      svEntity->Send(SvSendType::LocalOthers, Channel::Unreliable,
+                     msg::cl::AnimatorState{ID, std::move(blob)});
   }
 }
 
@@ -216,8 +216,8 @@ void SvEntity::SvStartCustomVideo(const std::string& url) {
   videoURL = url;
   SceneManager* sm = SceneManager::Current();
   entity->videoStartTime = sm ? sm->time : 0;
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::VideoPlay, entity->ID, url,
-       entity->videoStartTime);
+  Send(SvSendType::Local, Channel::Reliable,
+       msg::cl::VideoPlay{entity->ID, url, entity->videoStartTime});
 }
 
 void SvEntity::SvStartDefaultVideo(int index) {
@@ -227,7 +227,7 @@ void SvEntity::SvStartDefaultVideo(int index) {
 
 void SvEntity::SvStopVideo() {
   videoURL.clear();
-  Send(SvSendType::Local, Channel::Reliable, ClPacket::VideoStop, entity->ID);
+  Send(SvSendType::Local, Channel::Reliable, msg::cl::VideoStop{entity->ID});
 }
 
 // Named actions.
@@ -235,14 +235,14 @@ void SvEntity::SvStopVideo() {
 void SvEntity::SvAddDynamicAction(const std::string& eventName, const std::string& label) {
   if (entity->dynamicActions.find(eventName) != entity->dynamicActions.end()) return;
   entity->dynamicActions[eventName] = label;
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::AddDynamicAction, entity->ID, eventName,
-       label);
+  Send(SvSendType::AllOthers, Channel::Reliable,
+       msg::cl::AddDynamicAction{entity->ID, eventName, label});
 }
 
 void SvEntity::SvRemoveDynamicAction(const std::string& eventName) {
   if (entity->dynamicActions.erase(eventName) == 0) return;
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::RemoveDynamicAction, entity->ID,
-       eventName);
+  Send(SvSendType::AllOthers, Channel::Reliable,
+       msg::cl::RemoveDynamicAction{entity->ID, eventName});
 }
 
 // Around the entity.

@@ -5,7 +5,8 @@
 // its own level needs it makes it that long (so the most derived class
 // decides the length), writes its own positions and calls the level above
 // it. The record on the wire is the list in position order. Later levels
-// append their rows here.
+// append their rows here. msg::cl::EntityRecord and msg::cl::ActivateRecord
+// read the SvEntity rows back (the tests hold the two together).
 //
 //   AddEntity (InitializeParameters)
 //   | #  | level          | value                                   | type      |
@@ -214,26 +215,23 @@ void SvEntity::NewSector(Sector* next) {
   if (entity->isHuman && old != next) {
     auto& w = Buffers::writer;
     if (old) {
-      w.SeekZero();
-      w.WriteClPacket(ClPacket::DeactivateEntity);
+      msg::Encode(w, msg::cl::DeactivateEntity{});
       int n = 0;
       // The members' own fields answer these without a look at the entities.
       for (SectorMember* m : old->controlled.members()) {
         if (m->owner == entity || m->Covers(next->tuple)) continue;
-        w.WriteInt32(SectorMemberPool::View(*m).id);
+        msg::Append(w, msg::cl::EntityID{SectorMemberPool::View(*m).id});
         ++n;
       }
       if (n > 0) Send(SvSendType::Self, Channel::Reliable);
     }
-    w.SeekZero();
-    w.WriteClPacket(ClPacket::ActivateEntity);
-    w.WriteInt32(entity->SpecEntity()->GetPlaceIndex());
+    msg::Encode(w, msg::cl::ActivateEntity{entity->SpecEntity()->GetPlaceIndex()});
     int n = 0;
     for (SectorMember* m : next->controlled.members()) {
       SvEntity* half = SectorMemberPool::View(*m).half;
       if (m->owner == entity || (old && m->Covers(old->tuple)) || !half) continue;
       half->RefreshActivateArgs();
-      w.WriteObject(std::span<const WireValue>(half->activateArgs));
+      msg::Append(w, msg::Boxed(half->activateArgs));
       ++n;
     }
     if (n > 0) Send(SvSendType::Self, Channel::Reliable);
@@ -281,17 +279,17 @@ void SvEntity::RemoveSectors(bool sendDeactivate) {
 void SvEntity::SendActivateToOther(ShPlayer* other) {
   if (!other || !other->svEntity) return;
   auto& w = Buffers::writer;
-  w.SeekZero();
-  w.WriteClPacket(ClPacket::ActivateEntity);
-  w.WriteInt32(other->SpecEntity()->GetPlaceIndex());
-  w.WriteObject(std::span<const WireValue>(activateArgs));
+  msg::Encode(w, msg::cl::ActivateEntity{other->SpecEntity()->GetPlaceIndex()});
+  msg::Append(w, msg::Boxed(activateArgs));
   other->svEntity->Send(SvSendType::Self, Channel::Reliable);
 }
 
 void SvEntity::SendDeactivateToOther(ShPlayer* other) {
   if (!other || !other->svEntity) return;
-  other->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::DeactivateEntity,
-                        entity->ID);
+  auto& w = Buffers::writer;
+  msg::Encode(w, msg::cl::DeactivateEntity{});
+  msg::Append(w, msg::cl::EntityID{entity->ID});
+  other->svEntity->Send(SvSendType::Self, Channel::Reliable);
 }
 
 void SvEntity::RefreshActivateArgs() {
@@ -324,8 +322,7 @@ void SvEntity::InitializeParameters(std::vector<WireValue>& parameters, bool) {
 void SvEntity::AddEntityPacket() {
   std::vector<WireValue> parameters;
   InitializeParameters(parameters, false);
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::AddEntity,
-       std::span<const WireValue>(parameters));
+  Send(SvSendType::AllOthers, Channel::Reliable, msg::cl::AddEntity{parameters});
 }
 
 SizedArray SvEntity::SerializeParameters() {

@@ -93,10 +93,18 @@ TEST(WireEncoding, FieldsAsTheirBytes) {
        {0x03, 0x00, 0x00, 0x00, 1, 2, 3}},
       {"byte array sends all", [](MyWriter& w) { w.WriteObject(Iota(10)); },
        Concat({0x0A, 0x00, 0x00, 0x00}, Iota(10))},
-      {"types without an encoder add nothing",
+      {"boxed types without an encoder add nothing",
        [](MyWriter& w) {
-         w.WriteObject(1, SvSendType::All, std::int16_t{5}, std::uint32_t{7}, 1.0, 'c',
-                       static_cast<signed char>(3), std::vector<int>{1}, 2);
+         const std::vector<WireValue> boxed = {1,
+                                               SvSendType::All,
+                                               std::int16_t{5},
+                                               std::uint32_t{7},
+                                               1.0,
+                                               'c',
+                                               static_cast<signed char>(3),
+                                               std::vector<int>{1},
+                                               2};
+         w.WriteObject(std::span<const WireValue>(boxed));
        },
        {0x01, 0, 0, 0, 0x02, 0, 0, 0}},
       {"converted enumeration",
@@ -105,6 +113,16 @@ TEST(WireEncoding, FieldsAsTheirBytes) {
   };
   for (const auto& c : cases) EXPECT_EQ(Encode(c.write), c.expected) << c.name;
 }
+
+// The typed writer refuses them when the program is built.
+static_assert(!wire_detail::kEncodable<SvSendType> && !wire_detail::kEncodable<std::int16_t> &&
+              !wire_detail::kEncodable<std::uint32_t> && !wire_detail::kEncodable<double> &&
+              !wire_detail::kEncodable<char> && !wire_detail::kEncodable<signed char> &&
+              !wire_detail::kEncodable<std::vector<int>> && !wire_detail::kEncodable<int*> &&
+              !wire_detail::kEncodable<std::optional<double>>);
+static_assert(wire_detail::kEncodable<int> && wire_detail::kEncodable<std::uint8_t> &&
+              wire_detail::kEncodable<const char*> && wire_detail::kEncodable<std::optional<int>> &&
+              wire_detail::kEncodable<SizedArray> && wire_detail::kEncodable<WireValue>);
 
 TEST(WireEncoding, BoxedListMatchesTypedWrites) {
   std::vector<WireValue> args = {1,

@@ -182,7 +182,8 @@ TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
                                       "job pools", "entities", "apartments"}));
 
   EXPECT_EQ(sv->handler.size(), 145u);
-  for (int i = 0; i < 6; ++i) EXPECT_FALSE(sv->handler[i]);
+  for (int i = 0; i < 145; ++i) EXPECT_TRUE(sv->handler.HasRow(static_cast<SvPacket>(i))) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(sv->handler.Find(static_cast<SvPacket>(i)), nullptr);
   EXPECT_TRUE(world.gameStarted());
   EXPECT_EQ(ConsoleHandler::SvManager, sv);
   // The groups watcher reads its file before the database opens.

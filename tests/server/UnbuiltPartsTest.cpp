@@ -15,16 +15,15 @@ namespace {
 TEST(UnbuiltParts, EveryMessageOfAPlayerHasARowThatFailsAndSpawningIsRefusedAloud) {
   engine::LogCapture log;
   UnbuiltParts parts;
-  std::vector<ServerParts::Handler> handler(static_cast<std::size_t>(SvPacket::TransferView));
-  parts.AppendHandlers(handler);
+  const ServerParts::ClientHandlers handler = SvManager::BuildHandlers(parts);
   EXPECT_TRUE(log.Contains("[SVR] Not built yet: the handlers of the messages"));
-  ASSERT_EQ(handler.size(), static_cast<std::size_t>(SvPacket::Max));
 
   engine::Scene scene;
   auto* player = scene.CreateObject("Player")->AddComponent<ShPlayer>();
   for (auto id = static_cast<std::size_t>(SvPacket::TransferView); id < handler.size(); ++id) {
-    ASSERT_TRUE(handler[id]) << id;
-    EXPECT_THROW(handler[id](*player), std::runtime_error) << id;
+    const ServerParts::Handler* h = handler.Find(static_cast<SvPacket>(id));
+    ASSERT_NE(h, nullptr) << id;
+    EXPECT_THROW((*h)(*player), std::runtime_error) << id;
   }
 
   StandInWorld world;

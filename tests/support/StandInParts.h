@@ -1,5 +1,5 @@
 // Quiet server parts for the tests' and benchmarks' fakes (the program's own
-// are UnbuiltParts): the 139 client-message handlers are empty entries (a
+// are UnbuiltParts): the 139 client requests are marked unhandled (a
 // logged-in player's message is then logged as a handler failure), no
 // built-in command, no spawning of players (a login a plugin admits is
 // refused), no players, no master link and none of the periodic routines.
@@ -14,9 +14,13 @@ class StandInParts : public ServerParts {
  public:
   // Message ids 6 to 144.
   static constexpr int kClientRequests = 139;
+  static_assert(static_cast<int>(SvPacket::Max) - static_cast<int>(SvPacket::TransferView) ==
+                kClientRequests);
 
-  void AppendHandlers(std::vector<Handler>& handler) override {
-    handler.resize(handler.size() + kClientRequests);
+  void AddHandlers(ClientHandlers& handlers) override {
+    for (int id = static_cast<int>(SvPacket::TransferView); id < static_cast<int>(SvPacket::Max);
+         ++id)
+      handlers.MarkUnhandled(static_cast<SvPacket>(id));
   }
   void RegisterCommands(SvManager&) override {}
   bool SpawnSavedPlayer(SvManager&, const User&, ConnectionData&, const std::string&,

@@ -1,0 +1,373 @@
+// The messages a client receives that the server sends today, one
+// definition each (see Wire.h for the form). Ids travel first; fields
+// follow in the order Fields lists them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+#include "foundation/ClPacket.h"
+#include "foundation/SizedArray.h"
+#include "foundation/messages/Wire.h"
+
+namespace qw::msg::cl {
+
+// ---- entities --------------------------------------------------------------
+
+// The head of an entity record: what every level writes first (the levels
+// above append their own fields to the boxed list).
+struct EntityRecord {
+  std::int32_t index = 0;  // template index
+  std::int32_t entityID = 0;
+  Text dynamicActions;  // JSON object of event name to label
+  template <class V>
+  void Fields(V& v) {
+    v(index, entityID, dynamicActions);
+  }
+};
+
+// One entity record (an EntityRecord and the fields of the levels above).
+struct AddEntity {
+  static constexpr ClPacket kId = ClPacket::AddEntity;
+  Boxed record;
+  template <class V>
+  void Fields(V& v) {
+    v(record);
+  }
+};
+
+// Entity records back to back, as many as fit one packet.
+struct AddEntityArray {
+  static constexpr ClPacket kId = ClPacket::AddEntityArray;
+  template <class V>
+  void Fields(V&) {}
+};
+
+struct DestroyEntity {
+  static constexpr ClPacket kId = ClPacket::DestroyEntity;
+  std::int32_t entityID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID);
+  }
+};
+
+// The place the receiver is in, then one ActivateRecord per entity.
+struct ActivateEntity {
+  static constexpr ClPacket kId = ClPacket::ActivateEntity;
+  std::int32_t placeIndex = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(placeIndex);
+  }
+};
+
+// The head of an activation record (the levels above append their own).
+struct ActivateRecord {
+  std::int32_t entityID = 0;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  bool isPublic = true;
+  SizedArray parameters;  // animator parameter blob
+  Text videoURL;
+  float videoStartTime = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, position, rotation, isPublic, parameters, videoURL, videoStartTime);
+  }
+};
+
+// One EntityID record per entity that leaves the receiver's view.
+struct DeactivateEntity {
+  static constexpr ClPacket kId = ClPacket::DeactivateEntity;
+  template <class V>
+  void Fields(V&) {}
+};
+
+struct EntityID {
+  std::int32_t entityID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID);
+  }
+};
+
+// One PoseRecord per moving entity. Senders copy whole records made
+// beforehand (the bulk path); PoseRecord is their layout.
+struct UpdateSmooth {
+  static constexpr ClPacket kId = ClPacket::UpdateSmooth;
+  template <class V>
+  void Fields(V&) {}
+};
+
+struct PoseRecord {
+  static constexpr int kSize = 4 + 12 + 16;
+  std::int32_t entityID = 0;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, position, rotation);
+  }
+};
+
+struct Restore {
+  static constexpr ClPacket kId = ClPacket::Restore;
+  std::int32_t entityID = 0;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  std::int32_t placeIndex = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, position, rotation, placeIndex);
+  }
+};
+
+struct Relocate {
+  static constexpr ClPacket kId = ClPacket::Relocate;
+  std::int32_t entityID = 0;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, position, rotation);
+  }
+};
+
+// ---- inventories -----------------------------------------------------------
+
+struct TransferItem {
+  static constexpr ClPacket kId = ClPacket::TransferItem;
+  std::uint8_t deltaType = 0;  // DeltaInv viewer code
+  std::int32_t itemIndex = 0;
+  std::int32_t amount = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(deltaType, itemIndex, amount);
+  }
+};
+
+struct UpdateShopValue {
+  static constexpr ClPacket kId = ClPacket::UpdateShopValue;
+  std::int32_t itemIndex = 0;
+  std::int32_t value = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(itemIndex, value);
+  }
+};
+
+struct Shopping {
+  static constexpr ClPacket kId = ClPacket::Shopping;
+  std::int32_t entityID = 0;
+  SizedArray shop;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, shop);
+  }
+};
+
+// ---- animators, video, actions ---------------------------------------------
+
+struct AnimatorEnabled {
+  static constexpr ClPacket kId = ClPacket::AnimatorEnabled;
+  std::int32_t entityID = 0;
+  bool enabled = false;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, enabled);
+  }
+};
+
+// parameterHash: the string hash of the parameter's name.
+struct AnimatorFloat {
+  static constexpr ClPacket kId = ClPacket::AnimatorFloat;
+  std::int32_t entityID = 0;
+  std::int32_t parameterHash = 0;
+  float value = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, parameterHash, value);
+  }
+};
+
+struct AnimatorInt {
+  static constexpr ClPacket kId = ClPacket::AnimatorInt;
+  std::int32_t entityID = 0;
+  std::int32_t parameterHash = 0;
+  std::int32_t value = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, parameterHash, value);
+  }
+};
+
+struct AnimatorBool {
+  static constexpr ClPacket kId = ClPacket::AnimatorBool;
+  std::int32_t entityID = 0;
+  std::int32_t parameterHash = 0;
+  bool value = false;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, parameterHash, value);
+  }
+};
+
+// The trigger's name itself, not its hash.
+struct AnimatorTrigger {
+  static constexpr ClPacket kId = ClPacket::AnimatorTrigger;
+  std::int32_t entityID = 0;
+  Text name;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, name);
+  }
+};
+
+// The animator state blob: 9-byte records of layer, state hash and time.
+struct AnimatorState {
+  static constexpr ClPacket kId = ClPacket::AnimatorState;
+  std::int32_t entityID = 0;
+  SizedArray state;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, state);
+  }
+};
+
+struct VideoPlay {
+  static constexpr ClPacket kId = ClPacket::VideoPlay;
+  std::int32_t entityID = 0;
+  Text url;
+  float startTime = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, url, startTime);
+  }
+};
+
+struct VideoStop {
+  static constexpr ClPacket kId = ClPacket::VideoStop;
+  std::int32_t entityID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID);
+  }
+};
+
+struct AddDynamicAction {
+  static constexpr ClPacket kId = ClPacket::AddDynamicAction;
+  std::int32_t entityID = 0;
+  Text eventName;
+  Text label;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, eventName, label);
+  }
+};
+
+struct RemoveDynamicAction {
+  static constexpr ClPacket kId = ClPacket::RemoveDynamicAction;
+  std::int32_t entityID = 0;
+  Text eventName;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, eventName);
+  }
+};
+
+struct DrawLine {
+  static constexpr ClPacket kId = ClPacket::DrawLine;
+  engine::Vector3 start;
+  engine::Vector3 end;
+  engine::Color color;
+  float duration = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(start, end, color, duration);
+  }
+};
+
+// ---- joining ---------------------------------------------------------------
+
+// The asset-pack keys offered to the client's platform, in load order.
+struct TransferInfo {
+  static constexpr ClPacket kId = ClPacket::TransferInfo;
+  TextList assetKeys;
+  Text mapHash;
+  std::int32_t httpPort = 0;
+  bool https = false;
+  bool cef = false;
+  template <class V>
+  void Fields(V& v) {
+    v(assetKeys, mapHash, httpPort, https, cef);
+  }
+};
+
+// The job table as a JSON array.
+struct JobData {
+  static constexpr ClPacket kId = ClPacket::JobData;
+  Text jobs;
+  template <class V>
+  void Fields(V& v) {
+    v(jobs);
+  }
+};
+
+// A file is coming: its size in bytes.
+struct LoadingMenu {
+  static constexpr ClPacket kId = ClPacket::LoadingMenu;
+  std::int32_t size = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(size);
+  }
+};
+
+// One chunk of an asset pack.
+struct AssetData {
+  static constexpr ClPacket kId = ClPacket::AssetData;
+  Bytes chunk;
+  template <class V>
+  void Fields(V& v) {
+    v(chunk);
+  }
+};
+
+// One chunk of the map.
+struct MapData {
+  static constexpr ClPacket kId = ClPacket::MapData;
+  Bytes chunk;
+  template <class V>
+  void Fields(V& v) {
+    v(chunk);
+  }
+};
+
+struct FinishedData {
+  static constexpr ClPacket kId = ClPacket::FinishedData;
+  template <class V>
+  void Fields(V&) {}
+};
+
+// The skin names to choose from.
+struct RegisterMenu {
+  static constexpr ClPacket kId = ClPacket::RegisterMenu;
+  TextList skins;
+  template <class V>
+  void Fields(V& v) {
+    v(skins);
+  }
+};
+
+struct RegisterFail {
+  static constexpr ClPacket kId = ClPacket::RegisterFail;
+  Text message;
+  template <class V>
+  void Fields(V& v) {
+    v(message);
+  }
+};
+
+}  // namespace qw::msg::cl

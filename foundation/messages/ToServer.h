@@ -1,0 +1,75 @@
+// The messages a server receives that it reads today (the join
+// handshake), one definition each (see Wire.h for the form).
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/SvPacket.h"
+#include "foundation/messages/Wire.h"
+
+namespace qw::msg::sv {
+
+// The client's platform (ClientPlatform).
+struct Ready {
+  static constexpr SvPacket kId = SvPacket::Ready;
+  std::uint8_t platform = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(platform);
+  }
+};
+
+// Per offered asset pack a non-zero byte when cached, then whether the map is.
+struct Cache {
+  static constexpr SvPacket kId = SvPacket::Cache;
+  Bytes cachedAssets;
+  bool cachedMap = false;
+  template <class V>
+  void Fields(V& v) {
+    v(cachedAssets, cachedMap);
+  }
+};
+
+// The client took a window of file chunks; the next may come.
+struct ResetPacketCounter {
+  static constexpr SvPacket kId = SvPacket::ResetPacketCounter;
+  template <class V>
+  void Fields(V&) {}
+};
+
+struct Register {
+  static constexpr SvPacket kId = SvPacket::Register;
+  Text username;
+  std::int32_t passwordHash = 0;
+  std::uint8_t skinIndex = 0;
+  Bytes wearableIndices;
+  std::uint8_t languageIndex = 0;
+  Text deviceID;
+  Text profileURL;
+  template <class V>
+  void Fields(V& v) {
+    v(username, passwordHash, skinIndex, wearableIndices, languageIndex, deviceID, profileURL);
+  }
+};
+
+struct Login {
+  static constexpr SvPacket kId = SvPacket::Login;
+  Text username;
+  std::int32_t passwordHash = 0;
+  std::uint8_t languageIndex = 0;
+  Text deviceID;
+  Text profileURL;
+  template <class V>
+  void Fields(V& v) {
+    v(username, passwordHash, languageIndex, deviceID, profileURL);
+  }
+};
+
+// The client holds every file and has built the world.
+struct Loaded {
+  static constexpr SvPacket kId = SvPacket::Loaded;
+  template <class V>
+  void Fields(V&) {}
+};
+
+}  // namespace qw::msg::sv

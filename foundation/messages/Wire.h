@@ -1,0 +1,324 @@
+// Messages as definitions: each message is one struct with its id (kId, a
+// ClPacket for what a client receives, an SvPacket for what a server
+// receives) and its fields listed once, in wire order, in
+//   template <class V> void Fields(V& v) { v(a, b, c); }
+// The writer (Encode), the reader (Read, Decode) and the tests all walk
+// that one list, so a field can't be added to one side only. A message
+// that ends in a run of records (ActivateEntity, UpdateSmooth, ...)
+// defines its head and a record struct with Fields of its own; records
+// are written with Append and read with Read until nothing remains.
+//
+// Field types: the wire types of MyWriter::WriteObject (int32_t, uint8_t,
+// bool, float, Vector3, Quaternion, Color, SizedArray), and the four below,
+// which borrow on the write side (writing never allocates) and own what
+// they read:
+//   Text      a string (a view of the caller's text when written)
+//   TextList  a 32-bit count, then that many strings
+//   Bytes     a 32-bit count, then that many bytes
+//   Boxed     a runtime list of boxed values (entity records that every
+//             entity level extends); read back as the bytes that follow
+// Main thread only, like the buffers they write to and read from.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "foundation/Buffers.h"
+
+namespace qw::msg {
+
+// A message the client receives, or one the server receives.
+template <class M>
+concept ClMessage = std::same_as<std::remove_cv_t<decltype(M::kId)>, ClPacket>;
+template <class M>
+concept SvMessage = std::same_as<std::remove_cv_t<decltype(M::kId)>, SvPacket>;
+template <class M>
+concept Message = ClMessage<M> || SvMessage<M>;
+
+// Text: written from a view the caller keeps alive until the message is
+// written; read into storage of its own.
+class Text {
+ public:
+  Text() = default;
+  Text(std::string_view s) : view_(s) {}
+  Text(const std::string& s) : view_(s) {}
+  Text(const char* s) : view_(s) {}
+  // A temporary string would be gone before the message is written.
+  Text(std::string&&) = delete;
+  Text(const Text& o) { *this = o; }
+  Text(Text&& o) noexcept { *this = std::move(o); }
+  Text& operator=(const Text& o) {
+    if (this == &o) return *this;
+    owned_ = o.owned_;
+    view_ = o.owns_ ? std::string_view(owned_) : o.view_;
+    owns_ = o.owns_;
+    return *this;
+  }
+  Text& operator=(Text&& o) noexcept {
+    if (this == &o) return *this;
+    owns_ = o.owns_;
+    owned_ = std::move(o.owned_);
+    view_ = owns_ ? std::string_view(owned_) : o.view_;
+    return *this;
+  }
+
+  std::string_view view() const { return view_; }
+  std::string str() const { return std::string(view_); }
+  void Assign(std::string s) {
+    owned_ = std::move(s);
+    view_ = owned_;
+    owns_ = true;
+  }
+
+ private:
+  std::string_view view_;
+  std::string owned_;
+  bool owns_ = false;
+};
+
+// A counted list of strings: written from strings the caller keeps (a span
+// of strings, or one string member of each element of a span); read into
+// strings of its own.
+class TextList {
+ public:
+  TextList() = default;
+  TextList(std::span<const std::string> items)
+      : data_(items.data()), count_(items.size()), at_(&AtString) {}
+  TextList(const std::vector<std::string>& items)
+      : TextList(std::span<const std::string>(items)) {}
+  TextList(std::vector<std::string>&&) = delete;
+  // The string member Member of each element: TextList::Of<&Entry::key>(entries).
+  template <auto Member, class T>
+  static TextList Of(std::span<const T> items) {
+    TextList l;
+    l.data_ = items.data();
+    l.count_ = items.size();
+    l.at_ = [](const void* data, std::size_t i) -> std::string_view {
+      return static_cast<const T*>(data)[i].*Member;
+    };
+    return l;
+  }
+  TextList(const TextList& o) { *this = o; }
+  TextList& operator=(const TextList& o) {
+    if (this == &o) return *this;
+    owned_ = o.owned_;
+    data_ = o.owns_ ? owned_.data() : o.data_;
+    count_ = o.count_;
+    at_ = o.at_;
+    owns_ = o.owns_;
+    return *this;
+  }
+
+  std::size_t size() const { return count_; }
+  std::string_view operator[](std::size_t i) const { return at_(data_, i); }
+  void Assign(std::vector<std::string> items) {
+    owned_ = std::move(items);
+    data_ = owned_.data();
+    count_ = owned_.size();
+    at_ = &AtString;
+    owns_ = true;
+  }
+
+ private:
+  static std::string_view AtString(const void* data, std::size_t i) {
+    return static_cast<const std::string*>(data)[i];
+  }
+  const void* data_ = nullptr;
+  std::size_t count_ = 0;
+  std::string_view (*at_)(const void*, std::size_t) = &AtString;
+  std::vector<std::string> owned_;
+  bool owns_ = false;
+};
+
+// A counted byte array: written from bytes the caller keeps; read into a
+// vector of its own. A count outside 0 to the reader's limit reads as an
+// empty array that is not valid (the reader logs it), and reading goes on
+// behind the count.
+class Bytes {
+ public:
+  Bytes() = default;
+  Bytes(std::span<const std::uint8_t> b) : view_(b) {}
+  Bytes(const std::vector<std::uint8_t>& b) : view_(b) {}
+  Bytes(std::vector<std::uint8_t>&&) = delete;
+  Bytes(const Bytes& o) { *this = o; }
+  Bytes& operator=(const Bytes& o) {
+    if (this == &o) return *this;
+    owned_ = o.owned_;
+    view_ = o.owns_ ? std::span<const std::uint8_t>(owned_) : o.view_;
+    owns_ = o.owns_;
+    valid_ = o.valid_;
+    return *this;
+  }
+
+  std::span<const std::uint8_t> span() const { return view_; }
+  bool valid() const { return valid_; }
+  // The bytes as a vector (what a reader keeps).
+  std::vector<std::uint8_t> vector() const { return {view_.begin(), view_.end()}; }
+  void Assign(std::optional<std::vector<std::uint8_t>> bytes) {
+    valid_ = bytes.has_value();
+    owned_ = std::move(bytes).value_or(std::vector<std::uint8_t>{});
+    view_ = owned_;
+    owns_ = true;
+  }
+
+ private:
+  std::span<const std::uint8_t> view_;
+  std::vector<std::uint8_t> owned_;
+  bool owns_ = false;
+  bool valid_ = true;
+};
+
+// A runtime list of boxed values, written with their typed encoders (an
+// Unencoded value adds nothing); read back as every byte that is left,
+// for the record definitions of the levels to decode.
+class Boxed {
+ public:
+  Boxed() = default;
+  Boxed(std::span<const WireValue> values) : values_(values) {}
+  Boxed(const std::vector<WireValue>& values) : values_(values) {}
+  Boxed(std::vector<WireValue>&&) = delete;
+
+  std::span<const WireValue> values() const { return values_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  void Assign(std::vector<std::uint8_t> bytes) { bytes_ = std::move(bytes); }
+
+ private:
+  std::span<const WireValue> values_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+namespace detail {
+
+inline void Put(MyWriter& w, const Text& t) { w.WriteString(t.view()); }
+inline void Put(MyWriter& w, const TextList& l) {
+  w.WriteInt32(static_cast<std::int32_t>(l.size()));
+  for (std::size_t i = 0; i < l.size(); ++i) w.WriteString(l[i]);
+}
+inline void Put(MyWriter& w, const Bytes& b) { w.WriteByteArray(b.span()); }
+inline void Put(MyWriter& w, const Boxed& b) { w.WriteObject(b.values()); }
+// The wire types; one without an encoder does not compile.
+template <class T>
+void Put(MyWriter& w, const T& v) {
+  w.WriteObject(v);
+}
+
+inline void Take(MyReader& r, std::int32_t& v) { v = r.ReadInt32(); }
+inline void Take(MyReader& r, std::uint8_t& v) { v = r.ReadByte(); }
+inline void Take(MyReader& r, bool& v) { v = r.ReadBoolean(); }
+inline void Take(MyReader& r, float& v) { v = r.ReadSingle(); }
+inline void Take(MyReader& r, engine::Vector3& v) { v = r.ReadVector3(); }
+inline void Take(MyReader& r, engine::Quaternion& v) { v = r.ReadQuaternion(); }
+inline void Take(MyReader& r, engine::Color& v) { v = r.ReadColor(); }
+inline void Take(MyReader& r, SizedArray& v) {
+  auto bytes = r.ReadBytesAndSize();
+  if (!bytes) throw ReadError("byte array of an invalid size");
+  v = SizedArray(std::move(*bytes));
+}
+inline void Take(MyReader& r, Text& t) { t.Assign(r.ReadString()); }
+inline void Take(MyReader& r, TextList& l) {
+  const std::int32_t n = r.ReadInt32();
+  // Every string takes at least its length byte.
+  if (n < 0 || n > r.Remaining())
+    throw ReadError("list of " + std::to_string(n) + " strings in " +
+                    std::to_string(r.Remaining()) + " bytes");
+  std::vector<std::string> items;
+  items.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) items.push_back(r.ReadString());
+  l.Assign(std::move(items));
+}
+inline void Take(MyReader& r, Bytes& b) { b.Assign(r.ReadBytesAndSize()); }
+inline void Take(MyReader& r, Boxed& b) {
+  std::vector<std::uint8_t> rest(static_cast<std::size_t>(r.Remaining()));
+  FieldReader f = r.Claim(rest.size());
+  for (auto& byte : rest) f.ReadByte(byte);
+  b.Assign(std::move(rest));
+}
+
+struct Writer {
+  MyWriter& w;
+  template <class... F>
+  void operator()(const F&... fields) {
+    (Put(w, fields), ...);
+  }
+};
+
+struct Reader {
+  MyReader& r;
+  template <class... F>
+  void operator()(F&... fields) {
+    (Take(r, fields), ...);
+  }
+};
+
+}  // namespace detail
+
+// The fields of a message or record, in order, after what is written (or
+// one field, such as a Boxed list of records). Fields only reads the
+// members it is given; the cast lets one list serve both directions.
+template <class R>
+void Append(MyWriter& w, const R& record) {
+  if constexpr (requires(R& r, detail::Writer& v) { r.Fields(v); }) {
+    detail::Writer v{w};
+    const_cast<R&>(record).Fields(v);
+  } else {
+    detail::Put(w, record);
+  }
+}
+
+// The id and the fields of a message, after what is written.
+template <Message M>
+void Write(MyWriter& w, const M& message) {
+  w.WriteByte(static_cast<std::uint8_t>(M::kId));
+  Append(w, message);
+}
+
+// A new message from position 0.
+template <Message M>
+void Encode(MyWriter& w, const M& message) {
+  w.SeekZero();
+  Write(w, message);
+}
+
+// The fields of a message or record, from the reader's position (the id
+// already read). ReadError when the bytes end first; the fields read until
+// then keep their values.
+template <class R>
+void Read(MyReader& r, R& record) {
+  if constexpr (requires(R& m, detail::Reader& v) { m.Fields(v); }) {
+    detail::Reader v{r};
+    record.Fields(v);
+  } else {
+    detail::Take(r, record);
+  }
+}
+
+// A reader over a message held outside the receive buffer, with the
+// receive buffer's limits (tests, streams).
+inline MyReader Open(std::span<const std::uint8_t> bytes) {
+  return MyReader(bytes, bytes.size(), Buffers::bufferSize / 2);
+}
+
+// A message from the reader's position, id first: the id must be M's
+// (ReadError otherwise). For a message that ends in records, its head;
+// the reader is left at the first record.
+template <Message M>
+M Decode(MyReader& r) {
+  if (r.Remaining() < 1 || r.ReadByte() != static_cast<std::uint8_t>(M::kId))
+    throw ReadError("not a message of this id");
+  M m;
+  Read(r, m);
+  return m;
+}
+template <Message M>
+M Decode(std::span<const std::uint8_t> bytes) {
+  MyReader r = Open(bytes);
+  return Decode<M>(r);
+}
+
+}  // namespace qw::msg
