@@ -4,11 +4,11 @@
 // its fields, little-endian, with no length or count: the transport packet's
 // length is the message's length.
 //
-// Send: Buffers::writer.SeekZero(), the id byte, the fields (typed writes or
-// WriteObject), then hand Buffers::Message() to the transport. Receive:
-// Buffers::Receive(packet bytes), then the id and the fields with
-// Buffers::reader; a read past the received length throws ReadError, which
-// the dispatcher catches per message.
+// Send: a message's definition (foundation/messages/) encoded into
+// Buffers::writer from position 0, then Buffers::Message() handed to the
+// transport. Receive: Buffers::Receive(packet bytes), then the id and the
+// definition's fields from Buffers::reader; a read past the received length
+// throws ReadError, which the dispatcher catches per message.
 //
 // MyWriter and MyReader also work over buffers of their own (streams inside
 // messages, tests). Main thread only: one message is encoded and sent, or

@@ -90,8 +90,7 @@ class TextList {
   TextList() = default;
   TextList(std::span<const std::string> items)
       : data_(items.data()), count_(items.size()), at_(&AtString) {}
-  TextList(const std::vector<std::string>& items)
-      : TextList(std::span<const std::string>(items)) {}
+  TextList(const std::vector<std::string>& items) : TextList(std::span<const std::string>(items)) {}
   TextList(std::vector<std::string>&&) = delete;
   // The string member Member of each element: TextList::Of<&Entry::key>(entries).
   template <auto Member, class T>
@@ -176,7 +175,7 @@ class Bytes {
 
 // A runtime list of boxed values, written with their typed encoders (an
 // Unencoded value adds nothing); read back as every byte that is left,
-// for the record definitions of the levels to decode.
+// for the record definitions of the levels to decode (Open, then Read).
 class Boxed {
  public:
   Boxed() = default;
@@ -201,7 +200,13 @@ inline void Put(MyWriter& w, const TextList& l) {
   for (std::size_t i = 0; i < l.size(); ++i) w.WriteString(l[i]);
 }
 inline void Put(MyWriter& w, const Bytes& b) { w.WriteByteArray(b.span()); }
-inline void Put(MyWriter& w, const Boxed& b) { w.WriteObject(b.values()); }
+// A list read back is written as its bytes again.
+inline void Put(MyWriter& w, const Boxed& b) {
+  if (b.values().empty())
+    w.WriteBytes(b.bytes());
+  else
+    w.WriteObject(b.values());
+}
 // The wire types; one without an encoder does not compile.
 template <class T>
 void Put(MyWriter& w, const T& v) {
@@ -263,7 +268,7 @@ struct Reader {
 // members it is given; the cast lets one list serve both directions.
 template <class R>
 void Append(MyWriter& w, const R& record) {
-  if constexpr (requires(R& r, detail::Writer& v) { r.Fields(v); }) {
+  if constexpr (requires(R & r, detail::Writer & v) { r.Fields(v); }) {
     detail::Writer v{w};
     const_cast<R&>(record).Fields(v);
   } else {
@@ -290,7 +295,7 @@ void Encode(MyWriter& w, const M& message) {
 // then keep their values.
 template <class R>
 void Read(MyReader& r, R& record) {
-  if constexpr (requires(R& m, detail::Reader& v) { m.Fields(v); }) {
+  if constexpr (requires(R & m, detail::Reader & v) { m.Fields(v); }) {
     detail::Reader v{r};
     record.Fields(v);
   } else {

@@ -6,6 +6,7 @@
 #include "entities/core/EntityArrayBatch.h"
 #include "entities/core/SectorTable.h"
 #include "entities/core/Sectors.h"
+#include "foundation/messages/ToClient.h"
 #include "tests/entities/core/SectorWorld.h"
 #include "tests/support/ByteBuilder.h"
 
@@ -123,6 +124,43 @@ TEST(SectorActivation, HumansReceiveTheirWindowInOneMessageAndPlacesStayApart) {
             (std::vector<uint8_t>{kAdd}));  // no activation across places
   EXPECT_NE(a->svEntity->sector, c->svEntity->sector);
   EXPECT_FALSE(a->svEntity->sector->Controls(c));
+}
+
+// What the entity levels put into their boxed lists reads back through the
+// record definitions a client decodes them with.
+TEST(SectorActivation, RecordsReadBackThroughTheirDefinitions) {
+  SectorWorld w;
+  ShEntity* crate = w.Make("Crate", w.exterior, {5, 0, 5});
+  crate->svEntity->videoURL = "https://video.test/v.mp4";
+  crate->videoStartTime = 4.5f;
+  ShPlayer* a = w.Human("Alice", w.exterior, {10, 0, 10});
+  auto toA = w.core->To(w.Peer(a));
+  ASSERT_EQ(Ids(toA), (std::vector<uint8_t>{kActivate, kActivate}));
+  MyReader r = msg::Open(toA[1].bytes);
+  EXPECT_EQ(msg::Decode<msg::cl::ActivateEntity>(r).placeIndex, 0);
+  msg::cl::ActivateRecord record;
+  msg::Read(r, record);
+  EXPECT_EQ(r.Remaining(), 0);
+  EXPECT_EQ(record.entityID, crate->ID);
+  EXPECT_EQ(record.position, crate->MainT()->position());
+  EXPECT_EQ(record.rotation, crate->GetRotation());
+  EXPECT_TRUE(record.isPublic);
+  EXPECT_EQ(record.parameters.array, (std::vector<uint8_t>{0}));
+  EXPECT_EQ(record.videoURL.view(), "https://video.test/v.mp4");
+  EXPECT_EQ(record.videoStartTime, 4.5f);
+
+  w.core->sent.clear();
+  ShPlayer* b = w.Human("Bob", w.exterior, {20, 0, 10});
+  toA = w.core->To(w.Peer(a));
+  ASSERT_EQ(Ids(toA), (std::vector<uint8_t>{kAdd, kActivate}));
+  const auto add = msg::Decode<msg::cl::AddEntity>(toA[0].bytes);
+  MyReader fields = msg::Open(add.record.bytes());
+  msg::cl::EntityRecord entity;
+  msg::Read(fields, entity);
+  EXPECT_EQ(fields.Remaining(), 0);
+  EXPECT_EQ(entity.index, b->index);
+  EXPECT_EQ(entity.entityID, b->ID);
+  EXPECT_EQ(entity.dynamicActions.view(), "{}");
 }
 
 TEST(SectorActivation, AOneCellMoveDeactivatesTheColumnLeftBehindAndSpawnsInTheNewColumn) {

@@ -1,0 +1,278 @@
+// Every message definition against its exact bytes, both ways: encoded from
+// a filled definition it gives the bytes written down here field by field,
+// and those bytes decoded and encoded again give the same bytes with
+// nothing left over.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToServer.h"
+#include "tests/support/ByteBuilder.h"
+
+namespace qw {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using engine::Color;
+using engine::Quaternion;
+using engine::Vector3;
+
+struct B : test::ByteBuilder<B> {
+  using ByteBuilder::ByteBuilder;
+  explicit B(SvPacket id) { Byte(static_cast<std::uint8_t>(id)); }
+  B& Bool(bool v) { return Byte(v ? 1 : 0); }
+  B& Col(Color c) { return Float(c.r).Float(c.g).Float(c.b).Float(c.a); }
+  B& Array(const Bytes& v) {
+    Int(static_cast<std::int32_t>(v.size()));
+    b.insert(b.end(), v.begin(), v.end());
+    return *this;
+  }
+};
+
+// A writer of its own, so the shared one is left alone.
+struct Out {
+  Bytes buffer = Bytes(4096);
+  MyWriter w{std::span<std::uint8_t>(buffer)};
+  std::vector<std::uint8_t> Taken() const { return {w.Written().begin(), w.Written().end()}; }
+};
+
+struct Case {
+  std::string name;
+  Bytes expected;
+  std::function<Bytes()> encode;
+  // Decodes the bytes and encodes what came out.
+  std::function<Bytes(const Bytes&)> again;
+};
+
+template <msg::Message M, class... R>
+Bytes EncodeAll(const M& m, const R&... records) {
+  Out o;
+  msg::Encode(o.w, m);
+  (msg::Append(o.w, records), ...);
+  return o.Taken();
+}
+
+// A message without records.
+template <msg::Message M>
+Case Whole(std::string name, M m, Bytes expected) {
+  return {std::move(name), std::move(expected), [m] { return EncodeAll(m); },
+          [](const Bytes& bytes) {
+            MyReader r = msg::Open(bytes);
+            M back = msg::Decode<M>(r);
+            EXPECT_EQ(r.Remaining(), 0);
+            return EncodeAll(back);
+          }};
+}
+
+// A head and records of type R until the message ends.
+template <class R, msg::Message M>
+Case WithRecords(std::string name, M head, std::vector<R> records, Bytes expected) {
+  return {std::move(name), std::move(expected),
+          [head, records] {
+            Out o;
+            msg::Encode(o.w, head);
+            for (const R& r : records) msg::Append(o.w, r);
+            return o.Taken();
+          },
+          [](const Bytes& bytes) {
+            MyReader r = msg::Open(bytes);
+            Out o;
+            msg::Encode(o.w, msg::Decode<M>(r));
+            while (r.Remaining() > 0) {
+              R record;
+              msg::Read(r, record);
+              msg::Append(o.w, record);
+            }
+            return o.Taken();
+          }};
+}
+
+const Vector3 kP{1.5f, -2, 300};
+const Quaternion kQ{0.1f, 0.2f, 0.3f, 0.9f};
+
+TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
+  using namespace msg::cl;
+  const std::string url = "https://video.test/a.mp4", event = "OpenDoor", label = "Open";
+  const std::string actions = "{}", name = "Wave", jobs = "[{\"jobName\":\"Citizen\"}]";
+  const std::string hash = "0123abcd", fail = "Name taken";
+  const std::vector<std::string> skins = {"CitizenM", "CitizenF"};
+  struct Pack {
+    int weight;
+    std::string key;
+  };
+  const std::vector<Pack> packs = {{1, "k1"}, {2, "k22"}};
+  const Bytes chunk = {9, 8, 7};
+  const Bytes blob = {1, 2, 3, 4, 5};
+  const std::vector<WireValue> record = {7, 42, actions};
+  const Bytes flags = {1, 0, 1}, wearables = {0, 2};
+
+  const Case cases[] = {
+      // Entities.
+      Whole("AddEntity", AddEntity{record},
+            B(ClPacket::AddEntity).Int(7).Int(42).Str("{}").b),
+      Whole("DestroyEntity", DestroyEntity{42}, B(ClPacket::DestroyEntity).Int(42).b),
+      WithRecords("ActivateEntity", ActivateEntity{3},
+                  std::vector<ActivateRecord>{
+                      {42, kP, kQ, true, SizedArray(Bytes{0}), url, 2.5f},
+                      {43, kP, kQ, false, SizedArray(blob, 2), "", 0}},
+                  B(ClPacket::ActivateEntity)
+                      .Int(3)
+                      .Int(42).Vec(kP).Rot(kQ).Bool(true).Array({0}).Str(url).Float(2.5f)
+                      .Int(43).Vec(kP).Rot(kQ).Bool(false).Array({1, 2}).Str("").Float(0)
+                      .b),
+      WithRecords("DeactivateEntity", DeactivateEntity{}, std::vector<EntityID>{{5}, {6}},
+                  B(ClPacket::DeactivateEntity).Int(5).Int(6).b),
+      WithRecords("UpdateSmooth", UpdateSmooth{},
+                  std::vector<PoseRecord>{{5, kP, kQ}, {6, Vector3{}, Quaternion::Identity()}},
+                  B(ClPacket::UpdateSmooth)
+                      .Int(5).Vec(kP).Rot(kQ)
+                      .Int(6).Vec({}).Rot(Quaternion::Identity())
+                      .b),
+      WithRecords("AddEntityArray", AddEntityArray{},
+                  std::vector<EntityRecord>{{7, 42, actions}, {8, 43, actions}},
+                  B(ClPacket::AddEntityArray).Int(7).Int(42).Str("{}").Int(8).Int(43).Str("{}").b),
+      Whole("Restore", Restore{42, kP, kQ, 2},
+            B(ClPacket::Restore).Int(42).Vec(kP).Rot(kQ).Int(2).b),
+      Whole("Relocate", Relocate{42, kP, kQ}, B(ClPacket::Relocate).Int(42).Vec(kP).Rot(kQ).b),
+      // Inventories.
+      Whole("TransferItem", TransferItem{3, 1000, -4},
+            B(ClPacket::TransferItem).Byte(3).Int(1000).Int(-4).b),
+      Whole("UpdateShopValue", UpdateShopValue{1000, 250},
+            B(ClPacket::UpdateShopValue).Int(1000).Int(250).b),
+      Whole("Shopping", Shopping{42, SizedArray(blob, 4)},
+            B(ClPacket::Shopping).Int(42).Array({1, 2, 3, 4}).b),
+      // Animators, video, actions.
+      Whole("AnimatorEnabled", AnimatorEnabled{42, true},
+            B(ClPacket::AnimatorEnabled).Int(42).Byte(1).b),
+      Whole("AnimatorFloat", AnimatorFloat{42, -7, 0.5f},
+            B(ClPacket::AnimatorFloat).Int(42).Int(-7).Float(0.5f).b),
+      Whole("AnimatorInt", AnimatorInt{42, -7, 9}, B(ClPacket::AnimatorInt).Int(42).Int(-7).Int(9).b),
+      Whole("AnimatorBool", AnimatorBool{42, -7, true},
+            B(ClPacket::AnimatorBool).Int(42).Int(-7).Byte(1).b),
+      Whole("AnimatorTrigger", AnimatorTrigger{42, name},
+            B(ClPacket::AnimatorTrigger).Int(42).Str("Wave").b),
+      Whole("AnimatorState", AnimatorState{42, SizedArray(blob)},
+            B(ClPacket::AnimatorState).Int(42).Array(blob).b),
+      Whole("VideoPlay", VideoPlay{42, url, 12.25f},
+            B(ClPacket::VideoPlay).Int(42).Str(url).Float(12.25f).b),
+      Whole("VideoStop", VideoStop{42}, B(ClPacket::VideoStop).Int(42).b),
+      Whole("AddDynamicAction", AddDynamicAction{42, event, label},
+            B(ClPacket::AddDynamicAction).Int(42).Str(event).Str(label).b),
+      Whole("RemoveDynamicAction", RemoveDynamicAction{42, event},
+            B(ClPacket::RemoveDynamicAction).Int(42).Str(event).b),
+      Whole("DrawLine", DrawLine{kP, Vector3{0, 1, 0}, Color{1, 0.5f, 0, 1}, 3},
+            B(ClPacket::DrawLine).Vec(kP).Vec({0, 1, 0}).Col({1, 0.5f, 0, 1}).Float(3).b),
+      // Joining, server to client.
+      Whole("TransferInfo",
+            TransferInfo{msg::TextList::Of<&Pack::key>(std::span(packs)), hash, 8080, true, false},
+            B(ClPacket::TransferInfo)
+                .Int(2).Str("k1").Str("k22")
+                .Str(hash).Int(8080).Byte(1).Byte(0)
+                .b),
+      Whole("JobData", JobData{jobs}, B(ClPacket::JobData).Str(jobs).b),
+      Whole("LoadingMenu", LoadingMenu{70000}, B(ClPacket::LoadingMenu).Int(70000).b),
+      Whole("AssetData", AssetData{chunk}, B(ClPacket::AssetData).Array(chunk).b),
+      Whole("MapData", MapData{chunk}, B(ClPacket::MapData).Array(chunk).b),
+      Whole("FinishedData", FinishedData{}, B(ClPacket::FinishedData).b),
+      Whole("RegisterMenu", RegisterMenu{skins},
+            B(ClPacket::RegisterMenu).Int(2).Str("CitizenM").Str("CitizenF").b),
+      Whole("RegisterFail", RegisterFail{fail}, B(ClPacket::RegisterFail).Str(fail).b),
+      // Joining, client to server.
+      Whole("Ready", msg::sv::Ready{11}, B(SvPacket::Ready).Byte(11).b),
+      Whole("Cache", msg::sv::Cache{flags, true},
+            B(SvPacket::Cache).Array({1, 0, 1}).Byte(1).b),
+      Whole("ResetPacketCounter", msg::sv::ResetPacketCounter{},
+            B(SvPacket::ResetPacketCounter).b),
+      Whole("Register", msg::sv::Register{"ann", 1234, 1, wearables, 0, "dev", ""},
+            B(SvPacket::Register)
+                .Str("ann").Int(1234).Byte(1).Array({0, 2}).Byte(0).Str("dev").Str("")
+                .b),
+      Whole("Login", msg::sv::Login{"ann", 1234, 3, "dev", "https://p.test"},
+            B(SvPacket::Login).Str("ann").Int(1234).Byte(3).Str("dev").Str("https://p.test").b),
+      Whole("Loaded", msg::sv::Loaded{}, B(SvPacket::Loaded).b),
+  };
+  for (const Case& c : cases) {
+    const Bytes encoded = c.encode();
+    EXPECT_EQ(encoded, c.expected) << c.name;
+    EXPECT_EQ(c.again(c.expected), c.expected) << c.name;
+  }
+}
+
+TEST(MessageDefinitions, DecodedFieldsOwnTheirValues) {
+  Bytes bytes;
+  {
+    std::string username = "ann", device = "dev";
+    bytes = EncodeAll(msg::sv::Login{username, 77, 2, device, "u"});
+  }
+  msg::sv::Login copy;
+  {
+    const msg::sv::Login login = msg::Decode<msg::sv::Login>(bytes);
+    copy = login;  // the copy points at its own text
+  }
+  EXPECT_EQ(copy.username.view(), "ann");
+  EXPECT_EQ(copy.passwordHash, 77);
+  EXPECT_EQ(copy.languageIndex, 2);
+  EXPECT_EQ(copy.deviceID.view(), "dev");
+  EXPECT_EQ(copy.profileURL.view(), "u");
+
+  msg::cl::RegisterMenu menu = msg::Decode<msg::cl::RegisterMenu>(
+      B(ClPacket::RegisterMenu).Int(2).Str("a").Str("bc").b);
+  const msg::cl::RegisterMenu kept = menu;
+  menu = {};
+  ASSERT_EQ(kept.skins.size(), 2u);
+  EXPECT_EQ(kept.skins[1], "bc");
+}
+
+TEST(MessageDefinitions, ShortOrWrongBytesFailToDecode) {
+  engine::LogCapture log;
+  struct Bad {
+    const char* name;
+    std::function<void()> decode;
+  } cases[] = {
+      {"wrong id",
+       [] { msg::Decode<msg::cl::DestroyEntity>(B(ClPacket::VideoStop).Int(1).b); }},
+      {"no id", [] { msg::Decode<msg::cl::FinishedData>(Bytes{}); }},
+      {"field cut short",
+       [] { msg::Decode<msg::cl::Relocate>(B(ClPacket::Relocate).Int(1).Float(0).b); }},
+      {"text longer than the message",
+       [] { msg::Decode<msg::cl::JobData>(B(ClPacket::JobData).Byte(9).Byte('x').b); }},
+      {"more strings than bytes",
+       [] { msg::Decode<msg::cl::RegisterMenu>(B(ClPacket::RegisterMenu).Int(1000000).b); }},
+      {"negative string count",
+       [] { msg::Decode<msg::cl::RegisterMenu>(B(ClPacket::RegisterMenu).Int(-1).b); }},
+      {"sized array of a bad count",
+       [] { msg::Decode<msg::cl::Shopping>(B(ClPacket::Shopping).Int(1).Int(-5).b); }},
+  };
+  for (const Bad& c : cases) EXPECT_THROW(c.decode(), ReadError) << c.name;
+}
+
+// A byte array of a bad count reads as invalid and empty, and the fields
+// behind its count are still read (the handshake decides on it).
+TEST(MessageDefinitions, ABadByteArrayCountReadsAsInvalid) {
+  engine::LogCapture log;
+  const auto cache = msg::Decode<msg::sv::Cache>(B(SvPacket::Cache).Int(-1).Byte(1).b);
+  EXPECT_FALSE(cache.cachedAssets.valid());
+  EXPECT_TRUE(cache.cachedAssets.span().empty());
+  EXPECT_TRUE(cache.cachedMap);
+  EXPECT_TRUE(msg::Decode<msg::sv::Cache>(B(SvPacket::Cache).Int(0).Byte(0).b).cachedAssets.valid());
+}
+
+// Writing a message copies the caller's text and bytes straight into the
+// writer: nothing of a definition allocates.
+TEST(MessageDefinitions, WritingBorrowsTextAndBytes) {
+  const std::string url(300, 'u');
+  const Bytes chunk(2000, 3);
+  msg::cl::VideoPlay play{1, url, 0};
+  msg::cl::MapData map{chunk};
+  EXPECT_EQ(play.url.view().data(), url.data());
+  EXPECT_EQ(map.chunk.span().data(), chunk.data());
+  const msg::cl::VideoPlay copy = play;
+  EXPECT_EQ(copy.url.view().data(), url.data());
+}
+
+}  // namespace
+}  // namespace qw
