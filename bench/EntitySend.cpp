@@ -83,8 +83,14 @@ struct Server {
   ~Server() { EntityCollections::ClearAll(); }
 };
 
-void Send(benchmark::State& state, SvSendType type) {
+// One server for every benchmark: the entity registries are process-wide.
+Server& TheServer() {
   static Server server;
+  return server;
+}
+
+void Send(benchmark::State& state, SvSendType type) {
+  Server& server = TheServer();
   server.core->packets = server.core->bytes = 0;
   for (auto _ : state)
     server.crate->svEntity->Send(type, Channel::Reliable, ClPacket::UpdateHealth, server.crate->ID,
@@ -100,6 +106,31 @@ void BM_SendToLocalOthers(benchmark::State& state) { Send(state, SvSendType::Loc
 
 BENCHMARK(BM_SendToAll);
 BENCHMARK(BM_SendToLocalOthers);
+
+// The same Restore to All from loose fields and from its definition: the
+// definition writes the same bytes through the same encoders, so the two
+// figures should match.
+template <bool kDefinition>
+void BM_RestoreToAll(benchmark::State& state) {
+  Server& server = TheServer();
+  server.core->packets = server.core->bytes = 0;
+  const engine::Vector3 p{1, 2, 3};
+  const engine::Quaternion q = engine::Quaternion::Identity();
+  for (auto _ : state) {
+    if constexpr (kDefinition)
+      server.crate->svEntity->Send(SvSendType::All, Channel::Reliable,
+                                   msg::cl::Restore{server.crate->ID, p, q, 0});
+    else
+      server.crate->svEntity->Send(SvSendType::All, Channel::Reliable, ClPacket::Restore,
+                                   server.crate->ID, p, q, 0);
+  }
+  state.counters["packets/message"] =
+      static_cast<double>(server.core->packets) / static_cast<double>(state.iterations());
+  state.counters["bytes/packet"] =
+      static_cast<double>(server.core->bytes) / static_cast<double>(server.core->packets);
+}
+BENCHMARK(BM_RestoreToAll<false>)->Name("BM_RestoreToAll/fields");
+BENCHMARK(BM_RestoreToAll<true>)->Name("BM_RestoreToAll/definition");
 
 }  // namespace
 

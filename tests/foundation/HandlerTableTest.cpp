@@ -1,11 +1,10 @@
-#include "foundation/HandlerTable.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "foundation/ClPacket.h"
+#include "foundation/HandlerTable.h"
 #include "foundation/SvPacket.h"
 
 namespace qw {
@@ -22,8 +21,8 @@ TEST(HandlerTableTest, RowsAnswerTheirOwnIdWhateverTheirOrder) {
          {ClPacket::RemoveTypeAction, [] { return 151; }}});
   t.Add(ClPacket::AddEntity, [] { return 1; });
   t.MarkUnhandled(ClPacket::DestroyEntity);
-  for (ClPacket id : {ClPacket::UpdateTime, ClPacket::AddEntity, ClPacket::Restore,
-                      ClPacket::RemoveTypeAction}) {
+  for (ClPacket id :
+       {ClPacket::UpdateTime, ClPacket::AddEntity, ClPacket::Restore, ClPacket::RemoveTypeAction}) {
     const auto* h = t.Find(id);
     ASSERT_NE(h, nullptr) << ToString(id);
     EXPECT_EQ((*h)(), static_cast<int>(id)) << ToString(id);
@@ -44,8 +43,7 @@ TEST(HandlerTableTest, ASecondRowAnIdOutsideOrAnEmptyHandlerIsRefused) {
     std::function<void(ClientTable&)> add;
     std::string error;
   } cases[] = {
-      {"second handler",
-       [](ClientTable& t) { t.Add(ClPacket::Restore, [] { return 2; }); },
+      {"second handler", [](ClientTable& t) { t.Add(ClPacket::Restore, [] { return 2; }); },
        "Restore has a second row"},
       {"handler after an unhandled mark",
        [](ClientTable& t) { t.Add(ClPacket::DestroyEntity, [] { return 2; }); },

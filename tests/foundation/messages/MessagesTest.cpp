@@ -112,25 +112,39 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
 
   const Case cases[] = {
       // Entities.
-      Whole("AddEntity", AddEntity{record},
-            B(ClPacket::AddEntity).Int(7).Int(42).Str("{}").b),
+      Whole("AddEntity", AddEntity{record}, B(ClPacket::AddEntity).Int(7).Int(42).Str("{}").b),
       Whole("DestroyEntity", DestroyEntity{42}, B(ClPacket::DestroyEntity).Int(42).b),
       WithRecords("ActivateEntity", ActivateEntity{3},
-                  std::vector<ActivateRecord>{
-                      {42, kP, kQ, true, SizedArray(Bytes{0}), url, 2.5f},
-                      {43, kP, kQ, false, SizedArray(blob, 2), "", 0}},
+                  std::vector<ActivateRecord>{{42, kP, kQ, true, SizedArray(Bytes{0}), url, 2.5f},
+                                              {43, kP, kQ, false, SizedArray(blob, 2), "", 0}},
                   B(ClPacket::ActivateEntity)
                       .Int(3)
-                      .Int(42).Vec(kP).Rot(kQ).Bool(true).Array({0}).Str(url).Float(2.5f)
-                      .Int(43).Vec(kP).Rot(kQ).Bool(false).Array({1, 2}).Str("").Float(0)
+                      .Int(42)
+                      .Vec(kP)
+                      .Rot(kQ)
+                      .Bool(true)
+                      .Array({0})
+                      .Str(url)
+                      .Float(2.5f)
+                      .Int(43)
+                      .Vec(kP)
+                      .Rot(kQ)
+                      .Bool(false)
+                      .Array({1, 2})
+                      .Str("")
+                      .Float(0)
                       .b),
       WithRecords("DeactivateEntity", DeactivateEntity{}, std::vector<EntityID>{{5}, {6}},
                   B(ClPacket::DeactivateEntity).Int(5).Int(6).b),
       WithRecords("UpdateSmooth", UpdateSmooth{},
                   std::vector<PoseRecord>{{5, kP, kQ}, {6, Vector3{}, Quaternion::Identity()}},
                   B(ClPacket::UpdateSmooth)
-                      .Int(5).Vec(kP).Rot(kQ)
-                      .Int(6).Vec({}).Rot(Quaternion::Identity())
+                      .Int(5)
+                      .Vec(kP)
+                      .Rot(kQ)
+                      .Int(6)
+                      .Vec({})
+                      .Rot(Quaternion::Identity())
                       .b),
       WithRecords("AddEntityArray", AddEntityArray{},
                   std::vector<EntityRecord>{{7, 42, actions}, {8, 43, actions}},
@@ -150,7 +164,8 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
             B(ClPacket::AnimatorEnabled).Int(42).Byte(1).b),
       Whole("AnimatorFloat", AnimatorFloat{42, -7, 0.5f},
             B(ClPacket::AnimatorFloat).Int(42).Int(-7).Float(0.5f).b),
-      Whole("AnimatorInt", AnimatorInt{42, -7, 9}, B(ClPacket::AnimatorInt).Int(42).Int(-7).Int(9).b),
+      Whole("AnimatorInt", AnimatorInt{42, -7, 9},
+            B(ClPacket::AnimatorInt).Int(42).Int(-7).Int(9).b),
       Whole("AnimatorBool", AnimatorBool{42, -7, true},
             B(ClPacket::AnimatorBool).Int(42).Int(-7).Byte(1).b),
       Whole("AnimatorTrigger", AnimatorTrigger{42, name},
@@ -170,8 +185,13 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
       Whole("TransferInfo",
             TransferInfo{msg::TextList::Of<&Pack::key>(std::span(packs)), hash, 8080, true, false},
             B(ClPacket::TransferInfo)
-                .Int(2).Str("k1").Str("k22")
-                .Str(hash).Int(8080).Byte(1).Byte(0)
+                .Int(2)
+                .Str("k1")
+                .Str("k22")
+                .Str(hash)
+                .Int(8080)
+                .Byte(1)
+                .Byte(0)
                 .b),
       Whole("JobData", JobData{jobs}, B(ClPacket::JobData).Str(jobs).b),
       Whole("LoadingMenu", LoadingMenu{70000}, B(ClPacket::LoadingMenu).Int(70000).b),
@@ -183,13 +203,17 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
       Whole("RegisterFail", RegisterFail{fail}, B(ClPacket::RegisterFail).Str(fail).b),
       // Joining, client to server.
       Whole("Ready", msg::sv::Ready{11}, B(SvPacket::Ready).Byte(11).b),
-      Whole("Cache", msg::sv::Cache{flags, true},
-            B(SvPacket::Cache).Array({1, 0, 1}).Byte(1).b),
-      Whole("ResetPacketCounter", msg::sv::ResetPacketCounter{},
-            B(SvPacket::ResetPacketCounter).b),
+      Whole("Cache", msg::sv::Cache{flags, true}, B(SvPacket::Cache).Array({1, 0, 1}).Byte(1).b),
+      Whole("ResetPacketCounter", msg::sv::ResetPacketCounter{}, B(SvPacket::ResetPacketCounter).b),
       Whole("Register", msg::sv::Register{"ann", 1234, 1, wearables, 0, "dev", ""},
             B(SvPacket::Register)
-                .Str("ann").Int(1234).Byte(1).Array({0, 2}).Byte(0).Str("dev").Str("")
+                .Str("ann")
+                .Int(1234)
+                .Byte(1)
+                .Array({0, 2})
+                .Byte(0)
+                .Str("dev")
+                .Str("")
                 .b),
       Whole("Login", msg::sv::Login{"ann", 1234, 3, "dev", "https://p.test"},
             B(SvPacket::Login).Str("ann").Int(1234).Byte(3).Str("dev").Str("https://p.test").b),
@@ -219,8 +243,8 @@ TEST(MessageDefinitions, DecodedFieldsOwnTheirValues) {
   EXPECT_EQ(copy.deviceID.view(), "dev");
   EXPECT_EQ(copy.profileURL.view(), "u");
 
-  msg::cl::RegisterMenu menu = msg::Decode<msg::cl::RegisterMenu>(
-      B(ClPacket::RegisterMenu).Int(2).Str("a").Str("bc").b);
+  msg::cl::RegisterMenu menu =
+      msg::Decode<msg::cl::RegisterMenu>(B(ClPacket::RegisterMenu).Int(2).Str("a").Str("bc").b);
   const msg::cl::RegisterMenu kept = menu;
   menu = {};
   ASSERT_EQ(kept.skins.size(), 2u);
@@ -233,8 +257,7 @@ TEST(MessageDefinitions, ShortOrWrongBytesFailToDecode) {
     const char* name;
     std::function<void()> decode;
   } cases[] = {
-      {"wrong id",
-       [] { msg::Decode<msg::cl::DestroyEntity>(B(ClPacket::VideoStop).Int(1).b); }},
+      {"wrong id", [] { msg::Decode<msg::cl::DestroyEntity>(B(ClPacket::VideoStop).Int(1).b); }},
       {"no id", [] { msg::Decode<msg::cl::FinishedData>(Bytes{}); }},
       {"field cut short",
        [] { msg::Decode<msg::cl::Relocate>(B(ClPacket::Relocate).Int(1).Float(0).b); }},
@@ -258,7 +281,8 @@ TEST(MessageDefinitions, ABadByteArrayCountReadsAsInvalid) {
   EXPECT_FALSE(cache.cachedAssets.valid());
   EXPECT_TRUE(cache.cachedAssets.span().empty());
   EXPECT_TRUE(cache.cachedMap);
-  EXPECT_TRUE(msg::Decode<msg::sv::Cache>(B(SvPacket::Cache).Int(0).Byte(0).b).cachedAssets.valid());
+  EXPECT_TRUE(
+      msg::Decode<msg::sv::Cache>(B(SvPacket::Cache).Int(0).Byte(0).b).cachedAssets.valid());
 }
 
 // Writing a message copies the caller's text and bytes straight into the
