@@ -68,7 +68,9 @@ class Text {
     return *this;
   }
 
-  std::string_view view() const { return view_; }
+  std::string_view view() const& { return view_; }
+  // The view of a decoded temporary would dangle: keep the message, or str().
+  std::string_view view() const&& = delete;
   std::string str() const { return std::string(view_); }
   void Assign(std::string s) {
     owned_ = std::move(s);
@@ -115,7 +117,8 @@ class TextList {
   }
 
   std::size_t size() const { return count_; }
-  std::string_view operator[](std::size_t i) const { return at_(data_, i); }
+  std::string_view operator[](std::size_t i) const& { return at_(data_, i); }
+  std::string_view operator[](std::size_t i) const&& = delete;
   void Assign(std::vector<std::string> items) {
     owned_ = std::move(items);
     data_ = owned_.data();
@@ -155,7 +158,9 @@ class Bytes {
     return *this;
   }
 
-  std::span<const std::uint8_t> span() const { return view_; }
+  std::span<const std::uint8_t> span() const& { return view_; }
+  // The view of a decoded temporary would dangle: keep the message, or vector().
+  std::span<const std::uint8_t> span() const&& = delete;
   bool valid() const { return valid_; }
   // The bytes as a vector (what a reader keeps).
   std::vector<std::uint8_t> vector() const { return {view_.begin(), view_.end()}; }

@@ -17,6 +17,8 @@
 #include "engine/time/FrameLoop.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToServer.h"
 #include "server/SvManager.h"
 #include "server/plugin/GameSourceHandler.h"
 #include "tests/support/FakeProcess.h"
@@ -401,6 +403,68 @@ TEST_F(JoinTest, AWebServerThatCannotRunIsAnnouncedAsOff) {
   for (const auto& line : log.Lines())
     said += line.find("clients are told it is off") != std::string::npos;
   EXPECT_EQ(said, 1);
+}
+
+// The join once more with the client's side written and read only through
+// the message definitions, as the client will: what the server sends
+// decodes whole, and what the definitions write the server reads.
+TEST_F(JoinTest, TheClientsSideSpeaksThroughTheMessageDefinitions) {
+  Start();
+  auto c = Connect();
+  auto send = [&](const auto& message) {
+    std::vector<std::uint8_t> buffer(4096);
+    MyWriter w{std::span<std::uint8_t>(buffer)};
+    msg::Encode(w, message);
+    c->Send({w.Written().begin(), w.Written().end()});
+  };
+  auto last = [&](ClPacket id) -> std::span<const std::uint8_t> {
+    const Message* m = c->Last(id);
+    if (!m) return {};
+    return m->bytes;
+  };
+
+  send(msg::sv::Ready{0});
+  ASSERT_TRUE(PumpUntil(*c, ClPacket::TransferInfo));
+  MyReader r = msg::Open(last(ClPacket::TransferInfo));
+  const auto info = msg::Decode<msg::cl::TransferInfo>(r);
+  EXPECT_EQ(r.Remaining(), 0);
+  ASSERT_EQ(info.assetKeys.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(info.assetKeys[i], world.desktopAssets[i].key);
+  EXPECT_EQ(info.mapHash.view(), world.mapHash);
+  EXPECT_EQ(info.httpPort, 8080);
+
+  const std::vector<std::uint8_t> cached = {1, 0, 1};
+  send(msg::sv::Cache{cached, false});
+  ASSERT_TRUE(PumpUntil(*c, ClPacket::FinishedData));
+  std::vector<std::uint8_t> pack, map;
+  for (const auto& m : c->received) {
+    if (m.id() == ClPacket::AssetData) {
+      const auto data = msg::Decode<msg::cl::AssetData>(m.bytes);
+      pack.insert(pack.end(), data.chunk.span().begin(), data.chunk.span().end());
+    } else if (m.id() == ClPacket::MapData) {
+      const auto data = msg::Decode<msg::cl::MapData>(m.bytes);
+      map.insert(map.end(), data.chunk.span().begin(), data.chunk.span().end());
+    }
+  }
+  EXPECT_EQ(pack, world.packBytes[1]);
+  EXPECT_EQ(map, world.mapData);
+  EXPECT_EQ(msg::Decode<msg::cl::JobData>(last(ClPacket::JobData)).jobs.str(),
+            R"([{"jobName":"Citizen","jobDescription":"Walks about","groupIndex":0,)"
+            R"("jobColor":{"r":0.25,"g":0.5,"b":1.0}}])");
+
+  send(msg::sv::Loaded{});
+  ASSERT_TRUE(PumpUntil(*c, ClPacket::RegisterMenu));
+  const auto menu = msg::Decode<msg::cl::RegisterMenu>(last(ClPacket::RegisterMenu));
+  ASSERT_EQ(menu.skins.size(), 2u);
+  EXPECT_EQ(menu.skins[1], "CitizenF");
+
+  const std::vector<std::uint8_t> wearables = {1, 2, 3, 4, 5, 6, 7, 8};
+  send(msg::sv::Register{"ann", 1234, 1, wearables, 9, "device-1", "https://profile.test/me"});
+  Pump(*c, 20);
+  const auto fail = msg::Decode<msg::cl::RegisterFail>(last(ClPacket::RegisterFail));
+  EXPECT_EQ(fail.message.view(),
+            "register ann pw ok skin 1 wear 12345678 lang 9 device device-1 profile "
+            "https://profile.test/me");
 }
 
 TEST_F(JoinTest, TheWindowHoldsTheThirtyThirdChunkUntilAnAcknowledgement) {
