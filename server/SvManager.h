@@ -99,16 +99,18 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   void SendToConnection(engine::PeerId connection, Channel channel) override;
   // One message to every human; players still joining keep reliable ones
   // for later and miss the others.
+  template <msg::ClMessage M>
+  void SendToAll(Channel channel, const M& message) {
+    msg::Encode(Buffers::writer, message);
+    SendWrittenToAll(channel);
+  }
+  // The same from an id and loose fields, for bytes without a definition
+  // (tests); the program sends definitions.
   template <class... A>
   void SendToAll(Channel channel, ClPacket packet, const A&... args) {
     Buffers::writer.SeekZero();
     Buffers::writer.WriteClPacket(packet);
     Buffers::WriteObject(args...);
-    SendWrittenToAll(channel);
-  }
-  template <msg::ClMessage M>
-  void SendToAll(Channel channel, const M& message) {
-    msg::Encode(Buffers::writer, message);
     SendWrittenToAll(channel);
   }
   void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration);
