@@ -48,7 +48,8 @@ class Text {
   Text() = default;
   Text(std::string_view s) : view_(s) {}
   Text(const std::string& s) : view_(s) {}
-  Text(const char* s) : view_(s) {}
+  // A null pointer has no text to send (WriteError), as with WriteObject.
+  Text(const char* s) : view_(s ? s : throw WriteError("argument without a value")) {}
   // A temporary string would be gone before the message is written.
   Text(std::string&&) = delete;
   Text(const Text& o) { *this = o; }

@@ -296,6 +296,9 @@ TEST(MessageDefinitions, WritingBorrowsTextAndBytes) {
   EXPECT_EQ(map.chunk.span().data(), chunk.data());
   const msg::cl::VideoPlay copy = play;
   EXPECT_EQ(copy.url.view().data(), url.data());
+  // As with WriteObject, a null text is refused, not sent empty.
+  const char* none = nullptr;
+  EXPECT_THROW(msg::Text{none}, WriteError);
 }
 
 }  // namespace
