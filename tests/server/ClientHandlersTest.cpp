@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "server/StandInParts.h"
 #include "server/SvManager.h"
+#include "tests/support/StandInParts.h"
 
 namespace qw {
 namespace {
