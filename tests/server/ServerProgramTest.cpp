@@ -238,7 +238,8 @@ TEST(ServerProgram, ThePacksOfItsFolderAreLoadedAndOfferedToAJoiningClient) {
                           std::string(archive.begin(), archive.end()));
   engine::WriteFileAtomic(server.dir.path / "AssetBundles" / "Broken.qwa", "not an archive");
   server.Start();
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  // The pack list is logged last in start-up, after "Ready to serve clients".
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Asset Bundles (")) << server.Output();
   const std::string out = server.Output();
   EXPECT_NE(out.find("[SM] Loading asset: Props"), std::string::npos) << out;
   EXPECT_NE(out.find("[SM] Unable to open asset pack"), std::string::npos) << out;
