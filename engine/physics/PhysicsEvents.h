@@ -24,9 +24,9 @@ struct ContactPoint {
 };
 
 struct Collision {
-  Collider* collider = nullptr;          // the other collider
-  Rigidbody* rigidbody = nullptr;        // the other body, or null for a static collider
-  Collider* thisCollider = nullptr;      // the own collider of the first contact
+  Collider* collider = nullptr;      // the other collider
+  Rigidbody* rigidbody = nullptr;    // the other body, or null for a static collider
+  Collider* thisCollider = nullptr;  // the own collider of the first contact
   // The other side's velocity minus this side's, before the step: its dot
   // with a contact normal is the closing speed.
   Vector3 relativeVelocity;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/GameObject.h"
@@ -53,7 +54,7 @@ struct ColliderSlot {
   std::vector<btVector3> meshVertices;
   std::vector<int> meshIndices;
   std::unique_ptr<btCollisionObject> object;  // own object: static or trigger
-  Rigidbody* follows = nullptr;              // a trigger's body
+  Rigidbody* follows = nullptr;               // a trigger's body
   Vector3 builtScale{1, 1, 1};
   bool pending = true;
 };
@@ -151,7 +152,8 @@ struct PhysicsWorldImpl {
   // ---- ownership ---------------------------------------------------------
 
   Collider* ColliderOf(const btCollisionObject* o, int child) const {
-    if (o->getUserIndex() == kStatic) return static_cast<ColliderSlot*>(o->getUserPointer())->collider;
+    if (o->getUserIndex() == kStatic)
+      return static_cast<ColliderSlot*>(o->getUserPointer())->collider;
     if (o->getUserIndex() != kBody) return nullptr;
     auto* b = static_cast<BodySlot*>(o->getUserPointer());
     if (b->colliders.empty()) return nullptr;
@@ -161,12 +163,14 @@ struct PhysicsWorldImpl {
 
   static Rigidbody* BodyOf(const btCollisionObject* o) {
     if (o->getUserIndex() == kBody) return static_cast<BodySlot*>(o->getUserPointer())->rb;
-    if (o->getUserIndex() == kStatic) return static_cast<ColliderSlot*>(o->getUserPointer())->follows;
+    if (o->getUserIndex() == kStatic)
+      return static_cast<ColliderSlot*>(o->getUserPointer())->follows;
     return nullptr;
   }
 
   static GameObject* ObjectOf(const btCollisionObject* o) {
-    if (o->getUserIndex() == kBody) return static_cast<BodySlot*>(o->getUserPointer())->rb->gameObject();
+    if (o->getUserIndex() == kBody)
+      return static_cast<BodySlot*>(o->getUserPointer())->rb->gameObject();
     return static_cast<ColliderSlot*>(o->getUserPointer())->collider->gameObject();
   }
 
@@ -237,36 +241,37 @@ struct PhysicsWorldImpl {
       s->shape = std::move(shape);
       return;
     }
-        s->meshVertices.clear();
-        s->meshIndices.clear();
-        if (mc->mesh)
-          for (Vector3 v : mc->mesh->vertices) s->meshVertices.push_back(Bt(Vector3::Scale(v, scale)));
-        bool hull = mc->convex || c->gameObject()->GetComponentInParent<Rigidbody>() != nullptr || c->isTrigger;
-        if (s->meshVertices.empty()) {
-          s->shape = std::make_unique<btSphereShape>(1e-4f);
-        } else if (hull) {
-          auto h = std::make_unique<btConvexHullShape>();
-          for (auto& v : s->meshVertices) h->addPoint(v, false);
-          h->recalcLocalAabb();
-          s->shape = std::move(h);
-        } else {
-          // Only whole triangles whose corners exist.
-          int n = static_cast<int>(s->meshVertices.size());
-          const auto& in = mc->mesh->indices;
-          for (size_t i = 0; i + 2 < in.size(); i += 3)
-            if (in[i] >= 0 && in[i] < n && in[i + 1] >= 0 && in[i + 1] < n && in[i + 2] >= 0 &&
-                in[i + 2] < n)
-              s->meshIndices.insert(s->meshIndices.end(), {in[i], in[i + 1], in[i + 2]});
-          if (s->meshIndices.empty()) {
-            s->shape = std::make_unique<btSphereShape>(1e-4f);
-            return;
-          }
-          s->meshArray = std::make_unique<btTriangleIndexVertexArray>(
-              static_cast<int>(s->meshIndices.size() / 3), s->meshIndices.data(),
-              static_cast<int>(3 * sizeof(int)), n, &s->meshVertices[0][0],
-              static_cast<int>(sizeof(btVector3)));
-          s->shape = std::make_unique<btBvhTriangleMeshShape>(s->meshArray.get(), true);
-        }
+    s->meshVertices.clear();
+    s->meshIndices.clear();
+    if (mc->mesh)
+      for (Vector3 v : mc->mesh->vertices) s->meshVertices.push_back(Bt(Vector3::Scale(v, scale)));
+    bool hull =
+        mc->convex || c->gameObject()->GetComponentInParent<Rigidbody>() != nullptr || c->isTrigger;
+    if (s->meshVertices.empty()) {
+      s->shape = std::make_unique<btSphereShape>(1e-4f);
+    } else if (hull) {
+      auto h = std::make_unique<btConvexHullShape>();
+      for (auto& v : s->meshVertices) h->addPoint(v, false);
+      h->recalcLocalAabb();
+      s->shape = std::move(h);
+    } else {
+      // Only whole triangles whose corners exist.
+      int n = static_cast<int>(s->meshVertices.size());
+      const auto& in = mc->mesh->indices;
+      for (size_t i = 0; i + 2 < in.size(); i += 3)
+        if (in[i] >= 0 && in[i] < n && in[i + 1] >= 0 && in[i + 1] < n && in[i + 2] >= 0 &&
+            in[i + 2] < n)
+          s->meshIndices.insert(s->meshIndices.end(), {in[i], in[i + 1], in[i + 2]});
+      if (s->meshIndices.empty()) {
+        s->shape = std::make_unique<btSphereShape>(1e-4f);
+        return;
+      }
+      s->meshArray = std::make_unique<btTriangleIndexVertexArray>(
+          static_cast<int>(s->meshIndices.size() / 3), s->meshIndices.data(),
+          static_cast<int>(3 * sizeof(int)), n, &s->meshVertices[0][0],
+          static_cast<int>(sizeof(btVector3)));
+      s->shape = std::make_unique<btBvhTriangleMeshShape>(s->meshArray.get(), true);
+    }
   }
 
   // World pose of the collider's shape centre.
@@ -316,6 +321,7 @@ struct PhysicsWorldImpl {
   void RemoveCollider(Collider* c) {
     ColliderSlot* s = c->slot_;
     if (!s) return;
+    heardCache.erase(c->gameObject());
     DetachCollider(s);
     colliders.erase(std::remove(colliders.begin(), colliders.end(), s), colliders.end());
     pendingColliders.erase(std::remove(pendingColliders.begin(), pendingColliders.end(), s),
@@ -362,6 +368,8 @@ struct PhysicsWorldImpl {
       }
     }
     s->object->setCollisionFlags(flags);
+    // A static object counts as asleep, so resting bodies on it cost nothing.
+    if (!rb) s->object->setActivationState(ISLAND_SLEEPING);
     world.addCollisionObject(s->object.get(), group, mask);
   }
 
@@ -384,6 +392,7 @@ struct PhysicsWorldImpl {
   void RemoveBody(Rigidbody* rb) {
     BodySlot* b = rb->slot_;
     if (!b) return;
+    heardCache.erase(rb->gameObject());
     rb->pendingVelocity_ = b->body ? Qw(b->body->getLinearVelocity()) : rb->pendingVelocity_;
     rb->pendingAngular_ = b->body ? Qw(b->body->getAngularVelocity()) : rb->pendingAngular_;
     for (JointSlot* j : b->joints) UnbuildJoint(j, b);
@@ -437,8 +446,8 @@ struct PhysicsWorldImpl {
       BuildShape(c);
       Transform* ct = c->collider->transform();
       ct->TakenByPhysics();
-      local.push_back(Pose(inv * (ct->TransformPoint(c->collider->center) - origin),
-                           inv * ct->rotation()));
+      local.push_back(
+          Pose(inv * (ct->TransformPoint(c->collider->center) - origin), inv * ct->rotation()));
       btVector3 lo, hi;
       c->shape->getAabb(btTransform::getIdentity(), lo, hi);
       btVector3 e = hi - lo;
@@ -446,8 +455,7 @@ struct PhysicsWorldImpl {
       weighted += Qw(local.back().getOrigin()) * v;
       volume += v;
     }
-    b->com = rb->centerOfMass_ ? *rb->centerOfMass_
-                               : (volume > 0 ? weighted / volume : Vector3{});
+    b->com = rb->centerOfMass_ ? *rb->centerOfMass_ : (volume > 0 ? weighted / volume : Vector3{});
     btCollisionShape* shape;
     if (b->colliders.empty()) {
       b->empty = std::make_unique<btEmptyShape>();
@@ -550,8 +558,8 @@ struct PhysicsWorldImpl {
     if (s->constraint) world.removeConstraint(s->constraint.get());
     s->constraint.reset();
     for (BodySlot* b : {s->a, s->b})
-      if (b && b != except) b->joints.erase(std::remove(b->joints.begin(), b->joints.end(), s),
-                                           b->joints.end());
+      if (b && b != except)
+        b->joints.erase(std::remove(b->joints.begin(), b->joints.end(), s), b->joints.end());
     if (except) {
       // The body is being rebuilt or removed: build again when it is back.
       MarkJoint(s);
@@ -586,8 +594,8 @@ struct PhysicsWorldImpl {
     btTransform frameA = worldA.inverse() * anchor;
     btRigidBody& fixed = btTypedConstraint::getFixedBody();
     btRigidBody& bodyB = b ? *b->body : fixed;
-    btTransform frameB = (b ? b->body->getWorldTransform().inverse() : btTransform::getIdentity()) *
-                         anchor;
+    btTransform frameB =
+        (b ? b->body->getWorldTransform().inverse() : btTransform::getIdentity()) * anchor;
     if (auto* spring = dynamic_cast<SpringJoint*>(j)) {
       auto c = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, bodyB, frameA, frameB);
       c->setLinearLowerLimit({1, 1, 1});  // lower above upper: free
@@ -735,10 +743,25 @@ struct PhysicsWorldImpl {
         out.push_back(l);
   }
 
-  static bool HasListener(GameObject* o) {
-    for (auto& c : o->components())
-      if (dynamic_cast<ContactListener*>(c.get())) return true;
-    return false;
+  // Whether an object has listeners, looked up again only when its
+  // components change.
+  struct HeardCache {
+    size_t components = ~size_t{0};
+    const Component* last = nullptr;
+    bool heard = false;
+  };
+  std::unordered_map<const GameObject*, HeardCache> heardCache;
+  bool HasListener(GameObject* o) {
+    HeardCache& c = heardCache[o];
+    const Component* last = o->components().back().get();
+    if (c.components != o->components().size() || c.last != last) {
+      c.components = o->components().size();
+      c.last = last;
+      c.heard = false;
+      for (auto& comp : o->components())
+        if (dynamic_cast<ContactListener*>(comp.get())) c.heard = true;
+    }
+    return c.heard;
   }
 
   Vector3 VelocityOf(const btCollisionObject* o) const {
@@ -812,8 +835,8 @@ struct PhysicsWorldImpl {
       if (!heard) continue;
       auto key = a < b ? std::pair<const void*, const void*>{a, b}
                        : std::pair<const void*, const void*>{b, a};
-      PairState st{Handle<Component>(ColliderOf(a, -1)), Handle<Component>(ColliderOf(b, -1)), a,
-                   b, trigger};
+      PairState st{Handle<Component>(ColliderOf(a, -1)), Handle<Component>(ColliderOf(b, -1)), a, b,
+                   trigger};
       bool had = touching.count(key) != 0;
       now[key] = st;
       events.push_back({had ? Event::Stay : Event::Enter, trigger, m, st});
@@ -941,8 +964,8 @@ struct PhysicsWorldImpl {
         if (r.m_hitFraction <= 0) return m_closestHitFraction;
         btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                     : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        RaycastHit h = w->MakeHit(o, child, from.lerp(to, r.m_hitFraction), n,
-                                  r.m_hitFraction * length);
+        RaycastHit h =
+            w->MakeHit(o, child, from.lerp(to, r.m_hitFraction), n, r.m_hitFraction * length);
         if (all) {
           hits->push_back(h);
           return m_closestHitFraction;
@@ -1094,8 +1117,8 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(Vector3 center, Vector3 halfExte
   return impl_->Overlap(&box, Pose(center, rotation), layerMask, hitTriggers);
 }
 
-bool PhysicsWorld::CheckBox(Vector3 center, Vector3 halfExtents, Quaternion rotation,
-                            int layerMask, bool hitTriggers) {
+bool PhysicsWorld::CheckBox(Vector3 center, Vector3 halfExtents, Quaternion rotation, int layerMask,
+                            bool hitTriggers) {
   return !OverlapBox(center, halfExtents, rotation, layerMask, hitTriggers).empty();
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
