@@ -129,6 +129,8 @@ struct PhysicsWorldImpl {
     // Resting contacts report at once rather than after the library's
     // default delay.
     world.getSolverInfo().m_splitImpulse = true;
+    // Six passes, as is usual for games: stacks hold, a crowded step stays cheap.
+    world.getSolverInfo().m_numIterations = 6;
   }
 
   ~PhysicsWorldImpl() {

@@ -54,8 +54,8 @@ void SvPhysical::PushStateUpdate(bool hard) const {
     else if (stateBuffer.front().timestamp == now)
       return;
   }
-  lastState = NetState(physical->GetPosition(), physical->GetRotation(),
-                       physical->GetStanceIndex(), now);
+  lastState =
+      NetState(physical->GetPosition(), physical->GetRotation(), physical->GetStanceIndex(), now);
   stateBuffer.push_back(lastState);
   if (stateBuffer.size() > kHistory) stateBuffer.pop_front();
 }
@@ -76,10 +76,11 @@ void SvPhysical::SvForce(engine::Vector3 force) {
 void SvPhysical::RefreshActivateArgs() {
   if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
   activateArgs[8] = physical->Velocity();
-  activateArgs[9] = physical->positionRB ? physical->positionRB->angularVelocity()
-                                         : engine::Vector3{};
+  activateArgs[9] =
+      physical->positionRB ? physical->positionRB->angularVelocity() : engine::Vector3{};
   // The riders blob of a mountable without seats is empty.
-  if (std::holds_alternative<WireValue::Null>(activateArgs[7].Value())) activateArgs[7] = SizedArray{};
+  if (std::holds_alternative<WireValue::Null>(activateArgs[7].Value()))
+    activateArgs[7] = SizedArray{};
   SvDestroyable::RefreshActivateArgs();
 }
 
@@ -104,8 +105,8 @@ void SvMovable::Respawn() { GameEvents::Raise(GameSourceEvent::MovableRespawn, e
 void SvMovable::Damage(DamageIndex kind, float amount, ShPlayer* attacker,
                        engine::Collider* collider, engine::Vector3 source,
                        engine::Vector3 hitPoint) {
-  GameEvents::Raise(GameSourceEvent::MovableDamage, entity, kind, amount, attacker, collider, source,
-                    hitPoint);
+  GameEvents::Raise(GameSourceEvent::MovableDamage, entity, kind, amount, attacker, collider,
+                    source, hitPoint);
 }
 
 void SvMovable::OnContact(const engine::Collision& collision) {
@@ -128,7 +129,8 @@ void SvMovable::OnContact(const engine::Collision& collision) {
     ShPlayer* driver = movable->controller;
     if (!driver->isHuman) GameEvents::Raise(GameSourceEvent::PlayerAlert, driver);
     if (driver->svEntity)
-      driver->svEntity->Damage(DamageIndex::Random, impact * kDriverShare, nullptr, nullptr, {}, {});
+      driver->svEntity->Damage(DamageIndex::Random, impact * kDriverShare, nullptr, nullptr, {},
+                               {});
   }
 }
 

@@ -141,9 +141,9 @@ TEST_F(Bodies, NonFiniteReportsAreRefusedAndRotationsNormalised) {
     Vector3 p;
     Quaternion r;
   };
-  for (const Bad& b : {Bad{{nan, 10, 0}, Quaternion::Identity()},
-                       Bad{{0, inf, 0}, Quaternion::Identity()}, Bad{{0, 10, 0}, {0, 0, 0, 0}},
-                       Bad{{0, 10, 0}, {nan, 0, 0, 1}}}) {
+  for (const Bad& b :
+       {Bad{{nan, 10, 0}, Quaternion::Identity()}, Bad{{0, inf, 0}, Quaternion::Identity()},
+        Bad{{0, 10, 0}, {0, 0, 0, 0}}, Bad{{0, 10, 0}, {nan, 0, 0, 1}}}) {
     Advance(0.1);
     core->host.sent.clear();
     EXPECT_FALSE(Sv(car)->SvTryUpdateSmooth(b.p, b.r));
@@ -152,8 +152,8 @@ TEST_F(Bodies, NonFiniteReportsAreRefusedAndRotationsNormalised) {
   }
   Advance(0.1);
   Quaternion turned = Quaternion::Euler(0, 90, 0);
-  EXPECT_TRUE(Sv(car)->SvTryUpdateSmooth(
-      {0, 10, 0}, {turned.x * 3, turned.y * 3, turned.z * 3, turned.w * 3}));
+  EXPECT_TRUE(Sv(car)->SvTryUpdateSmooth({0, 10, 0},
+                                         {turned.x * 3, turned.y * 3, turned.z * 3, turned.w * 3}));
   Quaternion r = car->GetRotation();
   EXPECT_NEAR(Quaternion::Dot(r, r), 1, 1e-4f);
   EXPECT_NEAR(std::abs(Quaternion::Dot(r, turned)), 1, 1e-4f);
@@ -342,8 +342,8 @@ TEST_F(Bodies, CollisionDamageNeedsMoreThan24AndCapsTheMassRatioAtTwo) {
     hit.relativeVelocity = {0, c.impact, 0};
     hit.rigidbody = other ? other->positionRB : nullptr;
     hit.collider = other ? other->GetComponent<engine::BoxCollider>() : nullptr;
-    hit.contacts.push_back({{0, 9.5f, 0}, {0, 1, 0}, car->GetComponent<engine::BoxCollider>(),
-                            hit.collider, 0});
+    hit.contacts.push_back(
+        {{0, 9.5f, 0}, {0, 1, 0}, car->GetComponent<engine::BoxCollider>(), hit.collider, 0});
     events.events.clear();
     Sv(car)->OnContact(hit);
     auto& asked = static_cast<RecordingMovableSv*>(car->svMovable)->asked;
