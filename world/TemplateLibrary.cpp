@@ -109,10 +109,16 @@ void AddVisual(engine::GameObject& o, const TemplateVisual& v) {
 
 // The triangles a mesh collider takes from the node's render mesh: its own
 // when it has them, else the box around it (what primitives carry).
-std::shared_ptr<const engine::MeshData> CollisionMesh(const engine::GameObject& o) {
+std::shared_ptr<const engine::MeshData> CollisionMesh(const engine::GameObject& o,
+                                                      const std::string& named) {
   auto data = std::make_shared<engine::MeshData>();
   const engine::MeshFilter* filter = o.GetComponent<engine::MeshFilter>();
   const engine::Mesh* mesh = filter ? filter->sharedMesh.get() : nullptr;
+  engine::Mesh other(named);
+  if (!named.empty() && (!mesh || mesh->name != named)) {
+    other.SetBounds(PrimitiveBounds(named));
+    mesh = &other;
+  }
   if (!mesh) return data;
   if (!mesh->vertices.empty() && !mesh->triangles.empty()) {
     data->vertices = mesh->vertices;
@@ -153,7 +159,7 @@ void AddColliders(engine::GameObject& o, const TemplateNode& n) {
       }
       case ColliderShape::Mesh: {
         auto* mesh = o.AddComponent<engine::MeshCollider>();
-        mesh->mesh = CollisionMesh(o);
+        mesh->mesh = CollisionMesh(o, c.mesh);
         added = mesh;
         break;
       }

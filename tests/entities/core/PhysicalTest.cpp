@@ -3,12 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/io/Json.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/SvPhysical.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "world/TemplateLibrary.h"
 
 namespace qw {
 namespace {
@@ -422,6 +424,26 @@ TEST_F(Bodies, NoContactCountsBeforeTheGameStarts) {
   events.events.clear();
   Sv(car)->OnContact(hit);
   EXPECT_TRUE(events.Of(GameSourceEvent::MovableDamage).empty());
+}
+
+TEST_F(Bodies, TheShippedCrateIsAPhysicalBodyThatSettlesOnTheGround) {
+  auto t = Template::Parse(engine::ReadJsonFile(std::filesystem::path(QW_SOURCE_DIR) /
+                                                "content/Prefab/Physical/Crate.json"),
+                           "Crate.json");
+  engine::GameObject* o =
+      TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, Exterior(), {0, 3, 0}, {});
+  ASSERT_NE(o, nullptr);
+  auto* crate = o->GetComponent<ShPhysical>();
+  ASSERT_NE(crate, nullptr);
+  crate->index = Util::GetPrefabIndex("Crate");
+  Add(crate);
+  ASSERT_NE(crate->svPhysical, nullptr);
+  EXPECT_EQ(crate->health, 50);
+  EXPECT_EQ(crate->positionRB->mass(), 20);
+  Settle();
+  for (int i = 0; i < 50; ++i) Advance(0.04);
+  EXPECT_NEAR(crate->GetPosition().y, 0.5f, 0.05f);
+  EXPECT_NE(crate->ground, nullptr);
 }
 
 }  // namespace
