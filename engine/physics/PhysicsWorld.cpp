@@ -43,9 +43,18 @@ enum Owner : int { kStatic = 1, kBody = 2 };
 
 }  // namespace
 
+// Whether an object has listeners, looked up again only when its
+// components change.
+struct HeardCache {
+  size_t components = ~size_t{0};
+  const Component* last = nullptr;
+  bool heard = false;
+};
+
 struct BodySlot;
 
 struct ColliderSlot {
+  HeardCache heard;
   Collider* collider = nullptr;
   BodySlot* body = nullptr;  // set when a child of a body's compound
   int childIndex = -1;
@@ -62,6 +71,7 @@ struct ColliderSlot {
 struct JointSlot;
 
 struct BodySlot {
+  HeardCache heard;
   Rigidbody* rb = nullptr;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
@@ -187,7 +197,8 @@ struct PhysicsWorldImpl {
 
   bool PairCollides(const btCollisionObject* a, const btCollisionObject* b) const {
     if (a->getUserIndex() == 0 || b->getUserIndex() == 0) return false;
-    if (CollisionMatrix::GetIgnoreLayerCollision(ObjectOf(a)->layer(), ObjectOf(b)->layer()))
+    if (CollisionMatrix::AnyIgnored() &&
+        CollisionMatrix::GetIgnoreLayerCollision(ObjectOf(a)->layer(), ObjectOf(b)->layer()))
       return false;
     bool anyExcluded = false;
     ForEachCollider(a, [&](Collider* c) { anyExcluded |= c->ignoredPairs_ > 0; });
@@ -323,7 +334,6 @@ struct PhysicsWorldImpl {
   void RemoveCollider(Collider* c) {
     ColliderSlot* s = c->slot_;
     if (!s) return;
-    heardCache.erase(c->gameObject());
     DetachCollider(s);
     colliders.erase(std::remove(colliders.begin(), colliders.end(), s), colliders.end());
     pendingColliders.erase(std::remove(pendingColliders.begin(), pendingColliders.end(), s),
@@ -394,7 +404,6 @@ struct PhysicsWorldImpl {
   void RemoveBody(Rigidbody* rb) {
     BodySlot* b = rb->slot_;
     if (!b) return;
-    heardCache.erase(rb->gameObject());
     rb->pendingVelocity_ = b->body ? Qw(b->body->getLinearVelocity()) : rb->pendingVelocity_;
     rb->pendingAngular_ = b->body ? Qw(b->body->getAngularVelocity()) : rb->pendingAngular_;
     for (JointSlot* j : b->joints) UnbuildJoint(j, b);
@@ -459,6 +468,7 @@ struct PhysicsWorldImpl {
     }
     b->com = rb->centerOfMass_ ? *rb->centerOfMass_ : (volume > 0 ? weighted / volume : Vector3{});
     btCollisionShape* shape;
+    b->empty.reset();
     if (b->colliders.empty()) {
       b->empty = std::make_unique<btEmptyShape>();
       b->compound.reset();
@@ -472,12 +482,20 @@ struct PhysicsWorldImpl {
         b->colliders[i]->childIndex = static_cast<int>(i);
       }
       shape = b->compound.get();
+      // One shape centred on the centre of mass needs no compound around it:
+      // the pair tests of plain shapes are much cheaper.
+      if (b->colliders.size() == 1) {
+        const btTransform& only = b->compound->getChildTransform(0);
+        if (only.getOrigin().length2() < 1e-12f &&
+            only.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f)
+          shape = b->colliders[0]->shape.get();
+      }
     }
     float mass = rb->kinematic_ ? 0 : std::max(rb->mass_, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) {
-      if (b->compound)
-        b->compound->calculateLocalInertia(mass, inertia);
+      if (shape != b->empty.get())
+        shape->calculateLocalInertia(mass, inertia);
       else
         inertia = {mass, mass, mass};
     }
@@ -528,10 +546,10 @@ struct PhysicsWorldImpl {
       body->setGravity({0, 0, 0});
     }
     body->setAngularFactor(rb->freezeRotation_ ? 0 : 1);
-    if (rb->detection_ != CollisionDetection::Discrete && b->compound) {
+    if (rb->detection_ != CollisionDetection::Discrete && !b->colliders.empty()) {
       btVector3 center;
       btScalar radius;
-      b->compound->getBoundingSphere(center, radius);
+      body->getCollisionShape()->getBoundingSphere(center, radius);
       body->setCcdMotionThreshold(radius * 0.5f);
       body->setCcdSweptSphereRadius(radius * 0.4f);
     } else {
@@ -745,16 +763,7 @@ struct PhysicsWorldImpl {
         out.push_back(l);
   }
 
-  // Whether an object has listeners, looked up again only when its
-  // components change.
-  struct HeardCache {
-    size_t components = ~size_t{0};
-    const Component* last = nullptr;
-    bool heard = false;
-  };
-  std::unordered_map<const GameObject*, HeardCache> heardCache;
-  bool HasListener(GameObject* o) {
-    HeardCache& c = heardCache[o];
+  static bool HasListener(GameObject* o, HeardCache& c) {
     const Component* last = o->components().back().get();
     if (c.components != o->components().size() || c.last != last) {
       c.components = o->components().size();
@@ -807,6 +816,16 @@ struct PhysicsWorldImpl {
     out[1] = nullptr;
     if (Rigidbody* rb = BodyOf(o); rb && rb->gameObject() != out[0]) out[1] = rb->gameObject();
   }
+  static bool SideHeard(const btCollisionObject* o) {
+    if (o->getUserIndex() == kBody) {
+      auto* b = static_cast<BodySlot*>(o->getUserPointer());
+      return HasListener(b->rb->gameObject(), b->heard);
+    }
+    auto* s = static_cast<ColliderSlot*>(o->getUserPointer());
+    if (HasListener(s->collider->gameObject(), s->heard)) return true;
+    return s->follows && s->follows->slot_ &&
+           HasListener(s->follows->gameObject(), s->follows->slot_->heard);
+  }
 
   void Report() {
     struct Event {
@@ -828,13 +847,7 @@ struct PhysicsWorldImpl {
       const btCollisionObject* b = m->getBody1();
       if (a->getUserIndex() == 0 || b->getUserIndex() == 0) continue;
       bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
-      GameObject* oa[2];
-      GameObject* ob[2];
-      SideObjects(a, oa);
-      SideObjects(b, ob);
-      bool heard = HasListener(oa[0]) || (oa[1] && HasListener(oa[1])) || HasListener(ob[0]) ||
-                   (ob[1] && HasListener(ob[1]));
-      if (!heard) continue;
+      if (!SideHeard(a) && !SideHeard(b)) continue;
       auto key = a < b ? std::pair<const void*, const void*>{a, b}
                        : std::pair<const void*, const void*>{b, a};
       PairState st{Handle<Component>(ColliderOf(a, -1)), Handle<Component>(ColliderOf(b, -1)), a, b,

@@ -1,6 +1,7 @@
 #include "entities/core/EntityClasses.h"
 
 #include "entities/core/ClEntity.h"
+#include "entities/core/ClPhysical.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
@@ -23,6 +24,9 @@ void RegisterEntityClasses() {
   r.Register<SvDestroyable>(kEntityCoreClasses[9], kEntityCoreClasses[8]);
   r.Register<SvPhysical>(kEntityCoreClasses[10], kEntityCoreClasses[9]);
   r.Register<SvMovable>(kEntityCoreClasses[11], kEntityCoreClasses[10]);
+  r.Register<ClMountable>(kEntityCoreClasses[12], kEntityCoreClasses[4]);
+  r.Register<ClDestroyable>(kEntityCoreClasses[13], kEntityCoreClasses[12]);
+  r.Register<ClPhysical>(kEntityCoreClasses[14], kEntityCoreClasses[13]);
 }
 
 }  // namespace qw

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
+#include "entities/core/ClPhysical.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvPhysical.h"
 #include "foundation/ConstantSets.h"
@@ -16,6 +17,8 @@ void ShPhysical::PreInitialize(int32_t id, ShManager* sharedManager,
   ShDestroyable::PreInitialize(id, sharedManager, roleManager);
   svPhysical = dynamic_cast<SvPhysical*>(svEntity);
   if (svPhysical) svPhysical->physical = this;
+  clPhysical = dynamic_cast<ClPhysical*>(clEntity);
+  if (clPhysical) clPhysical->physical = this;
 }
 
 void ShPhysical::Initialize() {
@@ -51,6 +54,7 @@ void ShPhysical::SetTransform(engine::Vector3 position, engine::Quaternion rotat
   if (zeroVelocity && spawnVelocity == 0) {
     SetVelocity({});
     SetAngularVelocity({});
+    if (!ShManager::isServer && clPhysical) clPhysical->ForceLatestState();
   }
 }
 

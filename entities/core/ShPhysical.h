@@ -13,6 +13,7 @@
 
 namespace qw {
 
+class ClPhysical;
 class SvPhysical;
 class SvMovable;
 
@@ -23,6 +24,7 @@ class ShPhysical : public ShDestroyable {
   static constexpr float kGroundProbeLength = 1;
   static constexpr float kMaxBuoyancyDepth = 5;
 
+  ClPhysical* clPhysical = nullptr;
   SvPhysical* svPhysical = nullptr;
   engine::Rigidbody* positionRB = nullptr;
   float spawnVelocity = 0;  // template setting: m/s along the forward axis at a server spawn

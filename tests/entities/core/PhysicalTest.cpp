@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "engine/io/Json.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "entities/core/ClPhysical.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/SvPhysical.h"
 #include "tests/support/ByteBuilder.h"
@@ -444,6 +446,68 @@ TEST_F(Bodies, TheShippedCrateIsAPhysicalBodyThatSettlesOnTheGround) {
   for (int i = 0; i < 50; ++i) Advance(0.04);
   EXPECT_NEAR(crate->GetPosition().y, 0.5f, 0.05f);
   EXPECT_NE(crate->ground, nullptr);
+}
+
+// ---- the client half -----------------------------------------------------------
+
+class RemoteBodies : public Bodies {
+ protected:
+  void SetUp() override {
+    Bodies::SetUp();
+    ShManager::isServer = false;
+    ShManager::isClient = true;
+  }
+  void TearDown() override {
+    ShManager::isClient = false;
+    Bodies::TearDown();
+  }
+  // A body another client drives, seen here.
+  ShMovable* Remote(Vector3 at) {
+    auto* b = Make<ShMovable, ClPhysical>("Car", Exterior(), at);
+    b->gameObject()->AddComponent<engine::BoxCollider>();
+    b->gameObject()->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
+    b->PreInitialize(EntityCollections::NewID(core->freeIDs), shm, core);
+    b->Initialize();
+    b->Spawn(at, Quaternion::Identity(), Exterior());
+    return b;
+  }
+};
+
+TEST_F(RemoteBodies, ReportsSetVelocitiesThatCloseTheGapInOneSendInterval) {
+  ShMovable* car = Remote({0, 10, 0});
+  ASSERT_NE(car->clPhysical, nullptr);
+  car->clPhysical->UpdateLatestState({1, 10, 0}, Quaternion::Euler(0, 90, 0));
+  EXPECT_NEAR(car->Velocity().x, 8, 1e-3f);
+  EXPECT_NEAR(car->positionRB->angularVelocity().y, std::numbers::pi_v<float> / 2 * 8, 1e-3f);
+  // 270 degrees one way is 90 the other.
+  car->clPhysical->UpdateLatestState({1, 10, 0}, Quaternion::Euler(0, 270, 0));
+  EXPECT_NEAR(car->positionRB->angularVelocity().y, -std::numbers::pi_v<float> / 2 * 8, 1e-3f);
+  // Too far to steer: placed there instead.
+  car->clPhysical->UpdateLatestState({20000, 10, 0}, Quaternion::Identity());
+  EXPECT_NEAR(car->GetPosition().x, 20000, 1e-2f);
+  EXPECT_EQ(car->clPhysical->previousState.position, (Vector3{1, 10, 0}));
+}
+
+TEST_F(RemoteBodies, AStaleBodySnapsToItsLastReportAtTheFiveSecondCheck) {
+  ShMovable* car = Remote({0, 10, 0});
+  car->clPhysical->StartRoutine(car->clPhysical->Resetter());
+  sm->time = 100;
+  car->clPhysical->UpdateLatestState({3, 10, 0}, Quaternion::Identity());
+  sm->time = 100.3f;  // 0.3 s without a report
+  Advance(5.01);
+  EXPECT_NEAR(car->GetPosition().x, 3, 1e-3f);
+  EXPECT_NEAR(car->Velocity().Magnitude(), 0, 1e-4f);
+  // Zero velocity refreshed both states to now.
+  EXPECT_GT(car->clPhysical->latestState.timestamp, 100.3f);
+  EXPECT_EQ(car->clPhysical->previousState.timestamp, car->clPhysical->latestState.timestamp);
+  EXPECT_EQ(car->clPhysical->latestState.position, car->GetPosition());
+}
+
+TEST(CollisionSound, VolumeFallsWithTheImpactAboveTheThreshold) {
+  EXPECT_FALSE(ClPhysical::CollisionVolume(24));
+  EXPECT_FLOAT_EQ(*ClPhysical::CollisionVolume(30), 1);
+  EXPECT_FLOAT_EQ(*ClPhysical::CollisionVolume(72), 0.5f);
+  EXPECT_FLOAT_EQ(*ClPhysical::CollisionVolume(400), 0.1f);
 }
 
 }  // namespace
