@@ -23,8 +23,8 @@ float SceneClock() {
 
 std::optional<float> ClPhysical::CollisionVolume(float impact) {
   if (!(impact > Util::collisionDamageMinimum)) return std::nullopt;
-  return std::max(0.1f, std::min(1.0f, Util::collisionDamageMinimum /
-                                           (impact - Util::collisionDamageMinimum)));
+  return std::max(
+      0.1f, std::min(1.0f, Util::collisionDamageMinimum / (impact - Util::collisionDamageMinimum)));
 }
 
 void ClPhysical::Initialize() {
@@ -57,8 +57,8 @@ void ClPhysical::SetVelocities() {
   const float w = std::clamp(q.w, -1.0f, 1.0f);
   float angle = 2 * std::acos(w) * 180 / std::numbers::pi_v<float>;
   const float s = std::sqrt(std::max(0.0f, 1 - w * w));
-  engine::Vector3 axis = s > 1e-6f ? engine::Vector3{q.x / s, q.y / s, q.z / s}
-                                   : engine::Vector3{1, 0, 0};
+  engine::Vector3 axis =
+      s > 1e-6f ? engine::Vector3{q.x / s, q.y / s, q.z / s} : engine::Vector3{1, 0, 0};
   if (angle > 180) angle -= 360;
   rb->SetAngularVelocity(axis * (angle * std::numbers::pi_v<float> / 180) * Util::sendRate);
 }
@@ -84,6 +84,33 @@ engine::Routine ClPhysical::Resetter() {
 void ClPhysical::ClRelocate(engine::Vector3 position, engine::Quaternion rotation) {
   ClCollision(position);
   if (physical) physical->SetTransform(position, rotation, true);
+}
+
+// ---- ClMovable ------------------------------------------------------------------
+
+void ClMovable::Initialize() {
+  movable = dynamic_cast<ShMovable*>(entity);
+  ClPhysical::Initialize();
+}
+
+MovableClientService* ClMovable::Service() const {
+  return dynamic_cast<MovableClientService*>(clManager);
+}
+
+void ClMovable::ClUpdateHealth(float health, bool activate, float hitAngle) {
+  if (!movable) return;
+  MovableClientService* service = Service();
+  if (!activate && hitAngle != 0 && service && movable->controller &&
+      movable->controller == service->WatchedPlayer())
+    service->StartDamageMarker(hitAngle);
+  if (health <= 0 && (activate || !movable->IsDead())) {
+    movable->ShDie(nullptr);
+    return;
+  }
+  movable->health = health;
+  if (ShPlayer* local = service ? service->LocalPlayer() : nullptr;
+      local && local->GetMount() == static_cast<ShMountable*>(movable))
+    service->UpdateMountHealth();
 }
 
 }  // namespace qw

@@ -14,7 +14,23 @@
 
 namespace qw {
 
+class ShMovable;
 class ShPhysical;
+class ShPlayer;
+
+// What a movable's client half needs of the client core and interface (the
+// client manager implements it; tests give a fake).
+class MovableClientService {
+ public:
+  virtual ~MovableClientService() = default;
+  // The player this client watches: its own, or the one it spectates.
+  virtual ShPlayer* WatchedPlayer() const = 0;
+  virtual ShPlayer* LocalPlayer() const = 0;
+  // The marker pointing along the world direction (cos angle, 0, sin angle).
+  virtual void StartDamageMarker(float angle) = 0;
+  // The HUD's line for the local player's mount: its health, "N HP".
+  virtual void UpdateMountHealth() = 0;
+};
 
 class ClMountable : public ClEntity {};
 
@@ -22,7 +38,7 @@ class ClDestroyable : public ClMountable {};
 
 class ClPhysical : public ClDestroyable {
  public:
-  static constexpr float kResetInterval = 5;  // s
+  static constexpr float kResetInterval = 5;   // s
   static constexpr float kStaleAfter = 0.25f;  // s
 
   ShPhysical* physical = nullptr;
@@ -48,6 +64,22 @@ class ClPhysical : public ClDestroyable {
   virtual void ClRelocate(engine::Vector3 position, engine::Quaternion rotation);
 
   void Initialize() override;
+};
+
+// The client half of a movable: its health as the server tells it.
+class ClMovable : public ClPhysical {
+ public:
+  ShMovable* movable = nullptr;
+
+  // New health from an activation (activate) or an UpdateHealth message,
+  // whose hit angle is passed here (0: no marker). A health of 0 or less
+  // kills the copy unless it is dead already outside an activation.
+  virtual void ClUpdateHealth(float health, bool activate, float hitAngle = 0);
+
+  void Initialize() override;
+
+ protected:
+  MovableClientService* Service() const;
 };
 
 }  // namespace qw

@@ -27,6 +27,7 @@ void RegisterEntityClasses() {
   r.Register<ClMountable>(kEntityCoreClasses[12], kEntityCoreClasses[4]);
   r.Register<ClDestroyable>(kEntityCoreClasses[13], kEntityCoreClasses[12]);
   r.Register<ClPhysical>(kEntityCoreClasses[14], kEntityCoreClasses[13]);
+  r.Register<ClMovable>(kEntityCoreClasses[15], kEntityCoreClasses[14]);
 }
 
 }  // namespace qw

@@ -8,7 +8,7 @@
 
 namespace qw {
 
-inline constexpr std::array<const char*, 15> kEntityCoreClasses = {
+inline constexpr std::array<const char*, 16> kEntityCoreClasses = {
     "Quenwick.Entities.ShEntity",    "Quenwick.Entities.ShMountable",
     "Quenwick.Entities.ShPlayer",    "Quenwick.Entities.SvEntity",
     "Quenwick.Entities.ClEntity",    "Quenwick.Entities.ShDestroyable",
@@ -16,7 +16,7 @@ inline constexpr std::array<const char*, 15> kEntityCoreClasses = {
     "Quenwick.Entities.SvMountable", "Quenwick.Entities.SvDestroyable",
     "Quenwick.Entities.SvPhysical",  "Quenwick.Entities.SvMovable",
     "Quenwick.Entities.ClMountable", "Quenwick.Entities.ClDestroyable",
-    "Quenwick.Entities.ClPhysical"};
+    "Quenwick.Entities.ClPhysical",  "Quenwick.Entities.ClMovable"};
 
 void RegisterEntityClasses();
 

@@ -152,6 +152,8 @@ void ShMovable::PreInitialize(int32_t id, ShManager* sharedManager,
   ShPhysical::PreInitialize(id, sharedManager, roleManager);
   svMovable = dynamic_cast<SvMovable*>(svEntity);
   if (svMovable) svMovable->movable = this;
+  clMovable = dynamic_cast<ClMovable*>(clEntity);
+  if (clMovable) clMovable->movable = this;
 }
 
 void ShMovable::Move() {
@@ -176,7 +178,8 @@ void ShMovable::Restore(engine::Vector3 position, engine::Quaternion rotation,
 
 void ShMovable::RestoreStats() {
   health = maxStat;
-  // The client's health display comes with the client half.
+  if (!ShManager::isServer)
+    if (clMovable) clMovable->ClUpdateHealth(maxStat, true);
 }
 
 void ShMovable::ShDie(ShPlayer* attacker) {

@@ -13,6 +13,7 @@
 
 namespace qw {
 
+class ClMovable;
 class ClPhysical;
 class SvPhysical;
 class SvMovable;
@@ -85,6 +86,7 @@ class ShPhysical : public ShDestroyable {
 
 class ShMovable : public ShPhysical {
  public:
+  ClMovable* clMovable = nullptr;
   SvMovable* svMovable = nullptr;
   float maxSpeed = 0;    // template setting
   float speedLimit = 0;  // template setting

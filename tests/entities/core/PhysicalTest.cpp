@@ -503,6 +503,63 @@ TEST_F(RemoteBodies, AStaleBodySnapsToItsLastReportAtTheFiveSecondCheck) {
   EXPECT_EQ(car->clPhysical->latestState.position, car->GetPosition());
 }
 
+// The client core's side of a movable's health.
+struct FakeClientManager final : engine::Component, MovableClientService {
+  ShPlayer* watched = nullptr;
+  ShPlayer* local = nullptr;
+  std::vector<float> markers;
+  int mountHealthShown = 0;
+  ShPlayer* WatchedPlayer() const override { return watched; }
+  ShPlayer* LocalPlayer() const override { return local; }
+  void StartDamageMarker(float angle) override { markers.push_back(angle); }
+  void UpdateMountHealth() override { ++mountHealthShown; }
+};
+
+class DyingMovable : public ShMovable {
+ public:
+  int deaths = 0;
+  void ShDie(ShPlayer* attacker) override {
+    ++deaths;
+    ShMovable::ShDie(attacker);
+  }
+};
+
+TEST_F(RemoteBodies, HealthFromTheServerKillsRevivesAndMarksTheWatchedPlayersHits) {
+  auto* client = scene.CreateObject("ClientManager")->AddComponent<FakeClientManager>();
+  auto* car = Make<DyingMovable, ClMovable>("Car", Exterior(), {0, 10, 0});
+  car->gameObject()->AddComponent<engine::BoxCollider>();
+  car->gameObject()->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
+  car->PreInitialize(EntityCollections::NewID(core->freeIDs), shm, client);
+  car->Initialize();
+  ASSERT_NE(car->clMovable, nullptr);
+  car->maxStat = 100;
+  car->Spawn({0, 10, 0}, Quaternion::Identity(), Exterior());  // dead: restored
+  EXPECT_EQ(car->health, 100);
+
+  // An activation with health 0 kills even a copy already dead.
+  car->health = 0;
+  car->clMovable->ClUpdateHealth(0, true);
+  EXPECT_EQ(car->deaths, 1);
+  // An update of 0 for a dead one only stores it.
+  car->clMovable->ClUpdateHealth(0, false);
+  EXPECT_EQ(car->deaths, 1);
+  car->clMovable->ClUpdateHealth(60, false);
+  EXPECT_EQ(car->health, 60);
+  EXPECT_EQ(car->deaths, 1);
+
+  // The hit angle shows a marker only for the watched player's movable.
+  auto* ann = Make<ShPlayer>("Player", Exterior(), {50, 0, 50});
+  car->controller = ann;
+  car->clMovable->ClUpdateHealth(50, false, 1.5f);
+  EXPECT_TRUE(client->markers.empty());
+  client->watched = ann;
+  car->clMovable->ClUpdateHealth(40, false, 1.5f);
+  car->clMovable->ClUpdateHealth(30, false, 0);    // no angle: no marker
+  car->clMovable->ClUpdateHealth(30, true, 2.0f);  // activations carry none
+  EXPECT_EQ(client->markers, (std::vector<float>{1.5f}));
+  EXPECT_EQ(client->mountHealthShown, 0);
+}
+
 TEST(CollisionSound, VolumeFallsWithTheImpactAboveTheThreshold) {
   EXPECT_FALSE(ClPhysical::CollisionVolume(24));
   EXPECT_FLOAT_EQ(*ClPhysical::CollisionVolume(30), 1);
