@@ -448,6 +448,28 @@ TEST_F(Bodies, TheShippedCrateIsAPhysicalBodyThatSettlesOnTheGround) {
   EXPECT_NE(crate->ground, nullptr);
 }
 
+// A body every side simulates on its own.
+class Bullet : public ShPhysical {
+ public:
+  bool SyncTransform() const override { return false; }
+};
+
+TEST_F(Bodies, UnsynchronisedBodiesStayOutOfPositionUpdatesAndAnnounceWhereTheyEnd) {
+  Human("ann", kPeer, {2, 0, 2});  // sees it
+  auto* bullet = Body<Bullet, SvPhysical>({0, 10, 0}, 0.01f, false);
+  EXPECT_FALSE(bullet->svPhysical->CheckUpdatable());
+  EXPECT_TRUE(bullet->svPhysical->stateBuffer.size() <= 1u);
+  core->host.sent.clear();
+  const int32_t id = bullet->ID;
+  const Vector3 at = bullet->GetPosition();
+  bullet->Destroy();
+  auto toAnn = core->host.To(kPeer);
+  ASSERT_GE(toAnn.size(), 2u);
+  EXPECT_EQ(toAnn[0].bytes,
+            Expect(ClPacket::Relocate).Int(id).Vec(at).Rot(Quaternion::Identity()).b);
+  EXPECT_EQ(toAnn[1].bytes[0], static_cast<uint8_t>(ClPacket::DestroyEntity));
+}
+
 // ---- the client half -----------------------------------------------------------
 
 class RemoteBodies : public Bodies {
