@@ -14,7 +14,7 @@ void RegisterEntityClasses() {
   auto& r = TemplateClasses::Instance();
   r.Register<ShEntity>(kEntityCoreClasses[0], "Quenwick.World.Serialized");
   r.Register<ShMountable>(kEntityCoreClasses[1], kEntityCoreClasses[0]);
-  r.Register<ShPlayer>(kEntityCoreClasses[2], kEntityCoreClasses[1]);
+  r.Register<ShPlayer>(kEntityCoreClasses[2], kEntityCoreClasses[7]);
   r.Register<SvEntity>(kEntityCoreClasses[3], "");
   r.Register<ClEntity>(kEntityCoreClasses[4], "");
   r.Register<ShDestroyable>(kEntityCoreClasses[5], kEntityCoreClasses[1]);
