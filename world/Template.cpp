@@ -1,5 +1,7 @@
 #include "world/Template.h"
 
+#include <cmath>
+
 #include "engine/reflect/Fields.h"
 #include "world/MapLine.h"
 #include "world/TemplateClasses.h"
@@ -159,12 +161,12 @@ TemplateNode ReadNode(const Json& j, const std::string& source, const std::strin
   if (isRoot)
     CheckMembers(j,
                  {"name", "layer", "tag", "active", "sh", "sv", "cl", "components", "colliders",
-                  "visual", "children"},
+                  "rigidbody", "visual", "children"},
                  source, where);
   else
     CheckMembers(j,
                  {"name", "position", "rotation", "scale", "layer", "tag", "active", "components",
-                  "colliders", "visual", "children"},
+                  "colliders", "rigidbody", "visual", "children"},
                  source, where);
   TemplateNode n;
   n.name = ReadText(j, "name", source, where);
@@ -186,6 +188,23 @@ TemplateNode ReadNode(const Json& j, const std::string& source, const std::strin
   if (auto it = j.find("colliders"); it != j.end() && !it->is_null()) {
     if (!it->is_array()) Fail(source, here, "\"colliders\" must be an array");
     for (const auto& c : *it) n.colliders.push_back(ReadCollider(c, source, here + " collider"));
+  }
+  if (auto it = j.find("rigidbody"); it != j.end() && !it->is_null()) {
+    const std::string w = here + " rigidbody";
+    if (!it->is_object()) Fail(source, here, "\"rigidbody\" must be an object");
+    CheckMembers(*it, {"mass", "drag", "angularDrag", "kinematic", "useGravity", "freezeRotation"},
+                 source, w);
+    TemplateRigidbody r;
+    r.mass = ReadNumber(*it, "mass", r.mass, source, w);
+    r.drag = ReadNumber(*it, "drag", r.drag, source, w);
+    r.angularDrag = ReadNumber(*it, "angularDrag", r.angularDrag, source, w);
+    if (!(r.mass > 0 && std::isfinite(r.mass) && r.drag >= 0 && std::isfinite(r.drag) &&
+          r.angularDrag >= 0 && std::isfinite(r.angularDrag)))
+      Fail(source, w, "\"mass\" must be positive and the drags not negative");
+    r.kinematic = ReadBool(*it, "kinematic", false, source, w);
+    r.useGravity = ReadBool(*it, "useGravity", true, source, w);
+    r.freezeRotation = ReadBool(*it, "freezeRotation", false, source, w);
+    n.rigidbody = r;
   }
   if (auto it = j.find("visual"); it != j.end() && !it->is_null()) {
     if (!it->is_object()) Fail(source, here, "\"visual\" must be an object");

@@ -44,6 +44,17 @@ struct TemplateCollider {
   bool trigger = false;
 };
 
+// A rigid body on a node: its object moves by physics (or, kinematic, is
+// moved by the game and pushes what it meets).
+struct TemplateRigidbody {
+  float mass = 1;
+  float drag = 0;
+  float angularDrag = 0.05f;
+  bool kinematic = false;
+  bool useGravity = true;
+  bool freezeRotation = false;
+};
+
 // What the renderer draws for a node: a named mesh (a primitive or a mesh
 // of an asset pack) with a colour and an optional texture.
 struct TemplateVisual {
@@ -63,6 +74,7 @@ struct TemplateNode {
   bool active = true;
   std::vector<TemplateComponent> components;
   std::vector<TemplateCollider> colliders;
+  std::optional<TemplateRigidbody> rigidbody;
   std::optional<TemplateVisual> visual;
   std::vector<TemplateNode> children;
 };

@@ -5,6 +5,11 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Renderer.h"
 #include "foundation/Paths.h"
 #include "world/TemplateClasses.h"
@@ -102,6 +107,77 @@ void AddVisual(engine::GameObject& o, const TemplateVisual& v) {
   o.AddComponent<engine::MeshRenderer>()->sharedMaterials.push_back(std::move(material));
 }
 
+// The triangles a mesh collider takes from the node's render mesh: its own
+// when it has them, else the box around it (what primitives carry).
+std::shared_ptr<const engine::MeshData> CollisionMesh(const engine::GameObject& o,
+                                                      const std::string& named) {
+  auto data = std::make_shared<engine::MeshData>();
+  const engine::MeshFilter* filter = o.GetComponent<engine::MeshFilter>();
+  const engine::Mesh* mesh = filter ? filter->sharedMesh.get() : nullptr;
+  engine::Mesh other(named);
+  if (!named.empty() && (!mesh || mesh->name != named)) {
+    other.SetBounds(PrimitiveBounds(named));
+    mesh = &other;
+  }
+  if (!mesh) return data;
+  if (!mesh->vertices.empty() && !mesh->triangles.empty()) {
+    data->vertices = mesh->vertices;
+    for (uint32_t i : mesh->triangles) data->indices.push_back(static_cast<int>(i));
+    return data;
+  }
+  const engine::Vector3 lo = mesh->bounds().min(), hi = mesh->bounds().max();
+  for (int i = 0; i < 8; ++i)
+    data->vertices.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+  data->indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                   2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+  return data;
+}
+
+void AddColliders(engine::GameObject& o, const TemplateNode& n) {
+  for (const TemplateCollider& c : n.colliders) {
+    engine::Collider* added = nullptr;
+    switch (c.shape) {
+      case ColliderShape::Box: {
+        auto* box = o.AddComponent<engine::BoxCollider>();
+        box->size = c.size;
+        added = box;
+        break;
+      }
+      case ColliderShape::Sphere: {
+        auto* sphere = o.AddComponent<engine::SphereCollider>();
+        sphere->radius = c.radius;
+        added = sphere;
+        break;
+      }
+      case ColliderShape::Capsule: {
+        auto* capsule = o.AddComponent<engine::CapsuleCollider>();
+        capsule->radius = c.radius;
+        capsule->height = c.height;
+        capsule->direction = c.axis;
+        added = capsule;
+        break;
+      }
+      case ColliderShape::Mesh: {
+        auto* mesh = o.AddComponent<engine::MeshCollider>();
+        mesh->mesh = CollisionMesh(o, c.mesh);
+        added = mesh;
+        break;
+      }
+    }
+    added->center = c.center;
+    added->isTrigger = c.trigger;
+  }
+  if (n.rigidbody) {
+    auto* rb = o.AddComponent<engine::Rigidbody>();
+    rb->SetMass(n.rigidbody->mass);
+    rb->SetDrag(n.rigidbody->drag);
+    rb->SetAngularDrag(n.rigidbody->angularDrag);
+    rb->SetKinematic(n.rigidbody->kinematic);
+    rb->SetUseGravity(n.rigidbody->useGravity);
+    rb->SetFreezeRotation(n.rigidbody->freezeRotation);
+  }
+}
+
 void FillNode(engine::GameObject& o, const TemplateNode& n,
               const std::shared_ptr<const Template>& t, engine::Scene& scene, bool warnUnknown) {
   o.SetLayer(n.layer);
@@ -111,6 +187,7 @@ void FillNode(engine::GameObject& o, const TemplateNode& n,
   link->node = &n;
   for (const auto& c : n.components) AddComponent(o, c, *t, warnUnknown);
   if (n.visual) AddVisual(o, *n.visual);
+  AddColliders(o, n);
   for (const auto& child : n.children) {
     engine::GameObject* c = scene.CreateObject(child.name, o.transform());
     c->SetActive(false);  // Awake only once the values are in

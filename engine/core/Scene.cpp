@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace qw::engine {
 
@@ -125,6 +126,12 @@ Scene::~Scene() {
       for (auto& c : o->components_)
         if (c->awoken_) c->OnDestroy();
   objects_.clear();
+  physics_.reset();
+}
+
+PhysicsWorld& Scene::physics() const {
+  if (!physics_) physics_ = std::make_unique<PhysicsWorld>(const_cast<Scene*>(this));
+  return *physics_;
 }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {

@@ -16,6 +16,8 @@
 
 namespace qw::engine {
 
+class PhysicsWorld;
+
 struct RoutineState {
   Component* owner;
   Routine routine;
@@ -54,6 +56,9 @@ class Scene {
     return out;
   }
 
+  // The scene's physics world, made on first use.
+  PhysicsWorld& physics() const;
+
   // Frame phases, called by the frame loop in this order.
   void FixedUpdate();
   void Update();  // runs pending Start calls first
@@ -77,6 +82,8 @@ class Scene {
 
   std::string name_;
   int buildIndex_;
+  // Before the objects: their colliders leave it as they go.
+  mutable std::unique_ptr<PhysicsWorld> physics_;
   // In creation order; null where an object was destroyed since the last
   // Compact.
   std::vector<std::unique_ptr<GameObject>> objects_;

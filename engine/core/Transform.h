@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,16 @@ class Transform final : public Component {
     __builtin_prefetch(reinterpret_cast<const char*>(&dirty_) + 64);
   }
 
+  // Whether the pose changed since the physics world last took it, and a
+  // count that moves with every pose change anywhere (so the world can skip
+  // its scan when nothing moved).
+  bool movedForPhysics() const { return physicsMoved_; }
+  void TakenByPhysics() {
+    if (dirty_) Refresh();  // while dirty, later changes would not mark it again
+    physicsMoved_ = false;
+  }
+  static uint64_t poseEpoch() { return poseEpoch_; }
+
   Transform* parent() const { return parent_; }
   Transform* root();
   // Moves under a new parent (null: the scene root) as its last child.
@@ -91,6 +102,8 @@ class Transform final : public Component {
   // A dirty transform's descendants are all dirty too, so marking stops
   // at the first one already marked.
   void MarkDirty() {
+    ++poseEpoch_;
+    physicsMoved_ = true;
     if (dirty_) return;
     dirty_ = true;
     for (Transform* c : children_) c->MarkDirty();
@@ -109,6 +122,8 @@ class Transform final : public Component {
   Vector3 localScale_{1, 1, 1};
   std::vector<Transform*> children_;
   int siblingIndex_ = 0;
+  bool physicsMoved_ = true;
+  static inline uint64_t poseEpoch_ = 0;
 };
 
 }  // namespace qw::engine

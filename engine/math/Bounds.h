@@ -2,6 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 #include "engine/math/Vector.h"
 
@@ -33,6 +36,25 @@ struct Bounds {
   constexpr bool Contains(Vector3 p) const {
     Vector3 lo = min(), hi = max();
     return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+  }
+  // Distance along the normalised ray at which it enters the box (0 from
+  // inside); none when it misses.
+  std::optional<float> IntersectRay(Vector3 origin, Vector3 direction) const {
+    Vector3 d = direction.Normalized();
+    Vector3 lo = min(), hi = max();
+    float tmin = 0, tmax = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < 1e-12f) {
+        if (origin[i] < lo[i] || origin[i] > hi[i]) return std::nullopt;
+        continue;
+      }
+      float t1 = (lo[i] - origin[i]) / d[i], t2 = (hi[i] - origin[i]) / d[i];
+      if (t1 > t2) std::swap(t1, t2);
+      tmin = std::max(tmin, t1);
+      tmax = std::min(tmax, t2);
+      if (tmin > tmax) return std::nullopt;
+    }
+    return tmin;
   }
 };
 

@@ -17,6 +17,8 @@ void CollisionMatrix::IgnoreLayerCollision(int a, int b, bool ignore) {
     rows[a] &= ~(1u << b);
     rows[b] &= ~(1u << a);
   }
+  anyIgnored_ = false;
+  for (uint32_t row : rows) anyIgnored_ |= row != 0;
 }
 
 bool CollisionMatrix::GetIgnoreLayerCollision(int a, int b) {
@@ -24,6 +26,9 @@ bool CollisionMatrix::GetIgnoreLayerCollision(int a, int b) {
   return (Rows()[a] >> b) & 1u;
 }
 
-void CollisionMatrix::Reset() { Rows().fill(0); }
+void CollisionMatrix::Reset() {
+  Rows().fill(0);
+  anyIgnored_ = false;
+}
 
 }  // namespace qw::engine

@@ -15,11 +15,14 @@ class CollisionMatrix {
 
   static void IgnoreLayerCollision(int a, int b, bool ignore = true);
   static bool GetIgnoreLayerCollision(int a, int b);
+  // Whether any pair is switched off (the physics world's fast path).
+  static bool AnyIgnored() { return anyIgnored_; }
   // Every pair collides again (tests).
   static void Reset();
 
  private:
   static std::array<uint32_t, kLayerCount>& Rows();
+  static inline bool anyIgnored_ = false;
 };
 
 }  // namespace qw::engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace qw::engine {
 
@@ -38,7 +39,11 @@ void FrameLoop::Tick() {
       t.fixedTime_ += step;
       t.inFixedStep_ = true;
       if (physics_) physics_(step);
-      if (scene_) scene_->FixedUpdate();
+      if (scene_) {
+        scene_->FixedUpdate();
+        // Forces the fixed updates applied act in this step.
+        scene_->physics().Step(step);
+      }
       t.inFixedStep_ = false;
       ++fixedStepsLastFrame_;
     }

@@ -1,9 +1,8 @@
 // The frame loop: at a target frame rate it stamps the clocks, drains the
-// main-thread queue, runs the fixed steps (physics, then FixedUpdate) owed
-// by the elapsed game time, then Update, the routines, LateUpdate and the
-// deferred destruction of the scene. A time scale of 0 pauses the
-// simulation: no fixed steps run, game time stands still.
-// Main thread only.
+// main-thread queue, runs the fixed steps owed by the elapsed game time (the
+// physics hook, FixedUpdate, then the scene's physics world), then Update, the routines, LateUpdate
+// and the deferred destruction of the scene. A time scale of 0 pauses the simulation: no fixed
+// steps run, game time stands still. Main thread only.
 #pragma once
 
 #include <atomic>

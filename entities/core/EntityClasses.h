@@ -8,9 +8,15 @@
 
 namespace qw {
 
-inline constexpr std::array<const char*, 5> kEntityCoreClasses = {
-    "Quenwick.Entities.ShEntity", "Quenwick.Entities.ShMountable", "Quenwick.Entities.ShPlayer",
-    "Quenwick.Entities.SvEntity", "Quenwick.Entities.ClEntity"};
+inline constexpr std::array<const char*, 16> kEntityCoreClasses = {
+    "Quenwick.Entities.ShEntity",    "Quenwick.Entities.ShMountable",
+    "Quenwick.Entities.ShPlayer",    "Quenwick.Entities.SvEntity",
+    "Quenwick.Entities.ClEntity",    "Quenwick.Entities.ShDestroyable",
+    "Quenwick.Entities.ShPhysical",  "Quenwick.Entities.ShMovable",
+    "Quenwick.Entities.SvMountable", "Quenwick.Entities.SvDestroyable",
+    "Quenwick.Entities.SvPhysical",  "Quenwick.Entities.SvMovable",
+    "Quenwick.Entities.ClMountable", "Quenwick.Entities.ClDestroyable",
+    "Quenwick.Entities.ClPhysical",  "Quenwick.Entities.ClMovable"};
 
 void RegisterEntityClasses();
 

@@ -180,7 +180,7 @@ bool ShEntity::CanSeeEntity(const ShEntity& other, float range) const {
     engine::Bounds box = mount->GetWorldBounds();
     float h = 2 * std::max(box.size.x, box.size.z);
     engine::Vector3 start = a + u * h;
-    if (auto r = engine::Physics::IntersectRay(box, {start, u * -1.0f}); r && u.SqrMagnitude() > 0)
+    if (auto r = box.IntersectRay(start, u * -1.0f); r && u.SqrMagnitude() > 0)
       a = a + u * (h - *r);
   }
   float g = (b - a).Magnitude();

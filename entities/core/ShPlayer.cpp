@@ -5,13 +5,14 @@
 namespace qw {
 
 void ShPlayer::Initialize() {
-  ShEntity::Initialize();
+  controller = this;  // a player controls itself
+  ShMovable::Initialize();
   EntityCollections::AddPlayer(this);
 }
 
 void ShPlayer::Destroy() {
   EntityCollections::RemovePlayer(this);
-  ShEntity::Destroy();
+  ShMovable::Destroy();
 }
 
 }  // namespace qw

@@ -1,16 +1,17 @@
 // The shared model of a player: human players, computer-controlled
 // characters and animals. (Only what the entity core needs so far: the
 // account name, the entity the player has open, the own-apartment and
-// hidden-interior tests and the registry upkeep of its life cycle.) Main thread only.
+// hidden-interior tests and the registry upkeep of its life cycle; its body
+// is a movable one.) Main thread only.
 #pragma once
 
 #include <string>
 
-#include "entities/core/ShMountable.h"
+#include "entities/core/ShPhysical.h"
 
 namespace qw {
 
-class ShPlayer : public ShMountable {
+class ShPlayer : public ShMovable {
  public:
   std::string username;
   // The entity whose inventory the player has open.
@@ -25,7 +26,7 @@ class ShPlayer : public ShMountable {
   // once players sit in mounts.
   virtual bool IsHiddenInterior() const { return false; }
 
-  // Joins the player indexes after the entity index.
+  // Controls itself; joins the player indexes after the entity index.
   void Initialize() override;
   // Leaves the player indexes, then goes like every entity.
   void Destroy() override;

@@ -2,6 +2,8 @@
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/time/FrameLoop.h"
 
 namespace qw::engine {
@@ -49,6 +51,21 @@ TEST_F(SimulatedLoop, FixedStepsFollowGameTime) {
   Frames(100);
   EXPECT_EQ(c->fixed, 0);
   EXPECT_EQ(Time::Get().time(), before);
+}
+
+TEST_F(SimulatedLoop, TheSceneBodiesMoveInFixedStepsAndStopAtTimeScaleZero) {
+  GameObject* crate = scene.CreateObject("crate");
+  crate->transform()->SetPosition({0, 100, 0});
+  crate->AddComponent<BoxCollider>();
+  crate->AddComponent<Rigidbody>();
+  Frames(50);  // 1 s: 25 steps of 0.04 s
+  float fallen = 100 - crate->transform()->position().y;
+  EXPECT_NEAR(fallen, 0.5f * 9.81f * 1.0f, 0.3f);
+  Time::Get().SetTimeScale(0);
+  float y = crate->transform()->position().y;
+  Frames(50);
+  EXPECT_EQ(crate->transform()->position().y, y);
+  Time::Get().SetTimeScale(1);
 }
 
 struct Runner : Component {

@@ -42,6 +42,7 @@ struct Decal : engine::PresentationComponent, engine::RequiresCompanion {
 struct GameScript : engine::Component {};
 struct BoxCollider : engine::Collider {
   Bounds box;
+  engine::ShapeKind kind() const override { return engine::ShapeKind::Box; }
   Bounds bounds() const override { return box; }
 };
 

@@ -1,6 +1,7 @@
 // Entity creation on the server, on the real entity core.
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider.h"
 #include "server/ManagerWorld.h"
 #include "server/SvManager.h"
 #include "tests/support/EntityFakes.h"
@@ -81,19 +82,14 @@ TEST_F(ServerEntities, DelayedCreationWaitsOnTheGameClock) {
   EXPECT_EQ(EntityCollections::Entities().Count(), before + 1);
 }
 
-// A fixed world box on the default layer.
-struct Ground : engine::Collider {
-  engine::Bounds box;
-  engine::Bounds bounds() const override { return box; }
-};
-
 TEST_F(ServerEntities, DroppedItemsLieOnTheGroundAndNeedOne) {
   ASSERT_TRUE(crate);
   sm->AddToCollections(crate);
   // Nothing below: nothing is dropped.
   EXPECT_EQ(sv->DropEntity(crate, sm->places[0].get(), {0, 1, 0}, {0, 0, 1}), nullptr);
-  scene.CreateObject("Ground")->AddComponent<Ground>()->box =
-      engine::Bounds({0, -0.5f, 0}, {100, 1, 100});
+  engine::GameObject* ground = scene.CreateObject("Ground");
+  ground->transform()->SetPosition({0, -0.5f, 0});
+  ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
   // The forward ray misses; the one straight down finds the ground.
   ShEntity* dropped = sv->DropEntity(crate, sm->places[0].get(), {2, 1, 3}, {0, 0, 1});
   ASSERT_NE(dropped, nullptr);

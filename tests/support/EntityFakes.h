@@ -121,6 +121,9 @@ class EventCapture final : public GameEventSink {
       case ArgKind::Bool:
         return a.AsInt() ? "true" : "false";
       case ArgKind::Object: {
+        // Other objects (colliders) show as what they are.
+        if (auto* o = a.AsObject<engine::Object>(i); o && !dynamic_cast<ShEntity*>(o))
+          return "object";
         auto* e = a.AsObject<ShEntity>(i);
         return e ? "#" + std::to_string(e->ID) : "none";
       }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/Log.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Renderer.h"
 #include "tests/world/WorldFakes.h"
 #include "world/Template.h"
@@ -28,6 +32,9 @@ TEST(TemplateFormat, MalformedFilesNameTheFault) {
       {R"({"name": "A", "children": [{"name": "Seat", "position": [1, 2]}]})",
        "expected [x, y, z]"},
       {R"({"name": "A", "layer": 40})", "0 to 31"},
+      {R"({"name": "A", "rigidbody": {"mass": 0}})", "\"mass\" must be positive"},
+      {R"({"name": "A", "rigidbody": {"drag": -1}})", "drags not negative"},
+      {R"({"name": "A", "rigidbody": {"weight": 1}})", "unknown member \"weight\""},
       {R"({"name": "A", "layer": 4294967301})", "\"layer\" is out of range"},
       {R"({"name": "A", "colliders": [{"shape": "capsule", "axis": 1e20}]})",
        "\"axis\" is out of range"},
@@ -94,6 +101,44 @@ TEST(TemplateLibrary, LoadsInPathOrderAndSkipsBrokenFiles) {
   EXPECT_TRUE(log.Contains("its name \"Other\" differs from the file name"));
   EXPECT_EQ(lib.FindPath("Vehicles\\Cars\\Sedan")->name(), "Sedan");
   EXPECT_EQ(lib.FindPath("Sedan"), nullptr);
+}
+
+TEST(TemplateLibrary, CollidersAndRigidBodiesJoinThePhysicsWorld) {
+  auto t = Template::ParseText(R"({
+    "name": "Crate",
+    "rigidbody": {"mass": 30, "drag": 0.5, "freezeRotation": true},
+    "colliders": [{"shape": "box", "size": [1, 1, 1]},
+                  {"shape": "sphere", "center": [0, 2, 0], "radius": 0.25, "trigger": true}],
+    "children": [{"name": "Lid", "position": [0, 0.6, 0], "visual": {"mesh": "box"},
+                  "colliders": [{"shape": "mesh"}]},
+                 {"name": "Pole", "position": [3, 0, 0],
+                  "colliders": [{"shape": "capsule", "radius": 0.1, "height": 3, "axis": 0}]}]
+  })",
+                               "Crate.json");
+  engine::Scene scene;
+  engine::GameObject* crate =
+      TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, nullptr, {0, 10, 0}, {});
+  ASSERT_NE(crate, nullptr);
+  auto* rb = crate->GetComponent<engine::Rigidbody>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(rb->mass(), 30);
+  EXPECT_EQ(rb->drag(), 0.5f);
+  EXPECT_TRUE(rb->freezeRotation());
+  auto* trigger = crate->GetComponent<engine::SphereCollider>();
+  ASSERT_NE(trigger, nullptr);
+  EXPECT_TRUE(trigger->isTrigger);
+  EXPECT_EQ(trigger->center, (engine::Vector3{0, 2, 0}));
+  auto* lid = crate->transform()->Find("Lid")->gameObject()->GetComponent<engine::MeshCollider>();
+  ASSERT_NE(lid, nullptr);
+  ASSERT_TRUE(lid->mesh);
+  EXPECT_EQ(lid->mesh->vertices.size(), 8u);  // the box primitive's corners
+  EXPECT_EQ(lid->mesh->indices.size(), 36u);
+  // The body's colliders answer queries: the pole reaches out along x.
+  auto hit = scene.physics().Raycast({4, 20, 0}, {0, -1, 0}, 20, ~0);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->rigidbody, rb);
+  EXPECT_NEAR(hit->point.y, 10.1f, 1e-3f);
+  EXPECT_EQ(scene.physics().bodyCount(), 1);
 }
 
 TEST(TemplateLibrary, InstantiatesTheRoleHalvesWithValuesAndChildren) {
@@ -174,10 +219,16 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
   for (const auto& line : log.Lines()) ADD_FAILURE() << line;
   std::vector<std::string> names;
   for (const auto& e : lib.entries()) names.push_back(e.value->name());
-  std::vector<std::string> wanted{
-      "NullObject",         ShManager::kHands,         ShManager::kSurrender,
-      ShManager::kBomb,     ShManager::kMoney,         ShManager::kToolkit,
-      ShManager::kLockpick, ShManager::kDefibrillator, ShManager::kExtinguisher};
+  std::vector<std::string> wanted{"NullObject",
+                                  ShManager::kHands,
+                                  ShManager::kSurrender,
+                                  ShManager::kBomb,
+                                  ShManager::kMoney,
+                                  ShManager::kToolkit,
+                                  ShManager::kLockpick,
+                                  ShManager::kDefibrillator,
+                                  ShManager::kExtinguisher,
+                                  "Crate"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

@@ -388,7 +388,15 @@ TEST(ServerExplosion, DamageFallsOffWithDistanceAndFreeBodiesArePushedAway) {
       {"dead free body at 2.5 m", Body, {-2.5f, 0, 0}, true, true, false, {}, Vector3{-225, 0, 0}},
       {"kinematic body at 5 m", Body, {0, 0, 5}, false, true, true, 50, {}},
       {"free body at the centre", Body, {0, 0, 0}, false, true, false, 100, Vector3{0, 0, 0}},
-      {"player in the open at 8 m", Player, {0, 0, -8}, false, false, false, 20, {}},
+      // Players are free bodies too.
+      {"player in the open at 8 m",
+       Player,
+       {0, 0, -8},
+       false,
+       false,
+       false,
+       20,
+       Vector3{0, 0, -60}},
       {"player hidden inside at 1 m", HiddenPlayer, {1, 0, 0}, false, false, false, {}, {}},
       {"scenery at 1 m", Scenery, {0, 1, 0}, false, false, false, {}, {}},
   };

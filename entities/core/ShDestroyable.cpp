@@ -1,0 +1,43 @@
+#include "entities/core/ShDestroyable.h"
+
+#include "entities/core/ShPlayer.h"
+#include "entities/core/SvDestroyable.h"
+#include "foundation/GameEvents.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+void ShDestroyable::PreInitialize(int32_t id, ShManager* sharedManager,
+                                  engine::Component* roleManager) {
+  ShMountable::PreInitialize(id, sharedManager, roleManager);
+  svDestroyable = dynamic_cast<SvDestroyable*>(svEntity);
+  if (svDestroyable) svDestroyable->destroyable = this;
+}
+
+void ShDestroyable::Spawn(engine::Vector3 position, engine::Quaternion rotation,
+                          engine::Transform* place) {
+  if (IsDead()) RestoreStats();
+  ShMountable::Spawn(position, rotation, place);
+}
+
+void ShDestroyable::HitEffect(engine::Collider*, DamageIndex, engine::Vector3, engine::Vector3) {
+  // The effect pools belong to the client core, which is not built yet.
+}
+
+void ShDestroyable::ShDie(ShPlayer* attacker) {
+  if (ShManager::isServer) GameEvents::Raise(GameSourceEvent::DestroyableDeath, this, attacker);
+  if (DestroyOnDeath()) Destroy();
+}
+
+void SvDestroyable::Damage(DamageIndex kind, float amount, ShPlayer* attacker,
+                           engine::Collider* collider, engine::Vector3 source,
+                           engine::Vector3 hitPoint) {
+  GameEvents::Raise(GameSourceEvent::DestroyableDamage, entity, kind, amount, attacker, collider,
+                    source, hitPoint);
+}
+
+void SvDestroyable::SvDestroySelf() {
+  GameEvents::Raise(GameSourceEvent::DestroyableDestroySelf, entity);
+}
+
+}  // namespace qw
