@@ -49,8 +49,8 @@ std::vector<DrawItem> CollectDrawList(const Scene& scene) {
     d.scale = t.lossyScale();
     d.model = Matrix4::TRS(d.position, d.rotation, d.scale);
     d.color = mat ? mat->color : Color::White();
-    d.texture = mat && mat->mainTexture && mat->mainTexture->width() > 0 ? mat->mainTexture.get()
-                                                                          : nullptr;
+    d.texture =
+        mat && mat->mainTexture && mat->mainTexture->width() > 0 ? mat->mainTexture.get() : nullptr;
     d.lit = !(mat && Unlit(mat->shader));
     d.transparent = (mat && mat->blendMode != Material::BlendMode::Opaque) || d.color.a < 1;
     out.push_back(d);

@@ -19,64 +19,117 @@ Key KeyFromScancode(SDL_Scancode s) {
   if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
     return static_cast<Key>(static_cast<int>(Key::Numpad1) + (s - SDL_SCANCODE_KP_1));
   switch (s) {
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: return Key::Enter;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_GRAVE: return Key::Backquote;
-    case SDL_SCANCODE_APOSTROPHE: return Key::Quote;
-    case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
-    case SDL_SCANCODE_COMMA: return Key::Comma;
-    case SDL_SCANCODE_PERIOD: return Key::Period;
-    case SDL_SCANCODE_SLASH: return Key::Slash;
-    case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
-    case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
-    case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
-    case SDL_SCANCODE_MINUS: return Key::Minus;
-    case SDL_SCANCODE_EQUALS: return Key::Equals;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_RALT: return Key::RightAlt;
-    case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
-    case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
-    case SDL_SCANCODE_LGUI: return Key::LeftMeta;
-    case SDL_SCANCODE_RGUI: return Key::RightMeta;
-    case SDL_SCANCODE_APPLICATION: return Key::ContextMenu;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_LEFT: return Key::LeftArrow;
-    case SDL_SCANCODE_RIGHT: return Key::RightArrow;
-    case SDL_SCANCODE_UP: return Key::UpArrow;
-    case SDL_SCANCODE_DOWN: return Key::DownArrow;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
-    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-    case SDL_SCANCODE_HOME: return Key::Home;
-    case SDL_SCANCODE_END: return Key::End;
-    case SDL_SCANCODE_INSERT: return Key::Insert;
-    case SDL_SCANCODE_DELETE: return Key::Delete;
-    case SDL_SCANCODE_CAPSLOCK: return Key::CapsLock;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return Key::NumLock;
-    case SDL_SCANCODE_PRINTSCREEN: return Key::PrintScreen;
-    case SDL_SCANCODE_SCROLLLOCK: return Key::ScrollLock;
-    case SDL_SCANCODE_PAUSE: return Key::Pause;
-    case SDL_SCANCODE_KP_ENTER: return Key::NumpadEnter;
-    case SDL_SCANCODE_KP_DIVIDE: return Key::NumpadDivide;
-    case SDL_SCANCODE_KP_MULTIPLY: return Key::NumpadMultiply;
-    case SDL_SCANCODE_KP_PLUS: return Key::NumpadPlus;
-    case SDL_SCANCODE_KP_MINUS: return Key::NumpadMinus;
-    case SDL_SCANCODE_KP_PERIOD: return Key::NumpadPeriod;
-    case SDL_SCANCODE_KP_EQUALS: return Key::NumpadEquals;
-    case SDL_SCANCODE_KP_0: return Key::Numpad0;
-    default: return Key::None;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+      return Key::Enter;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_GRAVE:
+      return Key::Backquote;
+    case SDL_SCANCODE_APOSTROPHE:
+      return Key::Quote;
+    case SDL_SCANCODE_SEMICOLON:
+      return Key::Semicolon;
+    case SDL_SCANCODE_COMMA:
+      return Key::Comma;
+    case SDL_SCANCODE_PERIOD:
+      return Key::Period;
+    case SDL_SCANCODE_SLASH:
+      return Key::Slash;
+    case SDL_SCANCODE_BACKSLASH:
+      return Key::Backslash;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return Key::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return Key::RightBracket;
+    case SDL_SCANCODE_MINUS:
+      return Key::Minus;
+    case SDL_SCANCODE_EQUALS:
+      return Key::Equals;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightCtrl;
+    case SDL_SCANCODE_LGUI:
+      return Key::LeftMeta;
+    case SDL_SCANCODE_RGUI:
+      return Key::RightMeta;
+    case SDL_SCANCODE_APPLICATION:
+      return Key::ContextMenu;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_LEFT:
+      return Key::LeftArrow;
+    case SDL_SCANCODE_RIGHT:
+      return Key::RightArrow;
+    case SDL_SCANCODE_UP:
+      return Key::UpArrow;
+    case SDL_SCANCODE_DOWN:
+      return Key::DownArrow;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_PAGEDOWN:
+      return Key::PageDown;
+    case SDL_SCANCODE_PAGEUP:
+      return Key::PageUp;
+    case SDL_SCANCODE_HOME:
+      return Key::Home;
+    case SDL_SCANCODE_END:
+      return Key::End;
+    case SDL_SCANCODE_INSERT:
+      return Key::Insert;
+    case SDL_SCANCODE_DELETE:
+      return Key::Delete;
+    case SDL_SCANCODE_CAPSLOCK:
+      return Key::CapsLock;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return Key::NumLock;
+    case SDL_SCANCODE_PRINTSCREEN:
+      return Key::PrintScreen;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return Key::ScrollLock;
+    case SDL_SCANCODE_PAUSE:
+      return Key::Pause;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::NumpadEnter;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return Key::NumpadDivide;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return Key::NumpadMultiply;
+    case SDL_SCANCODE_KP_PLUS:
+      return Key::NumpadPlus;
+    case SDL_SCANCODE_KP_MINUS:
+      return Key::NumpadMinus;
+    case SDL_SCANCODE_KP_PERIOD:
+      return Key::NumpadPeriod;
+    case SDL_SCANCODE_KP_EQUALS:
+      return Key::NumpadEquals;
+    case SDL_SCANCODE_KP_0:
+      return Key::Numpad0;
+    default:
+      return Key::None;
   }
 }
 
 int MouseNumber(Uint8 sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 3;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -111,7 +164,9 @@ class SdlWindow final : public Window {
     while (SDL_PollEvent(&e)) {
       if (eventHook) eventHook(&e);
       switch (e.type) {
-        case SDL_QUIT: input.RequestQuit(); break;
+        case SDL_QUIT:
+          input.RequestQuit();
+          break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           input.SetKey(KeyFromScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
@@ -124,8 +179,11 @@ class SdlWindow final : public Window {
           input.MoveMouse({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
                           {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
           break;
-        case SDL_TEXTINPUT: input.AddText(e.text.text); break;
-        default: break;
+        case SDL_TEXTINPUT:
+          input.AddText(e.text.text);
+          break;
+        default:
+          break;
       }
     }
   }

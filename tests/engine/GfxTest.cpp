@@ -63,8 +63,8 @@ TEST(Primitives, EachUnitShapeFillsTheBoxTheTemplatesGiveIt) {
   struct Case {
     const char* name;
     Vector3 size;
-  } cases[] = {{"box", {1, 1, 1}},      {"sphere", {1, 1, 1}}, {"cylinder", {1, 2, 1}},
-               {"capsule", {1, 2, 1}},  {"plane", {10, 0, 10}}, {"quad", {1, 1, 0}}};
+  } cases[] = {{"box", {1, 1, 1}},     {"sphere", {1, 1, 1}},  {"cylinder", {1, 2, 1}},
+               {"capsule", {1, 2, 1}}, {"plane", {10, 0, 10}}, {"quad", {1, 1, 0}}};
   for (const Case& c : cases) {
     auto g = PrimitiveGeometry(c.name);
     ASSERT_TRUE(g) << c.name;
@@ -95,8 +95,9 @@ TEST(HeadlessRenderer, DrawsActiveEnabledRenderersAndSkipsTheNullShader) {
   Scene scene;
   Camera* cam = BuildStreet(scene);
   AddShape(scene, "box", {}, {1, 1, 1}, Color::White())->SetActive(false);
-  AddShape(scene, "box", {}, {1, 1, 1}, Color::White())->GetComponent<MeshRenderer>()->SetEnabled(
-      false);
+  AddShape(scene, "box", {}, {1, 1, 1}, Color::White())
+      ->GetComponent<MeshRenderer>()
+      ->SetEnabled(false);
   AddShape(scene, "box", {}, {1, 1, 1}, Color::White(), Shader::Find(Shader::kNull));
   AddShape(scene, "teapot", {}, {1, 1, 1}, Color::White());  // no such primitive: nothing
   auto renderer = CreateHeadlessRenderer();

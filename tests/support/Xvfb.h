@@ -45,7 +45,8 @@ class Xvfb {
     // The OpenGL libraries keep some memory for the process's life and are
     // unloaded with the window; held loaded, the leak checker can name them
     // (tests/support/LeakSuppressions.cpp) instead of an unknown module.
-    for (const char* lib : {"libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    for (const char* lib :
+         {"libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
       dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   }
   ~Xvfb() {
