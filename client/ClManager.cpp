@@ -67,6 +67,8 @@ bool ClManager::GetConnectAtStartup(std::string& host, uint16_t& port) {
 
 void ClManager::Awake() {
   if (ShManager* sh = Shared()) sh->clManager = this;
+  // Every row is callable from the start; ConnectToServer fills it again.
+  BuildHandlerTable();
   OnCreated();
 }
 
@@ -199,7 +201,9 @@ bool ClManager::HasPermissionClient(PermEnum p) const {
   return i < permissions.size() && permissions[i] == 1;
 }
 
-void ClManager::ReadSettings() { persistentSettings = PersistentSettings::Read(Paths::persistentFile); }
+void ClManager::ReadSettings() {
+  persistentSettings = PersistentSettings::Read(Paths::persistentFile);
+}
 
 void ClManager::WriteSettings() const {
   if (!persistentSettings.Write(Paths::persistentFile))

@@ -182,7 +182,21 @@ class ClManager : public ClientCoreService {
   engine::Routine CacheCheck();
   void ReceivedLevel();
   void ClientMapLoaded();
+  // Replication (handlers/ClManager_Entities.cpp).
+  void AddEntityHandler();
+  void AddEntityArray();
+  void DestroyEntity();
+  void ActivateEntity();
+  void DeactivateEntity();
+  void UpdateSmooth();
+  // One AddEntity record; false when the message must not be read further.
+  bool AddEntityRecord();
 
+ public:
+  // The place the last ActivateEntity named (none at first).
+  engine::Handle<engine::Transform> activateParent;
+
+ private:
   std::array<Handler, kHandlerCount> handler_{};
   bool connected_ = false;
   bool closing_ = false;

@@ -7,6 +7,12 @@ namespace qw {
 void ClManager::BuildHandlerTable() {
   handler_.fill(&ClManager::Unhandled);
   auto set = [this](ClPacket id, Handler h) { handler_[static_cast<size_t>(id)] = h; };
+  set(ClPacket::AddEntity, &ClManager::AddEntityHandler);
+  set(ClPacket::DestroyEntity, &ClManager::DestroyEntity);
+  set(ClPacket::ActivateEntity, &ClManager::ActivateEntity);
+  set(ClPacket::DeactivateEntity, &ClManager::DeactivateEntity);
+  set(ClPacket::AddEntityArray, &ClManager::AddEntityArray);
+  set(ClPacket::UpdateSmooth, &ClManager::UpdateSmooth);
   set(ClPacket::TransferInfo, &ClManager::TransferInfo);
   set(ClPacket::JobData, &ClManager::ProcessJobs);
   set(ClPacket::AssetData, &ClManager::AssetData);

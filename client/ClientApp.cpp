@@ -41,7 +41,8 @@ ClientApp::ClientApp(std::unique_ptr<engine::Window> window,
                      std::unique_ptr<engine::AudioOutput> audio)
     : window_(std::move(window)), audio_(std::move(audio)) {
   gui_ = std::make_unique<engine::Gui>(*window_);
-  renderer_ = window_->hasGraphics() ? engine::CreateGlRenderer() : engine::CreateHeadlessRenderer();
+  renderer_ =
+      window_->hasGraphics() ? engine::CreateGlRenderer() : engine::CreateHeadlessRenderer();
   ClManager::platform().audio = audio_.get();
   ClManager::platform().processStartTime = engine::Time::Get().RealtimeNow();
   SceneManager::SceneLoader() = [this](int) { reload_ = true; };

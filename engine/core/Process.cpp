@@ -16,8 +16,7 @@ bool StartProcess(const std::string& program, const std::vector<std::string>& ar
   for (auto& a : owned) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-    return false;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
   // A higher priority needs rights an ordinary user lacks; it is a wish.
   setpriority(PRIO_PROCESS, static_cast<id_t>(pid), -5);
   return true;

@@ -131,9 +131,12 @@ TEST(InputBindings, AFirstStartStoresEveryDefault) {
     int number;
     bool mouse;
     int touch;
-  } spot[] = {{"Fire", 1, true, 1},          {"Use 1", 3, true, 9},
-              {"Player List", 3, false, -1}, {"Jump", 1, false, 5},
-              {"Cancel", 60, false, 11},     {"Screenshot (in _Data folder)", 68, false, -1},
+  } spot[] = {{"Fire", 1, true, 1},
+              {"Use 1", 3, true, 9},
+              {"Player List", 3, false, -1},
+              {"Jump", 1, false, 5},
+              {"Cancel", 60, false, 11},
+              {"Screenshot (in _Data folder)", 68, false, -1},
               {"Slow / Low Throttle", 53, false, -1}};
   int stored = 0;
   for (const InputDefinition& d : InputDefinitions()) {

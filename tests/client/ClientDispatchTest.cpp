@@ -23,9 +23,7 @@ struct HandServer {
     engine::NetEvent ev;
     while (host->Service(ev) > 0) seen.push_back({ev, {ev.packet.begin(), ev.packet.end()}});
   }
-  const test::Seen* Connected() const {
-    return test::Find(seen, engine::NetEventType::Connect);
-  }
+  const test::Seen* Connected() const { return test::Find(seen, engine::NetEventType::Connect); }
   std::vector<std::vector<uint8_t>> Received() const {
     std::vector<std::vector<uint8_t>> out;
     for (const auto& s : seen)
@@ -132,7 +130,9 @@ TEST(ClientJoinChecks, UntrustedCountsNamesAndSizesEndTheJoinWithClientIssue) {
     std::function<void(HandServer&)> send;
   } cases[] = {
       {"a map hash that walks out of the cache",
-       [&](HandServer& s) { s.Send(ClPacket::TransferInfo, transfer(0, {}, "../../../etc/passwd")); }},
+       [&](HandServer& s) {
+         s.Send(ClPacket::TransferInfo, transfer(0, {}, "../../../etc/passwd"));
+       }},
       {"an upper-case hash",
        [&](HandServer& s) {
          s.Send(ClPacket::TransferInfo, transfer(0, {}, "0123456789ABCDEF0123456789ABCDEF"));

@@ -1,7 +1,6 @@
-#include "client/PersistentSettings.h"
-
 #include <gtest/gtest.h>
 
+#include "client/PersistentSettings.h"
 #include "engine/io/Files.h"
 #include "tests/support/TempDir.h"
 

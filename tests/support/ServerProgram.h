@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,8 +19,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/io/Files.h"
 #include "foundation/Util.h"
@@ -87,13 +86,15 @@ class ServerProgram {
   std::string Log() const { return (dir.path / "out.log").string(); }
   std::string Output() const { return engine::ReadFile(Log()).value_or(""); }
   bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 20s) const {
-    for (auto end = ServerClock::now() + limit; ServerClock::now() < end; std::this_thread::sleep_for(20ms))
+    for (auto end = ServerClock::now() + limit; ServerClock::now() < end;
+         std::this_thread::sleep_for(20ms))
       if (Output().find(text) != std::string::npos) return true;
     return false;
   }
   // The exit code, or none while it still runs after the limit.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit = 20s) {
-    for (auto end = ServerClock::now() + limit; ServerClock::now() < end; std::this_thread::sleep_for(20ms)) {
+    for (auto end = ServerClock::now() + limit; ServerClock::now() < end;
+         std::this_thread::sleep_for(20ms)) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
@@ -115,6 +116,5 @@ class ServerProgram {
  private:
   pid_t pid_ = -1;
 };
-
 
 }  // namespace qw::test
