@@ -63,10 +63,10 @@ struct ClientFixture {
 
   // Starts the client with this fixture's preferences (its manager's
   // creation runs here).
-  ClManager& Start() {
+  ClManager& Start(std::unique_ptr<engine::Window> window = nullptr) {
     ClManager::platform().prefs = &prefs;
-    app = std::make_unique<ClientApp>(engine::CreateHeadlessWindow(640, 480),
-                                      engine::CreateSilentAudio());
+    if (!window) window = engine::CreateHeadlessWindow(640, 480);
+    app = std::make_unique<ClientApp>(std::move(window), engine::CreateSilentAudio());
     return app->clManager();
   }
 
