@@ -108,7 +108,11 @@ void ClManager::OnCreated() {
 }
 
 void ClManager::OnDestroy() {
-  if (ShManager* sh = Shared(); sh && sh->host && !closing_) sh->HostCleanup();
+  // Leaving the game (the window closes): the server hears it at once.
+  ShManager* sh = Shared();
+  if (!sh || !sh->host || closing_) return;
+  if (sh->connection && connected_) sh->host->DisconnectNow(*sh->connection, 0);
+  sh->HostCleanup();
 }
 
 void ClManager::LoadPreferences() {

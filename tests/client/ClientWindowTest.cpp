@@ -45,8 +45,7 @@ TEST(ClientWindow, JoinsTheServerAndDrawsTheDefaultMap) {
   std::filesystem::create_directories(QW_TEST_OUTPUT);
   auto png = engine::EncodePng(frame);
   ASSERT_TRUE(png);
-  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "client_default_map.png",
-                std::ios::binary)
+  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "client_default_map.png", std::ios::binary)
       << *png;
 
   EXPECT_GT(f.app->lastFrame().meshes, 50);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace qw::test {
@@ -37,7 +38,9 @@ class Xvfb {
     }
     close(fds[0]);
     if (got <= 1) return;
-    display_ = ":" + std::string(buf, static_cast<size_t>(got - 1));
+    char name[40];
+    std::snprintf(name, sizeof name, ":%.*s", static_cast<int>(got - 1), buf);
+    display_ = std::string(name);
     if (const char* old = getenv("DISPLAY")) oldDisplay_ = old;
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
