@@ -32,13 +32,14 @@ std::string Settings(uint16_t port, const std::string& map) {
 // A map of n buildings on a grid, in the map file's line form.
 void WriteBigMap(const std::filesystem::path& file, int n) {
   std::ofstream out(file);
-  const int32_t ground = Util::GetPrefabIndex("Ground"), building = Util::GetPrefabIndex("Building");
+  const int32_t ground = Util::GetPrefabIndex("Ground"),
+                building = Util::GetPrefabIndex("Building");
   out << R"({"index":)" << ground
       << R"(,"placeIndex":0,"position":{"x":0,"y":-0.5,"z":0},"rotation":{"x":0,"y":0,"z":0,"w":1},"scale":{"x":2000,"y":1,"z":2000}})"
       << "\n";
   for (int i = 1; i < n; ++i)
-    out << R"({"index":)" << building << R"(,"placeIndex":0,"position":{"x":)" << (i % 316) * 6 - 950
-        << R"(,"y":1,"z":)" << (i / 316) * 6 - 950
+    out << R"({"index":)" << building << R"(,"placeIndex":0,"position":{"x":)"
+        << (i % 316) * 6 - 950 << R"(,"y":1,"z":)" << (i / 316) * 6 - 950
         << R"(},"rotation":{"x":0,"y":0,"z":0,"w":1},"scale":{"x":4,"y":2,"z":4}})"
         << "\n";
 }

@@ -11,9 +11,7 @@
 namespace qw {
 
 void RegisterClientClasses() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  // A class registered already stays as it is.
   RegisterEntityClasses();
   RegisterMapObjectClasses();
 }

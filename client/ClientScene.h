@@ -11,7 +11,7 @@
 
 namespace qw {
 
-// Registers the template classes a client needs (once per process).
+// Registers the template classes a client needs (those not registered yet).
 void RegisterClientClasses();
 
 // Fills an empty scene and returns its client manager.
