@@ -23,6 +23,7 @@
 #include "client/InputButton.h"
 #include "client/PersistentSettings.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/VoiceCodec.h"
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "engine/net/NetHost.h"
@@ -123,7 +124,12 @@ class ClManager : public ClientCoreService {
   std::string BaseURL() const;
   std::string CefUrl() const { return BaseURL() + "/public/cef/"; }
 
-  // Connection.
+  // Connection. The voice codec is made when connecting; none when its
+  // creation failed.
+  std::unique_ptr<engine::VoiceEncoder> encoder;
+  std::unique_ptr<engine::VoiceDecoder> decoder;
+  static constexpr int kVoiceRate = 16000;
+  static constexpr int kVoiceApplication = 2048;  // voice over IP
   void ConnectToServer(const std::string& hostName, uint16_t port) override;
   void DestroyCurrentMenu(const std::string&) override {}
   bool connected() const { return connected_; }

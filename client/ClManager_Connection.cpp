@@ -16,7 +16,10 @@ using engine::Log;
 
 void ClManager::ConnectToServer(const std::string& hostName, uint16_t port) {
   BuildHandlerTable();
-  // The voice codec comes with voice chat.
+  std::string error;
+  encoder = engine::VoiceEncoder::Create(kVoiceRate, 1, kVoiceApplication, error);
+  if (encoder) decoder = engine::VoiceDecoder::Create(kVoiceRate, 1, error);
+  if (!encoder || !decoder) Log::Error("[CLIENT] OPUS Recording library error: {0}", error);
   ShManager* sh = Shared();
   if (!sh) return;
   hostName_ = hostName;

@@ -64,6 +64,7 @@ TEST(ClientConnection, ReadyIsTheFirstMessageAndBadMessagesLeaveTheConnectionUp)
   ASSERT_TRUE(RunWith(f, server, [&] { return !server.Received().empty(); }));
   EXPECT_EQ(server.Received()[0], (std::vector<uint8_t>{0, 0}));  // Ready, a desktop client
   EXPECT_TRUE(m.connected());
+  EXPECT_TRUE(m.encoder && m.decoder);  // the voice codec, made when connecting
 
   server.SendRaw({152});
   server.SendRaw({200});

@@ -6,10 +6,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/VoiceCodec.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Gui.h"
@@ -234,6 +236,35 @@ TEST(GlWindow, DrawsTheStreetAndReadsItBack) {
   // The status window's frame and text darken the sky in the top-left corner.
   Rgb panel = PixelAt(frame, 60, 30);
   EXPECT_LT(panel.b, sky.b - 40) << "the status panel";
+}
+
+}  // namespace
+}  // namespace qw::engine
+
+namespace qw::engine {
+namespace {
+
+TEST(VoiceCodec, AVoiceFrameSurvivesTheRoundTrip) {
+  std::string error;
+  auto enc = VoiceEncoder::Create(16000, 1, 2048, error);
+  auto dec = VoiceDecoder::Create(16000, 1, error);
+  ASSERT_TRUE(enc && dec) << error;
+  std::vector<float> pcm(960);  // 60 ms
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = 0.3f * std::sin(static_cast<float>(i) * 0.2f);
+  std::vector<uint8_t> bytes(960);
+  int n = enc->Encode(pcm, bytes);
+  ASSERT_GT(n, 0);
+  std::vector<float> out(960);
+  EXPECT_EQ(dec->Decode(std::span<const uint8_t>(bytes.data(), static_cast<size_t>(n)), out), 960);
+}
+
+TEST(VoiceCodec, ABadSettingGivesNoCodecAndTheLibrarysReason) {
+  std::string error;
+  EXPECT_EQ(VoiceEncoder::Create(16000, 1, 9999, error), nullptr);
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_EQ(VoiceDecoder::Create(12345, 1, error), nullptr);
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
