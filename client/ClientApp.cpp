@@ -8,6 +8,7 @@
 
 #include "client/ClientScene.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scenes.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
@@ -53,6 +54,7 @@ ClientApp::ClientApp(std::unique_ptr<engine::Window> window,
 ClientApp::~ClientApp() {
   SceneManager::SceneLoader() = nullptr;
   scene_.reset();
+  engine::Scenes::SetActive(nullptr);  // never a scene that is gone
   ClManager::platform() = {};
   renderer_.reset();
   gui_.reset();
@@ -60,6 +62,7 @@ ClientApp::~ClientApp() {
 
 void ClientApp::Rebuild() {
   scene_.reset();
+  engine::Scenes::SetActive(nullptr);
   scene_ = std::make_unique<engine::Scene>("Game", 0);
   loop_.SetScene(scene_.get());
   clManager_ = BuildClientScene(*scene_, &loop_);
