@@ -195,6 +195,12 @@ class ClManager : public ClientCoreService {
   void ActivateEntity();
   void DeactivateEntity();
   void UpdateSmooth();
+  void Relocate();
+  void Spawn();
+  void Restore();
+  // The transform of a place the server names; null (logged) for an index
+  // this client has no place for.
+  engine::Transform* PlaceT(int32_t index) const;
   // One AddEntity record; false when the message must not be read further.
   bool AddEntityRecord();
 

@@ -13,6 +13,11 @@ void ClManager::BuildHandlerTable() {
   set(ClPacket::DeactivateEntity, &ClManager::DeactivateEntity);
   set(ClPacket::AddEntityArray, &ClManager::AddEntityArray);
   set(ClPacket::UpdateSmooth, &ClManager::UpdateSmooth);
+  set(ClPacket::Relocate, &ClManager::Relocate);
+  set(ClPacket::Spawn, &ClManager::Spawn);
+  set(ClPacket::Restore, &ClManager::Restore);
+  // RepositionSelf and Force act on the local player, which this client
+  // does not have yet: they are ignored, as the rules say for that case.
   set(ClPacket::TransferInfo, &ClManager::TransferInfo);
   set(ClPacket::JobData, &ClManager::ProcessJobs);
   set(ClPacket::AssetData, &ClManager::AssetData);

@@ -50,10 +50,7 @@ bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
   r.ReadString();        // video link: video screens come with their part
   e.videoStartTime = r.ReadSingle();
   if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();  // riders: seats come with mounts
-  engine::Transform* t = e.transform();
-  t->SetParent(inPlace ? place : nullptr);
-  t->SetPositionAndRotation(position, rotation);
-  e.gameObject()->SetActive(true);
+  e.Spawn(position, rotation, inPlace ? place : nullptr);
   return true;
 }
 
@@ -148,6 +145,43 @@ void ClManager::DeactivateEntity() {
     e->gameObject()->SetActive(false);
     e->transform()->SetParent(nullptr);
   }
+}
+
+engine::Transform* ClManager::PlaceT(int32_t index) const {
+  SceneManager* sm = SceneMgr();
+  if (!sm || index < 0 || index >= static_cast<int32_t>(sm->places.size())) {
+    Log::Error("[CLIENT] No place {0}", index);
+    return nullptr;
+  }
+  engine::GameObject* o = sm->places[static_cast<size_t>(index)]->object();
+  return o ? o->transform() : nullptr;
+}
+
+void ClManager::Relocate() {
+  MyReader& r = Buffers::reader;
+  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+  if (!e) return;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  e->SetTransform(position, rotation, true);
+}
+
+void ClManager::Spawn() {
+  MyReader& r = Buffers::reader;
+  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+  if (!e) return;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  if (engine::Transform* place = PlaceT(r.ReadInt32())) e->Spawn(position, rotation, place);
+}
+
+void ClManager::Restore() {
+  MyReader& r = Buffers::reader;
+  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+  if (!e) return;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  if (engine::Transform* place = PlaceT(r.ReadInt32())) e->Restore(position, rotation, place);
 }
 
 void ClManager::UpdateSmooth() {

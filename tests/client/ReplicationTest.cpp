@@ -143,6 +143,44 @@ TEST_F(Replication, OnePlaceIsShownAtATime) {
   EXPECT_EQ(m->activateParent.Get(), Place(2)->transform());
 }
 
+TEST_F(Replication, AHiddenEntityStillTakesRelocateSpawnAndRestore) {
+  Deliver(ClPacket::AddEntity, [](MyWriter& w) { Crate(w, 5); });
+  ShEntity* e = EntityCollections::FindByID(5);
+  auto pose = [](MyWriter& w, int32_t id, engine::Vector3 at) {
+    w.WriteInt32(id);
+    w.WriteVector3(at);
+    w.WriteQuaternion(engine::Quaternion::Identity());
+  };
+  Deliver(ClPacket::Relocate, [&](MyWriter& w) { pose(w, 5, {1, 0, 0}); });
+  EXPECT_EQ(e->transform()->position(), (engine::Vector3{1, 0, 0}));
+  Deliver(ClPacket::Spawn, [&](MyWriter& w) {
+    pose(w, 5, {2, 0, 0});
+    w.WriteInt32(1);
+  });
+  EXPECT_TRUE(e->gameObject()->activeSelf());
+  EXPECT_EQ(e->transform()->parent(), Place(1)->transform());
+  Deliver(ClPacket::DeactivateEntity, [](MyWriter& w) { w.WriteInt32(5); });
+  Deliver(ClPacket::Restore, [&](MyWriter& w) {
+    pose(w, 5, {3, 0, 0});
+    w.WriteInt32(2);
+  });
+  EXPECT_TRUE(e->gameObject()->activeSelf());
+  EXPECT_EQ(e->transform()->parent(), Place(2)->transform());
+  EXPECT_EQ(e->transform()->position(), (engine::Vector3{3, 0, 0}));
+  // A place the client has not: nothing moves.
+  engine::LogCapture log;
+  Deliver(ClPacket::Restore, [&](MyWriter& w) {
+    pose(w, 5, {4, 0, 0});
+    w.WriteInt32(99);
+  });
+  EXPECT_EQ(e->transform()->position(), (engine::Vector3{3, 0, 0}));
+  EXPECT_TRUE(log.Contains("[CLIENT] No place 99"));
+  // An ID no entity has: ignored without a word.
+  log.Clear();
+  Deliver(ClPacket::Relocate, [&](MyWriter& w) { pose(w, 77, {9, 9, 9}); });
+  EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST_F(Replication, ASecondEntityUnderALiveIdIsRefused) {
   Deliver(ClPacket::AddEntity, [](MyWriter& w) { Crate(w, 5); });
   ShEntity* first = EntityCollections::FindByID(5);
