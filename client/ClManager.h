@@ -37,6 +37,7 @@
 #include "foundation/Enums.h"
 #include "foundation/SvPacket.h"
 #include "world/ClientCoreService.h"
+#include "world/IncomingFile.h"
 
 namespace qw {
 
@@ -46,10 +47,8 @@ class SceneManager;
 class ClManager : public ClientCoreService {
  public:
   static constexpr int kHandlerCount = static_cast<int>(ClPacket::Max);
-  // What a server may announce as one download: a map stream must fit the
-  // message buffers; an asset pack is held whole in memory.
+  // A map stream must fit the message buffers.
   static constexpr int64_t kMaxMapBytes = 8388608;
-  static constexpr int64_t kMaxAssetBytes = 256 * 1024 * 1024;
   // Single player.
   static constexpr const char* kLocalHost = "127.0.0.1";
   static constexpr uint16_t kLocalPort = 5557;
@@ -102,9 +101,7 @@ class ClManager : public ClientCoreService {
   bool isSecure = false;
   bool cefEnabled = false;
   engine::Json jobs = engine::Json::array();
-  std::optional<std::vector<uint8_t>> assetBuffer;
   int packetCounter = 0;
-  std::vector<std::string> assetKeys;  // the server's packs, in its order
 
   // Role and start-up.
   bool StartAsServer() const;
@@ -182,10 +179,9 @@ class ClManager : public ClientCoreService {
   void AssetData();
   void MapData();
   void FinishedData();
-  // Copies a chunk into the download buffer; false (join ended) when the
+  // Adds a chunk to the file being received; false (join ended) when the
   // chunk does not belong to an announced download or runs past it.
-  bool TakeChunk(std::vector<uint8_t>& buffer, bool firstChunk);
-  engine::Routine CacheCheck();
+  bool TakeChunk();
   void ReceivedLevel();
   void ClientMapLoaded();
   // Replication (handlers/ClManager_Entities.cpp).
@@ -212,8 +208,7 @@ class ClManager : public ClientCoreService {
   std::array<Handler, kHandlerCount> handler_{};
   bool connected_ = false;
   bool closing_ = false;
-  bool downloadAnnounced_ = false;
-  bool mapChunkSeen_ = false;
+  IncomingFile incoming_;
   std::string hostName_;
 };
 

@@ -7,8 +7,10 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "foundation/Util.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/support/ServerProgram.h"
+#include "tests/world/PackFixtures.h"
 #include "world/Place.h"
 #include "world/SceneMap.h"
 
@@ -73,6 +75,29 @@ TEST(ClientJoin, TheMapIsDownloadedIntoTheCacheAndTheNextJoinUsesIt) {
   EXPECT_FALSE(log.Contains("[CLIENT] Downloading"));
   EXPECT_GT(PlacedObjects(), 10);
   EXPECT_EQ(CacheFiles(), files);  // rewritten with the same name
+  f.app.reset();
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+TEST(ClientJoin, AnOfferedPackIsDownloadedRegisteredAndCachedUnderItsKey) {
+  const uint16_t port = test::FreePort(SOCK_DGRAM);
+  ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})");
+  const auto pack = test::PackEntry({{"Lamp", R"({"name": "Lamp"})"}});
+  const auto archive = test::Archive({{"Lamps.WindowsPlayer", pack}});
+  ASSERT_TRUE(
+      server.dir.Write("AssetBundles/Lamps.qwa", std::string(archive.begin(), archive.end())));
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+
+  ClientFixture f({"-connect", "127.0.0.1:" + std::to_string(port)});
+  f.Start();
+  ASSERT_TRUE(f.RunUntil([] { return ShManager::gameStarted; })) << server.Output();
+  const std::string key = Util::GetChecksum(std::span<const uint8_t>(pack));
+  auto cached = engine::ReadFile(std::filesystem::path(Paths::absoluteCachePath) / key);
+  ASSERT_TRUE(cached) << "the pack is cached under its key";
+  EXPECT_EQ(cached->size(), pack.size());
+  EXPECT_EQ(f.app->reloads(), 0);
   f.app.reset();
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
