@@ -35,7 +35,11 @@
 #include "foundation/ClPacket.h"
 #include "foundation/DisconnectTypes.h"
 #include "foundation/Enums.h"
+#include "foundation/HandlerTable.h"
 #include "foundation/SvPacket.h"
+#include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToServer.h"
+#include "foundation/messages/Wire.h"
 #include "world/ClientCoreService.h"
 #include "world/IncomingFile.h"
 
@@ -130,12 +134,19 @@ class ClManager : public ClientCoreService {
   void ConnectToServer(const std::string& hostName, uint16_t port) override;
   void DestroyCurrentMenu(const std::string&) override {}
   bool connected() const { return connected_; }
-  const std::array<Handler, kHandlerCount>& handlers() const { return handler_; }
+  const HandlerTable<ClPacket, Handler>& handlers() const { return handler_; }
   // Sends one request: the id byte, then the fields in order.
   template <class... A>
   void SendToServer(Channel channel, SvPacket packet, const A&... args) {
     if (!BeginSend(packet)) return;
     Buffers::writer.WriteObject(args...);
+    EndSend(channel);
+  }
+  // Sends one message definition.
+  template <msg::SvMessage M>
+  void Send(Channel channel, const M& message) {
+    if (!BeginSend(M::kId)) return;
+    msg::Append(Buffers::writer, message);
     EndSend(channel);
   }
   // Hands the message in the shared reader to its handler; a message that
@@ -170,7 +181,6 @@ class ClManager : public ClientCoreService {
   void EndJoin(DisconnectTypes code, const std::string& reason);
 
   // Handlers (ClManager_Handlers.cpp and ClManager_Join.cpp).
-  void Unhandled() {}
   void ExecuteCSHandler();
   void ExecuteJSHandler();
   void TransferInfo();
@@ -181,7 +191,7 @@ class ClManager : public ClientCoreService {
   void FinishedData();
   // Adds a chunk to the file being received; false (join ended) when the
   // chunk does not belong to an announced download or runs past it.
-  bool TakeChunk();
+  bool TakeChunk(const msg::Bytes& chunk);
   void ReceivedLevel();
   void ClientMapLoaded();
   // Replication (handlers/ClManager_Entities.cpp).
@@ -205,7 +215,7 @@ class ClManager : public ClientCoreService {
   engine::Handle<engine::Transform> activateParent;
 
  private:
-  std::array<Handler, kHandlerCount> handler_{};
+  HandlerTable<ClPacket, Handler> handler_;
   bool connected_ = false;
   bool closing_ = false;
   IncomingFile incoming_;

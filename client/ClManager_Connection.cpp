@@ -58,7 +58,7 @@ engine::Routine ClManager::ClientLoop() {
         ShManager::ConfigurePeer(*sh->host, netEvent.peer);
         SetStatus("Connected to " + hostName_);
         // Not an Android client.
-        SendToServer(Channel::Reliable, SvPacket::Ready, uint8_t{0});
+        Send(Channel::Reliable, msg::sv::Ready{0});
         break;
       case engine::NetEventType::Receive:
         if (Buffers::Receive(netEvent.packet)) Dispatch();
@@ -107,7 +107,7 @@ void ClManager::Dispatch() {
   // A message that does not read or apply is dropped on its own; the
   // connection's other traffic goes on.
   try {
-    (this->*handler_[static_cast<size_t>(k)])();
+    if (const Handler* h = handler_.Find(id)) (this->*(*h))();
   } catch (const std::exception& e) {
     Log::Error("[CLIENT] Dropped {0} message: {1}", ToString(id), e.what());
   }

@@ -5,27 +5,33 @@
 namespace qw {
 
 void ClManager::BuildHandlerTable() {
-  handler_.fill(&ClManager::Unhandled);
-  auto set = [this](ClPacket id, Handler h) { handler_[static_cast<size_t>(id)] = h; };
-  set(ClPacket::AddEntity, &ClManager::AddEntityHandler);
-  set(ClPacket::DestroyEntity, &ClManager::DestroyEntity);
-  set(ClPacket::ActivateEntity, &ClManager::ActivateEntity);
-  set(ClPacket::DeactivateEntity, &ClManager::DeactivateEntity);
-  set(ClPacket::AddEntityArray, &ClManager::AddEntityArray);
-  set(ClPacket::UpdateSmooth, &ClManager::UpdateSmooth);
-  set(ClPacket::Relocate, &ClManager::Relocate);
-  set(ClPacket::Spawn, &ClManager::Spawn);
-  set(ClPacket::Restore, &ClManager::Restore);
+  handler_ = {};
+  handler_.Add({
+      {ClPacket::AddEntity, &ClManager::AddEntityHandler},
+      {ClPacket::DestroyEntity, &ClManager::DestroyEntity},
+      {ClPacket::ActivateEntity, &ClManager::ActivateEntity},
+      {ClPacket::DeactivateEntity, &ClManager::DeactivateEntity},
+      {ClPacket::Relocate, &ClManager::Relocate},
+      {ClPacket::Spawn, &ClManager::Spawn},
+      {ClPacket::AddEntityArray, &ClManager::AddEntityArray},
+      {ClPacket::UpdateSmooth, &ClManager::UpdateSmooth},
+      {ClPacket::Restore, &ClManager::Restore},
+      {ClPacket::TransferInfo, &ClManager::TransferInfo},
+      {ClPacket::JobData, &ClManager::ProcessJobs},
+      {ClPacket::AssetData, &ClManager::AssetData},
+      {ClPacket::MapData, &ClManager::MapData},
+      {ClPacket::FinishedData, &ClManager::FinishedData},
+      {ClPacket::LoadingMenu, &ClManager::LoadingMenu},
+      {ClPacket::ExecuteCS, &ClManager::ExecuteCSHandler},
+      {ClPacket::ExecuteJS, &ClManager::ExecuteJSHandler},
+  });
   // RepositionSelf and Force act on the local player, which this client
-  // does not have yet: they are ignored, as the rules say for that case.
-  set(ClPacket::TransferInfo, &ClManager::TransferInfo);
-  set(ClPacket::JobData, &ClManager::ProcessJobs);
-  set(ClPacket::AssetData, &ClManager::AssetData);
-  set(ClPacket::MapData, &ClManager::MapData);
-  set(ClPacket::FinishedData, &ClManager::FinishedData);
-  set(ClPacket::LoadingMenu, &ClManager::LoadingMenu);
-  set(ClPacket::ExecuteCS, &ClManager::ExecuteCSHandler);
-  set(ClPacket::ExecuteJS, &ClManager::ExecuteJSHandler);
+  // does not have yet: ignored, as the rules say for that case. Every other
+  // message waits for the client part that reads it.
+  for (int i = 0; i < kHandlerCount; ++i)
+    if (!handler_.HasRow(static_cast<ClPacket>(i)))
+      handler_.MarkUnhandled(static_cast<ClPacket>(i));
+  handler_.CheckComplete();
 }
 
 // The client never runs code that a server sends.

@@ -22,41 +22,39 @@ namespace qw {
 using engine::Log;
 
 void ClManager::TransferInfo() {
-  MyReader& r = Buffers::reader;
   SceneManager* sm = SceneMgr();
   if (!sm) return;
-  const int32_t count = r.ReadInt32();
-  // Every key takes at least one byte of the message.
-  if (count < 0 || count > r.Remaining()) {
-    EndJoin(DisconnectTypes::ClientIssue, fmt::format("Invalid asset pack count: {0}", count));
+  msg::cl::TransferInfo m;
+  // A list that does not fit the message ends the join like a bad name.
+  try {
+    msg::Read(Buffers::reader, m);
+  } catch (const std::exception& e) {
+    EndJoin(DisconnectTypes::ClientIssue, std::string("Invalid transfer information: ") + e.what());
     return;
   }
   std::vector<std::string> keys;
-  keys.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) keys.push_back(r.ReadString());
-  const std::string hash = r.ReadString();
-  if (!sm->SetOfferedData(keys, hash)) {
+  keys.reserve(m.assetKeys.size());
+  for (size_t i = 0; i < m.assetKeys.size(); ++i) keys.emplace_back(m.assetKeys[i]);
+  if (!sm->SetOfferedData(keys, m.mapHash.str())) {
     EndJoin(DisconnectTypes::ClientIssue, "Invalid asset pack key or map hash from the server");
     return;
   }
-  httpPort = r.ReadInt32();
-  isSecure = r.ReadBoolean();
-  cefEnabled = r.ReadBoolean();
+  httpPort = m.httpPort;
+  isSecure = m.https;
+  cefEnabled = m.cef;
   screen = Screen::Loading;
   SetStatus("Checking the cache");
   StartRoutine(sm->CacheCheck([this](const std::vector<uint8_t>& flags, bool mapCached) {
-    if (closing_ || !BeginSend(SvPacket::Cache)) return;
-    Buffers::writer.WriteByteArray(flags);
-    Buffers::writer.WriteBoolean(mapCached);
-    EndSend(Channel::Reliable);
+    if (!closing_) Send(Channel::Reliable, msg::sv::Cache{msg::Bytes(flags), mapCached});
   }));
 }
 
 void ClManager::ProcessJobs() {
-  const std::string text = Buffers::reader.ReadString();
+  msg::cl::JobData m;
+  msg::Read(Buffers::reader, m);
   engine::Json list;
   try {
-    list = engine::ParseJson(text, "JobData");
+    list = engine::ParseJson(m.jobs.view(), "JobData");
   } catch (const std::exception& e) {
     Log::Error("[CLIENT] Job data does not parse: {0}", e.what());
     return;
@@ -74,7 +72,9 @@ void ClManager::ProcessJobs() {
 void ClManager::LoadingMenu() {
   SceneManager* sm = SceneMgr();
   if (!sm) return;
-  const int32_t total = Buffers::reader.ReadInt32();
+  msg::cl::LoadingMenu m;
+  msg::Read(Buffers::reader, m);
+  const int32_t total = m.size;
   if (!incoming_.Begin(total)) {
     EndJoin(DisconnectTypes::ClientIssue, fmt::format("Invalid download size: {0}", total));
     return;
@@ -83,10 +83,9 @@ void ClManager::LoadingMenu() {
   SetStatus(fmt::format("Downloading {0} bytes", total));
 }
 
-bool ClManager::TakeChunk() {
+bool ClManager::TakeChunk(const msg::Bytes& chunk) {
   SceneManager* sm = SceneMgr();
-  auto chunk = Buffers::reader.ReadBytesAndSize();
-  if (!chunk) {
+  if (!chunk.valid()) {
     EndJoin(DisconnectTypes::ClientIssue, "Invalid chunk size");
     return false;
   }
@@ -94,18 +93,21 @@ bool ClManager::TakeChunk() {
   if (incoming_.received() == 0)
     packetCounter = 1;
   else if (++packetCounter >= Util::packetLimit)
-    SendToServer(Channel::Reliable, SvPacket::ResetPacketCounter);
-  if (!incoming_.Add(*chunk)) {
+    Send(Channel::Reliable, msg::sv::ResetPacketCounter{});
+  if (!incoming_.Add(chunk.span())) {
     EndJoin(DisconnectTypes::ClientIssue, "A chunk without an announced download or past its size");
     return false;
   }
-  sm->IncrementTransferProgress(static_cast<int>(chunk->size()));
+  sm->IncrementTransferProgress(static_cast<int>(chunk.span().size()));
   return true;
 }
 
 void ClManager::AssetData() {
   SceneManager* sm = SceneMgr();
-  if (!sm || !TakeChunk() || !incoming_.Complete()) return;
+  if (!sm) return;
+  msg::cl::AssetData m;
+  msg::Read(Buffers::reader, m);
+  if (!TakeChunk(m.chunk) || !incoming_.Complete()) return;
   // The pack that completes: the first offered pack not cached, in key order.
   const std::vector<std::string> keys = sm->assetFiles.Keys();
   std::string key;
@@ -127,7 +129,9 @@ void ClManager::MapData() {
     EndJoin(DisconnectTypes::ClientIssue, "The map is larger than the message buffer");
     return;
   }
-  if (!TakeChunk() || !incoming_.Complete()) return;
+  msg::cl::MapData m;
+  msg::Read(Buffers::reader, m);
+  if (!TakeChunk(m.chunk) || !incoming_.Complete()) return;
   SceneMap::Of(*sm).map().mapData = incoming_.Take();
 }
 
@@ -151,7 +155,7 @@ void ClManager::ReceivedLevel() {
         if (!s->StoreMapCache()) Log::Warn("[CLIENT] The map is not cached");
         m.map().mapData.clear();
         m.map().mapData.shrink_to_fit();
-        SendToServer(Channel::Reliable, SvPacket::Loaded);
+        Send(Channel::Reliable, msg::sv::Loaded{});
         ShManager::gameStarted = true;
         screen = Screen::InGame;
         SetStatus("Connected to " + hostName_);

@@ -68,13 +68,13 @@ TEST(ClientConnection, ReadyIsTheFirstMessageAndBadMessagesLeaveTheConnectionUp)
 
   server.SendRaw({152});
   server.SendRaw({200});
-  server.SendRaw({static_cast<uint8_t>(ClPacket::TransferInfo), 1, 0});  // cut short
-  server.SendRaw({static_cast<uint8_t>(ClPacket::ExecuteCS), 0xff});     // a broken text
+  server.SendRaw({static_cast<uint8_t>(ClPacket::LoadingMenu), 1, 0});  // cut short
+  server.SendRaw({static_cast<uint8_t>(ClPacket::ExecuteCS), 0xff});    // a broken text
   server.Send(ClPacket::JobData, [](MyWriter& w) { w.WriteString("[{\"jobName\": \"A\"}, {}]"); });
   ASSERT_TRUE(RunWith(f, server, [&] { return m.jobs.size() == 2; }));
   EXPECT_TRUE(log.Contains("[CLIENT] Invalid packet: Max"));
   EXPECT_TRUE(log.Contains("[CLIENT] Invalid packet: 200"));
-  EXPECT_TRUE(log.Contains("[CLIENT] Dropped TransferInfo message"));
+  EXPECT_TRUE(log.Contains("[CLIENT] Dropped LoadingMenu message"));
   EXPECT_EQ(m.jobs[1]["jobIndex"], 1);
   EXPECT_TRUE(m.connected());
   EXPECT_EQ(f.app->reloads(), 0);
@@ -142,6 +142,10 @@ TEST(ClientJoinChecks, UntrustedCountsNamesAndSizesEndTheJoinWithClientIssue) {
        [&](HandServer& s) { s.Send(ClPacket::TransferInfo, transfer(-1, {}, goodHash)); }},
       {"a pack count beyond the message",
        [&](HandServer& s) { s.Send(ClPacket::TransferInfo, transfer(1000000, {}, goodHash)); }},
+      {"transfer information cut short",
+       [](HandServer& s) {
+         s.SendRaw({static_cast<uint8_t>(ClPacket::TransferInfo), 1, 0});
+       }},
       {"a pack key that is a path",
        [&](HandServer& s) { s.Send(ClPacket::TransferInfo, transfer(1, {"../x"}, goodHash)); }},
       {"a negative download size",
