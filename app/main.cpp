@@ -5,9 +5,12 @@
 #include <csignal>
 #include <cstdio>
 
+#include "client/ClientApp.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scenes.h"
+#include "engine/gfx/Window.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
@@ -70,6 +73,21 @@ int RunServer() {
   svManager->ForceQuit();
 }
 
+// The client: a window, the game scene rebuilt after every disconnection,
+// the world and a plain status line.
+int RunClient() {
+  using namespace qw::engine;
+  std::string error;
+  auto window = OpenWindow(WindowOptions{}, error);
+  if (!window) {
+    Log::Error("[CLIENT] Cannot open a window: {0}", error);
+    return 1;
+  }
+  qw::ClientApp app(std::move(window), OpenAudio());
+  app.Run(stopRequested);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,9 +98,5 @@ int main(int argc, char** argv) {
   InstallStopHandlers();
 
   if (cl.Has("-batchmode")) return RunServer();
-
-  std::fprintf(
-      stderr,
-      "The Quenwick client is not built yet; start with -batchmode for the dedicated server.\n");
-  return 2;
+  return RunClient();
 }

@@ -25,6 +25,7 @@
 #include "foundation/DisconnectTypes.h"
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
+#include "tests/support/ServerProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/world/PackFixtures.h"
 
@@ -36,89 +37,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-uint16_t FreePort(int type) {
-  int s = socket(AF_INET, type, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
-// The program copied into a fresh folder with its shipped data and settings, its
-// per-user folder inside that folder and its output in "out.log".
-class ServerProgram {
- public:
-  explicit ServerProgram(const std::string& settings) {
-    std::filesystem::copy_file(QW_PROGRAM, dir.path / "quenwick");
-    // The shipped data beside it: the default map and its templates.
-    for (const char* folder : {"Maps", "Prefab", "Resources"})
-      if (std::filesystem::exists(std::filesystem::path(QW_RUNTIME_DIR) / folder))
-        std::filesystem::copy(std::filesystem::path(QW_RUNTIME_DIR) / folder, dir.path / folder,
-                              std::filesystem::copy_options::recursive);
-    engine::WriteFileAtomic(dir.path / "settings.json", settings);
-  }
-  ~ServerProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void Start(std::vector<std::string> args = {"-batchmode"}) {
-    std::string program = (dir.path / "quenwick").string();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (!std::string(*e).starts_with("XDG_DATA_HOME=")) env.emplace_back(*e);
-    env.push_back("XDG_DATA_HOME=" + (dir.path / "user").string());
-    std::vector<char*> argv{program.data()}, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string log = Log();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  std::string Log() const { return (dir.path / "out.log").string(); }
-  std::string Output() const { return engine::ReadFile(Log()).value_or(""); }
-  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 20s) const {
-    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(20ms))
-      if (Output().find(text) != std::string::npos) return true;
-    return false;
-  }
-  // The exit code, or none while it still runs after the limit.
-  std::optional<int> WaitForExit(std::chrono::milliseconds limit = 20s) {
-    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-    }
-    return std::nullopt;
-  }
-  void Stop() { kill(pid_, SIGTERM); }
-  // The connect data the server expects: the hash of its version text.
-  uint32_t VersionHash() const {
-    const std::string out = Output(), tag = "[SVR] Game version: ";
-    const auto at = out.find(tag) + tag.size();
-    return static_cast<uint32_t>(Util::GetPrefabIndex(out.substr(at, out.find('\n', at) - at)));
-  }
-
-  test::TempDir dir{"qwserver"};
-
- private:
-  pid_t pid_ = -1;
-};
+using test::FreePort;
+using test::ServerProgram;
 
 // One ENet client connection attempt.
 class Client {

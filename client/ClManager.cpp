@@ -1,0 +1,224 @@
+// The client manager's creation: the role choice, the stored choices, the
+// bindings and sounds, then a connection named on the command line or the
+// main menu.
+#include "client/ClManager.h"
+
+#include "engine/core/CommandLine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/time/Time.h"
+#include "foundation/Paths.h"
+#include "foundation/PrefsKey.h"
+#include "foundation/ServerAddress.h"
+#include "foundation/UtilRandom.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+using engine::Log;
+
+int ClManager::language = 0;
+bool ClManager::fog = false;
+int ClManager::shaderLevel = 0;
+int ClManager::pixelLightCount = 1;
+bool ClManager::alreadyStarted = false;
+
+namespace {
+
+constexpr double kFeedbackAfterSeconds = 2700;
+constexpr float kFeedbackChance = 0.2f;
+constexpr const char* kDefaultTag = "Untagged";
+
+}  // namespace
+
+ClManager::Platform& ClManager::platform() {
+  static Platform p;
+  return p;
+}
+
+engine::Prefs& ClManager::Prefs() const {
+  return platform().prefs ? *platform().prefs : engine::Prefs::Instance();
+}
+
+ShManager* ClManager::Shared() const { return ShManager::Current(); }
+SceneManager* ClManager::SceneMgr() const { return SceneManager::Current(); }
+
+bool ClManager::StartAsServer() const {
+  return startAsServer || engine::CommandLine::Process().Has("-batchmode");
+}
+
+bool ClManager::GetConnectAtStartup(std::string& host, uint16_t& port) {
+  host.clear();
+  port = 0;
+  const auto& args = engine::CommandLine::Process().args();
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "-connect") continue;
+    if (i + 1 >= args.size()) return false;
+    ServerAddress a = ServerAddress::Parse(args[i + 1]);
+    host = a.ip;
+    port = a.port;
+    return true;
+  }
+  return false;
+}
+
+void ClManager::Awake() {
+  if (ShManager* sh = Shared()) sh->clManager = this;
+  // Every row is callable from the start; ConnectToServer fills it again.
+  BuildHandlerTable();
+  OnCreated();
+}
+
+void ClManager::OnCreated() {
+  // The tracer pool belongs to the effect pools, which are not built yet.
+  if (StartAsServer()) {
+    if (ShManager* sh = Shared()) sh->InitializeServer();
+    alreadyStarted = true;
+    return;
+  }
+  ReadSettings();
+  LoadPreferences();
+  CreateBindings();
+  CreateSounds();
+  std::string host;
+  uint16_t port = 0;
+  if (!alreadyStarted && GetConnectAtStartup(host, port)) {
+    if (ShManager* sh = Shared())
+      sh->InitializeClient(host, port);
+    else
+      ConnectToServer(host, port);
+  } else if (SceneManager::disconnectIndex != 0) {
+    ShowGameMessage(DisconnectMessage(SceneManager::disconnectIndex));
+    SceneManager::disconnectIndex = 0;
+    ShowMainMenu();
+  } else {
+    double running = engine::Time::Get().RealtimeNow() - platform().processStartTime;
+    if (Prefs().GetInt(PrefsKey::dontAsk) == 0 && running > kFeedbackAfterSeconds &&
+        Util::RandomValue() < kFeedbackChance) {
+      screen = Screen::FeedbackMenu;
+      SetStatus("Feedback");
+    } else {
+      ShowMainMenu();
+    }
+  }
+  alreadyStarted = true;
+}
+
+void ClManager::OnDestroy() {
+  // Leaving the game (the window closes): the server hears it at once.
+  ShManager* sh = Shared();
+  if (!sh || !sh->host || closing_) return;
+  if (sh->connection && connected_) sh->host->DisconnectNow(*sh->connection, 0);
+  sh->HostCleanup();
+}
+
+void ClManager::LoadPreferences() {
+  engine::Prefs& p = Prefs();
+  profileURL = p.GetString(PrefsKey::profileURL, "");
+  SetFramerateLimit(p.GetInt(PrefsKey::framerateLimit, 30));
+  sensitivity.x = p.GetFloat(PrefsKey::xSensitivity, 0.15f);
+  sensitivity.y = p.GetFloat(PrefsKey::ySensitivity, 0.15f);
+  language = p.GetInt(PrefsKey::language, 0);
+  SetMasterVolume(p.GetFloat(PrefsKey::masterVolume, 0.5f));
+  SetMusicVolume(p.GetFloat(PrefsKey::musicVolume, 0.5f));
+  SetVoiceVolume(p.GetFloat(PrefsKey::voiceVolume, 0.5f));
+  customProfilesVideos = p.GetInt(PrefsKey::customProfilesVideos, 1) != 0;
+  cefAllowed = false;
+  offlineConsole = false;
+  autoaim = p.GetInt(PrefsKey::autoaim, 1) != 0;
+  UpdateFogSetting(p.GetInt(PrefsKey::fog, 0) != 0);
+  if (p.HasKey(PrefsKey::shader)) {
+    shaderLevel = p.GetInt(PrefsKey::shader, 0);
+  } else {
+    shaderLevel = 0;
+    pixelLightCount = 0;
+  }
+}
+
+void ClManager::CreateBindings() {
+  buttonInput.clear();
+  buttonInput.reserve(kInputTypeCount);
+  for (const InputDefinition& d : InputDefinitions()) {
+    buttonInput.emplace_back(d.index, std::string(d.functionName), d.repeat,
+                             static_cast<int>(d.mobileButton), d.mouse, Prefs());
+    buttonInput.back().Load();
+  }
+  Prefs().Save();
+}
+
+void ClManager::CreateSounds() {
+  // Made here: no sound files ship with the game.
+  footsteps[kDefaultTag] = {engine::AudioClip::Noise("Footstep", 0.08f, 0.3f, 7),
+                            engine::AudioClip::Noise("Footstep2", 0.08f, 0.3f, 11)};
+  footsteps["Grass"] = {engine::AudioClip::Noise("GrassStep", 0.12f, 0.2f, 13),
+                        engine::AudioClip::Noise("GrassStep2", 0.12f, 0.2f, 17)};
+  skid[kDefaultTag] = engine::AudioClip::Noise("Skid", 0.6f, 0.3f, 19);
+  skid["Grass"] = engine::AudioClip::Noise("GrassSkid", 0.6f, 0.2f, 23);
+}
+
+void ClManager::ShowMainMenu() {
+  screen = Screen::MainMenu;
+  SetStatus("Main menu: start with -connect IP:PORT to join a server");
+}
+
+void ClManager::SetStatus(std::string text) {
+  Log::Info("[CLIENT] {0}", text);
+  statusLine = std::move(text);
+}
+
+void ClManager::ShowGameMessage(const std::string& text) {
+  gameMessage = text;
+  Log::Info("[CLIENT] {0}", text);
+}
+
+void ClManager::SetFramerateLimit(int value) {
+  framerateLimit = value;
+  if (platform().frameLoop) platform().frameLoop->SetTargetFrameRate(value);
+}
+
+void ClManager::SetMasterVolume(float value) {
+  masterVolume = value;
+  if (platform().audio) platform().audio->SetListenerVolume(value);
+}
+
+void ClManager::SetAllowHUD(bool value) {
+  allowHUD = value;
+  if (hudShown != value) ToggleInterface();
+}
+
+void ClManager::ToggleInterface() {
+  if (hudShown || allowHUD) hudShown = !hudShown;
+}
+
+void ClManager::UpdateFogSetting(bool setting) {
+  fog = setting;
+  SetFog(setting);
+}
+
+void ClManager::SetFog(bool value) { engine::RenderSettings::Current().fog = value && fog; }
+
+bool ClManager::HasPermissionClient(PermEnum p) const {
+  auto i = static_cast<size_t>(p);
+  return i < permissions.size() && permissions[i] == 1;
+}
+
+void ClManager::ReadSettings() {
+  persistentSettings = PersistentSettings::Read(Paths::persistentFile);
+}
+
+void ClManager::WriteSettings() const {
+  if (!persistentSettings.Write(Paths::persistentFile))
+    Log::Warn("[CLIENT] Cannot write {0}", Paths::persistentFile);
+}
+
+std::string ClManager::BaseURL() const {
+  std::string ip;
+  if (ShManager* sh = Shared(); sh && sh->host && sh->connection)
+    ip = sh->host->Address(*sh->connection);
+  return fmt::format("{0}://{1}:{2}", isSecure ? "https" : "http", ip, httpPort);
+}
+
+}  // namespace qw

@@ -1,0 +1,225 @@
+// The client's single manager, one per game scene: the role choice at its
+// creation, the stored choices and the 43 input bindings, the one link to
+// one server (handler table, client loop, SendToServer), the join with the
+// map download and its per-user cache, and the single-player launch.
+// Every disconnection reloads the game scene with its code; the next
+// manager shows that code's text. Menus come with the client interface;
+// until then the manager keeps a plain status line that the program shows.
+// Main thread only.
+//
+// Connection states:
+//   no host --ConnectToServer--> connecting --connect event--> connected
+//   connecting/connected --disconnect, time-out, refused join--> closed
+//   closed: host cleaned up, ReloadGame(code); never reopened.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/InputButton.h"
+#include "client/PersistentSettings.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/VoiceCodec.h"
+#include "engine/io/Json.h"
+#include "engine/math/Vector.h"
+#include "engine/net/NetHost.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/time/FrameLoop.h"
+#include "engine/time/Routine.h"
+#include "foundation/Buffers.h"
+#include "foundation/Channel.h"
+#include "foundation/ClPacket.h"
+#include "foundation/DisconnectTypes.h"
+#include "foundation/Enums.h"
+#include "foundation/HandlerTable.h"
+#include "foundation/SvPacket.h"
+#include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToServer.h"
+#include "foundation/messages/Wire.h"
+#include "world/ClientCoreService.h"
+#include "world/IncomingFile.h"
+
+namespace qw {
+
+class ShManager;
+class SceneManager;
+
+class ClManager : public ClientCoreService {
+ public:
+  static constexpr int kHandlerCount = static_cast<int>(ClPacket::Max);
+  // A map stream must fit the message buffers.
+  static constexpr int64_t kMaxMapBytes = 8388608;
+  // Single player.
+  static constexpr const char* kLocalHost = "127.0.0.1";
+  static constexpr uint16_t kLocalPort = 5557;
+  static constexpr float kSinglePlayerPoll = 0.1f;
+  static constexpr float kSinglePlayerDeadline = 120;
+
+  using Handler = void (ClManager::*)();
+
+  // Where the manager reaches the program's parts; set before it is created
+  // (the program, or a test). Null parts are skipped.
+  struct Platform {
+    engine::Prefs* prefs = nullptr;  // null: the process-wide store
+    engine::FrameLoop* frameLoop = nullptr;
+    engine::AudioOutput* audio = nullptr;
+    double processStartTime = 0;  // engine real time
+  };
+  static Platform& platform();
+
+  // Fields given their first value at creation.
+  bool startAsServer = false;
+  PersistentSettings persistentSettings;
+  std::string profileURL;
+  int framerateLimit = 30;
+  engine::Vector2 sensitivity{0.15f, 0.15f};
+  static int language;  // index into the language table
+  float masterVolume = 0.5f, musicVolume = 0.5f, voiceVolume = 0.5f;
+  bool customProfilesVideos = true;
+  bool cefAllowed = false, offlineConsole = false;
+  bool autoaim = true;
+  static bool fog;
+  static int shaderLevel;
+  static int pixelLightCount;
+  bool allowHUD = true;
+  bool hudShown = false;
+  std::vector<InputButton> buttonInput;
+  // Surface tag -> clips; the default (untagged) surface is "Untagged".
+  std::map<std::string, std::vector<std::shared_ptr<const engine::AudioClip>>> footsteps;
+  std::map<std::string, std::shared_ptr<const engine::AudioClip>> skid;
+  std::vector<uint8_t> permissions;
+  static bool alreadyStarted;
+
+  // What the player sees until the menus exist: the open screen and a line.
+  enum class Screen { None, MainMenu, FeedbackMenu, Connecting, Loading, InGame };
+  Screen screen = Screen::None;
+  std::string statusLine;
+  std::string gameMessage;  // the last game message shown
+
+  // Join state.
+  int httpPort = 0;
+  bool isSecure = false;
+  bool cefEnabled = false;
+  engine::Json jobs = engine::Json::array();
+  int packetCounter = 0;
+
+  // Role and start-up.
+  bool StartAsServer() const;
+  static bool GetConnectAtStartup(std::string& host, uint16_t& port);
+  void SetFramerateLimit(int value);
+  void SetMasterVolume(float value);
+  void SetMusicVolume(float value) { musicVolume = value; }
+  void SetVoiceVolume(float value) { voiceVolume = value; }
+  void SetAllowHUD(bool value);
+  void ToggleInterface();
+  static void UpdateFogSetting(bool setting);
+  static void SetFog(bool value);
+  static bool Fog() { return fog; }
+  bool HasPermissionClient(PermEnum p) const;
+  void ReadSettings();
+  void WriteSettings() const;
+  std::string BaseURL() const;
+  std::string CefUrl() const { return BaseURL() + "/public/cef/"; }
+
+  // Connection. The voice codec is made when connecting; none when its
+  // creation failed.
+  std::unique_ptr<engine::VoiceEncoder> encoder;
+  std::unique_ptr<engine::VoiceDecoder> decoder;
+  static constexpr int kVoiceRate = 16000;
+  static constexpr int kVoiceApplication = 2048;  // voice over IP
+  void ConnectToServer(const std::string& hostName, uint16_t port) override;
+  void DestroyCurrentMenu(const std::string&) override {}
+  bool connected() const { return connected_; }
+  const HandlerTable<ClPacket, Handler>& handlers() const { return handler_; }
+  // Sends one request: the id byte, then the fields in order.
+  template <class... A>
+  void SendToServer(Channel channel, SvPacket packet, const A&... args) {
+    if (!BeginSend(packet)) return;
+    Buffers::writer.WriteObject(args...);
+    EndSend(channel);
+  }
+  // Sends one message definition.
+  template <msg::SvMessage M>
+  void Send(Channel channel, const M& message) {
+    if (!BeginSend(M::kId)) return;
+    msg::Append(Buffers::writer, message);
+    EndSend(channel);
+  }
+  // Hands the message in the shared reader to its handler; a message that
+  // fails to read or to apply is logged and dropped.
+  void Dispatch();
+
+  // Single player: starts the local server and connects once it serves.
+  engine::Routine ConnectOfflineModeDelay(std::string map);
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void OnCreated();
+  void LoadPreferences();
+  void CreateBindings();
+  void CreateSounds();
+  void ShowMainMenu();
+  void ShowGameMessage(const std::string& text);
+  // The status line, also logged.
+  void SetStatus(std::string text);
+  ShManager* Shared() const;
+  SceneManager* SceneMgr() const;
+  engine::Prefs& Prefs() const;
+
+  bool BeginSend(SvPacket packet);
+  void EndSend(Channel channel);
+  engine::Routine ClientLoop();
+  void BuildHandlerTable();
+  // Ends the join: cleans the host up and reloads with the code.
+  void EndJoin(DisconnectTypes code, const std::string& reason);
+
+  // Handlers (ClManager_Handlers.cpp and ClManager_Join.cpp).
+  void ExecuteCSHandler();
+  void ExecuteJSHandler();
+  void TransferInfo();
+  void ProcessJobs();
+  void LoadingMenu();
+  void AssetData();
+  void MapData();
+  void FinishedData();
+  // Adds a chunk to the file being received; false (join ended) when the
+  // chunk does not belong to an announced download or runs past it.
+  bool TakeChunk(const msg::Bytes& chunk);
+  void ReceivedLevel();
+  void ClientMapLoaded();
+  // Replication (handlers/ClManager_Entities.cpp).
+  void AddEntityHandler();
+  void AddEntityArray();
+  void DestroyEntity();
+  void ActivateEntity();
+  void DeactivateEntity();
+  void UpdateSmooth();
+  void Relocate();
+  void Spawn();
+  void Restore();
+  // The transform of a place the server names; null (logged) for an index
+  // this client has no place for.
+  engine::Transform* PlaceT(int32_t index) const;
+  // One AddEntity record; false when the message must not be read further.
+  bool AddEntityRecord();
+
+ public:
+  // The place the last ActivateEntity named (none at first).
+  engine::Handle<engine::Transform> activateParent;
+
+ private:
+  HandlerTable<ClPacket, Handler> handler_;
+  bool connected_ = false;
+  bool closing_ = false;
+  IncomingFile incoming_;
+  std::string hostName_;
+};
+
+}  // namespace qw

@@ -1,0 +1,41 @@
+// The handler table: row k handles server message k. The handlers of the
+// messages whose client parts are not built yet leave them unread.
+#include "client/ClManager.h"
+
+namespace qw {
+
+void ClManager::BuildHandlerTable() {
+  handler_ = {};
+  handler_.Add({
+      {ClPacket::AddEntity, &ClManager::AddEntityHandler},
+      {ClPacket::DestroyEntity, &ClManager::DestroyEntity},
+      {ClPacket::ActivateEntity, &ClManager::ActivateEntity},
+      {ClPacket::DeactivateEntity, &ClManager::DeactivateEntity},
+      {ClPacket::Relocate, &ClManager::Relocate},
+      {ClPacket::Spawn, &ClManager::Spawn},
+      {ClPacket::AddEntityArray, &ClManager::AddEntityArray},
+      {ClPacket::UpdateSmooth, &ClManager::UpdateSmooth},
+      {ClPacket::Restore, &ClManager::Restore},
+      {ClPacket::TransferInfo, &ClManager::TransferInfo},
+      {ClPacket::JobData, &ClManager::ProcessJobs},
+      {ClPacket::AssetData, &ClManager::AssetData},
+      {ClPacket::MapData, &ClManager::MapData},
+      {ClPacket::FinishedData, &ClManager::FinishedData},
+      {ClPacket::LoadingMenu, &ClManager::LoadingMenu},
+      {ClPacket::ExecuteCS, &ClManager::ExecuteCSHandler},
+      {ClPacket::ExecuteJS, &ClManager::ExecuteJSHandler},
+  });
+  // RepositionSelf and Force act on the local player, which this client
+  // does not have yet: ignored, as the rules say for that case. Every other
+  // message waits for the client part that reads it.
+  for (int i = 0; i < kHandlerCount; ++i)
+    if (!handler_.HasRow(static_cast<ClPacket>(i)))
+      handler_.MarkUnhandled(static_cast<ClPacket>(i));
+  handler_.CheckComplete();
+}
+
+// The client never runs code that a server sends.
+void ClManager::ExecuteCSHandler() { Buffers::reader.ReadString(); }
+void ClManager::ExecuteJSHandler() { Buffers::reader.ReadString(); }
+
+}  // namespace qw

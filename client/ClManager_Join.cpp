@@ -1,0 +1,177 @@
+// The client's half of the join: the transfer information, the cache
+// check, the downloads in chunks with their acknowledgements, the map
+// build and Loaded, over the scene manager's pack and cache services
+// (docs/asset-packs.md). The server may be anyone's: every count, size,
+// chunk and name it sends is checked before use; the scene manager takes
+// a name for a cache file only as 32 lower-case hex digits.
+#include <filesystem>
+
+#include "client/ClManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "foundation/Paths.h"
+#include "foundation/Util.h"
+#include "world/Place.h"
+#include "world/SceneManager.h"
+#include "world/SceneMap.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+using engine::Log;
+
+void ClManager::TransferInfo() {
+  SceneManager* sm = SceneMgr();
+  if (!sm) return;
+  msg::cl::TransferInfo m;
+  // A list that does not fit the message ends the join like a bad name.
+  try {
+    msg::Read(Buffers::reader, m);
+  } catch (const std::exception& e) {
+    EndJoin(DisconnectTypes::ClientIssue, std::string("Invalid transfer information: ") + e.what());
+    return;
+  }
+  std::vector<std::string> keys;
+  keys.reserve(m.assetKeys.size());
+  for (size_t i = 0; i < m.assetKeys.size(); ++i) keys.emplace_back(m.assetKeys[i]);
+  if (!sm->SetOfferedData(keys, m.mapHash.str())) {
+    EndJoin(DisconnectTypes::ClientIssue, "Invalid asset pack key or map hash from the server");
+    return;
+  }
+  httpPort = m.httpPort;
+  isSecure = m.https;
+  cefEnabled = m.cef;
+  screen = Screen::Loading;
+  SetStatus("Checking the cache");
+  StartRoutine(sm->CacheCheck([this](const std::vector<uint8_t>& flags, bool mapCached) {
+    if (!closing_) Send(Channel::Reliable, msg::sv::Cache{msg::Bytes(flags), mapCached});
+  }));
+}
+
+void ClManager::ProcessJobs() {
+  msg::cl::JobData m;
+  msg::Read(Buffers::reader, m);
+  engine::Json list;
+  try {
+    list = engine::ParseJson(m.jobs.view(), "JobData");
+  } catch (const std::exception& e) {
+    Log::Error("[CLIENT] Job data does not parse: {0}", e.what());
+    return;
+  }
+  if (!list.is_array()) {
+    Log::Error("[CLIENT] Job data is not a list");
+    return;
+  }
+  int index = 0;
+  for (auto& job : list)
+    if (job.is_object()) job["jobIndex"] = index++;
+  jobs = std::move(list);
+}
+
+void ClManager::LoadingMenu() {
+  SceneManager* sm = SceneMgr();
+  if (!sm) return;
+  msg::cl::LoadingMenu m;
+  msg::Read(Buffers::reader, m);
+  const int32_t total = m.size;
+  if (!incoming_.Begin(total)) {
+    EndJoin(DisconnectTypes::ClientIssue, fmt::format("Invalid download size: {0}", total));
+    return;
+  }
+  sm->ResetLoadingWindow(total);
+  SetStatus(fmt::format("Downloading {0} bytes", total));
+}
+
+bool ClManager::TakeChunk(const msg::Bytes& chunk) {
+  SceneManager* sm = SceneMgr();
+  if (!chunk.valid()) {
+    EndJoin(DisconnectTypes::ClientIssue, "Invalid chunk size");
+    return false;
+  }
+  // The 32nd chunk of a file and every one after it are acknowledged.
+  if (incoming_.received() == 0)
+    packetCounter = 1;
+  else if (++packetCounter >= Util::packetLimit)
+    Send(Channel::Reliable, msg::sv::ResetPacketCounter{});
+  if (!incoming_.Add(chunk.span())) {
+    EndJoin(DisconnectTypes::ClientIssue, "A chunk without an announced download or past its size");
+    return false;
+  }
+  sm->IncrementTransferProgress(static_cast<int>(chunk.span().size()));
+  return true;
+}
+
+void ClManager::AssetData() {
+  SceneManager* sm = SceneMgr();
+  if (!sm) return;
+  msg::cl::AssetData m;
+  msg::Read(Buffers::reader, m);
+  if (!TakeChunk(m.chunk) || !incoming_.Complete()) return;
+  // The pack that completes: the first offered pack not cached, in key order.
+  const std::vector<std::string> keys = sm->assetFiles.Keys();
+  std::string key;
+  for (size_t i = 0; i < keys.size() && i < sm->assetCacheExists.size(); ++i)
+    if (sm->assetCacheExists[i] == 0) {
+      key = keys[i];
+      sm->assetCacheExists[i] = 1;
+      break;
+    }
+  std::vector<uint8_t> bytes = incoming_.Take();
+  if (key.empty() || !sm->AddDownloadedPack(bytes, key))
+    EndJoin(DisconnectTypes::Incompatible, "AssetBundle Null");
+}
+
+void ClManager::MapData() {
+  SceneManager* sm = SceneMgr();
+  if (!sm) return;
+  if (incoming_.size() > static_cast<size_t>(kMaxMapBytes)) {
+    EndJoin(DisconnectTypes::ClientIssue, "The map is larger than the message buffer");
+    return;
+  }
+  msg::cl::MapData m;
+  msg::Read(Buffers::reader, m);
+  if (!TakeChunk(m.chunk) || !incoming_.Complete()) return;
+  SceneMap::Of(*sm).map().mapData = incoming_.Take();
+}
+
+void ClManager::FinishedData() {
+  if (SceneManager* sm = SceneMgr()) sm->FinishCustomAssets();
+  ReceivedLevel();
+}
+
+void ClManager::ReceivedLevel() {
+  SceneManager* sm = SceneMgr();
+  if (!sm) return;
+  SceneMap& map = SceneMap::Of(*sm);
+  sm->ResetLoadingWindow(static_cast<int>(map.map().mapData.size()));
+  SetStatus("Building the map");
+  map.BuildMap(
+      [this] {
+        SceneManager* s = SceneMgr();
+        SceneMap& m = SceneMap::Of(*s);
+        ClientMapLoaded();
+        // Only a stream that is what its name says goes into the cache.
+        if (!s->StoreMapCache()) Log::Warn("[CLIENT] The map is not cached");
+        m.map().mapData.clear();
+        m.map().mapData.shrink_to_fit();
+        Send(Channel::Reliable, msg::sv::Loaded{});
+        ShManager::gameStarted = true;
+        screen = Screen::InGame;
+        SetStatus("Connected to " + hostName_);
+      },
+      [this](const std::string& error) {
+        EndJoin(DisconnectTypes::ClientIssue, "The map does not build: " + error);
+      });
+}
+
+void ClManager::ClientMapLoaded() {
+  SceneManager* sm = SceneMgr();
+  sm->BuildPlaces();
+  sm->SetInterior(0);
+  // The minimap and the environment display come with the interface and
+  // the environment; the exterior stays hidden until ActivateEntity.
+  if (engine::Transform* exterior = sm->ExteriorT()) exterior->gameObject()->SetActive(false);
+}
+
+}  // namespace qw

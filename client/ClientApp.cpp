@@ -1,0 +1,121 @@
+#include "client/ClientApp.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "client/ClientScene.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scenes.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/Time.h"
+#include "world/SceneManager.h"
+
+namespace qw {
+
+namespace {
+constexpr const char* kCameraName = "Overview Camera";
+}
+
+void PlaceOverviewCamera(engine::Transform& camera, const engine::Scene& scene) {
+  using namespace engine;
+  Bounds world;
+  bool any = false;
+  for (auto* r : scene.FindObjectsOfType<MeshRenderer>()) {
+    Bounds b = r->bounds();
+    if (!any)
+      world = b;
+    else
+      world.Encapsulate(b);
+    any = true;
+  }
+  float size = any ? std::max({world.size.x, world.size.z, 10.0f}) : 100;
+  Vector3 centre = any ? world.center : Vector3{};
+  camera.SetLocalPosition(centre + Vector3{0, size * 0.3f, -size * 0.55f});
+  camera.SetLocalRotation(Quaternion::Euler(28, 0, 0));
+}
+
+ClientApp::ClientApp(std::unique_ptr<engine::Window> window,
+                     std::unique_ptr<engine::AudioOutput> audio)
+    : window_(std::move(window)), audio_(std::move(audio)) {
+  gui_ = std::make_unique<engine::Gui>(*window_);
+  renderer_ =
+      window_->hasGraphics() ? engine::CreateGlRenderer() : engine::CreateHeadlessRenderer();
+  ClManager::platform().audio = audio_.get();
+  ClManager::platform().processStartTime = engine::Time::Get().RealtimeNow();
+  SceneManager::SceneLoader() = [this](int) { reload_ = true; };
+  Rebuild();
+  lastFrame_ = engine::Time::Get().RealtimeNow();
+}
+
+ClientApp::~ClientApp() {
+  SceneManager::SceneLoader() = nullptr;
+  scene_.reset();
+  engine::Scenes::SetActive(nullptr);  // never a scene that is gone
+  ClManager::platform() = {};
+  renderer_.reset();
+  gui_.reset();
+}
+
+void ClientApp::Rebuild() {
+  scene_.reset();
+  engine::Scenes::SetActive(nullptr);
+  scene_ = std::make_unique<engine::Scene>("Game", 0);
+  loop_.SetScene(scene_.get());
+  clManager_ = BuildClientScene(*scene_, &loop_);
+  engine::GameObject* cam = scene_->CreateObject(kCameraName);
+  cam->AddComponent<engine::Camera>()->farClipPlane = 3000;
+}
+
+bool ClientApp::Frame() {
+  window_->PollEvents(input_);
+  if (input_.quitRequested()) return false;
+  loop_.Tick();
+  if (reload_) {
+    reload_ = false;
+    ++reloads_;
+    Rebuild();
+  }
+  engine::GameObject* cam = scene_->Find(kCameraName);
+  PlaceOverviewCamera(*cam->transform(), *scene_);
+  stats_ = renderer_->Render(*scene_, *cam->GetComponent<engine::Camera>(), window_->width(),
+                             window_->height(), engine::RenderSettings::Current());
+  DrawStatus();
+  if (audio_) audio_->Update();
+  return true;
+}
+
+void ClientApp::DrawStatus() {
+  double now = engine::Time::Get().RealtimeNow();
+  gui_->NewFrame(static_cast<float>(now - lastFrame_));
+  lastFrame_ = now;
+  ImGui::SetNextWindowPos({8, 8});
+  ImGui::SetNextWindowSize({520, 0});
+  ImGui::SetNextWindowBgAlpha(0.6f);
+  ImGui::Begin("Status", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs);
+  ImGui::TextUnformatted(clManager_->statusLine.c_str());
+  if (!clManager_->gameMessage.empty()) ImGui::TextUnformatted(clManager_->gameMessage.c_str());
+  ImGui::End();
+  gui_->Render();
+}
+
+void ClientApp::Run(const std::atomic<bool>& stop) {
+  using clock = std::chrono::steady_clock;
+  auto next = clock::now();
+  while (!stop.load()) {
+    if (!Frame()) break;
+    window_->SwapBuffers();
+    // The frame-rate limit of the settings paces the frames.
+    int fps = loop_.targetFrameRate();
+    if (fps <= 0) continue;
+    next += std::chrono::nanoseconds(1000000000LL / fps);
+    auto now = clock::now();
+    if (next < now - std::chrono::milliseconds(200)) next = now;
+    std::this_thread::sleep_until(next);
+  }
+}
+
+}  // namespace qw

@@ -1,0 +1,64 @@
+// The client program's frame: the window's events, one tick of the frame
+// loop, the game scene rebuilt after a disconnection (between frames, never
+// inside the routine that asked), the world drawn through an overview
+// camera, and a plain status line drawn by the interface layer's library.
+// The program runs it until the window closes; the window test runs a few
+// frames and reads the picture back. Main thread only.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "client/ClManager.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/Gui.h"
+#include "engine/gfx/SceneRenderer.h"
+#include "engine/gfx/Window.h"
+#include "engine/time/FrameLoop.h"
+
+namespace qw {
+
+class ClientApp {
+ public:
+  // Takes the window (real or headless) and the sound output.
+  ClientApp(std::unique_ptr<engine::Window> window, std::unique_ptr<engine::AudioOutput> audio);
+  ~ClientApp();
+  ClientApp(const ClientApp&) = delete;
+  ClientApp& operator=(const ClientApp&) = delete;
+
+  // One frame; false once the window was closed.
+  bool Frame();
+  // Frames until stop is set or the window closes.
+  void Run(const std::atomic<bool>& stop);
+
+  ClManager& clManager() const { return *clManager_; }
+  engine::Scene& scene() const { return *scene_; }
+  engine::Window& window() const { return *window_; }
+  engine::FrameLoop& loop() { return loop_; }
+  const engine::FrameStats& lastFrame() const { return stats_; }
+  int reloads() const { return reloads_; }
+
+ private:
+  void Rebuild();
+  void DrawStatus();
+
+  std::unique_ptr<engine::Window> window_;
+  std::unique_ptr<engine::AudioOutput> audio_;
+  std::unique_ptr<engine::Gui> gui_;
+  std::unique_ptr<engine::SceneRenderer> renderer_;
+  std::unique_ptr<engine::Scene> scene_;
+  engine::FrameLoop loop_{nullptr};
+  ClManager* clManager_ = nullptr;
+  engine::InputState input_;
+  engine::FrameStats stats_;
+  bool reload_ = false;
+  int reloads_ = 0;
+  double lastFrame_ = 0;
+};
+
+// Places the camera over the visible world, looking down at it from the
+// south (the view until the interface's main camera exists).
+void PlaceOverviewCamera(engine::Transform& camera, const engine::Scene& scene);
+
+}  // namespace qw

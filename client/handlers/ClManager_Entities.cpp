@@ -1,0 +1,197 @@
+// Replication: entities created, shown, hidden and destroyed as the server
+// says. A record carries no length, so the client must know the entity's
+// class to read it; a record of a class whose client part is not built yet
+// ends the message with a log line instead of being misread. Indices and
+// IDs from the server are checked before use.
+#include "client/ClManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShEntity.h"
+#include "entities/core/ShMountable.h"
+#include "entities/core/ShPlayer.h"
+#include "world/Place.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+using engine::Log;
+
+namespace {
+
+// Bytes of an UpdateSmooth pose: position and rotation.
+constexpr size_t kPoseBytes = 28;
+
+// The class data of AddEntity, base level first; false when the entity's
+// class reads fields this client cannot read yet.
+bool ReadClassData(ShEntity& e, MyReader& r) {
+  if (dynamic_cast<ShPlayer*>(&e)) return false;
+  const std::string actions = r.ReadString();
+  e.dynamicActions.clear();
+  try {
+    engine::Json j = engine::ParseJson(actions, "dynamic actions");
+    if (j.is_object())
+      for (auto& [event, label] : j.items())
+        if (label.is_string()) e.dynamicActions[event] = label.get<std::string>();
+  } catch (const std::exception&) {
+    Log::Warn("[CLIENT] Dynamic actions of {0} do not parse", e.ID);
+  }
+  return true;
+}
+
+// The activation record, base level first; false when unreadable.
+bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
+  if (dynamic_cast<ShPlayer*>(&e)) return false;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  const bool inPlace = r.ReadBoolean();
+  r.ReadBytesAndSize();  // animator parameters: the animator comes with its part
+  r.ReadString();        // video link: video screens come with their part
+  e.videoStartTime = r.ReadSingle();
+  if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();  // riders: seats come with mounts
+  e.Spawn(position, rotation, inPlace ? place : nullptr);
+  return true;
+}
+
+}  // namespace
+
+void ClManager::AddEntityHandler() { AddEntityRecord(); }
+
+void ClManager::AddEntityArray() {
+  MyReader& r = Buffers::reader;
+  while (r.Position() < r.Length())
+    if (!AddEntityRecord()) return;
+}
+
+bool ClManager::AddEntityRecord() {
+  MyReader& r = Buffers::reader;
+  SceneManager* sm = SceneMgr();
+  const int32_t index = r.ReadInt32();
+  auto t = sm ? sm->GetEntity(index) : nullptr;
+  if (!t) {
+    EndJoin(DisconnectTypes::Incompatible, "Server using an unsupported AssetBundle");
+    return false;
+  }
+  const int32_t id = r.ReadInt32();
+  // One entity per ID: a second one under a live ID would take its place.
+  if (EntityCollections::FindByID(id)) {
+    Log::Error("[CLIENT] Entity ID already in use: {0}", id);
+    return false;
+  }
+  engine::GameObject* o = sm->Instantiate(t, nullptr, {}, engine::Quaternion::Identity());
+  ShEntity* e = o ? o->GetComponent<ShEntity>() : nullptr;
+  if (!e) {
+    if (o) o->scene()->Destroy(o);
+    Log::Error("[CLIENT] Cannot build entity {0} of {1}", id, t->name());
+    return false;
+  }
+  o->SetName(t->name());
+  e->PreInitialize(id, Shared(), this);
+  if (!ReadClassData(*e, r)) {
+    o->scene()->Destroy(o);
+    Log::Error("[CLIENT] Cannot read the data of {0} yet", t->name());
+    return false;
+  }
+  e->Initialize();
+  return true;
+}
+
+void ClManager::DestroyEntity() {
+  if (ShEntity* e = EntityCollections::FindByID(Buffers::reader.ReadInt32())) e->Destroy();
+}
+
+void ClManager::ActivateEntity() {
+  MyReader& r = Buffers::reader;
+  SceneManager* sm = SceneMgr();
+  if (!sm) return;
+  const int32_t placeIndex = r.ReadInt32();
+  if (placeIndex < 0 || placeIndex >= static_cast<int32_t>(sm->places.size())) {
+    Log::Error("[CLIENT] Activate entity in no place: {0}", placeIndex);
+    return;
+  }
+  engine::Transform* old = activateParent.Get();
+  engine::GameObject* placeObject = sm->places[static_cast<size_t>(placeIndex)]->object();
+  if (!placeObject) return;
+  engine::Transform* place = placeObject->transform();
+  activateParent = place;
+  place->gameObject()->SetActive(true);
+  // One place is shown at a time: the one the player is in.
+  if (old && old != place) old->gameObject()->SetActive(false);
+  while (r.Position() < r.Length()) {
+    const int32_t id = r.ReadInt32();
+    ShEntity* e = EntityCollections::FindByID(id);
+    if (!e) {
+      Log::Error("[CLIENT] Activate entity not found: {0}", id);
+      return;
+    }
+    if (!ReadActivation(*e, r, place)) {
+      Log::Error("[CLIENT] Cannot read the activation of {0} yet", id);
+      return;
+    }
+  }
+}
+
+void ClManager::DeactivateEntity() {
+  MyReader& r = Buffers::reader;
+  while (r.Position() < r.Length()) {
+    const int32_t id = r.ReadInt32();
+    ShEntity* e = EntityCollections::FindByID(id);
+    if (!e) {
+      Log::Error("[CLIENT] Deactivate entity not found: {0}", id);
+      continue;
+    }
+    e->CleanUp();
+    e->gameObject()->SetActive(false);
+    e->transform()->SetParent(nullptr);
+  }
+}
+
+engine::Transform* ClManager::PlaceT(int32_t index) const {
+  SceneManager* sm = SceneMgr();
+  if (!sm || index < 0 || index >= static_cast<int32_t>(sm->places.size())) {
+    Log::Error("[CLIENT] No place {0}", index);
+    return nullptr;
+  }
+  engine::GameObject* o = sm->places[static_cast<size_t>(index)]->object();
+  return o ? o->transform() : nullptr;
+}
+
+void ClManager::Relocate() {
+  MyReader& r = Buffers::reader;
+  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+  if (!e) return;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  e->SetTransform(position, rotation, true);
+}
+
+void ClManager::Spawn() {
+  MyReader& r = Buffers::reader;
+  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+  if (!e) return;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  if (engine::Transform* place = PlaceT(r.ReadInt32())) e->Spawn(position, rotation, place);
+}
+
+void ClManager::Restore() {
+  MyReader& r = Buffers::reader;
+  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+  if (!e) return;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  if (engine::Transform* place = PlaceT(r.ReadInt32())) e->Restore(position, rotation, place);
+}
+
+void ClManager::UpdateSmooth() {
+  MyReader& r = Buffers::reader;
+  // No entity class of this client moves by smoothing yet: every record's
+  // pose is skipped, read in place.
+  while (r.Position() < r.Length()) {
+    r.ReadInt32();
+    r.Claim(kPoseBytes);
+  }
+}
+
+}  // namespace qw

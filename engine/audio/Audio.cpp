@@ -1,0 +1,202 @@
+#include "engine/audio/Audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "engine/log/Log.h"
+
+namespace qw::engine {
+
+std::shared_ptr<const AudioClip> AudioClip::Tone(std::string name, float hertz, float seconds,
+                                                 float volume) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = std::move(name);
+  auto n = static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(clip->sampleRate));
+  clip->samples.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(clip->sampleRate);
+    float fade = 1.0f - static_cast<float>(i) / static_cast<float>(n);
+    float s = std::sin(2 * std::numbers::pi_v<float> * hertz * t) * volume * fade;
+    clip->samples[i] = static_cast<int16_t>(std::clamp(s, -1.0f, 1.0f) * 32767);
+  }
+  return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Noise(std::string name, float seconds, float volume,
+                                                  uint32_t seed) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = std::move(name);
+  auto n = static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(clip->sampleRate));
+  clip->samples.resize(n);
+  uint32_t x = seed ? seed : 1;
+  for (size_t i = 0; i < n; ++i) {
+    x ^= x << 13;  // xorshift: the same burst on every run
+    x ^= x >> 17;
+    x ^= x << 5;
+    float r = static_cast<float>(x) / 4294967295.0f * 2 - 1;
+    float fade = 1.0f - static_cast<float>(i) / static_cast<float>(n);
+    clip->samples[i] = static_cast<int16_t>(r * volume * fade * 32767);
+  }
+  return clip;
+}
+
+namespace {
+
+class SilentAudio final : public AudioOutput {
+ public:
+  const char* backendName() const override { return "silent"; }
+  void SetListenerVolume(float v) override { listenerVolume_ = std::clamp(v, 0.0f, 1.0f); }
+  void SetListenerPose(Vector3, Vector3, Vector3) override {}
+  int Play(const std::shared_ptr<const AudioClip>&, Vector3, bool, float, bool) override {
+    return ++next_;
+  }
+  void Stop(int) override {}
+  bool IsPlaying(int) const override { return false; }
+  void Update() override {}
+
+ private:
+  int next_ = 0;
+};
+
+class OpenAlAudio final : public AudioOutput {
+ public:
+  OpenAlAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+  ~OpenAlAudio() override {
+    for (auto& [id, v] : voices_) alDeleteSources(1, &v.source);
+    for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+  }
+
+  const char* backendName() const override { return "OpenAL"; }
+  void SetListenerVolume(float v) override {
+    listenerVolume_ = std::clamp(v, 0.0f, 1.0f);
+    alListenerf(AL_GAIN, listenerVolume_);
+  }
+  void SetListenerPose(Vector3 p, Vector3 f, Vector3 u) override {
+    // OpenAL's space is right-handed: z turns round.
+    alListener3f(AL_POSITION, p.x, p.y, -p.z);
+    const ALfloat orientation[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
+    alListenerfv(AL_ORIENTATION, orientation);
+  }
+
+  int Play(const std::shared_ptr<const AudioClip>& clip, Vector3 p, bool spatial, float volume,
+           bool loop) override {
+    if (!clip || clip->samples.empty()) return ++next_;
+    ALuint buffer = BufferFor(clip);
+    ALuint source = 0;
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) return ++next_;
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcef(source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcei(source, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
+    if (spatial)
+      alSource3f(source, AL_POSITION, p.x, p.y, -p.z);
+    else
+      alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSourcePlay(source);
+    int id = ++next_;
+    voices_[id] = {source, clip};
+    return id;
+  }
+
+  void Stop(int voice) override {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    alSourceStop(it->second.source);
+    alDeleteSources(1, &it->second.source);
+    voices_.erase(it);
+  }
+
+  bool IsPlaying(int voice) const override {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return false;
+    ALint state = 0;
+    alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+  }
+
+  void Update() override {
+    for (auto it = voices_.begin(); it != voices_.end();) {
+      ALint state = 0;
+      alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+      if (state == AL_STOPPED) {
+        alDeleteSources(1, &it->second.source);
+        it = voices_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Buffers of clips nobody holds any more go too.
+    for (auto it = buffers_.begin(); it != buffers_.end();) {
+      bool used = std::any_of(voices_.begin(), voices_.end(),
+                              [&](const auto& v) { return v.second.clip.get() == it->first; });
+      if (!used && it->second.clip.expired()) {
+        alDeleteBuffers(1, &it->second.buffer);
+        it = buffers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+ private:
+  struct Voice {
+    ALuint source = 0;
+    std::shared_ptr<const AudioClip> clip;
+  };
+  struct Buffer {
+    std::weak_ptr<const AudioClip> clip;
+    ALuint buffer = 0;
+  };
+
+  ALuint BufferFor(const std::shared_ptr<const AudioClip>& clip) {
+    auto it = buffers_.find(clip.get());
+    if (it != buffers_.end() && it->second.clip.lock() == clip) return it->second.buffer;
+    if (it != buffers_.end()) {
+      alDeleteBuffers(1, &it->second.buffer);
+      buffers_.erase(it);
+    }
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    alBufferData(b, AL_FORMAT_MONO16, clip->samples.data(),
+                 static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+    buffers_[clip.get()] = {clip, b};
+    return b;
+  }
+
+  ALCdevice* device_;
+  ALCcontext* context_;
+  int next_ = 0;
+  std::map<int, Voice> voices_;
+  std::map<const AudioClip*, Buffer> buffers_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> CreateSilentAudio() { return std::make_unique<SilentAudio>(); }
+
+std::unique_ptr<AudioOutput> OpenAudio() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) {
+    Log::Info("[AUDIO] No sound device; sounds are silent");
+    return CreateSilentAudio();
+  }
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    Log::Info("[AUDIO] The sound device does not open; sounds are silent");
+    return CreateSilentAudio();
+  }
+  return std::make_unique<OpenAlAudio>(device, context);
+}
+
+}  // namespace qw::engine

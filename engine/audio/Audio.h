@@ -1,0 +1,59 @@
+// Sound output: OpenAL on the default device, or a silent back end with the
+// same calls when there is no device (a server, a test machine, a desktop
+// without sound), so game code never checks. Clips are 16-bit mono PCM,
+// made at start-up by code (tones, noise bursts). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vector.h"
+
+namespace qw::engine {
+
+struct AudioClip {
+  std::string name;
+  int sampleRate = 22050;
+  std::vector<int16_t> samples;
+
+  float seconds() const {
+    return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0;
+  }
+  // A sine tone that fades out, and a burst of noise that fades out.
+  static std::shared_ptr<const AudioClip> Tone(std::string name, float hertz, float seconds,
+                                               float volume = 0.5f);
+  static std::shared_ptr<const AudioClip> Noise(std::string name, float seconds,
+                                                float volume = 0.5f, uint32_t seed = 1);
+};
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+
+  // "OpenAL" or "silent".
+  virtual const char* backendName() const = 0;
+  // The listener's volume, 0 to 1, applied to every sound.
+  virtual void SetListenerVolume(float volume) = 0;
+  float listenerVolume() const { return listenerVolume_; }
+  virtual void SetListenerPose(Vector3 position, Vector3 forward, Vector3 up) = 0;
+
+  // Starts a sound at a world position (spatial) or at the listener (flat);
+  // returns its voice number, never 0.
+  virtual int Play(const std::shared_ptr<const AudioClip>& clip, Vector3 position, bool spatial,
+                   float volume, bool loop) = 0;
+  virtual void Stop(int voice) = 0;
+  virtual bool IsPlaying(int voice) const = 0;
+  // Frees the voices that have finished; call once a frame.
+  virtual void Update() = 0;
+
+ protected:
+  float listenerVolume_ = 1;
+};
+
+// OpenAL when a device opens, else the silent back end (with a log line).
+std::unique_ptr<AudioOutput> OpenAudio();
+std::unique_ptr<AudioOutput> CreateSilentAudio();
+
+}  // namespace qw::engine

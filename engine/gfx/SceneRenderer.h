@@ -1,0 +1,64 @@
+// The forward renderer: draws the render description of a scene (the mesh
+// renderers with their materials, the line renderers) through a camera, lit
+// by the render settings' one sun and ambient light, with linear fog and a
+// sky gradient. The OpenGL back end needs the window's context current; the
+// headless back end walks the same draw list and draws nothing, so tests can
+// count what would be drawn. Main thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/gfx/Matrix4.h"
+#include "engine/io/Picture.h"
+#include "engine/math/Color.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSettings.h"
+
+namespace qw::engine {
+
+class MeshRenderer;
+class LineRenderer;
+
+struct FrameStats {
+  int meshes = 0;  // mesh renderers drawn
+  int lines = 0;   // line segments drawn
+  int triangles = 0;
+};
+
+// One mesh renderer's draw: what the back ends share.
+struct DrawItem {
+  const MeshRenderer* renderer = nullptr;
+  const Mesh* mesh = nullptr;
+  Matrix4 model;
+  Vector3 scale;
+  Vector3 position;
+  Quaternion rotation;
+  Color color;
+  const Texture* texture = nullptr;
+  bool lit = true;
+  bool transparent = false;
+};
+
+// Every active, enabled mesh renderer with a mesh, opaque ones first.
+std::vector<DrawItem> CollectDrawList(const Scene& scene);
+
+class SceneRenderer {
+ public:
+  virtual ~SceneRenderer() = default;
+  // Clears and draws the scene through the camera into a width x height frame.
+  virtual FrameStats Render(const Scene& scene, const Camera& camera, int width, int height,
+                            const RenderSettings& settings) = 0;
+};
+
+std::unique_ptr<SceneRenderer> CreateGlRenderer();
+std::unique_ptr<SceneRenderer> CreateHeadlessRenderer();
+
+// The current frame of the window's back buffer, top row first (needs the
+// OpenGL context current).
+Picture ReadFrame(int width, int height);
+
+}  // namespace qw::engine

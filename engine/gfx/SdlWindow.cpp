@@ -1,0 +1,258 @@
+// The SDL2 window with its OpenGL 3.3 core context; functions come through
+// libepoxy, which resolves them from the context that is current.
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/gfx/Window.h"
+
+namespace qw::engine {
+
+namespace {
+
+Key KeyFromScancode(SDL_Scancode s) {
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0)
+    return static_cast<Key>(static_cast<int>(Key::Digit1) + (s - SDL_SCANCODE_1));
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+  if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
+    return static_cast<Key>(static_cast<int>(Key::Numpad1) + (s - SDL_SCANCODE_KP_1));
+  switch (s) {
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+      return Key::Enter;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_GRAVE:
+      return Key::Backquote;
+    case SDL_SCANCODE_APOSTROPHE:
+      return Key::Quote;
+    case SDL_SCANCODE_SEMICOLON:
+      return Key::Semicolon;
+    case SDL_SCANCODE_COMMA:
+      return Key::Comma;
+    case SDL_SCANCODE_PERIOD:
+      return Key::Period;
+    case SDL_SCANCODE_SLASH:
+      return Key::Slash;
+    case SDL_SCANCODE_BACKSLASH:
+      return Key::Backslash;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return Key::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return Key::RightBracket;
+    case SDL_SCANCODE_MINUS:
+      return Key::Minus;
+    case SDL_SCANCODE_EQUALS:
+      return Key::Equals;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightCtrl;
+    case SDL_SCANCODE_LGUI:
+      return Key::LeftMeta;
+    case SDL_SCANCODE_RGUI:
+      return Key::RightMeta;
+    case SDL_SCANCODE_APPLICATION:
+      return Key::ContextMenu;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_LEFT:
+      return Key::LeftArrow;
+    case SDL_SCANCODE_RIGHT:
+      return Key::RightArrow;
+    case SDL_SCANCODE_UP:
+      return Key::UpArrow;
+    case SDL_SCANCODE_DOWN:
+      return Key::DownArrow;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_PAGEDOWN:
+      return Key::PageDown;
+    case SDL_SCANCODE_PAGEUP:
+      return Key::PageUp;
+    case SDL_SCANCODE_HOME:
+      return Key::Home;
+    case SDL_SCANCODE_END:
+      return Key::End;
+    case SDL_SCANCODE_INSERT:
+      return Key::Insert;
+    case SDL_SCANCODE_DELETE:
+      return Key::Delete;
+    case SDL_SCANCODE_CAPSLOCK:
+      return Key::CapsLock;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return Key::NumLock;
+    case SDL_SCANCODE_PRINTSCREEN:
+      return Key::PrintScreen;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return Key::ScrollLock;
+    case SDL_SCANCODE_PAUSE:
+      return Key::Pause;
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::NumpadEnter;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return Key::NumpadDivide;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return Key::NumpadMultiply;
+    case SDL_SCANCODE_KP_PLUS:
+      return Key::NumpadPlus;
+    case SDL_SCANCODE_KP_MINUS:
+      return Key::NumpadMinus;
+    case SDL_SCANCODE_KP_PERIOD:
+      return Key::NumpadPeriod;
+    case SDL_SCANCODE_KP_EQUALS:
+      return Key::NumpadEquals;
+    case SDL_SCANCODE_KP_0:
+      return Key::Numpad0;
+    default:
+      return Key::None;
+  }
+}
+
+int MouseNumber(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+class SdlWindow final : public Window {
+ public:
+  SdlWindow(SDL_Window* w, SDL_GLContext gl) : window_(w), gl_(gl) {}
+  ~SdlWindow() override {
+    SDL_GL_DeleteContext(gl_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  int width() const override {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+  }
+  int height() const override {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+  }
+  bool hasGraphics() const override { return true; }
+  void* nativeWindow() const override { return window_; }
+  void* glContext() const override { return gl_; }
+  void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+  void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
+
+  void PollEvents(InputState& input) override {
+    input.BeginFrame();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (eventHook) eventHook(&e);
+      switch (e.type) {
+        case SDL_QUIT:
+          input.RequestQuit();
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          input.SetKey(KeyFromScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          input.SetMouseButton(MouseNumber(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+          break;
+        case SDL_MOUSEMOTION:
+          input.MoveMouse({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                          {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
+          break;
+        case SDL_TEXTINPUT:
+          input.AddText(e.text.text);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext gl_;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+  if (!w) {
+    error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_GLContext gl = SDL_GL_CreateContext(w);
+  if (!gl) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(w, gl);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  if (epoxy_gl_version() < 33) {
+    error = "OpenGL 3.3 is not available";
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  return std::make_unique<SdlWindow>(w, gl);
+}
+
+namespace {
+
+class HeadlessWindow final : public Window {
+ public:
+  HeadlessWindow(int w, int h) : w_(w), h_(h) {}
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  bool hasGraphics() const override { return false; }
+  void PollEvents(InputState& input) override { input.BeginFrame(); }
+  void SwapBuffers() override {}
+  void SetTitle(const std::string&) override {}
+
+ private:
+  int w_, h_;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> CreateHeadlessWindow(int width, int height) {
+  return std::make_unique<HeadlessWindow>(width, height);
+}
+
+}  // namespace qw::engine

@@ -1,0 +1,88 @@
+// A client process's surroundings in a temporary folder: the program and
+// per-user folders there, the shipped templates, its own stored preferences,
+// a command line, and the process-wide client state set back afterwards.
+// The client core runs headless through ClientApp, frame by frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "client/ClientApp.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/CommandLine.h"
+#include "engine/gfx/Window.h"
+#include "engine/io/Files.h"
+#include "engine/prefs/Prefs.h"
+#include "foundation/Paths.h"
+#include "tests/support/TempDir.h"
+#include "world/ResourceDB.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+#include "world/TemplateLibrary.h"
+
+namespace qw::test {
+
+struct ClientFixture {
+  TempDir dir{"qwclient"};
+  engine::Prefs prefs{dir.path / "user" / "prefs.json", dir.path / "user" / "credentials.json"};
+
+  explicit ClientFixture(std::vector<std::string> args = {}) {
+    engine::SetProgramDirOverride(dir.path);
+    engine::SetUserDirOverride(dir.path / "user");
+    Paths::Rebuild();
+    Paths::EnsureCache();
+    TemplateLibrary::SetFolder(std::filesystem::path(QW_RUNTIME_DIR) / "Prefab");
+    ResourceDB::Forget();
+    SetArgs(std::move(args));
+    ClManager::alreadyStarted = false;
+    SceneManager::disconnectIndex = 0;
+  }
+  ~ClientFixture() {
+    app.reset();
+    ShManager::isServer = ShManager::isClient = ShManager::gameStarted = false;
+    ClManager::alreadyStarted = false;
+    SceneManager::disconnectIndex = 0;
+    engine::CommandLine::SetProcess({});
+    ResourceDB::Forget();
+    TemplateLibrary::SetFolder({});
+    engine::SetProgramDirOverride({});
+    engine::SetUserDirOverride({});
+    Paths::Rebuild();
+  }
+
+  static void SetArgs(std::vector<std::string> args) {
+    std::vector<const char*> argv{"quenwick"};
+    for (auto& a : args) argv.push_back(a.c_str());
+    engine::CommandLine::SetProcess(
+        engine::CommandLine(static_cast<int>(argv.size()), argv.data()));
+  }
+
+  // Starts the client with this fixture's preferences (its manager's
+  // creation runs here).
+  ClManager& Start(std::unique_ptr<engine::Window> window = nullptr) {
+    ClManager::platform().prefs = &prefs;
+    if (!window) window = engine::CreateHeadlessWindow(640, 480);
+    app = std::make_unique<ClientApp>(std::move(window), engine::CreateSilentAudio());
+    return app->clManager();
+  }
+
+  // Frames until done holds; false when the time is up first.
+  bool RunUntil(const std::function<bool()>& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      app->Frame();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  std::unique_ptr<ClientApp> app;
+};
+
+}  // namespace qw::test

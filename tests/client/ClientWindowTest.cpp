@@ -1,0 +1,68 @@
+// The client in a real window under Xvfb with Mesa's software OpenGL joins
+// the real program's server on loopback; once the exterior is shown (the
+// server's ActivateEntity for place 0, given here as its bytes, since this
+// server has no rules that spawn a player) the frame is read back, saved
+// and checked for the default map's ground and buildings.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/gfx/SceneRenderer.h"
+#include "engine/gfx/Window.h"
+#include "tests/client/ClientFixture.h"
+#include "tests/support/ServerProgram.h"
+#include "tests/support/Xvfb.h"
+
+namespace qw {
+namespace {
+
+TEST(ClientWindow, JoinsTheServerAndDrawsTheDefaultMap) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.running());
+  const uint16_t port = test::FreePort(SOCK_DGRAM);
+  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
+                             R"(, "hostName": "127.0.0.1"})");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+
+  test::ClientFixture f({"-connect", "127.0.0.1:" + std::to_string(port)});
+  std::string error;
+  engine::WindowOptions options;
+  options.width = 640;
+  options.height = 400;
+  auto window = engine::OpenWindow(options, error);
+  ASSERT_TRUE(window) << error;
+  ClManager& m = f.Start(std::move(window));
+  ASSERT_TRUE(f.RunUntil([] { return ShManager::gameStarted; })) << server.Output();
+
+  std::array<uint8_t, 8> show{static_cast<uint8_t>(ClPacket::ActivateEntity), 0, 0, 0, 0};
+  ASSERT_TRUE(Buffers::Receive(std::span<const uint8_t>(show.data(), 5)));
+  m.Dispatch();
+  f.app->Frame();
+  engine::Window& w = f.app->window();
+  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
+  w.SwapBuffers();
+  std::filesystem::create_directories(QW_TEST_OUTPUT);
+  auto png = engine::EncodePng(frame);
+  ASSERT_TRUE(png);
+  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "client_default_map.png", std::ios::binary)
+      << *png;
+
+  EXPECT_GT(f.app->lastFrame().meshes, 50);
+  // Shares of the picture: the grass-green ground and the grey-beige buildings.
+  int ground = 0, building = 0;
+  const int total = frame.width * frame.height;
+  for (int i = 0; i < total; ++i) {
+    int r = frame.rgba[i * 4], g = frame.rgba[i * 4 + 1], b = frame.rgba[i * 4 + 2];
+    if (g > r + 20 && g > b + 20) ++ground;
+    if (r > 90 && r >= g && g >= b && r - b > 8 && r - b < 50) ++building;
+  }
+  EXPECT_GT(ground, total / 10) << "the ground";
+  EXPECT_GT(building, total / 200) << "the buildings";
+  f.app.reset();
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace qw
