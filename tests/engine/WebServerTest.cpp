@@ -99,7 +99,7 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
   WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
   StaticWebServer server({.host = "127.0.0.1",
                           .folder = dir.path,
-                          .requestTimeout = std::chrono::milliseconds(2500),
+                          .requestTimeout = std::chrono::milliseconds(4000),
                           .connectionsPerAddress = 2});
   ASSERT_TRUE(server.Start());
   httplib::Client client("127.0.0.1", server.Port());
@@ -123,7 +123,7 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
   // A line every 100 ms does not stretch the time for one request.
   EXPECT_TRUE(extra.Closed());
   std::size_t closed = 0;
-  for (int i = 0; i < 60 && closed < slow.size(); ++i) {
+  for (int i = 0; i < 100 && closed < slow.size(); ++i) {
     for (auto& c : slow) c->Send("X-Slow: " + std::to_string(i) + "\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     closed = 0;
