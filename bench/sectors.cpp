@@ -1,13 +1,15 @@
 // Cost of replication by sectors on a busy server: 500 humans and 20000
 // entities (bodies that report their pose) move across the exterior for
-// 10 s of simulated time in steps of 0.125 s. Each step runs the position
-// pass (UpdateSmooth for every sector a human stands in); every second the
-// humans' own sector changes run one by one (timed each) and then the
-// sector upkeep of everything else. Packets go to a sink that counts them.
+// 10 s of simulated time in frames of 20 ms (50 frames/s). Every 0.125 s a
+// frame runs the position pass (UpdateSmooth for every sector a human
+// stands in); every second the sector upkeep of every entity (humans
+// included) starts and is spread over the next frames. Packets go to a
+// sink that counts them.
 //
-// Reported: the cost of one position pass (mean, median and worst), the cost of one
-// human's sector change (mean), the upkeep pass, what the pass sends, and
-// for scale the cost of reading every mover's pose once in a plain loop.
+// Reported: the cost of one position pass (mean, median and worst), of one
+// whole upkeep (mean and worst), the worst frame with what it ran, what the
+// pass sends, and for scale the cost of reading every mover's pose once in
+// a plain loop.
 // The world's edge (metres) is the argument: a denser and a sparser world.
 #include <benchmark/benchmark.h>
 
@@ -39,9 +41,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kHumans = 500;
 constexpr int kEntities = 20000;
-constexpr float kStep = 0.125f;     // position pass interval, s
-constexpr int kSteps = 80;          // 10 s
-constexpr int kStepsPerUpkeep = 8;  // 1 s
+constexpr float kFrame = 0.02f;          // one server frame, s
+constexpr int kFrames = 500;             // 10 s
+constexpr double kPassInterval = 0.125;  // position pass, s
+constexpr double kUpkeepInterval = 1;    // sector upkeep, s
 
 class Sink final : public engine::Component, public EntityCoreService {
  public:
@@ -143,27 +146,37 @@ struct World {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// One iteration is 10 simulated seconds; the figures are per pass or per change.
+// One iteration is 10 simulated seconds of 20 ms frames, as the server runs
+// them: the position pass every 0.125 s, and every second the upkeep
+// spread over SectorUpkeep::kFrames frames. The figures are per pass, per
+// upkeep (the sum of its frames) and per frame.
 void BM_TenSimulatedSeconds(benchmark::State& state) {
   World world(static_cast<float>(state.range(0)));
   double poseMs = 0;
-  double passMs = 0, passWorst = 0, changeMs = 0, upkeepMs = 0;
+  double passMs = 0, passWorst = 0, upkeepMs = 0, upkeepWorst = 0, frameWorst = 0;
+  double frameWorstPass = 0, frameWorstUpkeep = 0;
   std::vector<double> passTimes;
-  int64_t passes = 0, changes = 0, upkeeps = 0, packets = 0, bytes = 0;
+  int64_t passes = 0, upkeeps = 0, upkeepSteps = 0, packets = 0, bytes = 0;
+  SectorUpkeep upkeep;
   for (auto _ : state) {
-    for (int step = 1; step <= kSteps; ++step) {
-      world.Move(kStep);
-      int64_t p0 = world.sink->packets, b0 = world.sink->bytes;
-      auto t0 = Clock::now();
-      world.sink->sectors.SendUpdatesToPlayers(*world.sink);
-      double ms = Ms(Clock::now() - t0);
-      passMs += ms;
-      passTimes.push_back(ms);
-      passWorst = std::max(passWorst, ms);
-      ++passes;
-      packets += world.sink->packets - p0;
-      bytes += world.sink->bytes - b0;
-      {
+    double sincePass = 0, sinceUpkeep = 0, thisUpkeep = 0;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+      world.Move(kFrame);
+      sincePass += kFrame;
+      sinceUpkeep += kFrame;
+      double frameMs = 0, framePass = 0, frameUpkeep = 0;
+      if (sincePass >= kPassInterval - 1e-6) {
+        sincePass -= kPassInterval;
+        int64_t p0 = world.sink->packets, b0 = world.sink->bytes;
+        auto t0 = Clock::now();
+        world.sink->sectors.SendUpdatesToPlayers(*world.sink);
+        framePass = Ms(Clock::now() - t0);
+        passMs += framePass;
+        passTimes.push_back(framePass);
+        passWorst = std::max(passWorst, framePass);
+        ++passes;
+        packets += world.sink->packets - p0;
+        bytes += world.sink->bytes - b0;
         // For scale: reading every mover's pose once, one after the other.
         auto q1 = Clock::now();
         float acc = 0;
@@ -171,20 +184,32 @@ void BM_TenSimulatedSeconds(benchmark::State& state) {
         poseMs += Ms(Clock::now() - q1);
         benchmark::DoNotOptimize(acc);
       }
-      if (step % kStepsPerUpkeep != 0) continue;
-      for (int h = 0; h < kHumans; ++h) {
-        SvEntity* sv = world.movers[static_cast<size_t>(h)].entity->svEntity;
-        Sector* now = sv->GetEntitySector();
-        if (now == sv->sector) continue;
-        auto c0 = Clock::now();
-        sv->NewSector(now);
-        changeMs += Ms(Clock::now() - c0);
-        ++changes;
+      if (sinceUpkeep >= kUpkeepInterval - 1e-6 && upkeep.Done()) {
+        sinceUpkeep -= kUpkeepInterval;
+        auto u0 = Clock::now();
+        upkeep.Begin();
+        frameUpkeep += Ms(Clock::now() - u0);
+        thisUpkeep = 0;
       }
-      auto u0 = Clock::now();
-      Sectors::Maintain();
-      upkeepMs += Ms(Clock::now() - u0);
-      ++upkeeps;
+      if (!upkeep.Done()) {
+        const size_t share = (upkeep.Size() + SectorUpkeep::kFrames - 1) / SectorUpkeep::kFrames;
+        auto u0 = Clock::now();
+        upkeep.Step(share, SectorUpkeep::kBudgetMs);
+        ++upkeepSteps;
+        frameUpkeep += Ms(Clock::now() - u0);
+        thisUpkeep += frameUpkeep;
+        if (upkeep.Done()) {
+          upkeepMs += thisUpkeep;
+          upkeepWorst = std::max(upkeepWorst, thisUpkeep);
+          ++upkeeps;
+        }
+      }
+      frameMs = framePass + frameUpkeep;
+      if (frameMs > frameWorst) {
+        frameWorst = frameMs;
+        frameWorstPass = framePass;
+        frameWorstUpkeep = frameUpkeep;
+      }
     }
   }
   state.counters["pass_ms"] = passMs / static_cast<double>(passes);
@@ -193,11 +218,13 @@ void BM_TenSimulatedSeconds(benchmark::State& state) {
   state.counters["pass_worst_ms"] = passWorst;
   state.counters["packets_per_pass"] = static_cast<double>(packets) / static_cast<double>(passes);
   state.counters["kB_per_pass"] = static_cast<double>(bytes) / 1024.0 / static_cast<double>(passes);
-  state.counters["human_changes"] =
-      static_cast<double>(changes) / static_cast<double>(state.iterations());
-  state.counters["human_change_us"] =
-      changes ? 1000.0 * changeMs / static_cast<double>(changes) : 0;
-  state.counters["upkeep_ms"] = upkeepMs / static_cast<double>(upkeeps);
+  state.counters["upkeep_ms"] = upkeeps ? upkeepMs / static_cast<double>(upkeeps) : 0;
+  state.counters["upkeep_worst_ms"] = upkeepWorst;
+  state.counters["upkeep_frames"] =
+      upkeeps ? static_cast<double>(upkeepSteps) / static_cast<double>(upkeeps) : 0;
+  state.counters["frame_worst_ms"] = frameWorst;
+  state.counters["frame_worst_pass_ms"] = frameWorstPass;
+  state.counters["frame_worst_upkeep_ms"] = frameWorstUpkeep;
   state.counters["pose_ms"] = poseMs / static_cast<double>(passes);
   state.counters["sectors"] = static_cast<double>(world.sink->sectors.Count());
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "foundation/Paths.h"
 #include "foundation/UtilRandom.h"
 #include "server/Settings.h"
+#include "server/plugin/Group.h"
 
 namespace qw {
 
@@ -150,8 +152,11 @@ void ServerFiles::StartWatchers(const Settings& settings) {
   Log::Info("[GM] Reading groups..");
   fileWatchers.push_back(std::make_unique<FileWatcher>(locations_.groups.string(), [] {
     // A plugin that fails to read the groups leaves the server running.
+    // Plugins refill the groups here, on the watcher's thread: checks on
+    // the main thread wait for the refill.
     try {
-      GameEvents::Raise(GameSourceEvent::ManagerReadGroups);
+      std::lock_guard lock(GroupManager::Mutex());
+      GroupManager::ReadGroups();
     } catch (const std::exception& e) {
       Log::Error("[GM] Error reading groups: {0}", e.what());
     }

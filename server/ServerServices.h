@@ -177,11 +177,6 @@ class ServerParts {
   // One game message to every human player.
   virtual void ChatSendToAll(const std::string& message) = 0;
   virtual void MasterLoopStarter(SvManager& manager) = 0;
-
-  // The periodic routines; none while a part does not exist yet.
-  virtual std::optional<engine::Routine> Maintenance(SvManager& manager) = 0;
-  virtual std::optional<engine::Routine> SendUpdatesToPlayers(SvManager& manager) = 0;
-  virtual std::optional<engine::Routine> TimerSync(SvManager& manager) = 0;
 };
 
 // Waiting and ending, so tests can watch the shutdown.

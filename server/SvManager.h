@@ -13,13 +13,15 @@
 //
 // Source files: SvManager.cpp (start-up, watchdog, shutdown),
 // SvManager_Loop.cpp (loop, admission, sends), SvManager_PostProcess.cpp
-// (map post-processing), SvManager_Entities.cpp (entity IDs, dropping),
+// (map post-processing), SvManager_Routines.cpp (the periodic routines,
+// the clock and the environment), SvManager_Entities.cpp (entity IDs, dropping),
 // SvManager_Handshake.cpp (the join handshake, registration and login, and
 // the operations plugins admit players with), SvManager_Transfer.cpp (job
 // data, asset packs and the map to joining clients, under the byte-rate
 // cap).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -94,6 +96,40 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // Ends, twice a second, the joins that made no progress in time.
   engine::Routine JoinWatch();
   void EndStalledJoins(double now);
+  // Every 0.125 s: the position messages of every sector a human stands in.
+  engine::Routine SendUpdatesToPlayers();
+  // Every second: the uptime limit, then the sector upkeep of every
+  // registered entity, spread over upkeepFrames frames.
+  engine::Routine Maintenance();
+  // Every 5 s: the world clock to every human (UpdateTime).
+  engine::Routine TimerSync();
+  static constexpr float upkeepInterval = 1;
+  static constexpr std::size_t upkeepFrames = SectorUpkeep::kFrames;
+  // Real seconds since the process started after which the server stops.
+  static constexpr double uptimeLimit = 691200;
+
+  // The world's clock and environment for every client (TimeInfo,
+  // CustomEnvironment, DefaultEnvironment). The time scale also sets the
+  // physics step; a negative or non-finite scale is refused.
+  static constexpr float physicsStep = 0.04f;
+  void SvSetTimeScale(float timeScale);
+  // dayFraction, weatherFraction, the sky, cloud and water colours without
+  // alpha, cloudHeight: the fields of CustomEnvironment.
+  std::array<float, 12> EnvironmentData() const;
+  // The current values to every human; the day and weather stop following
+  // the clock.
+  void SvCustomEnvironment();
+  // The current values to one player's connection only.
+  void SvCustomEnvironmentPacket(engine::PeerId player);
+  // Every human back to its own cycle, and the server's too.
+  void SvSetDefaultEnvironment();
+  // Each stores its value (no range is checked), then SvCustomEnvironment.
+  void SvSetDayFraction(float fraction);
+  void SvSetWeatherFraction(float fraction);
+  void SvSetSkyColor(engine::Vector4 color);
+  void SvSetCloudColor(engine::Vector4 color);
+  void SvSetWaterColor(engine::Vector4 color);
+  void SvSetCloudHeight(float height);
 
   // The bytes in the shared writer to one peer, as one packet.
   void SendToConnection(engine::PeerId connection, Channel channel) override;
@@ -300,13 +336,14 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   void TryJoin(ConnectionData& connection, bool registering);
   engine::Routine ServerData(engine::PeerId connection);
   void PrepareNavMesh(const std::string& mapHash);
-  void StartRoutineIf(std::optional<engine::Routine> routine);
+  void WriteCustomEnvironment() const;
 
   ServerParts* parts_;
   ServerProcess* process_;
   std::string mapPath_;
   std::uint16_t hostPort_ = 0;
   bool quitting_ = false;
+  SectorUpkeep upkeep_;
 };
 
 }  // namespace qw

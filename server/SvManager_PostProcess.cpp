@@ -35,10 +35,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void SvManager::StartRoutineIf(std::optional<engine::Routine> routine) {
-  if (routine) StartRoutine(std::move(*routine));
-}
-
 void SvManager::PrepareNavMesh(const std::string& mapHash) {
   const std::filesystem::path cache = Paths::absoluteCachePath + mapHash + "_NAV8";
   std::error_code ec;
@@ -116,9 +112,9 @@ void SvManager::PostProcess() {
   StartRoutine(UpdateTransferRate());
   StartRoutine(ServerLoop());
   StartRoutine(JoinWatch());
-  StartRoutineIf(parts_->Maintenance(*this));
-  StartRoutineIf(parts_->SendUpdatesToPlayers(*this));
-  StartRoutineIf(parts_->TimerSync(*this));
+  StartRoutine(Maintenance());
+  StartRoutine(SendUpdatesToPlayers());
+  StartRoutine(TimerSync());
   if (settings.announcements.enabled)
     StartRoutine(
         files->Announcements(settings.announcements.interval,

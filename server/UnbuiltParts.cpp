@@ -48,19 +48,4 @@ void UnbuiltParts::MasterLoopStarter(SvManager&) {
   NotBuilt("the master link; the server is not listed");
 }
 
-std::optional<engine::Routine> UnbuiltParts::Maintenance(SvManager&) {
-  NotBuilt("the maintenance routine");
-  return std::nullopt;
-}
-
-std::optional<engine::Routine> UnbuiltParts::SendUpdatesToPlayers(SvManager&) {
-  NotBuilt("the position updates and the sector upkeep");
-  return std::nullopt;
-}
-
-std::optional<engine::Routine> UnbuiltParts::TimerSync(SvManager&) {
-  NotBuilt("the clock sync");
-  return std::nullopt;
-}
-
 }  // namespace qw

@@ -27,9 +27,6 @@ class UnbuiltParts : public ServerParts {
   bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string&) override {}
   void MasterLoopStarter(SvManager& manager) override;
-  std::optional<engine::Routine> Maintenance(SvManager& manager) override;
-  std::optional<engine::Routine> SendUpdatesToPlayers(SvManager& manager) override;
-  std::optional<engine::Routine> TimerSync(SvManager& manager) override;
 };
 
 }  // namespace qw

@@ -1,6 +1,7 @@
 #include "entities/core/Sectors.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <span>
 
@@ -156,43 +157,76 @@ void Sectors::SendUpdatesToPlayers(EntityCoreService& service) {
   empty_.clear();
 }
 
+void Sectors::Maintain(ShEntity& e) {
+  SvEntity* sv = e.svEntity;
+  if (!sv || !sv->sector || !e.isActiveAndEnabled() || sv->subscribers) return;
+  ShPlayer* player = e.Player();
+  bool follower = player && player->svEntity && player->svEntity->playerService &&
+                  player->svEntity->playerService->Leader();
+  bool stays = !sv->randomSpawn || !e.IsOutside() || !sv->spectators.empty() || follower ||
+               sv->sector->HumanControlled();
+  if (!stays) {
+    sv->Despawn(true);
+    return;
+  }
+  // Most entities stay in their cell: comparing keys spares the lookup.
+  SectorKey key;
+  if (sv->EntitySectorKey(key) && key == sv->sector->tuple)
+    sv->SameSector();
+  else
+    sv->NewSector(sv->GetEntitySector());
+}
+
 void Sectors::Maintain() {
+  static SectorUpkeep upkeep;
+  upkeep.Begin();
+  upkeep.Step(upkeep.Size());
+}
+
+void SectorUpkeep::Begin() {
   // Despawning and random spawning change the registry, so the pass works on a copy.
-  static std::vector<ShEntity*> entities;
-  entities.clear();
-  for (ShEntity* e : EntityCollections::Entities()) entities.push_back(e);
+  entities_.clear();
+  next_ = 0;
+  for (ShEntity* e : EntityCollections::Entities()) entities_.push_back({e, e->ID});
+}
+
+bool SectorUpkeep::Step(size_t count, double budgetMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      budgetMs < 1e9 ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double, std::milli>(budgetMs))
+                     : Clock::time_point::max();
+  size_t end = std::min(entities_.size(), next_ + count);
   // The entities are spread over memory: fetch a stretch ahead in two steps
   // so the waits overlap.
   constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < std::min(kAhead, entities.size()); ++i) __builtin_prefetch(entities[i]);
-  for (size_t i = 0; i < entities.size(); ++i) {
-    if (i + 2 * kAhead < entities.size()) __builtin_prefetch(entities[i + 2 * kAhead]);
-    if (i + kAhead < entities.size()) {
-      const ShEntity* a = entities[i + kAhead];
-      __builtin_prefetch(a->svEntity);
-      __builtin_prefetch(a->gameObject());
-      if (a->transform()) a->transform()->PrefetchPose();
+  for (size_t i = next_; i < std::min(next_ + kAhead, end); ++i)
+    __builtin_prefetch(entities_[i].entity);
+  for (size_t i = next_; i < end; ++i) {
+    // The clock is read every few entities; the first ones always run.
+    constexpr size_t kClockEvery = 16;
+    if (i > next_ && (i - next_) % kClockEvery == 0 && Clock::now() >= deadline) {
+      end = i;
+      break;
     }
-    ShEntity* e = entities[i];
-    SvEntity* sv = e->svEntity;
-    if (!sv || !sv->sector || !e->isActiveAndEnabled() || sv->subscribers) continue;
-    ShPlayer* player = e->Player();
-    bool follower = player && player->svEntity && player->svEntity->playerService &&
-                    player->svEntity->playerService->Leader();
-    bool stays = !sv->randomSpawn || !e->IsOutside() || !sv->spectators.empty() || follower ||
-                 sv->sector->HumanControlled();
-    if (stays) {
-      // Most entities stay in their cell: comparing keys spares the lookup.
-      SectorKey key;
-      if (sv->EntitySectorKey(key) && key == sv->sector->tuple)
-        sv->SameSector();
-      else
-        sv->NewSector(sv->GetEntitySector());
-    } else {
-      sv->Despawn(true);
+    if (i + 2 * kAhead < end) __builtin_prefetch(entities_[i + 2 * kAhead].entity);
+    Entry& entry = entities_[i];
+    // Between steps an entity may have been destroyed: only one still
+    // registered under its ID is read.
+    if (EntityCollections::FindByID(entry.id) != entry.entity) continue;
+    if (i + kAhead < end) {
+      const Entry& a = entities_[i + kAhead];
+      if (EntityCollections::FindByID(a.id) == a.entity) {
+        __builtin_prefetch(a.entity->svEntity);
+        __builtin_prefetch(a.entity->gameObject());
+        if (a.entity->transform()) a.entity->transform()->PrefetchPose();
+      }
     }
+    Sectors::Maintain(*entry.entity);
   }
-  entities.clear();
+  next_ = end;
+  if (Done()) entities_.clear();
+  return Done();
 }
 
 }  // namespace qw

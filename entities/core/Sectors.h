@@ -17,6 +17,7 @@
 namespace qw {
 
 class EntityCoreService;
+class ShEntity;
 
 class Sectors {
  public:
@@ -51,8 +52,10 @@ class Sectors {
 
   // The 1 s upkeep of every registered public entity with a sector: it
   // follows its position, or is despawned when it is an unwatched random
-  // spawn outside.
+  // spawn outside. All in one go; SectorUpkeep spreads it over frames.
   static void Maintain();
+  // The upkeep of one entity.
+  static void Maintain(ShEntity& entity);
 
   // The cell of a world position: (floor(x / 30), floor(z / 30)); y is ignored.
   static SectorCell GetSectorFloor(engine::Vector3 position);
@@ -71,6 +74,35 @@ class Sectors {
   SectorTable table_;
   std::unique_ptr<Sector> scratch_;
   std::vector<SectorKey> empty_;
+};
+
+// One upkeep pass spread over several frames, so that no frame carries the
+// whole walk: Begin takes the registry's order, each Step goes on with the
+// next entities. An entity that left the registry between steps is passed
+// over; one registered meanwhile waits for the next pass.
+class SectorUpkeep {
+ public:
+  // A pass is spread over at least this many frames, and a step stops
+  // early once it has taken kBudgetMs (the cost of an entity varies: a
+  // human's window move costs far more than a parked car), so a busy
+  // server takes a few frames more; at 50 frames/s a pass still ends well
+  // inside its second.
+  static constexpr size_t kFrames = 8;
+  static constexpr double kBudgetMs = 5;
+  void Begin();
+  // Up to count more entities, fewer once budgetMs of real time is spent;
+  // true once the pass is through.
+  bool Step(size_t count, double budgetMs = 1e300);
+  size_t Size() const { return entities_.size(); }
+  bool Done() const { return next_ >= entities_.size(); }
+
+ private:
+  struct Entry {
+    ShEntity* entity;
+    int32_t id;
+  };
+  std::vector<Entry> entities_;
+  size_t next_ = 0;
 };
 
 }  // namespace qw

@@ -122,8 +122,7 @@ TEST(ServerProgram, NamesEachPartNotBuiltYetAsItStarts) {
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
   for (const char* part :
        {"the handlers of the messages of logged-in players", "the built-in commands",
-        "the path finder", "the waypoint groups", "the job spawn pools", "the master link",
-        "the maintenance routine", "the position updates", "the clock sync"})
+        "the path finder", "the waypoint groups", "the job spawn pools", "the master link"})
     EXPECT_TRUE(server.WaitForOutput(std::string("[SVR] Not built yet: ") + part, 2s)) << part;
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);

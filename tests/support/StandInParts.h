@@ -36,9 +36,6 @@ class StandInParts : public ServerParts {
   bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string&) override {}
   void MasterLoopStarter(SvManager&) override {}
-  std::optional<engine::Routine> Maintenance(SvManager&) override { return std::nullopt; }
-  std::optional<engine::Routine> SendUpdatesToPlayers(SvManager&) override { return std::nullopt; }
-  std::optional<engine::Routine> TimerSync(SvManager&) override { return std::nullopt; }
 };
 
 }  // namespace qw

@@ -377,6 +377,32 @@ TEST(SectorUpkeep, UnwatchedRandomSpawnsOutsideAreDespawned) {
   follower->svEntity->playerService = nullptr;
 }
 
+// A pass spread over steps: each step goes on where the last stopped, and
+// an entity destroyed between steps is passed over.
+TEST(SectorUpkeep, ASpreadPassGoesOnWhereItStoppedAndSkipsTheDestroyed) {
+  SectorWorld w;
+  w.Human("Alice", w.exterior, {15, 0, 15});
+  std::vector<ShEntity*> far;
+  for (int i = 0; i < 6; ++i)
+    far.push_back(w.Make("Bot", w.exterior, {3000.0f + 40 * i, 0, 15}, false, true));
+  SectorUpkeep upkeep;
+  upkeep.Begin();
+  ASSERT_EQ(upkeep.Size(), 7u);
+  EXPECT_FALSE(upkeep.Step(3));  // Alice and the first two
+  EXPECT_FALSE(far[0]->Go()->activeSelf());
+  EXPECT_FALSE(far[1]->Go()->activeSelf());
+  EXPECT_TRUE(far[2]->Go()->activeSelf());
+  far[3]->Destroy();
+  w.Frames(1);  // the object itself goes at the end of the frame
+  EXPECT_TRUE(upkeep.Step(10));
+  EXPECT_FALSE(far[2]->Go()->activeSelf());
+  EXPECT_FALSE(far[5]->Go()->activeSelf());
+  EXPECT_TRUE(upkeep.Done());
+  // A spent budget still lets the first entity of a step run.
+  upkeep.Begin();
+  EXPECT_FALSE(upkeep.Step(2, 0));
+}
+
 TEST(SectorQueries, AreaCountsAndLocalQueriesReadTheCoveringEntities) {
   SectorWorld w;
   ShEntity* centre = w.Make("Crate", w.exterior, {15, 0, 15});

@@ -1,0 +1,130 @@
+// The routines that run for the whole life of the server once start-up is
+// through: the position pass every 0.125 s, the sector upkeep every second
+// (with the uptime limit), the clock sync every 5 s; and the world's clock
+// and environment as the server sets them for every client.
+#include <cmath>
+
+#include "engine/log/Log.h"
+#include "engine/time/Time.h"
+#include "foundation/Util.h"
+#include "server/SvManager.h"
+#include "world/SceneManager.h"
+
+namespace qw {
+
+using engine::Log;
+
+engine::Routine SvManager::SendUpdatesToPlayers() {
+  while (true) {
+    co_await engine::WaitSeconds{Util::sendInterval};
+    sectors.SendUpdatesToPlayers(*this);
+  }
+}
+
+engine::Routine SvManager::Maintenance() {
+  while (true) {
+    co_await engine::WaitSeconds{upkeepInterval};
+    const double uptime = engine::Time::Get().RealtimeNow();
+    if (uptime > uptimeLimit)
+      ForceQuit(fmt::format("Server self-termination (Uptime: {0}s)", uptime));
+    // The walk is spread over a few frames: in one it would take longer
+    // than a frame on a busy server.
+    upkeep_.Begin();
+    const std::size_t share = (upkeep_.Size() + upkeepFrames - 1) / upkeepFrames;
+    while (!upkeep_.Step(share, SectorUpkeep::kBudgetMs)) co_await engine::NextFrame{};
+  }
+}
+
+engine::Routine SvManager::TimerSync() {
+  while (true) {
+    co_await engine::WaitSeconds{Util::syncInterval};
+    if (SceneManager* scene = SceneManager::Current())
+      SendToAll(Channel::Unsequenced, ClPacket::UpdateTime, scene->time);
+  }
+}
+
+void SvManager::SvSetTimeScale(float timeScale) {
+  if (!std::isfinite(timeScale) || timeScale < 0) {
+    Log::Warn("[SVR] Time scale refused: {}", timeScale);
+    return;
+  }
+  engine::Time& time = engine::Time::Get();
+  time.SetTimeScale(timeScale);
+  // At scale 0 the step keeps its last length: no physics step runs while
+  // no game time passes, and a step of 0 would never end a frame.
+  time.SetFixedDeltaTime(physicsStep * timeScale);
+  SceneManager* scene = SceneManager::Current();
+  SendToAll(Channel::Reliable, ClPacket::TimeInfo, scene ? scene->dayLength : 0.0f, timeScale);
+}
+
+std::array<float, 12> SvManager::EnvironmentData() const {
+  SceneManager* s = SceneManager::Current();
+  if (!s) return {};
+  return {s->dayFraction,  s->weatherFraction, s->skyColor.x,   s->skyColor.y,
+          s->skyColor.z,   s->cloudColor.x,    s->cloudColor.y, s->cloudColor.z,
+          s->waterColor.x, s->waterColor.y,    s->waterColor.z, s->cloudHeight};
+}
+
+void SvManager::WriteCustomEnvironment() const {
+  Buffers::writer.SeekZero();
+  Buffers::writer.WriteClPacket(ClPacket::CustomEnvironment);
+  for (float value : EnvironmentData()) Buffers::writer.WriteObject(value);
+}
+
+void SvManager::SvCustomEnvironment() {
+  WriteCustomEnvironment();
+  SendWrittenToAll(Channel::Reliable);
+  if (SceneManager* scene = SceneManager::Current()) scene->defaultEnvironment = false;
+}
+
+void SvManager::SvCustomEnvironmentPacket(engine::PeerId player) {
+  WriteCustomEnvironment();
+  SendToConnection(player, Channel::Reliable);
+}
+
+void SvManager::SvSetDefaultEnvironment() {
+  SendToAll(Channel::Reliable, ClPacket::DefaultEnvironment);
+  if (SceneManager* scene = SceneManager::Current()) scene->SetDefaultEnvironment();
+}
+
+namespace {
+
+// Stores a value in the scene manager (when there is one).
+template <class F>
+void Store(F set) {
+  if (SceneManager* scene = SceneManager::Current()) set(*scene);
+}
+
+}  // namespace
+
+void SvManager::SvSetDayFraction(float fraction) {
+  Store([&](SceneManager& s) { s.dayFraction = fraction; });
+  SvCustomEnvironment();
+}
+
+void SvManager::SvSetWeatherFraction(float fraction) {
+  Store([&](SceneManager& s) { s.weatherFraction = fraction; });
+  SvCustomEnvironment();
+}
+
+void SvManager::SvSetSkyColor(engine::Vector4 color) {
+  Store([&](SceneManager& s) { s.skyColor = color; });
+  SvCustomEnvironment();
+}
+
+void SvManager::SvSetCloudColor(engine::Vector4 color) {
+  Store([&](SceneManager& s) { s.cloudColor = color; });
+  SvCustomEnvironment();
+}
+
+void SvManager::SvSetWaterColor(engine::Vector4 color) {
+  Store([&](SceneManager& s) { s.waterColor = color; });
+  SvCustomEnvironment();
+}
+
+void SvManager::SvSetCloudHeight(float height) {
+  Store([&](SceneManager& s) { s.cloudHeight = height; });
+  SvCustomEnvironment();
+}
+
+}  // namespace qw

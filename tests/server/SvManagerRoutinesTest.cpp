@@ -1,0 +1,290 @@
+// The server's periodic routines on a simulated clock, with a real ENet
+// host and real ENet clients on loopback. The humans stand in for the
+// server player: entities of the scene whose server half names a client's
+// connection, and the human routes the manager sends to.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <thread>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Scenes.h"
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/time/FrameLoop.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ServerPlayerService.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/core/SvEntity.h"
+#include "foundation/Paths.h"
+#include "foundation/Util.h"
+#include "server/SvManager.h"
+#include "tests/support/FakeProcess.h"
+#include "tests/support/StandInParts.h"
+#include "tests/support/StandInWorld.h"
+#include "tests/support/TempDir.h"
+#include "world/InterfaceService.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+
+namespace qw {
+namespace {
+
+using test::FakeProcess;
+
+struct Client {
+  std::unique_ptr<engine::NetHost> host = engine::CreateEnetHost({});
+  engine::PeerId peer = 0;
+  engine::PeerId serverSide = 0;  // the server's peer of this client
+  bool connected = false;
+  std::vector<std::vector<std::uint8_t>> received;
+  void Service() {
+    engine::NetEvent e;
+    while (host->Service(e) > 0) {
+      if (e.type == engine::NetEventType::Connect) connected = true;
+      if (e.type == engine::NetEventType::Receive) received.emplace_back(e.packet.begin(), e.packet.end());
+    }
+  }
+  std::vector<std::vector<std::uint8_t>> Of(ClPacket id) const {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& m : received)
+      if (!m.empty() && m[0] == static_cast<std::uint8_t>(id)) out.push_back(m);
+    return out;
+  }
+  // The entity IDs of every UpdateSmooth record received.
+  std::set<std::int32_t> UpdatedIDs() const {
+    std::set<std::int32_t> ids;
+    for (const auto& m : Of(ClPacket::UpdateSmooth))
+      for (std::size_t at = 1; at + 32 <= m.size(); at += 32) {
+        std::int32_t id;
+        std::memcpy(&id, m.data() + at, 4);
+        ids.insert(id);
+      }
+    return ids;
+  }
+};
+
+class HumanLink final : public ServerPlayerService {
+ public:
+  explicit HumanLink(engine::PeerId p) : peer(p) {}
+  engine::PeerId peer;
+  engine::PeerId Connection() const override { return peer; }
+  void RemoveSpawnedEntity(ShEntity*) override {}
+  void AddSubscribedEntity(ShEntity*) override {}
+  void RemoveSubscribedEntity(ShEntity*) override {}
+  void DestroyMenu(const std::string&) override {}
+};
+
+class Body final : public SvEntity {
+ public:
+  bool CheckUpdatable() const override { return true; }
+};
+
+struct HumanParts : StandInParts {
+  std::vector<HumanRoute> humans;
+  void ForEachHuman(const std::function<void(HumanRoute&)>& send) override {
+    for (auto& h : humans) send(h);
+  }
+};
+
+class Routines : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::SetProgramDirOverride(dir.path);
+    engine::SetUserDirOverride(dir.path / "user");
+    Paths::Rebuild();
+    std::filesystem::create_directories(dir.path / "Maps");
+    engine::WriteFileAtomic(dir.path / "Maps" / "Default.qwm", "");
+    engine::WriteFileAtomic(dir.path / "settings.json",
+                            R"({"port": 0, "hostName": "127.0.0.1", "players": 8})");
+    engine::Time::Get().UseClock(clock);
+    engine::Scenes::SetActive(&scene);
+    loop.Tick();
+    ShManager::isServer = true;
+    sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
+    sm->SetMinInteriors(0);
+    sm->BuildPlaces();
+    sv = scene.CreateObject("SvManager")
+             ->AddComponent<SvManager>(ServerServices{&world, &parts, &process});
+    sv->StartServer(engine::CommandLine(std::vector<std::string>{}));
+    Frames(2);
+    ASSERT_NE(sv->Host(), nullptr);
+  }
+  void TearDown() override {
+    EntityCollections::ClearAll();
+    scene.DestroyImmediate(sv->gameObject());
+    ShManager::isServer = false;
+    engine::Scenes::SetActive(nullptr);
+    engine::Time::Get().UseClock(std::make_shared<engine::SteadyClock>());
+    engine::SetProgramDirOverride({});
+    engine::SetUserDirOverride({});
+    Paths::Rebuild();
+  }
+  void Frames(int n, double dt = 0.02) {
+    for (int i = 0; i < n; ++i) {
+      clock->Advance(dt);
+      loop.Tick();
+      for (auto& c : clients) c.Service();
+      if (!clients.empty()) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  }
+  Client& Connect() {
+    sv->recentConnections.items.clear();
+    Client& c = clients.emplace_back();
+    std::set<engine::PeerId> before;
+    for (auto& [peer, data] : sv->connections) before.insert(peer);
+    c.peer = *c.host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
+    for (int i = 0; i < 300 && !(c.connected && sv->connections.size() > before.size()); ++i)
+      Frames(1);
+    EXPECT_TRUE(c.connected);
+    for (auto& [peer, data] : sv->connections)
+      if (!before.contains(peer)) c.serverSide = peer;
+    return c;
+  }
+  template <class Sh = ShEntity>
+  Sh* Make(const char* name, engine::Vector3 at, Client* human = nullptr, bool randomSpawn = false) {
+    engine::GameObject* o = scene.CreateObject(name, sm->root()->GetChild(0));
+    o->transform()->SetPosition(at);
+    Sh* sh = o->AddComponent<Sh>();
+    SvEntity* sv_ = o->AddComponent<Body>();
+    sh->index = Util::GetPrefabIndex(name);
+    sh->isHuman = human != nullptr;
+    sv_->randomSpawn = randomSpawn;
+    if (human) {
+      sv_->playerService = &links.emplace_back(human->serverSide);
+      sv_->holdPackets = false;
+      parts.humans.push_back({human->serverSide, false, nullptr});
+    }
+    sh->PreInitialize(nextID++, nullptr, sv);
+    sh->Initialize();
+    if (randomSpawn) sh->Spawn(at, engine::Quaternion::Identity(), sm->root()->GetChild(0));
+    return sh;
+  }
+  ShPlayer* Human(Client& c, engine::Vector3 at) { return Make<ShPlayer>("Human", at, &c); }
+
+  test::TempDir dir{"qwroutines"};
+  std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
+  engine::Scene scene{"Game", 0};
+  engine::FrameLoop loop{&scene};
+  StandInWorld world;
+  HumanParts parts;
+  FakeProcess process;
+  SceneManager* sm = nullptr;
+  SvManager* sv = nullptr;
+  std::deque<Client> clients;
+  std::deque<HumanLink> links;
+  int32_t nextID = 1;
+};
+
+TEST_F(Routines, PositionsReachTheHumanInRangeAndNotTheOneFarAway) {
+  Client& near = Connect();
+  Client& far = Connect();
+  ShPlayer* a = Human(near, {1, 0, 1});
+  ShPlayer* b = Human(far, {3000, 0, 3000});
+  ShEntity* body = Make("Body", {20, 0, 20});
+  // Within a pass or two of 0.125 s.
+  for (int i = 0; i < 100 && near.UpdatedIDs().size() < 2; ++i) Frames(1);
+  EXPECT_EQ(near.UpdatedIDs(), (std::set<std::int32_t>{a->ID, body->ID}));
+  Frames(20);
+  EXPECT_EQ(far.UpdatedIDs(), (std::set<std::int32_t>{b->ID}));
+  const auto first = near.Of(ClPacket::UpdateSmooth).front();
+  EXPECT_EQ(first.size(), 1u + 2 * 32);
+}
+
+TEST_F(Routines, TheClockSyncFollowsEveryFiveSeconds) {
+  Client& c = Connect();
+  Human(c, {0, 0, 0});
+  c.received.clear();
+  // The first sync comes 5 s after start-up; the fixture spent a little of that.
+  Frames(200);  // 4 s
+  EXPECT_TRUE(c.Of(ClPacket::UpdateTime).empty());
+  Frames(100);
+  ASSERT_EQ(c.Of(ClPacket::UpdateTime).size(), 1u);
+  const auto m = c.Of(ClPacket::UpdateTime)[0];
+  ASSERT_EQ(m.size(), 5u);
+  float t;
+  std::memcpy(&t, m.data() + 1, 4);
+  // The clock of the sync's frame, at most the last 2 s of frames ago.
+  EXPECT_LE(t, sm->time);
+  EXPECT_GT(t, sm->time - 2.5f);
+  Frames(250);
+  EXPECT_EQ(c.Of(ClPacket::UpdateTime).size(), 2u);
+}
+
+TEST_F(Routines, AnUnwatchedRandomSpawnGoesWithinASecondAndAWatchedOneStays) {
+  Client& c = Connect();
+  Human(c, {0, 0, 0});
+  ShEntity* watched = Make("Body", {30, 0, 30}, nullptr, true);
+  ShEntity* alone = Make("Body", {5000, 0, 5000}, nullptr, true);
+  ASSERT_TRUE(alone->isActiveAndEnabled());
+  Frames(60 + static_cast<int>(SvManager::upkeepFrames));
+  EXPECT_FALSE(alone->isActiveAndEnabled());
+  EXPECT_EQ(EntityCollections::FindByID(alone->ID), alone);  // still registered
+  EXPECT_TRUE(watched->isActiveAndEnabled());
+}
+
+TEST_F(Routines, TheServerStopsAtTheFirstUpkeepPastEightDaysOfUptime) {
+  engine::LogCapture log;
+  clock->Set(SvManager::uptimeLimit - 0.5);
+  Frames(20);
+  EXPECT_FALSE(process.exitCode);
+  Frames(60);
+  EXPECT_EQ(process.exitCode, 1);
+  EXPECT_TRUE(log.Contains("Server self-termination (Uptime: 6912"));
+}
+
+TEST_F(Routines, TimeScaleSetsTheStepAndTellsEveryHuman) {
+  Client& c = Connect();
+  Human(c, {0, 0, 0});
+  sv->SvSetTimeScale(0);
+  EXPECT_EQ(engine::Time::Get().timeScale(), 0);
+  EXPECT_GT(engine::Time::Get().fixedDeltaTime(), 0);
+  sv->SvSetTimeScale(2);
+  EXPECT_FLOAT_EQ(engine::Time::Get().fixedDeltaTime(), 0.08f);
+  sv->SvSetTimeScale(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(engine::Time::Get().timeScale(), 2);
+  Frames(10);
+  const auto info = c.Of(ClPacket::TimeInfo);
+  ASSERT_EQ(info.size(), 2u);
+  float day, scale;
+  std::memcpy(&day, info[0].data() + 1, 4);
+  std::memcpy(&scale, info[0].data() + 5, 4);
+  EXPECT_EQ(day, sm->dayLength);
+  EXPECT_EQ(scale, 0);
+  std::memcpy(&scale, info[1].data() + 5, 4);
+  EXPECT_EQ(scale, 2);
+  engine::Time::Get().SetTimeScale(1);
+  engine::Time::Get().SetFixedDeltaTime(0.02f);
+}
+
+TEST_F(Routines, ASetterFreezesTheDayAndSendsAllTwelveValuesUntilTheDefaultReturns) {
+  Client& c = Connect();
+  Human(c, {0, 0, 0});
+  Frames(5);
+  const float day = sm->dayFraction;
+  sv->SvSetSkyColor({1, 0, 0, 0.5f});
+  EXPECT_FALSE(sm->defaultEnvironment);
+  EXPECT_EQ(sm->skyColor, (engine::Vector4{1, 0, 0, 0.5f}));
+  Frames(500);  // 10 s: the day stands still
+  EXPECT_EQ(sm->dayFraction, day);
+  const auto custom = c.Of(ClPacket::CustomEnvironment);
+  ASSERT_EQ(custom.size(), 1u);
+  ASSERT_EQ(custom[0].size(), 1u + 12 * 4);
+  float v[12];
+  std::memcpy(v, custom[0].data() + 1, sizeof v);
+  const float expected[12] = {day, sm->weatherFraction, 1, 0, 0, 1, 1, 1, 0, 0, 1, 140};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(v[i], expected[i]) << i;
+  sv->SvSetDefaultEnvironment();
+  Frames(50);
+  EXPECT_TRUE(sm->defaultEnvironment);
+  EXPECT_NE(sm->dayFraction, day);
+  const auto back = c.Of(ClPacket::DefaultEnvironment);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].size(), 1u);
+}
+
+}  // namespace
+}  // namespace qw
