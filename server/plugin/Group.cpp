@@ -25,7 +25,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 bool Blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
 }
 
 template <class F>
@@ -47,9 +48,13 @@ Group::Group() {
   keys_[GroupType::AccountID] = [](const ShPlayer& p) -> std::optional<std::string> {
     return p.username;
   };
-  keys_[GroupType::ConnectionIP] = [](const ShPlayer& p) { return Ask(GroupManager::Keys.address, p); };
+  keys_[GroupType::ConnectionIP] = [](const ShPlayer& p) {
+    return Ask(GroupManager::Keys.address, p);
+  };
   keys_[GroupType::JobName] = [](const ShPlayer& p) { return Ask(GroupManager::Keys.jobName, p); };
-  keys_[GroupType::JobGroup] = [](const ShPlayer& p) { return Ask(GroupManager::Keys.jobGroup, p); };
+  keys_[GroupType::JobGroup] = [](const ShPlayer& p) {
+    return Ask(GroupManager::Keys.jobGroup, p);
+  };
 }
 
 Group::Group(GroupType type, std::string name) : Group() {
@@ -202,17 +207,17 @@ std::map<GroupType, std::vector<const Group*>> GroupManager::GroupsOf(const ShPl
 
 std::string_view Name(PermEnum p) {
   static constexpr std::array<std::string_view, kPermEnumCount> names = {
-      "PingAll",   "Save",        "TimeScale",   "PlayerRecords", "BanRecords",   "VoteStart",
-      "Kick",      "Ban",         "BanAccount",  "DeleteAccount", "UnbanIP",      "Restrain",
-      "Teleport",  "Summon",      "RemoveJob",   "Heal",          "ClearCrimes",  "Spectate",
-      "StopServer", "GodMode",    "VideoStop",   "VideoDefault",  "VideoCustom"};
+      "PingAll",    "Save",    "TimeScale",  "PlayerRecords", "BanRecords",  "VoteStart",
+      "Kick",       "Ban",     "BanAccount", "DeleteAccount", "UnbanIP",     "Restrain",
+      "Teleport",   "Summon",  "RemoveJob",  "Heal",          "ClearCrimes", "Spectate",
+      "StopServer", "GodMode", "VideoStop",  "VideoDefault",  "VideoCustom"};
   const auto i = static_cast<std::size_t>(p);
   return i < names.size() ? names[i] : std::string_view();
 }
 
 std::string_view Name(GroupIndex g) {
-  static constexpr std::array<std::string_view, 5> names = {"Citizen", "Criminal",
-                                                            "LawEnforcement", "Prisoner", "Gang"};
+  static constexpr std::array<std::string_view, 5> names = {"Citizen", "Criminal", "LawEnforcement",
+                                                            "Prisoner", "Gang"};
   const auto i = static_cast<std::size_t>(g);
   return i < names.size() ? names[i] : std::string_view();
 }

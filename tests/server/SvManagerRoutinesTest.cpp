@@ -45,7 +45,8 @@ struct Client {
     engine::NetEvent e;
     while (host->Service(e) > 0) {
       if (e.type == engine::NetEventType::Connect) connected = true;
-      if (e.type == engine::NetEventType::Receive) received.emplace_back(e.packet.begin(), e.packet.end());
+      if (e.type == engine::NetEventType::Receive)
+        received.emplace_back(e.packet.begin(), e.packet.end());
     }
   }
   std::vector<std::vector<std::uint8_t>> Of(ClPacket id) const {
@@ -145,7 +146,8 @@ class Routines : public ::testing::Test {
     return c;
   }
   template <class Sh = ShEntity>
-  Sh* Make(const char* name, engine::Vector3 at, Client* human = nullptr, bool randomSpawn = false) {
+  Sh* Make(const char* name, engine::Vector3 at, Client* human = nullptr,
+           bool randomSpawn = false) {
     engine::GameObject* o = scene.CreateObject(name, sm->root()->GetChild(0));
     o->transform()->SetPosition(at);
     Sh* sh = o->AddComponent<Sh>();

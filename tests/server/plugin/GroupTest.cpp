@@ -1,7 +1,5 @@
 // Permission groups: membership keys, wildcard and prefix grants, the
 // inheritance chain with missing parents and cycles, and the file layout.
-#include "server/plugin/Group.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
@@ -9,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Paths.h"
+#include "server/plugin/Group.h"
 #include "tests/support/TempDir.h"
 
 namespace qw {
@@ -54,11 +53,16 @@ TEST_F(Groups, GrantsByWildcardAndPrefix) {
     bool allowed;
   };
   const Case cases[] = {
-      {"qw.ban.*", "qw.ban.ip", true},  {"qw.ban.*", "qw.ban.x.y", true},
-      {"qw.ban.*", "qw.ban", false},    {"qw.ban.*", "qw.banana", false},
-      {"*", "anything.at.all", true},   {"*", "", false},
-      {"*", "  ", false},               {"qw.Kick", "qw.kick", true},
-      {"qw.*", "qw.", true},            {"qw.Kick", "qw.Kick.x", false},
+      {"qw.ban.*", "qw.ban.ip", true},
+      {"qw.ban.*", "qw.ban.x.y", true},
+      {"qw.ban.*", "qw.ban", false},
+      {"qw.ban.*", "qw.banana", false},
+      {"*", "anything.at.all", true},
+      {"*", "", false},
+      {"*", "  ", false},
+      {"qw.Kick", "qw.kick", true},
+      {"qw.*", "qw.", true},
+      {"qw.Kick", "qw.Kick.x", false},
   };
   ShPlayer& p = Player("p");
   for (const Case& c : cases) {
@@ -103,7 +107,9 @@ TEST_F(Groups, JobAndAddressGroupsReadTheKeysTheServerPlayerGives) {
     if (p.username == "jobless") return std::nullopt;
     return std::string(Name(GroupIndex::LawEnforcement));
   };
-  GroupManager::Keys.address = [](const ShPlayer&) { return std::optional<std::string>("127.0.0.9"); };
+  GroupManager::Keys.address = [](const ShPlayer&) {
+    return std::optional<std::string>("127.0.0.9");
+  };
   GroupManager::Set(Make(GroupType::JobGroup, "Police", {"LawEnforcement"}, {"qw.Restrain"}));
   GroupManager::Set(Make(GroupType::ConnectionIP, "Lan", {"127.0.0.9"}, {"qw.Save"}));
   GroupManager::Set(Make(GroupType::JobName, "Jobs", {"Officer"}, {"qw.Heal"}));
