@@ -24,6 +24,7 @@
 #include "foundation/HandlerTable.h"
 #include "foundation/PacketInfo.h"
 #include "foundation/SvPacket.h"
+#include "server/plugin/CommandHandler.h"
 
 namespace qw {
 
@@ -154,7 +155,13 @@ class ServerParts {
   // A row for every client message from TransferView up (a handler, or
   // marked unhandled); the manager has marked the handshake's ids already.
   virtual void AddHandlers(ClientHandlers& handlers) = 0;
-  virtual void RegisterCommands(SvManager& manager) = 0;
+  // A built-in command that is the server player's operation (Help, Ping,
+  // PingAll, PlayerRecords, BanRecords, VoteStart, Kick, Ban, BanAccount,
+  // DeleteAccount, UnbanIP, Restrain, Teleport, Summon, RemoveJob, Heal,
+  // ClearCrimes, Spectate, StopServer, GodMode): its name, the caller and
+  // its values (a defaulted target already resolved).
+  virtual void PlayerCommand(SvManager& manager, const std::string& name, ShPlayer& caller,
+                             std::span<const CommandValue> values) = 0;
   // The server player's half of spawning a logged-in human: a saved
   // character from its account at the placement the manager chose (then
   // the account, its custom data, the connection parameters, registration

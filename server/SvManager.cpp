@@ -171,7 +171,7 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
 
   // 13.
   Log::Info("[SVR] Registering QW Commands..");
-  parts_->RegisterCommands(*this);
+  RegisterCommands();
 
   // 14. A database that can't be opened ends the server inside Driver.
   Log::Info("[DB] Instantiating database..");

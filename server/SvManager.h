@@ -13,12 +13,11 @@
 //
 // Source files: SvManager.cpp (start-up, watchdog, shutdown),
 // SvManager_Loop.cpp (loop, admission, sends), SvManager_PostProcess.cpp
-// (map post-processing), SvManager_Routines.cpp (the periodic routines,
-// the clock and the environment), SvManager_Entities.cpp (entity IDs, dropping),
-// SvManager_Handshake.cpp (the join handshake, registration and login, and
-// the operations plugins admit players with), SvManager_Transfer.cpp (job
-// data, asset packs and the map to joining clients, under the byte-rate
-// cap).
+// (map post-processing), SvManager_Commands.cpp (the built-in commands), SvManager_Routines.cpp
+// (the periodic routines, the clock and the environment), SvManager_Entities.cpp (entity IDs,
+// dropping), SvManager_Handshake.cpp (the join handshake, registration and login, and the
+// operations plugins admit players with), SvManager_Transfer.cpp (job data, asset packs and the map
+// to joining clients, under the byte-rate cap).
 #pragma once
 
 #include <array>
@@ -50,6 +49,7 @@
 #include "server/ServerServices.h"
 #include "server/Settings.h"
 #include "server/User.h"
+#include "server/plugin/CommandHandler.h"
 #include "server/plugin/QWAPI.h"
 #include "world/ServerCoreService.h"
 
@@ -79,6 +79,12 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
 
   // Raises ManagerSave when the database is open.
   void SaveAll();
+  // The built-in chat commands, into the command registry.
+  void RegisterCommands();
+  // Give and Take: the item template, the amount (Take: negative for all
+  // the target holds), the target (none or gone: the caller).
+  static void HelperTransferGive(ShPlayer& caller, std::span<const CommandValue> values);
+  static void HelperTransferTake(ShPlayer& caller, std::span<const CommandValue> values);
   // The one shutdown path; never returns. A message is logged as an error
   // and followed by a 2000 ms wait. The exit code is 0 without a message
   // and 1 with one, unless given.

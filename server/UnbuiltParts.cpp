@@ -25,7 +25,11 @@ void UnbuiltParts::AddHandlers(ClientHandlers& handlers) {
                  [](ShPlayer&) { throw std::runtime_error("its handler is not built yet"); });
 }
 
-void UnbuiltParts::RegisterCommands(SvManager&) { NotBuilt("the built-in commands"); }
+void UnbuiltParts::PlayerCommand(SvManager&, const std::string& name, ShPlayer& caller,
+                                 std::span<const CommandValue>) {
+  Log::Warn("[SVR] Not built yet: the server player; /{} cannot run", name);
+  SendGameMessage(caller, "/" + name + " is not available on this server yet");
+}
 
 bool UnbuiltParts::SpawnSavedPlayer(SvManager&, const User& playerData, ConnectionData&,
                                     const std::string&, const SavedPlacement&) {

@@ -14,7 +14,9 @@ namespace qw {
 class UnbuiltParts : public ServerParts {
  public:
   void AddHandlers(ClientHandlers& handlers) override;
-  void RegisterCommands(SvManager& manager) override;
+  // Tells the caller the command is not available yet.
+  void PlayerCommand(SvManager& manager, const std::string& name, ShPlayer& caller,
+                     std::span<const CommandValue> values) override;
   bool SpawnSavedPlayer(SvManager& manager, const User& playerData, ConnectionData& connectionData,
                         const std::string& templateName, const SavedPlacement& placement) override;
   bool SpawnNewPlayer(SvManager& manager, ConnectionData& connectionData,

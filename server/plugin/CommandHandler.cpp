@@ -50,9 +50,7 @@ std::map<CommandHandler::Key, Command>& CommandHandler::Commands() {
   return commands;
 }
 
-std::string Command::PermissionText() const {
-  return Namespace + "." + Permission.value_or(Name);
-}
+std::string Command::PermissionText() const { return Namespace + "." + Permission.value_or(Name); }
 
 bool Command::PlayerHasPermission(ShPlayer& player) const {
   if (Permission && Permission->empty()) return true;
@@ -155,8 +153,7 @@ bool CommandHandler::RegisterCommand(const std::string& name,
                                      std::optional<std::string> permission,
                                      std::string groupNamespace) {
   Log::Info("[CMD] Registering Command: {}", name);
-  if (parameters.empty() || parameters[0].type != CommandParameter::Type::Player ||
-      !handler) {
+  if (parameters.empty() || parameters[0].type != CommandParameter::Type::Player || !handler) {
     Log::Error("[CMD] First '{}' argument must be of type ShPlayer", name);
     return false;
   }
@@ -198,8 +195,7 @@ bool CommandHandler::RegisterCommand(const std::vector<std::string>& commandAlia
                                      std::optional<std::string> permission,
                                      std::string groupNamespace) {
   for (const std::string& name : commandAliases)
-    if (!RegisterCommand(name, parameters, handler, test, permission, groupNamespace))
-      return false;
+    if (!RegisterCommand(name, parameters, handler, test, permission, groupNamespace)) return false;
   return true;
 }
 
@@ -208,9 +204,8 @@ std::vector<std::string> CommandHandler::Split(const std::string& line) {
   std::size_t piece = 0, from = 0;
   while (true) {
     const std::size_t quote = line.find('"', from);
-    const std::string_view part =
-        std::string_view(line).substr(from, quote == std::string::npos ? std::string::npos
-                                                                       : quote - from);
+    const std::string_view part = std::string_view(line).substr(
+        from, quote == std::string::npos ? std::string::npos : quote - from);
     if (piece % 2 == 1) {
       words.emplace_back(part);
     } else {

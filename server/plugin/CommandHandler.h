@@ -30,8 +30,8 @@ class Template;
 
 // A converted argument: a player, an entity template, an enumeration value,
 // a number, a truth value or a text.
-using CommandValue = std::variant<std::monostate, ShPlayer*, std::shared_ptr<const Template>,
-                                  int, float, bool, std::string>;
+using CommandValue = std::variant<std::monostate, ShPlayer*, std::shared_ptr<const Template>, int,
+                                  float, bool, std::string>;
 
 // An enumeration parameter's values by name.
 struct CommandEnum {
@@ -87,12 +87,14 @@ class Command {
   std::string PermissionText() const;
   bool PlayerHasPermission(ShPlayer& player) const;
   // Test, convert, run; false (and the caller told why) when it didn't run.
-  bool Invoke(ShPlayer& player, const std::vector<std::string>& words, std::size_t inputCount) const;
+  bool Invoke(ShPlayer& player, const std::vector<std::string>& words,
+              std::size_t inputCount) const;
   std::string GetUsage() const;
   // The values for the handler; none (and the caller told why) when a word
   // does not convert or the count is wrong.
-  std::optional<std::vector<CommandValue>> GetParsedArguments(
-      ShPlayer& player, const std::vector<std::string>& words, std::size_t inputCount) const;
+  std::optional<std::vector<CommandValue>> GetParsedArguments(ShPlayer& player,
+                                                              const std::vector<std::string>& words,
+                                                              std::size_t inputCount) const;
   // One word as the parameter's type; the failure's message otherwise.
   static std::variant<CommandValue, std::string> ConvertType(const CommandParameter& parameter,
                                                              const std::string& word);
@@ -131,9 +133,8 @@ class CommandHandler {
 template <class... A, class F>
 CommandMethod BindCommand(F f) {
   return [f = std::move(f)](ShPlayer& player, std::span<const CommandValue> values) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      f(player, std::get<A>(values[I])...);
-    }(std::index_sequence_for<A...>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) { f(player, std::get<A>(values[I])...); }
+    (std::index_sequence_for<A...>{});
   };
 }
 

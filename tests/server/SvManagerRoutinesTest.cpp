@@ -22,6 +22,8 @@
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "server/SvManager.h"
+#include "server/plugin/CommandHandler.h"
+#include "server/plugin/Group.h"
 #include "tests/support/FakeProcess.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
@@ -77,6 +79,8 @@ class HumanLink final : public ServerPlayerService {
   void AddSubscribedEntity(ShEntity*) override {}
   void RemoveSubscribedEntity(ShEntity*) override {}
   void DestroyMenu(const std::string&) override {}
+  void SendGameMessage(const std::string& text) override { said.push_back(text); }
+  std::vector<std::string> said;
 };
 
 class Body final : public SvEntity {
@@ -86,6 +90,11 @@ class Body final : public SvEntity {
 
 struct HumanParts : StandInParts {
   std::vector<HumanRoute> humans;
+  std::vector<std::pair<std::string, std::vector<CommandValue>>> playerCommands;
+  void PlayerCommand(SvManager&, const std::string& name, ShPlayer&,
+                     std::span<const CommandValue> values) override {
+    playerCommands.emplace_back(name, std::vector<CommandValue>(values.begin(), values.end()));
+  }
   void ForEachHuman(const std::function<void(HumanRoute&)>& send) override {
     for (auto& h : humans) send(h);
   }
@@ -146,14 +155,15 @@ class Routines : public ::testing::Test {
     return c;
   }
   template <class Sh = ShEntity>
-  Sh* Make(const char* name, engine::Vector3 at, Client* human = nullptr,
-           bool randomSpawn = false) {
+  Sh* Make(const char* name, engine::Vector3 at, Client* human = nullptr, bool randomSpawn = false,
+           const std::string& account = "") {
     engine::GameObject* o = scene.CreateObject(name, sm->root()->GetChild(0));
     o->transform()->SetPosition(at);
     Sh* sh = o->AddComponent<Sh>();
     SvEntity* sv_ = o->AddComponent<Body>();
     sh->index = Util::GetPrefabIndex(name);
     sh->isHuman = human != nullptr;
+    if constexpr (std::is_same_v<Sh, ShPlayer>) sh->username = account;
     sv_->randomSpawn = randomSpawn;
     if (human) {
       sv_->playerService = &links.emplace_back(human->serverSide);
@@ -165,7 +175,9 @@ class Routines : public ::testing::Test {
     if (randomSpawn) sh->Spawn(at, engine::Quaternion::Identity(), sm->root()->GetChild(0));
     return sh;
   }
-  ShPlayer* Human(Client& c, engine::Vector3 at) { return Make<ShPlayer>("Human", at, &c); }
+  ShPlayer* Human(Client& c, engine::Vector3 at, const std::string& account = "") {
+    return Make<ShPlayer>("Human", at, &c, false, account);
+  }
 
   test::TempDir dir{"qwroutines"};
   std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
@@ -286,6 +298,84 @@ TEST_F(Routines, ASetterFreezesTheDayAndSendsAllTwelveValuesUntilTheDefaultRetur
   const auto back = c.Of(ClPacket::DefaultEnvironment);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].size(), 1u);
+}
+
+using BuiltInCommands = Routines;
+
+TEST_F(BuiltInCommands, AreRegisteredWithTheirPermissions) {
+  const auto& commands = CommandHandler::Commands();
+  struct Case {
+    const char* name;
+    std::size_t count;
+    const char* permission;  // null: open to everyone
+  };
+  const Case cases[] = {
+      {"help", 1, nullptr},
+      {"ping", 1, nullptr},
+      {"pingall", 1, "qw.PingAll"},
+      {"voteStart", 3, "qw.VoteStart"},
+      {"kick", 3, "qw.Kick"},
+      {"heal", 1, "qw.Heal"},
+      {"heal", 2, "qw.Heal"},
+      {"godmode", 1, "qw.GodMode"},
+      {"skycolor", 4, "qw.environment"},
+      {"cloudheight", 2, "qw.environment"},
+      {"give", 2, "qw.transfer"},
+      {"give", 4, "qw.transfer"},
+      {"take", 3, "qw.transfer"},
+  };
+  for (const Case& c : cases) {
+    std::string lower = c.name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    auto it = commands.find({lower, c.count});
+    ASSERT_NE(it, commands.end()) << c.name << " " << c.count;
+    if (c.permission)
+      EXPECT_EQ(it->second.PermissionText(), c.permission);
+    else
+      EXPECT_EQ(it->second.Permission, std::optional<std::string>(""));
+  }
+  EXPECT_FALSE(commands.contains({"videostop", 1}));
+  EXPECT_EQ(commands.at({"give", 0}).GetUsage(), "&7Usage: &c/Give &fitem &7amount &7target");
+  EXPECT_EQ(commands.at({"kick", 0}).GetUsage(), "&7Usage: &c/Kick &fplayer &freason");
+}
+
+TEST_F(BuiltInCommands, ARefusedPlayerGetsNoPermissionAndAnAdminChangesTheSky) {
+  Client& userClient = Connect();
+  Client& adminClient = Connect();
+  ShPlayer* user = Human(userClient, {0, 0, 0}, "user");
+  ShPlayer* admin = Human(adminClient, {0, 0, 0}, "admin");
+  Group admins(GroupType::AccountID, "admin");
+  admins.Members = {"admin"};
+  admins.Permissions = {"qw.environment", "qw.Heal"};
+  GroupManager::Set(std::move(admins));
+  auto said = [](ShPlayer* p) { return static_cast<HumanLink*>(p->svEntity->playerService)->said; };
+
+  CommandHandler::OnEvent(*user, "/skycolor 1 0 0");
+  EXPECT_EQ(said(user), std::vector<std::string>{"No Permission"});
+  EXPECT_TRUE(sm->defaultEnvironment);
+  CommandHandler::OnEvent(*admin, "/SkyColor 1 0 0");
+  EXPECT_EQ(sm->skyColor, (engine::Vector4{1, 0, 0, 1}));
+  EXPECT_FALSE(sm->defaultEnvironment);
+  // The environment does not hold the time scale.
+  CommandHandler::OnEvent(*admin, "/TimeScale 0");
+  EXPECT_EQ(said(admin), std::vector<std::string>{"No Permission"});
+  EXPECT_EQ(engine::Time::Get().timeScale(), 1);
+  CommandHandler::OnEvent(*admin, "/skycolor 1 zero 0");
+  EXPECT_EQ(said(admin).back(), "&7Usage: &c/SkyColor &fr &fg &fb");
+  for (int i = 0; i < 50 && (userClient.Of(ClPacket::CustomEnvironment).empty() ||
+                             adminClient.Of(ClPacket::CustomEnvironment).empty());
+       ++i)
+    Frames(1);
+  EXPECT_EQ(userClient.Of(ClPacket::CustomEnvironment).size(), 1u);
+  EXPECT_EQ(adminClient.Of(ClPacket::CustomEnvironment).size(), 1u);
+
+  // A target left out, or gone, is the caller.
+  CommandHandler::OnEvent(*admin, "/heal");
+  CommandHandler::OnEvent(*admin, "/heal user");
+  ASSERT_EQ(parts.playerCommands.size(), 2u);
+  EXPECT_EQ(parts.playerCommands[0].first, "Heal");
+  EXPECT_EQ(std::get<ShPlayer*>(parts.playerCommands[0].second.at(0)), admin);
+  EXPECT_EQ(std::get<ShPlayer*>(parts.playerCommands[1].second.at(0)), user);
 }
 
 }  // namespace

@@ -22,8 +22,10 @@
 #include "foundation/Paths.h"
 #include "foundation/UtilRandom.h"
 #include "server/ConsoleHandler.h"
+#include "server/plugin/CommandHandler.h"
 #include "server/plugin/EventsHandler.h"
 #include "server/plugin/GameSourceHandler.h"
+#include "server/plugin/Group.h"
 #include "server/plugin/QWAPI.h"
 #include "world/GameplayFactories.h"
 #include "world/ResourceDB.h"
@@ -116,6 +118,9 @@ void ResetProcessState() {
   EntityCollections::ClearAll();
   EventsHandler::Clear();
   GameSourceHandler::Clear();
+  CommandHandler::Clear();
+  GroupManager::Groups.clear();
+  GroupManager::Keys = {};
   GameEvents::SetSink(nullptr);
   QWAPI::Instance = nullptr;
   ConsoleHandler::SvManager = nullptr;

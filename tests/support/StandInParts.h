@@ -22,7 +22,8 @@ class StandInParts : public ServerParts {
          ++id)
       handlers.MarkUnhandled(static_cast<SvPacket>(id));
   }
-  void RegisterCommands(SvManager&) override {}
+  void PlayerCommand(SvManager&, const std::string&, ShPlayer&,
+                     std::span<const CommandValue>) override {}
   bool SpawnSavedPlayer(SvManager&, const User&, ConnectionData&, const std::string&,
                         const SavedPlacement&) override {
     return false;

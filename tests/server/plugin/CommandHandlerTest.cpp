@@ -1,7 +1,5 @@
 // The chat command registry: splitting, lookup by name and word count,
 // permissions, strict conversion and the usage texts.
-#include "server/plugin/CommandHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -12,6 +10,7 @@
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
+#include "server/plugin/CommandHandler.h"
 #include "server/plugin/GameSourceHandler.h"
 #include "server/plugin/Group.h"
 
@@ -83,8 +82,7 @@ TEST_F(Commands, SurplusWordsJoinTheLastParameterAndTooFewGetTheUsage) {
   AllowEverything();
   std::vector<std::pair<ShPlayer*, std::string>> calls;
   ASSERT_TRUE(CommandHandler::RegisterCommand(
-      "kick",
-      {CommandParameter::Caller(), {"target", Type::Player}, {"reason", Type::Text}},
+      "kick", {CommandParameter::Caller(), {"target", Type::Player}, {"reason", Type::Text}},
       BindCommand<ShPlayer*, std::string>(
           [&](ShPlayer&, ShPlayer* target, const std::string& reason) {
             calls.emplace_back(target, reason);
@@ -119,12 +117,10 @@ TEST_F(Commands, AWordThatDoesNotConvertWholeGetsItsMessageAndTheUsage) {
   for (const char* line : {"/x", "/x 5", "/x 5 6", "/x 99999999999", "/x 5x", "/x -3"})
     CommandHandler::OnEvent(p, line);
   EXPECT_EQ(amounts, (std::vector<int>{1, 5, -3}));
-  EXPECT_EQ(Said(p), (std::vector<std::string>{"'5 6' is not a whole number",
-                                               "&7Usage: &c/x &7amount",
-                                               "'99999999999' is not a whole number",
-                                               "&7Usage: &c/x &7amount",
-                                               "'5x' is not a whole number",
-                                               "&7Usage: &c/x &7amount"}));
+  EXPECT_EQ(Said(p), (std::vector<std::string>{
+                         "'5 6' is not a whole number", "&7Usage: &c/x &7amount",
+                         "'99999999999' is not a whole number", "&7Usage: &c/x &7amount",
+                         "'5x' is not a whole number", "&7Usage: &c/x &7amount"}));
 }
 
 TEST_F(Commands, ConversionByType) {
@@ -147,7 +143,10 @@ TEST_F(Commands, ConversionByType) {
       {{"b", Type::Bool}, "TRUE", CommandValue(true), ""},
       {{"b", Type::Bool}, "yes", {}, "'yes' is neither True nor False"},
       {{"t", Type::Text}, "any thing", CommandValue(std::string("any thing")), ""},
-      {{"e", Type::Entity}, "Nothing", {}, "An entity template with the Name 'Nothing' was not found"},
+      {{"e", Type::Entity},
+       "Nothing",
+       {},
+       "An entity template with the Name 'Nothing' was not found"},
   };
   for (const Case& c : cases) {
     auto out = Command::ConvertType(c.parameter, c.word);
@@ -201,8 +200,8 @@ TEST_F(Commands, PermissionsNoneMeansTheNameAndEmptyMeansEveryone) {
   }
   EXPECT_EQ(runs, 5 + 1);
   EXPECT_EQ(Said(admin), std::vector<std::string>{});
-  EXPECT_EQ(Said(user), (std::vector<std::string>{"No Permission", "No Permission",
-                                                  "No Permission", "Unable"}));
+  EXPECT_EQ(Said(user), (std::vector<std::string>{"No Permission", "No Permission", "No Permission",
+                                                  "Unable"}));
   EXPECT_EQ(CommandHandler::Commands().at({"kick", 1}).PermissionText(), "qw.Kick");
 }
 
@@ -219,8 +218,8 @@ TEST_F(Commands, RegistrationRefusesATakenCountAndTheUsageFollowsTheLast) {
   EXPECT_EQ(CommandHandler::Commands().at({"go", 0}).GetUsage(), "&7Usage: &c/GO &fwhere");
   EXPECT_EQ(CommandHandler::Commands().at({"go", 1}).Name, "go");
   EXPECT_TRUE(CommandHandler::RegisterCommand(std::vector<std::string>{}, {}, nothing));
-  EXPECT_FALSE(CommandHandler::RegisterCommand({"a", "go", "b"}, {CommandParameter::Caller()},
-                                               nothing));
+  EXPECT_FALSE(
+      CommandHandler::RegisterCommand({"a", "go", "b"}, {CommandParameter::Caller()}, nothing));
   EXPECT_TRUE(CommandHandler::Commands().contains({"a", 1}));
   EXPECT_FALSE(CommandHandler::Commands().contains({"b", 1}));
 }
