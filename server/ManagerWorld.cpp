@@ -176,4 +176,10 @@ void ManagerWorld::ConfigurePeer(engine::PeerId peer) {
   if (shManager_.host) ShManager::ConfigurePeer(*shManager_.host, peer);
 }
 
+void ManagerWorld::FetchMasterAddress(std::function<void(std::optional<std::string>)>) {
+  NotBuilt("the master link's address fetch over the web; the server is not listed");
+}
+
+std::uint16_t ManagerWorld::MasterPort() const { return shManager_.MasterPort(); }
+
 }  // namespace qw

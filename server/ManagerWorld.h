@@ -59,6 +59,9 @@ class ManagerWorld : public ServerWorld {
   engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
   engine::NetHost* Host() override;
   void ConfigurePeer(engine::PeerId peer) override;
+  // Not built yet: says so and never answers, so the link waits.
+  void FetchMasterAddress(std::function<void(std::optional<std::string>)> done) override;
+  std::uint16_t MasterPort() const override;
 
  private:
   ShManager& shManager_;

@@ -133,6 +133,11 @@ class ServerWorld {
   virtual engine::NetHost* StartHost(int peers, std::uint16_t port,
                                      const std::string& hostName) = 0;
   virtual engine::NetHost* Host() = 0;
+  // The master server's address, fetched over the web (the shared
+  // manager's master-address path with a random query); done gets the
+  // reply's text on the main thread, or none when the fetch failed.
+  virtual void FetchMasterAddress(std::function<void(std::optional<std::string>)> done) = 0;
+  virtual std::uint16_t MasterPort() const = 0;
   // The time-out and throttle of an admitted peer.
   virtual void ConfigurePeer(engine::PeerId peer) = 0;
 };
@@ -183,7 +188,6 @@ class ServerParts {
   virtual bool IsKickVoteTarget(engine::PeerId peer) = 0;
   // One game message to every human player.
   virtual void ChatSendToAll(const std::string& message) = 0;
-  virtual void MasterLoopStarter(SvManager& manager) = 0;
 };
 
 // Waiting and ending, so tests can watch the shutdown.

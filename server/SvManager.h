@@ -13,7 +13,8 @@
 //
 // Source files: SvManager.cpp (start-up, watchdog, shutdown),
 // SvManager_Loop.cpp (loop, admission, sends), SvManager_PostProcess.cpp
-// (map post-processing), SvManager_Commands.cpp (the built-in commands), SvManager_Routines.cpp
+// (map post-processing), SvManager_Master.cpp (the master link),
+// SvManager_Commands.cpp (the built-in commands), SvManager_Routines.cpp
 // (the periodic routines, the clock and the environment), SvManager_Entities.cpp (entity IDs,
 // dropping), SvManager_Handshake.cpp (the join handshake, registration and login, and the
 // operations plugins admit players with), SvManager_Transfer.cpp (job data, asset packs and the map
@@ -42,6 +43,7 @@
 #include "foundation/CustomData.h"
 #include "foundation/DisconnectTypes.h"
 #include "foundation/LimitQueue.h"
+#include "foundation/MasterPacket.h"
 #include "foundation/PlayerRecord.h"
 #include "foundation/messages/ToClient.h"
 #include "server/Driver.h"
@@ -79,6 +81,22 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
 
   // Raises ManagerSave when the database is open.
   void SaveAll();
+  // The master link (not in single player): fetches the master's address,
+  // then MasterLoop runs one connection attempt and the link until it ends;
+  // every failure waits masterRetryWait real seconds and starts over.
+  void MasterLoopStarter();
+  engine::Routine MasterLoop(std::string masterAddress);
+  // The server record as compact JSON: every member, in order; IP,
+  // Location and Validation null, PlayerCount 0.
+  std::string MasterInfo() const;
+  // The id byte and the values, reliably to the master.
+  void SendToMaster(MasterPacket packet, std::span<const WireValue> args);
+  // playerCount becomes the number of humans, which the master is sent.
+  void SendPlayerCount();
+  float masterRetryWait = 30;
+  std::unique_ptr<engine::NetHost> masterHost;
+  std::optional<engine::PeerId> masterConnection;
+
   // The built-in chat commands, into the command registry.
   void RegisterCommands();
   // Give and Take: the item template, the amount (Take: negative for all

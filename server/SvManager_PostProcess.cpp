@@ -102,7 +102,7 @@ void SvManager::PostProcess() {
     const int peers = static_cast<int>(std::min<std::int64_t>(
         std::int64_t{settings.players} + 1 + kConnectingPeers, std::numeric_limits<int>::max()));
     host = manager->StartHost(peers, settings.port, settings.hostName);
-    parts_->MasterLoopStarter(*this);
+    MasterLoopStarter();
   }
   if (!host || !host->IsSet()) ForceQuit("Host not set correctly");
   hostPort_ = host->Port();

@@ -48,8 +48,4 @@ void UnbuiltParts::DestroyPlayer(ShPlayer&) {
   Log::Error("[SVR] Not built yet: the server player; a player to destroy cannot exist");
 }
 
-void UnbuiltParts::MasterLoopStarter(SvManager&) {
-  NotBuilt("the master link; the server is not listed");
-}
-
 }  // namespace qw

@@ -28,7 +28,6 @@ class UnbuiltParts : public ServerParts {
   void DestroyPlayer(ShPlayer& player) override;
   bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string&) override {}
-  void MasterLoopStarter(SvManager& manager) override;
 };
 
 }  // namespace qw

@@ -25,6 +25,7 @@
 #include "server/plugin/CommandHandler.h"
 #include "server/plugin/Group.h"
 #include "tests/support/FakeProcess.h"
+#include "tests/support/NetPump.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
 #include "tests/support/TempDir.h"
@@ -97,6 +98,24 @@ struct HumanParts : StandInParts {
   }
   void ForEachHuman(const std::function<void(HumanRoute&)>& send) override {
     for (auto& h : humans) send(h);
+  }
+};
+
+// The world with the master's address fetch held open: the test answers
+// it when it likes, as a web reply would arrive later.
+struct MasterWorld : StandInWorld {
+  std::function<void(std::optional<std::string>)> pending;
+  int fetches = 0;
+  std::uint16_t masterPort = 0;
+  void FetchMasterAddress(std::function<void(std::optional<std::string>)> done) override {
+    ++fetches;
+    pending = std::move(done);
+  }
+  std::uint16_t MasterPort() const override { return masterPort; }
+  void Answer(std::optional<std::string> reply) {
+    auto done = std::move(pending);
+    pending = nullptr;
+    done(std::move(reply));
   }
 };
 
@@ -183,7 +202,7 @@ class Routines : public ::testing::Test {
   std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
   engine::Scene scene{"Game", 0};
   engine::FrameLoop loop{&scene};
-  StandInWorld world;
+  MasterWorld world;
   HumanParts parts;
   FakeProcess process;
   SceneManager* sm = nullptr;
@@ -376,6 +395,107 @@ TEST_F(BuiltInCommands, ARefusedPlayerGetsNoPermissionAndAnAdminChangesTheSky) {
   EXPECT_EQ(parts.playerCommands[0].first, "Heal");
   EXPECT_EQ(std::get<ShPlayer*>(parts.playerCommands[0].second.at(0)), admin);
   EXPECT_EQ(std::get<ShPlayer*>(parts.playerCommands[1].second.at(0)), user);
+}
+
+using MasterLink = Routines;
+
+// What the fake master received: Info texts and player counts, in order.
+struct FakeMaster {
+  std::unique_ptr<engine::NetHost> host = test::LoopbackServer(2);
+  std::vector<std::string> infos;
+  std::vector<std::int32_t> counts;
+  std::vector<engine::PeerId> peers;
+  std::vector<std::uint32_t> connectData;
+  void Service() {
+    engine::NetEvent e;
+    while (host->Service(e) > 0) {
+      if (e.type == engine::NetEventType::Connect) {
+        peers.push_back(e.peer);
+        connectData.push_back(e.data);
+      }
+      if (e.type != engine::NetEventType::Receive) continue;
+      MyReader r{std::span<const std::uint8_t>(e.packet.begin(), e.packet.end())};
+      const std::uint8_t id = r.ReadByte();
+      if (id == 0) infos.push_back(r.ReadString());
+      if (id == 1) counts.push_back(r.ReadInt32());
+    }
+  }
+};
+
+TEST_F(MasterLink, SendsTheRecordThenThePlayerCountAfterAJoinAndALeave) {
+  FakeMaster master;
+  world.masterPort = master.host->Port();
+  ASSERT_EQ(world.fetches, 1);
+  engine::LogCapture log;
+  world.Answer("  127.0.0.1\n");
+  auto pump = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      Frames(1);
+      master.Service();
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] { return !master.infos.empty(); }));
+  EXPECT_TRUE(log.Contains("[SVR] Successful master connection"));
+  EXPECT_EQ(master.connectData.at(0), sv->VersionHash());
+  EXPECT_EQ(master.infos[0],
+            R"({"Name":"Unconfigured Server","Version":")" + world.Version() +
+                R"(","IP":null,"Port":0,"Whitelist":false,"Location":null,"Validation":null,)"
+                R"("URL":"","PlayerCount":0,"PlayerLimit":8,"Difficulty":0.5,)"
+                R"("Map":{"Name":"Default","Hash":")" +
+                world.MapHash() + R"(","Filesize":0},"AssetBundles":[],"Plugins":[]})");
+  EXPECT_TRUE(master.counts.empty());  // nobody yet
+
+  Client& c = Connect();
+  ShPlayer* human = Human(c, {0, 0, 0}, "ada");
+  ASSERT_TRUE(pump([&] { return master.counts.size() == 1; }));
+  EXPECT_EQ(master.counts[0], 1);
+  human->Destroy();
+  ASSERT_TRUE(pump([&] { return master.counts.size() == 2; }));
+  EXPECT_EQ(master.counts[1], 0);
+}
+
+TEST_F(MasterLink, AMasterThatDropsTheLinkSeesTheServerComeBackAfterTheWait) {
+  FakeMaster master;
+  world.masterPort = master.host->Port();
+  sv->masterRetryWait = 2;
+  Client& c = Connect();
+  Human(c, {0, 0, 0}, "ada");
+  world.Answer("127.0.0.1");
+  auto pump = [&](const std::function<bool()>& done, int frames = 400) {
+    for (int i = 0; i < frames && !done(); ++i) {
+      Frames(1);
+      master.Service();
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] { return master.infos.size() == 1 && master.counts.size() == 1; }));
+  EXPECT_EQ(master.counts[0], 1);  // a link made with players sends the count at once
+  engine::LogCapture log;
+  master.host->DisconnectNow(master.peers.at(0), 0);
+  ASSERT_TRUE(
+      pump([&] { return log.Contains("[SVR] Disconnected from master. Trying to reconnect.."); }));
+  EXPECT_EQ(sv->masterHost, nullptr);
+  // 2 s of waiting, then a new fetch.
+  Frames(80);
+  EXPECT_EQ(world.fetches, 1);
+  Frames(40);
+  ASSERT_EQ(world.fetches, 2);
+  world.Answer("127.0.0.1");
+  ASSERT_TRUE(pump([&] { return master.infos.size() == 2; }));
+  EXPECT_EQ(master.infos[1], master.infos[0]);
+}
+
+TEST_F(MasterLink, ABlankAddressWaitsAndFetchesAgain) {
+  sv->masterRetryWait = 1;
+  engine::LogCapture log;
+  world.Answer(" \n ");
+  EXPECT_TRUE(log.Contains("[SVR] Could not get master address. Retrying in 30 seconds."));
+  Frames(60);
+  ASSERT_EQ(world.fetches, 2);
+  // The server went on serving meanwhile.
+  Client& c = Connect();
+  EXPECT_TRUE(c.connected);
 }
 
 }  // namespace

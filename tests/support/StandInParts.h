@@ -36,7 +36,6 @@ class StandInParts : public ServerParts {
   void DestroyPlayer(ShPlayer&) override {}
   bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string&) override {}
-  void MasterLoopStarter(SvManager&) override {}
 };
 
 }  // namespace qw

@@ -58,6 +58,9 @@ class StandInWorld : public ServerWorld {
   void InitializeEntity(engine::GameObject& entity, int id, bool respawnable,
                         SvManager& manager) override;
   engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
+  // The fetch never answers: the master link waits for it for good.
+  void FetchMasterAddress(std::function<void(std::optional<std::string>)>) override {}
+  std::uint16_t MasterPort() const override { return 5558; }
   engine::NetHost* Host() override { return host_.get(); }
   void ConfigurePeer(engine::PeerId) override {}
 
