@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/web/HttpClient.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "foundation/SceneObjectUtil.h"
@@ -176,8 +177,17 @@ void ManagerWorld::ConfigurePeer(engine::PeerId peer) {
   if (shManager_.host) ShManager::ConfigurePeer(*shManager_.host, peer);
 }
 
-void ManagerWorld::FetchMasterAddress(std::function<void(std::optional<std::string>)>) {
-  NotBuilt("the master link's address fetch over the web; the server is not listed");
+void ManagerWorld::FetchMasterAddress(std::function<void(std::optional<std::string>)> done) {
+  engine::HttpGetOptions options;
+  options.maxBody = kMaxMasterReply;
+  std::weak_ptr<bool> alive = alive_;
+  engine::HttpGet(
+      Util::RandomURL(shManager_.MasterHostURL()), options,
+      [alive, done = std::move(done)](std::optional<std::string> body, const std::string& error) {
+        if (alive.expired()) return;
+        if (!body) Log::Error("[SVR] Master address request failed: {}", error);
+        done(std::move(body));
+      });
 }
 
 std::uint16_t ManagerWorld::MasterPort() const { return shManager_.MasterPort(); }

@@ -11,6 +11,8 @@
 // Main thread only; the managers must outlive it.
 #pragma once
 
+#include <memory>
+
 #include "server/ServerServices.h"
 
 namespace qw {
@@ -59,12 +61,17 @@ class ManagerWorld : public ServerWorld {
   engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
   engine::NetHost* Host() override;
   void ConfigurePeer(engine::PeerId peer) override;
-  // Not built yet: says so and never answers, so the link waits.
+  // GET of the shared manager's master web path with a random query; a
+  // failure (no answer, a status other than 200, a reply over 4096 bytes)
+  // is logged and answered with none.
   void FetchMasterAddress(std::function<void(std::optional<std::string>)> done) override;
+  static constexpr std::size_t kMaxMasterReply = 4096;
   std::uint16_t MasterPort() const override;
 
  private:
   ShManager& shManager_;
+  // Replies that arrive after this world is gone are dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   SceneManager& sceneManager_;
   mutable std::string version_;
   std::vector<std::string> skinNames_;

@@ -121,7 +121,7 @@ TEST(ServerProgram, NamesEachPartNotBuiltYetAsItStarts) {
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
   for (const char* part : {"the handlers of the messages of logged-in players", "the path finder",
-                           "the waypoint groups", "the job spawn pools", "the master link"})
+                           "the waypoint groups", "the job spawn pools"})
     EXPECT_TRUE(server.WaitForOutput(std::string("[SVR] Not built yet: ") + part, 2s)) << part;
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);

@@ -1,0 +1,25 @@
+// One HTTP or HTTPS GET on a thread of its own; the answer is handed to the
+// main thread (MainThreadQueue). A reply larger than maxBody, a status
+// other than 200, or a failed connection is a failure with its reason.
+// HTTPS verifies the server's certificate (against caFile when given,
+// else the system's store). Start from any thread.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qw::engine {
+
+struct HttpGetOptions {
+  std::size_t maxBody = 65536;
+  int timeoutSeconds = 10;
+  std::string caFile;
+};
+
+// done(body, "") on success, done(none, reason) otherwise.
+void HttpGet(const std::string& url, HttpGetOptions options,
+             std::function<void(std::optional<std::string>, const std::string&)> done);
+
+}  // namespace qw::engine
