@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "server/SvManager.h"
 #include "world/SceneManager.h"
 
@@ -39,7 +40,7 @@ engine::Routine SvManager::TimerSync() {
   while (true) {
     co_await engine::WaitSeconds{Util::syncInterval};
     if (SceneManager* scene = SceneManager::Current())
-      SendToAll(Channel::Unsequenced, ClPacket::UpdateTime, scene->time);
+      SendToAll(Channel::Unsequenced, msg::cl::UpdateTime{scene->time});
   }
 }
 
@@ -54,7 +55,7 @@ void SvManager::SvSetTimeScale(float timeScale) {
   // no game time passes, and a step of 0 would never end a frame.
   time.SetFixedDeltaTime(physicsStep * timeScale);
   SceneManager* scene = SceneManager::Current();
-  SendToAll(Channel::Reliable, ClPacket::TimeInfo, scene ? scene->dayLength : 0.0f, timeScale);
+  SendToAll(Channel::Reliable, msg::cl::TimeInfo{scene ? scene->dayLength : 0.0f, timeScale});
 }
 
 std::array<float, 12> SvManager::EnvironmentData() const {
@@ -66,9 +67,9 @@ std::array<float, 12> SvManager::EnvironmentData() const {
 }
 
 void SvManager::WriteCustomEnvironment() const {
-  Buffers::writer.SeekZero();
-  Buffers::writer.WriteClPacket(ClPacket::CustomEnvironment);
-  for (float value : EnvironmentData()) Buffers::writer.WriteObject(value);
+  const std::array<float, 12> e = EnvironmentData();
+  msg::Encode(Buffers::writer, msg::cl::CustomEnvironment{e[0], e[1], e[2], e[3], e[4], e[5], e[6],
+                                                          e[7], e[8], e[9], e[10], e[11]});
 }
 
 void SvManager::SvCustomEnvironment() {
@@ -83,7 +84,7 @@ void SvManager::SvCustomEnvironmentPacket(engine::PeerId player) {
 }
 
 void SvManager::SvSetDefaultEnvironment() {
-  SendToAll(Channel::Reliable, ClPacket::DefaultEnvironment);
+  SendToAll(Channel::Reliable, msg::cl::DefaultEnvironment{});
   if (SceneManager* scene = SceneManager::Current()) scene->SetDefaultEnvironment();
 }
 

@@ -40,7 +40,8 @@ Result Get(const std::string& url, const HttpGetOptions& options) {
     body.append(data, length);
     return true;
   });
-  if (tooLarge) return {std::nullopt, "reply larger than " + std::to_string(options.maxBody) + " bytes"};
+  if (tooLarge)
+    return {std::nullopt, "reply larger than " + std::to_string(options.maxBody) + " bytes"};
   if (!res) return {std::nullopt, httplib::to_string(res.error())};
   if (res->status != 200) return {std::nullopt, "status " + std::to_string(res->status)};
   return {std::move(body), {}};

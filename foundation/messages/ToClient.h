@@ -370,4 +370,48 @@ struct RegisterFail {
   }
 };
 
+// ---- world clock and environment --------------------------------------------
+
+// The world clock, every 5 s.
+struct UpdateTime {
+  static constexpr ClPacket kId = ClPacket::UpdateTime;
+  float time = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(time);
+  }
+};
+
+struct TimeInfo {
+  static constexpr ClPacket kId = ClPacket::TimeInfo;
+  float dayLength = 0;
+  float timeScale = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(dayLength, timeScale);
+  }
+};
+
+// Back to the client's own day and weather cycle.
+struct DefaultEnvironment {
+  static constexpr ClPacket kId = ClPacket::DefaultEnvironment;
+  template <class V>
+  void Fields(V&) {}
+};
+
+// A fixed environment; the colours without alpha.
+struct CustomEnvironment {
+  static constexpr ClPacket kId = ClPacket::CustomEnvironment;
+  float dayFraction = 0, weatherFraction = 0;
+  float skyR = 0, skyG = 0, skyB = 0;
+  float cloudR = 0, cloudG = 0, cloudB = 0;
+  float waterR = 0, waterG = 0, waterB = 0;
+  float cloudHeight = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(dayFraction, weatherFraction, skyR, skyG, skyB, cloudR, cloudG, cloudB, waterR, waterG,
+      waterB, cloudHeight);
+  }
+};
+
 }  // namespace qw::msg::cl

@@ -1,7 +1,5 @@
 // GETs against loopback web services: the body on the main thread, and the
 // failures (a status, a body over the limit, a certificate not trusted).
-#include "engine/web/HttpClient.h"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/MainThreadQueue.h"
+#include "engine/web/HttpClient.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificate.h"
 

@@ -181,6 +181,25 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
             B(ClPacket::RemoveDynamicAction).Int(42).Str(event).b),
       Whole("DrawLine", DrawLine{kP, Vector3{0, 1, 0}, Color{1, 0.5f, 0, 1}, 3},
             B(ClPacket::DrawLine).Vec(kP).Vec({0, 1, 0}).Col({1, 0.5f, 0, 1}).Float(3).b),
+      // The world clock and environment.
+      Whole("UpdateTime", UpdateTime{12.5f}, B(ClPacket::UpdateTime).Float(12.5f).b),
+      Whole("TimeInfo", TimeInfo{1440, 0}, B(ClPacket::TimeInfo).Float(1440).Float(0).b),
+      Whole("DefaultEnvironment", DefaultEnvironment{}, B(ClPacket::DefaultEnvironment).b),
+      Whole("CustomEnvironment", CustomEnvironment{0.25f, 0.5f, 1, 0, 0, 1, 1, 1, 0, 0, 1, 140},
+            B(ClPacket::CustomEnvironment)
+                .Float(0.25f)
+                .Float(0.5f)
+                .Float(1)
+                .Float(0)
+                .Float(0)
+                .Float(1)
+                .Float(1)
+                .Float(1)
+                .Float(0)
+                .Float(0)
+                .Float(1)
+                .Float(140)
+                .b),
       // Joining, server to client.
       Whole("TransferInfo",
             TransferInfo{msg::TextList::Of<&Pack::key>(std::span(packs)), hash, 8080, true, false},
