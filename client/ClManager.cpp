@@ -80,6 +80,8 @@ void ClManager::OnCreated() {
     return;
   }
   ReadSettings();
+  // The action labels; the client's own action list comes with the interface.
+  ActionInfo::LoadButtons(Paths::translationsFile);
   LoadPreferences();
   CreateBindings();
   CreateSounds();

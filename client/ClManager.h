@@ -30,6 +30,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Routine.h"
+#include "entities/core/ClEntity.h"
 #include "foundation/Buffers.h"
 #include "foundation/Channel.h"
 #include "foundation/ClPacket.h"
@@ -48,7 +49,7 @@ namespace qw {
 class ShManager;
 class SceneManager;
 
-class ClManager : public ClientCoreService {
+class ClManager : public ClientCoreService, public EntityClientService {
  public:
   static constexpr int kHandlerCount = static_cast<int>(ClPacket::Max);
   // A map stream must fit the message buffers.
@@ -133,6 +134,10 @@ class ClManager : public ClientCoreService {
   static constexpr int kVoiceApplication = 2048;  // voice over IP
   void ConnectToServer(const std::string& hostName, uint16_t port) override;
   void DestroyCurrentMenu(const std::string&) override {}
+  // EntityClientService. The local player comes with the client's players.
+  ShPlayer* LocalPlayer() const override { return nullptr; }
+  bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
+  void EndRequest(Channel channel) override { EndSend(channel); }
   bool connected() const { return connected_; }
   const HandlerTable<ClPacket, Handler>& handlers() const { return handler_; }
   // Sends one request: the id byte, then the fields in order.

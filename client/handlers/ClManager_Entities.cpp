@@ -6,9 +6,11 @@
 #include "client/ClManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "entities/core/ClPhysical.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "entities/core/ShMountable.h"
+#include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
@@ -27,30 +29,36 @@ constexpr size_t kPoseBytes = 28;
 // class reads fields this client cannot read yet.
 bool ReadClassData(ShEntity& e, MyReader& r) {
   if (dynamic_cast<ShPlayer*>(&e)) return false;
-  const std::string actions = r.ReadString();
-  e.dynamicActions.clear();
-  try {
-    engine::Json j = engine::ParseJson(actions, "dynamic actions");
-    if (j.is_object())
-      for (auto& [event, label] : j.items())
-        if (label.is_string()) e.dynamicActions[event] = label.get<std::string>();
-  } catch (const std::exception&) {
-    Log::Warn("[CLIENT] Dynamic actions of {0} do not parse", e.ID);
-  }
-  return true;
+  if (e.clEntity) return e.clEntity->ClEntityData(r);
+  return ClEntity::ReadEntityData(e, r);
 }
 
-// The activation record, base level first; false when unreadable.
+// The spine level of a shared half and of a client half: the server writes
+// the extras of its level, which the client half reads when it is of the
+// same level.
+int Level(const ShEntity& e) {
+  if (dynamic_cast<const ShMovable*>(&e)) return 3;
+  if (dynamic_cast<const ShPhysical*>(&e)) return 2;
+  return dynamic_cast<const ShMountable*>(&e) ? 1 : 0;
+}
+int Level(const ClEntity& c) {
+  if (dynamic_cast<const ClMovable*>(&c)) return 3;
+  if (dynamic_cast<const ClPhysical*>(&c)) return 2;
+  return dynamic_cast<const ClMountable*>(&c) ? 1 : 0;
+}
+
+// The activation record, base level first; false when unreadable. An
+// entity without a client half of its level still has its record read whole.
 bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
   if (dynamic_cast<ShPlayer*>(&e)) return false;
-  const engine::Vector3 position = r.ReadVector3();
-  const engine::Quaternion rotation = r.ReadQuaternion();
-  const bool inPlace = r.ReadBoolean();
-  r.ReadBytesAndSize();  // animator parameters: the animator comes with its part
-  r.ReadString();        // video link: video screens come with their part
-  e.videoStartTime = r.ReadSingle();
-  if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();  // riders: seats come with mounts
-  e.Spawn(position, rotation, inPlace ? place : nullptr);
+  if (e.clEntity && Level(*e.clEntity) == Level(e)) return e.clEntity->ClActivateEntity(r, place);
+  if (!ClEntity::ReadActivationBase(e, r, place)) return false;
+  if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();
+  if (auto* p = dynamic_cast<ShPhysical*>(&e)) {
+    p->SetVelocity(r.ReadVector3());
+    p->SetAngularVelocity(r.ReadVector3());
+  }
+  if (auto* m = dynamic_cast<ShMovable*>(&e)) m->health = r.ReadSingle();
   return true;
 }
 
@@ -163,7 +171,10 @@ void ClManager::Relocate() {
   if (!e) return;
   const engine::Vector3 position = r.ReadVector3();
   const engine::Quaternion rotation = r.ReadQuaternion();
-  e->SetTransform(position, rotation, true);
+  if (e->clEntity)
+    e->clEntity->ClRelocate(position, rotation);
+  else
+    e->SetTransform(position, rotation, true);
 }
 
 void ClManager::Spawn() {

@@ -1,9 +1,171 @@
 #include "entities/core/ClEntity.h"
 
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
+#include "entities/core/ShPlayer.h"
+#include "world/SceneManager.h"
+#include "world/Template.h"
+#include "world/TemplateClasses.h"
 
 namespace qw {
+
+EntityClientService* ClEntity::Service() const {
+  return dynamic_cast<EntityClientService*>(clManager);
+}
+
+ShPlayer* ClEntity::LocalPlayer() const {
+  EntityClientService* s = Service();
+  return s ? s->LocalPlayer() : nullptr;
+}
+
+void ClEntity::SendEntityRequest(SvPacket packet) {
+  EntityClientService* s = Service();
+  if (!s || !entity || !s->BeginRequest(packet)) return;
+  Buffers::writer.WriteInt32(entity->ID);
+  s->EndRequest(Channel::Reliable);
+}
+
+void ClEntity::EventAction(const std::string& eventName) {
+  EntityClientService* s = Service();
+  if (!s || !entity || !s->BeginRequest(SvPacket::EntityAction)) return;
+  Buffers::writer.WriteInt32(entity->ID);
+  Buffers::writer.WriteString(eventName);
+  s->EndRequest(Channel::Reliable);
+}
+
+bool ClEntity::InventoryTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return entity && entity->isWorldEntity && !entity->IsDead() && p && p->IsMobile();
+}
+
+bool ClEntity::ShopTest() const { return InventoryTest() && entity->Shop(); }
+bool ClEntity::ViewTest() const { return InventoryTest() && entity->CanView(LocalPlayer()); }
+bool ClEntity::CrackTest() const { return InventoryTest() && entity->CanCrack(LocalPlayer()); }
+
+bool ClEntity::CollectTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return entity && p && p->CanCollectEntity(*entity);
+}
+
+bool ClEntity::AppsTest() const { return entity && !entity->availableApps.empty(); }
+
+bool ClEntity::VideoPanelTest() const {
+  return entity && entity->isWorldEntity && HasVideoPlayer();
+}
+
+double ClEntity::VideoSyncPosition(double now, double start, double length) {
+  if (!(length > 0)) return 0;
+  const double r = std::fmod(now - start, length);
+  return r < 0 ? r + length : r;
+}
+
+void ClEntity::VideoSync() {
+  if (!videoReadyAndPlaying || !(videoLength > 0) || !entity) return;
+  SceneManager* sm = SceneManager::Current();
+  SeekVideo(VideoSyncPosition(sm ? sm->time : 0, entity->videoStartTime, videoLength));
+}
+
+void ClEntity::RefreshActions() {
+  if (!entity) return;
+  std::vector<ActionInfo>& list = *actions;
+  for (const auto& [event, label] : entity->dynamicActions) {
+    const std::string name = event;
+    list.emplace_back(label, MyCallbackReturnBool{}, [this, name] { EventAction(name); });
+  }
+  if (EntityClientService* s = Service())
+    for (const EntityClientService::TypeAction& t : s->TypeActions()) {
+      const std::string name = t.eventName;
+      const std::string cls = Template::FullClassName(t.className);
+      list.emplace_back(
+          t.label,
+          [this, cls] {
+            for (const auto& c : gameObject()->components())
+              if (TemplateClasses::Instance().ComponentIsA(*c, cls)) return true;
+            return false;
+          },
+          [this, name] { EventAction(name); });
+    }
+  for (const LabelID& a : eventActions) {
+    const std::string name = a.ID;
+    list.emplace_back(a.label, MyCallbackReturnBool{}, [this, name] { EventAction(name); });
+  }
+  list.emplace_back(
+      ButtonIndex::Entity, [this] { return ShopTest(); },
+      [this] { SendEntityRequest(SvPacket::Shop); });
+  list.emplace_back(
+      ButtonIndex::Entity, [this] { return ViewTest(); },
+      [this] { SendEntityRequest(SvPacket::View); });
+  list.emplace_back(
+      ButtonIndex::Entity, [this] { return CrackTest(); },
+      [this] { SendEntityRequest(SvPacket::CrackStart); });
+  list.emplace_back(
+      ButtonIndex::Entity, [this] { return BuyEntityTest(); },
+      [this] { SendEntityRequest(SvPacket::GetEntityValue); });
+  list.emplace_back(
+      ButtonIndex::Entity, [this] { return CollectTest(); },
+      [this] {
+        EntityClientService* s = Service();
+        if (!s || !s->BeginRequest(SvPacket::Collect)) return;
+        Buffers::writer.WriteInt32(entity->ID);
+        Buffers::writer.WriteBoolean(false);
+        s->EndRequest(Channel::Reliable);
+      });
+  list.emplace_back(
+      ButtonIndex::Entity, [this] { return AppsTest(); },
+      [this] { SendEntityRequest(SvPacket::Apps); });
+  list.emplace_back(
+      ButtonIndex::Entity, [this] { return VideoPanelTest(); },
+      [this] { SendEntityRequest(SvPacket::VideoPanel); });
+  list.emplace_back(
+      ButtonIndex::Entity, [this] { return videoReadyAndPlaying; }, [this] { VideoSync(); });
+}
+
+bool ClEntity::ClActivateEntity(MyReader& r, engine::Transform* place) {
+  return entity && ReadActivationBase(*entity, r, place);
+}
+
+bool ClEntity::ClEntityData(MyReader& r) { return entity && ReadEntityData(*entity, r); }
+
+bool ClEntity::ReadActivationBase(ShEntity& entity, MyReader& r, engine::Transform* place) {
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  const bool inPlace = r.ReadBoolean();
+  r.ReadBytesAndSize();  // animator parameters: the animator comes with its part
+  r.ReadString();        // video link: video screens come with their part
+  const float start = r.ReadSingle();
+  entity.videoStartTime = start;
+  entity.Spawn(position, rotation, inPlace ? place : nullptr);
+  return true;
+}
+
+bool ClEntity::ReadEntityData(ShEntity& entity, MyReader& r) {
+  const std::string text = r.ReadString();
+  entity.dynamicActions.clear();
+  try {
+    engine::Json j = engine::ParseJson(text, "dynamic actions");
+    if (j.is_object())
+      for (auto& [event, label] : j.items())
+        if (label.is_string()) entity.dynamicActions[event] = label.get<std::string>();
+  } catch (const std::exception&) {
+    engine::Log::Warn("[CLIENT] Dynamic actions of {0} do not parse", entity.ID);
+  }
+  return true;
+}
+
+void ClEntity::ClRelocate(engine::Vector3 position, engine::Quaternion rotation) {
+  if (entity) entity->SetTransform(position, rotation, true);
+}
+
+void ClEntity::ClDeactivateEntity() {
+  if (!entity) return;
+  entity->CleanUp();
+  entity->gameObject()->SetActive(false);
+  entity->transform()->SetParent(nullptr);
+}
 
 void ClEntity::Destroy() {
   if (entity) EntityCollections::RemoveEntity(entity);

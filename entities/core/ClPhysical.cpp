@@ -86,11 +86,28 @@ void ClPhysical::ClRelocate(engine::Vector3 position, engine::Quaternion rotatio
   if (physical) physical->SetTransform(position, rotation, true);
 }
 
+bool ClPhysical::ClActivateEntity(MyReader& r, engine::Transform* place) {
+  if (!ClMountable::ClActivateEntity(r, place)) return false;
+  const engine::Vector3 velocity = r.ReadVector3();
+  const engine::Vector3 angularVelocity = r.ReadVector3();
+  if (!physical) return true;
+  physical->SetVelocity(velocity);
+  physical->SetAngularVelocity(angularVelocity);
+  if (!physical->IsClientMain() && physical->SyncTransform()) StartRoutine(Resetter());
+  return true;
+}
+
 // ---- ClMovable ------------------------------------------------------------------
 
 void ClMovable::Initialize() {
   movable = dynamic_cast<ShMovable*>(entity);
   ClPhysical::Initialize();
+}
+
+bool ClMovable::ClActivateEntity(MyReader& r, engine::Transform* place) {
+  if (!ClPhysical::ClActivateEntity(r, place)) return false;
+  ClUpdateHealth(r.ReadSingle(), true);
+  return true;
 }
 
 MovableClientService* ClMovable::Service() const {

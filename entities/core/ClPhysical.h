@@ -1,6 +1,4 @@
-// The client halves up to physical bodies. ClMountable and ClDestroyable
-// add nothing yet (the Mount and Embark actions and the riders come with
-// the mountables). ClPhysical steers a body this client does not simulate
+// The client halves of physical bodies. ClPhysical steers a body this client does not simulate
 // toward the poses the server reports: one velocity pair per report closes
 // the gap in one send interval, and a body that hears nothing for a while
 // is put at its last reported pose. Main thread only, on a client.
@@ -9,7 +7,7 @@
 #include <optional>
 
 #include "engine/time/Routine.h"
-#include "entities/core/ClEntity.h"
+#include "entities/core/ClMountable.h"
 #include "foundation/NetState.h"
 
 namespace qw {
@@ -31,10 +29,6 @@ class MovableClientService {
   // The HUD's line for the local player's mount: its health, "N HP".
   virtual void UpdateMountHealth() = 0;
 };
-
-class ClMountable : public ClEntity {};
-
-class ClDestroyable : public ClMountable {};
 
 class ClPhysical : public ClDestroyable {
  public:
@@ -61,7 +55,9 @@ class ClPhysical : public ClDestroyable {
   engine::Routine Resetter();
   // A body's own report of where it ended (bullets show their impact).
   virtual void ClCollision(engine::Vector3) {}
-  virtual void ClRelocate(engine::Vector3 position, engine::Quaternion rotation);
+  void ClRelocate(engine::Vector3 position, engine::Quaternion rotation) override;
+  // The mountable's record, then velocity and angular velocity.
+  bool ClActivateEntity(MyReader& reader, engine::Transform* place) override;
 
   void Initialize() override;
 };
@@ -75,6 +71,8 @@ class ClMovable : public ClPhysical {
   // whose hit angle is passed here (0: no marker). A health of 0 or less
   // kills the copy unless it is dead already outside an activation.
   virtual void ClUpdateHealth(float health, bool activate, float hitAngle = 0);
+  // The physical record, then health.
+  bool ClActivateEntity(MyReader& reader, engine::Transform* place) override;
 
   void Initialize() override;
 

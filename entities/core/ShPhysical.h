@@ -71,7 +71,7 @@ class ShPhysical : public ShDestroyable {
   void SetTransform(engine::Vector3 position, engine::Quaternion rotation,
                     bool zeroVelocity) override;
   // Removes the ground joint, then pushes with the force as an impulse.
-  virtual void AddForce(engine::Vector3 force);
+  void AddForce(engine::Vector3 force) override;
   void SetVelocity(engine::Vector3 v);
   void SetAngularVelocity(engine::Vector3 w);
   void DestroyJoint(bool immediate);
@@ -101,7 +101,7 @@ class ShMovable : public ShPhysical {
   // Steering by the controller; players and transports implement it.
   virtual void MoveControlled() {}
   // Clears the controls; players and transports implement it.
-  virtual void ResetInputs() {}
+  void ResetInputs() override {}
 
   void PreInitialize(int32_t id, ShManager* sharedManager, engine::Component* roleManager) override;
   void Move() override;

@@ -25,6 +25,20 @@ class ShPlayer : public ShMovable {
   // In seat 0 of a mount with a hidden interior; the seat state answers it
   // once players sit in mounts.
   virtual bool IsHiddenInterior() const { return false; }
+  // A held weapon may fire: not switching, not sprinting, up, and aiming
+  // when the weapon must be aimed. The player's body answers it.
+  virtual bool CanFireHeld(bool /*mustAim*/) const { return true; }
+  // Free to act (the body adds restraints and stances).
+  virtual bool IsMobile() const { return !IsDead(); }
+  // The player may pick up the entity; equipment answers it.
+  virtual bool CanCollectEntity(const ShEntity&) const { return false; }
+  // The player may take a seat of the mount (owner and restraint tests as
+  // asked); the body answers it.
+  virtual bool CanMount(const ShMountable&, bool /*checkOwner*/, bool /*checkRestrained*/) const {
+    return false;
+  }
+  // The view transform whose rotation is the player's aim; the body has it.
+  virtual engine::Transform* ViewT() const { return nullptr; }
 
   // Controls itself; joins the player indexes after the entity index.
   void Initialize() override;

@@ -1,11 +1,58 @@
 #include "entities/core/SvMountable.h"
 
+#include "entities/core/ShMountable.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/GameEvents.h"
 
 namespace qw {
 
+void SvMountable::SerializeRiders(SizedArray& out) const {
+  const size_t seats = mountable ? mountable->seats.size() : 0;
+  out.array.resize(4 * seats);
+  out.size = static_cast<int32_t>(4 * seats);
+  for (size_t i = 0; i < seats; ++i) {
+    const ShPlayer* p = i < mountable->occupants.size() ? mountable->occupants[i] : nullptr;
+    const uint32_t id = p ? static_cast<uint32_t>(p->ID) : 0;
+    out.array[4 * i] = static_cast<uint8_t>(id >> 24);
+    out.array[4 * i + 1] = static_cast<uint8_t>(id >> 16);
+    out.array[4 * i + 2] = static_cast<uint8_t>(id >> 8);
+    out.array[4 * i + 3] = static_cast<uint8_t>(id);
+  }
+}
+
+std::vector<uint8_t> SvMountable::SerializeRiders() const {
+  SizedArray a;
+  SerializeRiders(a);
+  return a.array;
+}
+
+void SvMountable::RefreshActivateArgs() {
+  if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
+  WireValue::Storage& blob = activateArgs[7].Value();
+  if (!std::holds_alternative<SizedArray>(blob)) blob = SizedArray{};
+  SerializeRiders(std::get<SizedArray>(blob));
+  SvEntity::RefreshActivateArgs();
+}
+
+void SvMountable::DismountAll() {
+  if (!mountable) return;
+  // A copy: the plugins' handling empties the seats as it goes.
+  const std::vector<ShPlayer*> riders = mountable->occupants;
+  for (ShPlayer* p : riders) {
+    if (!p) continue;
+    if (p->IsMounted()) GameEvents::Raise(GameSourceEvent::PlayerDismount, p);
+    // A computer-controlled occupant then gets the server player's ResetAI.
+  }
+}
+
+void SvMountable::SvSetParent(engine::Transform* parent) {
+  SvEntity::SvSetParent(parent);
+  if (!mountable) return;
+  for (ShPlayer* p : mountable->occupants)
+    if (p && p->svEntity) p->svEntity->SvSetParent(parent);
+}
+
 void SvMountable::SvRepositionSelf() {
-  auto* mountable = dynamic_cast<ShMountable*>(entity);
   ShPlayer* controller = mountable ? mountable->controller : nullptr;
   if (!controller || !controller->svEntity) return;
   controller->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::RepositionSelf,

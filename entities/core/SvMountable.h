@@ -1,14 +1,46 @@
-// The server half of a mountable. (Only the refusal of a client's pose so
-// far; the riders blob, dismounting and steering come with the mountables.)
-// Main thread only, on a server.
+// The server half of a mountable: the riders blob of its activation record,
+// dismounting everyone on clean-up, relaying a parent change to the
+// occupants and refusing a client's pose. Main thread only, on a server.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "entities/core/SvEntity.h"
 
 namespace qw {
 
+class ShMountable;
+
 class SvMountable : public SvEntity {
  public:
+  static constexpr int kActivateArgs = 8;
+
+  ShMountable* mountable = nullptr;
+  // The item a template may name as the licence for driving it.
+  std::string mountLicense;  // template setting
+
+  template <class V>
+  void VisitFields(V& v) {
+    SvEntity::VisitFields(v);
+    v("mountLicense", mountLicense);
+  }
+
+  // Navigation, in slot order: every area, 1 m², and no steering here
+  // (players and transports steer).
+  virtual int NavMask() const { return -1; }
+  virtual float WaypointRangeSqr() const { return 1; }
+  virtual void MoveTo(engine::Vector3) {}
+
+  void SvSetParent(engine::Transform* parent) override;
+  void RefreshActivateArgs() override;
+
+  // Per seat in order the big-endian ID of its occupant, 0 when free.
+  std::vector<uint8_t> SerializeRiders() const;
+  // Fills the blob in place (no allocation once it has room).
+  void SerializeRiders(SizedArray& out) const;
+  // Asks the plugins to dismount each occupant (PlayerDismount).
+  void DismountAll();
   // Sends the controller this mountable's pose (RepositionSelf); the
   // client puts the body it controls there.
   void SvRepositionSelf();

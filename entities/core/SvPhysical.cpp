@@ -78,9 +78,6 @@ void SvPhysical::RefreshActivateArgs() {
   activateArgs[8] = physical->Velocity();
   activateArgs[9] =
       physical->positionRB ? physical->positionRB->angularVelocity() : engine::Vector3{};
-  // The riders blob of a mountable without seats is empty.
-  if (std::holds_alternative<WireValue::Null>(activateArgs[7].Value()))
-    activateArgs[7] = SizedArray{};
   SvDestroyable::RefreshActivateArgs();
 }
 

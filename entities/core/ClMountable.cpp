@@ -1,0 +1,66 @@
+#include "entities/core/ClMountable.h"
+
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShMountable.h"
+#include "entities/core/ShPlayer.h"
+
+namespace qw {
+
+void ClMountable::RefreshActions() {
+  actions->emplace_back(
+      ButtonIndex::Mountable, [this] { return MountTest(); }, [this] { MountAction(); });
+  actions->emplace_back(
+      ButtonIndex::Mountable, [this] { return EmbarkTest(); }, [this] { EmbarkAction(); });
+  ClEntity::RefreshActions();
+}
+
+bool ClMountable::MountTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return mountable && p && mountable->isWorldEntity && p->curMount.Get() != mountable &&
+         p->CanMount(*mountable, true, true);
+}
+
+void ClMountable::MountAction() { SendEntityRequest(SvPacket::Mount); }
+
+bool ClMountable::EmbarkTest() const {
+  const ShPlayer* p = LocalPlayer();
+  const ShMountable* dragged = p ? p->curMount.Get() : nullptr;
+  return mountable && dragged && dragged->Player() && mountable->IsAccessible(p, true);
+}
+
+void ClMountable::EmbarkAction() { SendEntityRequest(SvPacket::Embark); }
+
+void ClMountable::PlayAlert() {
+  if (!horn || HornPlaying()) return;
+  PlayHorn();
+  const ShPlayer* p = LocalPlayer();
+  EntityClientService* s = Service();
+  if (mountable && p && mountable->controller == p && s && s->BeginRequest(SvPacket::Alert))
+    s->EndRequest(Channel::Reliable);
+}
+
+bool ClMountable::ClActivateEntity(MyReader& r, engine::Transform* place) {
+  if (!ClEntity::ClActivateEntity(r, place)) return false;
+  const std::optional<std::vector<uint8_t>> riders = r.ReadBytesAndSize();
+  DeserializeRiders(riders ? &*riders : nullptr);
+  return true;
+}
+
+void ClMountable::DeserializeRiders(const std::vector<uint8_t>* bytes) {
+  if (!bytes || !mountable) return;
+  std::vector<ShPlayer*>& slots = mountable->occupants;
+  slots.resize(mountable->seats.size(), nullptr);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    // A blob shorter than the seats leaves the rest free.
+    if (bytes->size() < 4 * i + 4) {
+      slots[i] = nullptr;
+      continue;
+    }
+    const uint8_t* b = bytes->data() + 4 * i;
+    const auto id = static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 |
+                                         uint32_t{b[2]} << 8 | uint32_t{b[3]});
+    slots[i] = id == 0 ? nullptr : EntityCollections::Players().TryGetValue(id);
+  }
+}
+
+}  // namespace qw
