@@ -20,6 +20,11 @@ class ShPlayer : public ShMovable {
   engine::Handle<ShMountable> curMount;
 
   ShPlayer* Player() const override { return const_cast<ShPlayer*>(this); }
+  // The current mount, else the player itself.
+  ShMountable* GetMount() const override {
+    if (ShMountable* m = curMount.Get()) return m;
+    return ShMovable::GetMount();
+  }
   // The player stands inside an apartment copy that the player owns.
   virtual bool InOwnApartment() const { return false; }
   // In seat 0 of a mount with a hidden interior; the seat state answers it

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "entities/core/ClMountable.h"
+#include "entities/core/EntityClasses.h"
+#include "entities/core/ShMountable.h"
+#include "entities/core/ShPlayer.h"
+#include "tests/support/ByteBuilder.h"
+#include "world/ShManager.h"
+#include "world/TemplateClasses.h"
+
+namespace qw {
+namespace {
+
+struct Req : test::ByteBuilder<Req> {
+  explicit Req(SvPacket id) { b.push_back(static_cast<uint8_t>(id)); }
+};
+
+// The client core as a client entity sees it: the requests it would send.
+class FakeClient final : public engine::Component, public EntityClientService {
+ public:
+  ShPlayer* local = nullptr;
+  std::vector<TypeAction> typeActions;
+  std::vector<std::vector<uint8_t>> sent;
+  ShPlayer* LocalPlayer() const override { return local; }
+  std::vector<TypeAction> TypeActions() const override { return typeActions; }
+  bool BeginRequest(SvPacket p) override {
+    Buffers::writer.SeekZero();
+    Buffers::writer.WriteByte(static_cast<uint8_t>(p));
+    return true;
+  }
+  void EndRequest(Channel) override {
+    auto w = Buffers::writer.Written();
+    sent.emplace_back(w.begin(), w.end());
+  }
+};
+
+// A player that may collect and mount anything.
+class Picker : public ShPlayer {
+ public:
+  bool CanCollectEntity(const ShEntity&) const override { return true; }
+  bool CanMount(const ShMountable&, bool, bool) const override { return true; }
+};
+
+struct ClientActions : ::testing::Test {
+  engine::Scene scene;
+  FakeClient* client = nullptr;
+  Picker* me = nullptr;
+  std::vector<std::string> entityLabels{"Shop", "View",  "Crack",       "Value",
+                                        "Collect", "Apps", "Video panel", "Video sync"};
+
+  void SetUp() override {
+    ShManager::isServer = false;
+    ShManager::isClient = true;
+    RegisterEntityClasses();
+    client = scene.CreateObject("Client")->AddComponent<FakeClient>();
+    me = scene.CreateObject("Me")->AddComponent<Picker>();
+    me->health = 100;
+    client->local = me;
+    std::string file = "[";
+    for (int k = 0; k < kButtonIndexCount; ++k) {
+      file += k ? "," : "";
+      file += "{\"translations\":[";
+      if (k == static_cast<int>(ButtonIndex::Entity))
+        for (size_t i = 0; i < entityLabels.size(); ++i)
+          file += (i ? ",{\"EN\":\"" : "{\"EN\":\"") + entityLabels[i] + "\"}";
+      if (k == static_cast<int>(ButtonIndex::Mountable)) file += R"({"EN":"Mount"},{"EN":"Embark"})";
+      file += "]}";
+    }
+    ASSERT_TRUE(ActionInfo::LoadButtonsFromText(file + "]"));
+  }
+  void TearDown() override {
+    ActionInfo::ResetButtons();
+    for (const char* name : kEntityCoreClasses) TemplateClasses::Instance().Remove(name);
+    ShManager::isClient = false;
+  }
+
+  template <class S = ShEntity, class C = ClEntity>
+  C* Entity(int32_t id) {
+    engine::GameObject* o = scene.CreateObject("Thing");
+    S* e = o->AddComponent<S>();
+    C* cl = o->AddComponent<C>();
+    e->ID = id;
+    e->isWorldEntity = true;
+    e->clEntity = cl;
+    cl->entity = e;
+    cl->clManager = client;
+    if constexpr (std::is_base_of_v<ClMountable, C>) cl->mountable = e;
+    return cl;
+  }
+  static std::vector<std::string> Labels(ClEntity& c) {
+    std::vector<std::string> out;
+    for (const ActionInfo& a : c.Actions()) out.push_back(a.translation.Text());
+    return out;
+  }
+  static std::vector<std::string> Shown(ClEntity& c) {
+    std::vector<std::string> out;
+    for (const ActionInfo& a : c.Actions())
+      if (a.Shown()) out.push_back(a.translation.Text());
+    return out;
+  }
+};
+
+TEST_F(ClientActions, DynamicTypeAndTemplateActionsComeFirstThenTheEightEntityActions) {
+  client->typeActions = {{"Rob", "ShMountable", "Rob it"}};
+  ClEntity* cl = Entity(5);
+  cl->entity->dynamicActions["Pay"] = "Pay up";
+  cl->eventActions = {{"Knock", "KnockEvent"}};
+  std::vector<std::string> want{"Pay up", "Rob it", "Knock"};
+  want.insert(want.end(), entityLabels.begin(), entityLabels.end());
+  EXPECT_EQ(Labels(*cl), want);
+  // A second entity gets the same labels; the type action only shows on a mountable.
+  ClEntity* mount = Entity<ShMountable, ClMountable>(6);
+  std::vector<std::string> mountWant{"Mount", "Embark", "Rob it"};
+  mountWant.insert(mountWant.end(), entityLabels.begin(), entityLabels.end());
+  EXPECT_EQ(Labels(*mount), mountWant);
+  EXPECT_EQ(Shown(*cl), (std::vector<std::string>{"Pay up", "Knock", "Collect"}));
+  EXPECT_EQ(Shown(*mount), (std::vector<std::string>{"Mount", "Rob it", "Collect"}));
+}
+
+TEST_F(ClientActions, EachActionSendsItsRequest) {
+  ClEntity* cl = Entity(7);
+  cl->entity->dynamicActions["Pay"] = "Pay up";
+  std::vector<ActionInfo>& a = cl->Actions();
+  for (ActionInfo& x : a) x.ActionMethod();
+  const std::vector<std::vector<uint8_t>> want{
+      Req(SvPacket::EntityAction).Int(7).Str("Pay").b, Req(SvPacket::Shop).Int(7).b,
+      Req(SvPacket::View).Int(7).b,           Req(SvPacket::CrackStart).Int(7).b,
+      Req(SvPacket::GetEntityValue).Int(7).b, Req(SvPacket::Collect).Int(7).Byte(0).b,
+      Req(SvPacket::Apps).Int(7).b,           Req(SvPacket::VideoPanel).Int(7).b};
+  EXPECT_EQ(client->sent, want);  // Video sync only seeks
+  client->sent.clear();
+  ClMountable* m = Entity<ShMountable, ClMountable>(8);
+  m->Actions()[0].ActionMethod();
+  m->Actions()[1].ActionMethod();
+  EXPECT_EQ(client->sent, (std::vector<std::vector<uint8_t>>{Req(SvPacket::Mount).Int(8).b,
+                                                             Req(SvPacket::Embark).Int(8).b}));
+}
+
+TEST_F(ClientActions, ADynamicActionAddedAfterTheMenuWasBuiltIsNotOffered) {
+  ClEntity* cl = Entity(5);
+  const size_t before = cl->Actions().size();
+  cl->entity->dynamicActions["Late"] = "Too late";
+  EXPECT_EQ(cl->Actions().size(), before);
+}
+
+TEST_F(ClientActions, InventoryActionsNeedALiveWorldEntity) {
+  ClEntity* shop = Entity<ShMountable, ClMountable>(5);
+  shop->entity->inventoryType = InventoryType::Shop;
+  EXPECT_TRUE(shop->ShopTest());
+  shop->entity->isWorldEntity = false;  // carried
+  EXPECT_FALSE(shop->ShopTest());
+  EXPECT_FALSE(shop->ViewTest());
+  EXPECT_FALSE(shop->CrackTest());
+  shop->entity->isWorldEntity = true;
+  me->health = 0;  // the local player is not mobile
+  EXPECT_FALSE(shop->ShopTest());
+}
+
+TEST_F(ClientActions, VideoSyncSeeksToTheSameNonNegativePointOnEveryClient) {
+  EXPECT_DOUBLE_EQ(ClEntity::VideoSyncPosition(1250, 1000, 100), 50);
+  EXPECT_DOUBLE_EQ(ClEntity::VideoSyncPosition(990, 1000, 100), 90);
+  EXPECT_DOUBLE_EQ(ClEntity::VideoSyncPosition(1250, 1000, 0), 0);
+}
+
+}  // namespace
+}  // namespace qw

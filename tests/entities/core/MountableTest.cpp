@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "entities/core/ClPhysical.h"
+#include "entities/core/ShMountable.h"
+#include "entities/core/SvMountable.h"
+#include "tests/support/ByteBuilder.h"
+#include "tests/support/EntityFakes.h"
+
+namespace qw {
+namespace {
+
+using engine::Vector3;
+
+struct Expect : test::ByteBuilder<Expect> {
+  using ByteBuilder::ByteBuilder;
+};
+
+class Mounts : public test::ServerWorldFixture {
+ protected:
+  static constexpr engine::PeerId kPeer = 7;
+
+  // A placed mountable with seats (seat objects "Seat0".. under it) and,
+  // when armed, one weapon.
+  ShMountable* Mount(int seatCount, int clip = 1, bool armed = true) {
+    ShMountable* m = Make<ShMountable, SvMountable>("Gun", Exterior(), {0, 0, 0});
+    for (int i = 0; i < seatCount; ++i) {
+      const std::string name = "Seat" + std::to_string(i);
+      scene.CreateObject(name, m->transform())->transform()->SetLocalPosition({0, 1, 0});
+      m->seats.push_back({name, StanceIndex::Gunner});
+    }
+    m->clipSize = clip;
+    if (armed) m->thrownEntities.push_back({"Shell", "", FireEffect::MuzzleFlash});
+    m->gameObject()->AddComponent<engine::BoxCollider>();
+    Add(m);
+    return m;
+  }
+};
+
+TEST_F(Mounts, TheRidersBlobHoldsEachSeatsOccupantBigEndianAndZeroWhenFree) {
+  ShMountable* m = Mount(3);
+  ShPlayer* a = Human("ann", kPeer);
+  ShPlayer* b = Human("bob", kPeer + 1);
+  a->ID = 12;
+  b->ID = 40;
+  m->Mounted(a, 0);
+  m->Mounted(b, 2);
+  EXPECT_EQ(m->svMountable->SerializeRiders(),
+            (std::vector<uint8_t>{0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 40}));
+  // Element 7 of the activation record.
+  m->svMountable->RefreshActivateArgs();
+  const auto* riders = std::get_if<SizedArray>(&m->svMountable->activateArgs[7].Value());
+  ASSERT_NE(riders, nullptr);
+  EXPECT_EQ(riders->size, 12);
+  EXPECT_EQ(m->controller, a);
+  EXPECT_EQ(m->svEntity->thrower.Get(), a);  // damage by the mount is the driver's
+}
+
+TEST_F(Mounts, SeatsAreHiddenUntilTakenAndTheBoundsCoverThem) {
+  ShMountable* m = Mount(2);
+  ASSERT_EQ(m->occupants.size(), 2u);
+  EXPECT_FALSE(m->seats[0].seatPositionT->gameObject()->activeSelf());
+  ShPlayer* a = Human("ann", kPeer);
+  m->Mounted(a, 1);
+  EXPECT_TRUE(m->seats[1].seatPositionT->gameObject()->activeSelf());
+  EXPECT_EQ(m->controller, nullptr);  // seat 1 does not control
+  // A 2.5 m cube centred 3 m above the seat (1 m up): the top is at 5.25 m.
+  EXPECT_NEAR(m->bounds.max().y, 5.25f, 1e-4f);
+  m->Dismounted(1);
+  EXPECT_FALSE(m->seats[1].seatPositionT->gameObject()->activeSelf());
+  EXPECT_EQ(m->occupants[1], nullptr);
+}
+
+TEST_F(Mounts, SeatedStancesRiseWhenMobsUpdateIsOff) {
+  ShMountable* m = Make<ShMountable, SvMountable>("Kart", Exterior(), {});
+  for (const char* n : {"Driver", "Gunner"})
+    scene.CreateObject(n, m->transform())->transform()->SetLocalPosition({0, 1, 0});
+  m->seats = {{"Driver", StanceIndex::SitKart}, {"Gunner", StanceIndex::Gunner}};
+  m->mobsUpdate = false;
+  Add(m);
+  EXPECT_NEAR(m->seats[0].seatPositionT->localPosition().y, 1 + ShMountable::kSeatRaise, 1e-5f);
+  EXPECT_NEAR(m->seats[1].seatPositionT->localPosition().y, 1, 1e-5f);
+}
+
+struct RearmCase {
+  int clip, before, after;
+  bool sent;
+};
+
+TEST_F(Mounts, RearmingAddsATenthOfTheClipRoundedUpAndTellsTheController) {
+  const RearmCase cases[] = {{10, 0, 1, true}, {25, 0, 3, true}, {25, 24, 25, true},
+                             {10, 10, 10, false}};
+  ShPlayer* a = Human("ann", kPeer);
+  for (const RearmCase& c : cases) {
+    ShMountable* m = Mount(1, c.clip);
+    m->Mounted(a, 0);
+    m->currentClip = c.before;
+    core->host.sent.clear();
+    m->Rearm(ShMountable::kRearmFraction);
+    EXPECT_EQ(m->currentClip, c.after) << c.clip << " " << c.before;
+    if (c.sent) {
+      ASSERT_EQ(core->host.To(kPeer).size(), 1u);
+      EXPECT_EQ(core->host.To(kPeer)[0].bytes,
+                Expect(ClPacket::UpdateAmmo).Int(c.after - c.before).Int(0).b);
+    } else {
+      EXPECT_TRUE(core->host.To(kPeer).empty());
+    }
+    m->Dismounted(0);
+  }
+  ShMountable* unarmed = Mount(1, 10, false);
+  unarmed->currentClip = 0;
+  unarmed->Rearm(1);
+  EXPECT_EQ(unarmed->currentClip, 0);
+}
+
+TEST_F(Mounts, APlacedGunRearmsEveryThreeSecondsAfterSpawn) {
+  ShMountable* m = Mount(1, 10);
+  EXPECT_EQ(m->currentClip, 10);  // a spawn fills the clip
+  m->currentClip = 0;
+  Advance(2.9);
+  EXPECT_EQ(m->currentClip, 0);
+  Advance(0.2);
+  EXPECT_EQ(m->currentClip, 1);
+  Advance(3);
+  EXPECT_EQ(m->currentClip, 2);
+}
+
+class ArmedTransport : public ShMountable {
+ public:
+  bool IsTransport() const override { return true; }
+};
+
+TEST_F(Mounts, AnArmedTransportDoesNotRearmOnItsOwn) {
+  auto* t = Make<ArmedTransport, SvMountable>("Tank", Exterior(), {});
+  t->clipSize = 10;
+  t->thrownEntities.push_back({"Shell", "", FireEffect::None});
+  Add(t);
+  t->currentClip = 0;
+  Advance(7);
+  EXPECT_EQ(t->currentClip, 0);
+}
+
+TEST_F(Mounts, FireTimingOnTheServerIsSevenTenthsForAHumanAndWholeForOthers) {
+  ShMountable* m = Mount(1, 5);
+  ShPlayer* a = Human("ann", kPeer);
+  m->Mounted(a, 0);
+  const double now = engine::Time::Get().time();
+  m->IncrementFireTime(1);
+  EXPECT_NEAR(m->nextFire, now + 0.7, 1e-6);
+  a->isHuman = false;
+  m->IncrementFireTime(1);
+  EXPECT_NEAR(m->nextFire, now + 1, 1e-6);
+}
+
+TEST_F(Mounts, AnEmptyClipRefusesAndLocksTheWeaponForHalfASecondMore) {
+  ShMountable* m = Mount(1, 5);
+  ShPlayer* a = Human("ann", kPeer);
+  m->Mounted(a, 0);
+  Advance(0.1);
+  EXPECT_TRUE(m->CanUse());
+  m->currentClip = 0;
+  const double now = engine::Time::Get().time();
+  EXPECT_FALSE(m->CanUse());
+  EXPECT_NEAR(m->nextFire, now + 0.35, 1e-6);  // 0.5 s, seven tenths for a human
+  // Without clips the count goes below 0, and the weapon still refuses.
+  m->UpdateSecondaryAmmo(-1);
+  EXPECT_EQ(m->currentClip, -1);
+  Advance(1);
+  EXPECT_FALSE(m->CanUse());
+}
+
+TEST_F(Mounts, CleanUpAsksThePluginsToDismountEveryMountedOccupant) {
+  ShMountable* m = Mount(2);
+  ShPlayer* a = Human("ann", kPeer);
+  ShPlayer* b = Human("bob", kPeer + 1);
+  m->Mounted(a, 0);
+  m->Mounted(b, 1);
+  a->curMount = engine::Handle<ShMountable>(m);
+  b->curMount = engine::Handle<ShMountable>(m);
+  test::EventCapture events;
+  m->CleanUp();
+  const auto dismounts = events.Of(GameSourceEvent::PlayerDismount);
+  ASSERT_EQ(dismounts.size(), 2u);
+  EXPECT_EQ(dismounts[0].args[0], "#" + std::to_string(a->ID));
+  EXPECT_EQ(dismounts[1].args[0], "#" + std::to_string(b->ID));
+}
+
+TEST_F(Mounts, TheSpawnTestRefusesAPoseWhereSomethingHardStands) {
+  ShMountable* m = Mount(1);
+  engine::GameObject* wall = scene.CreateObject("Wall");
+  wall->SetLayer(LayerIndex::world);
+  wall->transform()->SetPosition({20, 0, 0});
+  wall->AddComponent<engine::BoxCollider>()->size = {4, 4, 4};
+  Advance(0);
+  EXPECT_FALSE(m->CanSpawn({20, 0, 0}, engine::Quaternion::Identity()));
+  EXPECT_TRUE(m->CanSpawn({-20, 0, 0}, engine::Quaternion::Identity()));
+}
+
+// ---- client: the riders of an activation record ------------------------------
+
+TEST_F(Mounts, ARidersBlobShorterThanTheSeatsReadsTheMissingSeatsAsFree) {
+  ShMountable* m = Mount(3);
+  ShPlayer* a = Human("ann", kPeer);
+  ClMountable* cl = m->gameObject()->AddComponent<ClMountable>();
+  cl->mountable = m;
+  const auto id = static_cast<uint8_t>(a->ID);
+  struct Case {
+    std::vector<uint8_t> blob;
+    std::vector<ShPlayer*> seats;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, id, 0, 0, 0, 0, 0, 0, 0, id}, {a, nullptr, a}},
+      {{0, 0, 0, id}, {a, nullptr, nullptr}},
+      {{0, 0, 0, id, 0, 0}, {a, nullptr, nullptr}},          // a partial seat
+      {{0, 0, 0, 99, 0, 0, 0, id, 0, 0, 0, 0}, {nullptr, a, nullptr}},  // no such player
+      {{}, {nullptr, nullptr, nullptr}},
+  };
+  for (const Case& c : cases) {
+    m->occupants.assign(3, a);
+    cl->DeserializeRiders(&c.blob);
+    EXPECT_EQ(m->occupants, c.seats) << c.blob.size();
+  }
+  m->occupants.assign(3, a);
+  cl->DeserializeRiders(nullptr);  // no blob: nothing changes
+  EXPECT_EQ(m->occupants, (std::vector<ShPlayer*>{a, a, a}));
+}
+
+}  // namespace
+}  // namespace qw
