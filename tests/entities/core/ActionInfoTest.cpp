@@ -25,13 +25,11 @@ std::string File(const std::vector<std::string>& entityLabels) {
 
 struct Labels : ::testing::Test {
   void TearDown() override { ActionInfo::ResetButtons(); }
-  static std::string Next(ButtonIndex kind) {
-    return ActionInfo(kind, {}, {}).translation.Text();
-  }
+  static std::string Next(ButtonIndex kind) { return ActionInfo(kind, {}, {}).translation.Text(); }
 };
 
 TEST_F(Labels, EveryEntityGetsItsOwnLabelsWhenTheListMatchesOneRefresh) {
-  const std::vector<std::string> labels{"Shop", "View",    "Crack",       "Value",
+  const std::vector<std::string> labels{"Shop",    "View", "Crack",       "Value",
                                         "Collect", "Apps", "Video panel", "Video sync"};
   ASSERT_TRUE(ActionInfo::LoadButtonsFromText(File(labels)));
   for (int entity = 0; entity < 3; ++entity)

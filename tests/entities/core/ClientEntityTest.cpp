@@ -48,7 +48,7 @@ struct ClientActions : ::testing::Test {
   engine::Scene scene;
   FakeClient* client = nullptr;
   Picker* me = nullptr;
-  std::vector<std::string> entityLabels{"Shop", "View",  "Crack",       "Value",
+  std::vector<std::string> entityLabels{"Shop",    "View", "Crack",       "Value",
                                         "Collect", "Apps", "Video panel", "Video sync"};
 
   void SetUp() override {
@@ -66,7 +66,8 @@ struct ClientActions : ::testing::Test {
       if (k == static_cast<int>(ButtonIndex::Entity))
         for (size_t i = 0; i < entityLabels.size(); ++i)
           file += (i ? ",{\"EN\":\"" : "{\"EN\":\"") + entityLabels[i] + "\"}";
-      if (k == static_cast<int>(ButtonIndex::Mountable)) file += R"({"EN":"Mount"},{"EN":"Embark"})";
+      if (k == static_cast<int>(ButtonIndex::Mountable))
+        file += R"({"EN":"Mount"},{"EN":"Embark"})";
       file += "]}";
     }
     ASSERT_TRUE(ActionInfo::LoadButtonsFromText(file + "]"));
@@ -125,11 +126,14 @@ TEST_F(ClientActions, EachActionSendsItsRequest) {
   cl->entity->dynamicActions["Pay"] = "Pay up";
   std::vector<ActionInfo>& a = cl->Actions();
   for (ActionInfo& x : a) x.ActionMethod();
-  const std::vector<std::vector<uint8_t>> want{
-      Req(SvPacket::EntityAction).Int(7).Str("Pay").b, Req(SvPacket::Shop).Int(7).b,
-      Req(SvPacket::View).Int(7).b,           Req(SvPacket::CrackStart).Int(7).b,
-      Req(SvPacket::GetEntityValue).Int(7).b, Req(SvPacket::Collect).Int(7).Byte(0).b,
-      Req(SvPacket::Apps).Int(7).b,           Req(SvPacket::VideoPanel).Int(7).b};
+  const std::vector<std::vector<uint8_t>> want{Req(SvPacket::EntityAction).Int(7).Str("Pay").b,
+                                               Req(SvPacket::Shop).Int(7).b,
+                                               Req(SvPacket::View).Int(7).b,
+                                               Req(SvPacket::CrackStart).Int(7).b,
+                                               Req(SvPacket::GetEntityValue).Int(7).b,
+                                               Req(SvPacket::Collect).Int(7).Byte(0).b,
+                                               Req(SvPacket::Apps).Int(7).b,
+                                               Req(SvPacket::VideoPanel).Int(7).b};
   EXPECT_EQ(client->sent, want);  // Video sync only seeks
   client->sent.clear();
   ClMountable* m = Entity<ShMountable, ClMountable>(8);

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "engine/io/Json.h"
 #include "engine/physics/BoxCollider.h"
 #include "entities/core/ClPhysical.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/SvMountable.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "world/TemplateLibrary.h"
 
 namespace qw {
 namespace {
@@ -90,8 +93,8 @@ struct RearmCase {
 };
 
 TEST_F(Mounts, RearmingAddsATenthOfTheClipRoundedUpAndTellsTheController) {
-  const RearmCase cases[] = {{10, 0, 1, true}, {25, 0, 3, true}, {25, 24, 25, true},
-                             {10, 10, 10, false}};
+  const RearmCase cases[] = {
+      {10, 0, 1, true}, {25, 0, 3, true}, {25, 24, 25, true}, {10, 10, 10, false}};
   ShPlayer* a = Human("ann", kPeer);
   for (const RearmCase& c : cases) {
     ShMountable* m = Mount(1, c.clip);
@@ -198,6 +201,33 @@ TEST_F(Mounts, TheSpawnTestRefusesAPoseWhereSomethingHardStands) {
   EXPECT_TRUE(m->CanSpawn({-20, 0, 0}, engine::Quaternion::Identity()));
 }
 
+TEST_F(Mounts, TheShippedTurretHasASeatAndAMountedWeaponThatRearm) {
+  auto t = Template::Parse(engine::ReadJsonFile(std::filesystem::path(QW_SOURCE_DIR) /
+                                                "content/Prefab/Mounts/Turret.json"),
+                           "Turret.json");
+  engine::GameObject* o =
+      TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, Exterior(), {0, 0, 0}, {});
+  ASSERT_NE(o, nullptr);
+  auto* turret = o->GetComponent<ShMountable>();
+  ASSERT_NE(turret, nullptr);
+  turret->index = Util::GetPrefabIndex("Turret");
+  Add(turret);
+  ASSERT_EQ(turret->seats.size(), 1u);
+  ASSERT_NE(turret->seats[0].seatPositionT, nullptr);
+  EXPECT_EQ(turret->seats[0].stanceIndex, StanceIndex::Gunner);
+  ASSERT_EQ(turret->thrownEntities.size(), 1u);
+  EXPECT_EQ(turret->thrownEntities[0].thrownName, "TurretShell");
+  EXPECT_NE(turret->thrownEntities[0].startPositionT, nullptr);
+  EXPECT_EQ(turret->WeaponTransform(), turret->thrownEntities[0].startPositionT);
+  EXPECT_NE(turret->turretT, nullptr);
+  EXPECT_NE(turret->barrelT, nullptr);
+  EXPECT_NE(turret->exitTransform, nullptr);
+  EXPECT_EQ(turret->currentClip, 30);
+  turret->currentClip = 0;
+  Advance(3.1);
+  EXPECT_EQ(turret->currentClip, 3);
+}
+
 // ---- client: the riders of an activation record ------------------------------
 
 TEST_F(Mounts, ARidersBlobShorterThanTheSeatsReadsTheMissingSeatsAsFree) {
@@ -213,7 +243,7 @@ TEST_F(Mounts, ARidersBlobShorterThanTheSeatsReadsTheMissingSeatsAsFree) {
   const Case cases[] = {
       {{0, 0, 0, id, 0, 0, 0, 0, 0, 0, 0, id}, {a, nullptr, a}},
       {{0, 0, 0, id}, {a, nullptr, nullptr}},
-      {{0, 0, 0, id, 0, 0}, {a, nullptr, nullptr}},          // a partial seat
+      {{0, 0, 0, id, 0, 0}, {a, nullptr, nullptr}},                     // a partial seat
       {{0, 0, 0, 99, 0, 0, 0, id, 0, 0, 0, 0}, {nullptr, a, nullptr}},  // no such player
       {{}, {nullptr, nullptr, nullptr}},
   };
