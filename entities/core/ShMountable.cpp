@@ -152,13 +152,14 @@ engine::Transform* ShMountable::WeaponTransform() const {
 bool ShMountable::CanUse() {
   const double now = Now();
   if (now > nextFire && currentClip > 0) {
-    if (IsWorldMount()) return true;
+    // A placed mount always can; a held item only while its holder can.
+    if (isWorldEntity) return true;
     ShPlayer* c = controller;
     return c && c->CanFireHeld(MustAim());
   }
   if (currentClip == 0 && now > nextFire) {
+    // The click sound and an underbarrel's state come with the client's items.
     IncrementFireTime(kEmptyClipLock);
-    // The click and an underbarrel's state come with the client's items.
   }
   return false;
 }

@@ -107,10 +107,6 @@ class ShMountable : public ShEntity {
   virtual void AddForce(engine::Vector3) {}
   // ShTransport answers true: transports do not rearm on their own.
   virtual bool IsTransport() const { return false; }
-  // A held item (ShItem answers false): it fires only while its holder can.
-  virtual bool IsWorldMount() const { return isWorldEntity; }
-  // An underbarrel attachment (ShAttachment answers true).
-  virtual bool IsUnderbarrel() const { return false; }
 
   ShMountable* GetMount() const override { return const_cast<ShMountable*>(this); }
   void CleanUp() override;

@@ -8,6 +8,8 @@
 #include "entities/core/ClPhysical.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/SvMountable.h"
+#include "entities/core/SvPhysical.h"
+#include "foundation/messages/Wire.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
 #include "world/TemplateLibrary.h"
@@ -255,6 +257,54 @@ TEST_F(Mounts, ARidersBlobShorterThanTheSeatsReadsTheMissingSeatsAsFree) {
   m->occupants.assign(3, a);
   cl->DeserializeRiders(nullptr);  // no blob: nothing changes
   EXPECT_EQ(m->occupants, (std::vector<ShPlayer*>{a, a, a}));
+}
+
+// The server's activation record of a level, read back by the client half
+// of that level: every byte is read and the values arrive.
+TEST_F(Mounts, TheClientHalvesReadTheServersActivationRecordsWhole) {
+  ShMountable* gun = Mount(2);
+  ShPlayer* a = Human("ann", kPeer);
+  gun->Mounted(a, 1);
+  gun->transform()->SetPosition({3, 4, 5});
+  ShMovable* cart = Make<ShMovable, SvMovable>("Cart", Exterior(), {7, 0, 0});
+  cart->gameObject()->AddComponent<engine::BoxCollider>();
+  Add(cart);
+  cart->health = 12;
+  std::array<uint8_t, 1024> buffer{};
+  MyWriter w(buffer);
+  for (SvEntity* sv :
+       {static_cast<SvEntity*>(gun->svMountable), static_cast<SvEntity*>(cart->svMovable)}) {
+    sv->RefreshActivateArgs();
+    msg::Append(w, msg::Boxed(sv->activateArgs));
+  }
+
+  ShManager::isServer = false;
+  ShManager::isClient = true;
+  engine::GameObject* o = scene.CreateObject("GunCopy");
+  auto* copy = o->AddComponent<ShMountable>();
+  auto* cl = o->AddComponent<ClMountable>();
+  copy->seats.resize(2);
+  copy->occupants.assign(2, nullptr);
+  cl->entity = copy;
+  cl->mountable = copy;
+  copy->clEntity = cl;
+  engine::GameObject* o2 = scene.CreateObject("CartCopy");
+  auto* cartCopy = o2->AddComponent<ShMovable>();
+  auto* clCart = o2->AddComponent<ClMovable>();
+  clCart->entity = cartCopy;
+  clCart->movable = cartCopy;
+  cartCopy->clEntity = clCart;
+
+  MyReader r(w.Written());
+  EXPECT_EQ(r.ReadInt32(), gun->ID);
+  ASSERT_TRUE(cl->ClActivateEntity(r, Exterior()));
+  EXPECT_EQ(copy->occupants, (std::vector<ShPlayer*>{nullptr, a}));
+  EXPECT_EQ(copy->GetPosition(), (Vector3{3, 4, 5}));
+  EXPECT_EQ(copy->transform()->parent(), Exterior());
+  EXPECT_EQ(r.ReadInt32(), cart->ID);
+  ASSERT_TRUE(clCart->ClActivateEntity(r, Exterior()));
+  EXPECT_EQ(cartCopy->health, 12);
+  EXPECT_EQ(r.Position(), r.Length());
 }
 
 }  // namespace
