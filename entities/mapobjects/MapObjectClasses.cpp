@@ -1,5 +1,8 @@
 #include "entities/mapobjects/MapObjectClasses.h"
 
+#include "entities/mapobjects/Destructible.h"
+#include "entities/mapobjects/Heightmap.h"
+#include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
 #include "world/Serialized.h"
 #include "world/TemplateClasses.h"
@@ -10,6 +13,9 @@ void RegisterMapObjectClasses() {
   auto& r = TemplateClasses::Instance();
   r.Register<Serialized>("Quenwick.World.Serialized", "");
   r.Register<Waypoint>("Quenwick.Entities.Waypoint", "Quenwick.World.Serialized");
+  r.Register<Heightmap>("Quenwick.Entities.Heightmap", "Quenwick.World.Serialized");
+  r.Register<SplineNode>("Quenwick.Entities.SplineNode", "Quenwick.World.Serialized");
+  r.Register<Destructible>("Quenwick.Entities.Destructible", "Quenwick.World.Serialized");
 }
 
 }  // namespace qw
