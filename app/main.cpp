@@ -15,6 +15,7 @@
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
 #include "server/OsServerProcess.h"
 #include "server/SvManager.h"
@@ -52,6 +53,7 @@ int RunServer() {
   // Template classes, before any template is built.
   qw::RegisterEntityClasses();
   qw::RegisterMapObjectClasses();
+  qw::RegisterTriggerClasses();
 
   GameObject* managers = scene.CreateObject("Managers");
   auto* shManager = managers->AddComponent<qw::ShManager>();

@@ -21,8 +21,8 @@ void Heightmap::EnsureMaterial() {
   if (auto* r = Go()->GetComponent<engine::MeshRenderer>(); r && !r->sharedMaterials.empty())
     material = r->sharedMaterials[0];
   if (!material)
-    material = std::make_shared<engine::Material>(
-        "Terrain", engine::Shader::Find(engine::Shader::kStandard));
+    material = std::make_shared<engine::Material>("Terrain",
+                                                  engine::Shader::Find(engine::Shader::kStandard));
 }
 
 void Heightmap::DestroyHeightmap() {

@@ -20,8 +20,8 @@ namespace qw {
 
 class Heightmap : public Serialized {
  public:
-  static constexpr int kChunk = 64;           // texels per chunk side
-  static constexpr float kMaxHeight = 100;    // m at alpha 1
+  static constexpr int kChunk = 64;            // texels per chunk side
+  static constexpr float kMaxHeight = 100;     // m at alpha 1
   static constexpr int kSamples = kChunk + 1;  // samples per chunk side
   static constexpr int kChunkVertices = kSamples * kSamples * 2;
   static constexpr int kChunkTriangles = kChunk * kChunk * 2;

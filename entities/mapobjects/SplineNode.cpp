@@ -49,8 +49,8 @@ SplineNode::Info SplineNode::GetInfo(float t) const {
   const Vector3 p1 = p0 + a->forward() * (kHandle * s0.z);
   const Vector3 p2 = p3 - b->forward() * (kHandle * s3.z);
   const float u = 1 - t;
-  const Vector3 position = p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) +
-                           p3 * (t * t * t);
+  const Vector3 position =
+      p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
   const Vector3 tangent =
       (p1 - p0) * (3 * u * u) + (p2 - p1) * (6 * u * t) + (p3 - p2) * (3 * t * t);
   const float c = std::clamp(t, 0.0f, 1.0f);
@@ -135,8 +135,8 @@ engine::Routine SplineNode::BuilderChanges() {
         t->localScale() == scale)
       continue;
     Vector3 s = t->localScale();
-    t->SetLocalScale({std::max(s.x, kMinScale), std::max(s.y, kMinScale),
-                      std::max(s.z, kMinScale)});
+    t->SetLocalScale(
+        {std::max(s.x, kMinScale), std::max(s.y, kMinScale), std::max(s.z, kMinScale)});
     Compute();
     if (SplineNode* p = Live(previous)) p->Compute();
     position = t->localPosition();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -69,7 +70,10 @@ class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
   std::set<ShEntity*> subscribedEntities;
   std::vector<std::string> closedMenus;
 
+  std::unordered_set<ShTrigger*> currentTriggers;
+
   FakeServerPlayer() { playerService = this; }
+  std::unordered_set<ShTrigger*>* CurrentTriggers() override { return &currentTriggers; }
   engine::PeerId Connection() const override { return peer; }
   void RemoveSpawnedEntity(ShEntity* e) override { spawnedEntities.erase(e); }
   void AddSubscribedEntity(ShEntity* e) override { subscribedEntities.insert(e); }

@@ -1,5 +1,3 @@
-#include "entities/mapobjects/Destructible.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
@@ -7,6 +5,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Time.h"
+#include "entities/mapobjects/Destructible.h"
 #include "world/ShManager.h"
 
 namespace qw {

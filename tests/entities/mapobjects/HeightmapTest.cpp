@@ -1,16 +1,15 @@
-#include "entities/mapobjects/Heightmap.h"
-
 #include <gtest/gtest.h>
 
+#include "../../world/FakeMapScene.h"
 #include "engine/core/Scene.h"
 #include "engine/io/Picture.h"
 #include "engine/log/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
+#include "entities/mapobjects/Heightmap.h"
 #include "world/Parameters.h"
 #include "world/ShManager.h"
-#include "../../world/FakeMapScene.h"
 
 namespace qw {
 namespace {

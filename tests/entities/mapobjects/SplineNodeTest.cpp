@@ -1,11 +1,10 @@
-#include "entities/mapobjects/SplineNode.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Time.h"
+#include "entities/mapobjects/SplineNode.h"
 #include "world/ShManager.h"
 
 namespace qw {
@@ -40,9 +39,7 @@ struct SplineNodeTest : ::testing::Test {
     a->next = b;
     b->previous = a;
   }
-  static const engine::Mesh* Shown(SplineNode* n) {
-    return n->meshFilter->sharedMesh.get();
-  }
+  static const engine::Mesh* Shown(SplineNode* n) { return n->meshFilter->sharedMesh.get(); }
 };
 
 TEST_F(SplineNodeTest, StraightSegmentKeepsTheTemplateCrossSection) {
