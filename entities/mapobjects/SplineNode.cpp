@@ -30,6 +30,18 @@ void SplineNode::Awake() {
   if (!meshFilter) meshFilter = Go()->GetComponent<engine::MeshFilter>();
   if (!meshCollider) meshCollider = Go()->GetComponent<engine::MeshCollider>();
   if (!mesh && meshFilter) mesh = meshFilter->sharedMesh;
+  // A primitive carries only its box: bend the box.
+  if (mesh && mesh->vertices.empty() && mesh->bounds().size.SqrMagnitude() > 0) {
+    auto box = std::make_shared<engine::Mesh>(mesh->name);
+    const Vector3 lo = mesh->bounds().min(), hi = mesh->bounds().max();
+    for (int i = 0; i < 8; ++i)
+      box->vertices.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+    box->triangles = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    box->RecalculateBounds();
+    box->RecalculateNormals();
+    mesh = std::move(box);
+  }
   if (mesh) {
     vertices.reserve(mesh->vertices.size());
     for (size_t i = 0; i < mesh->vertices.size(); ++i)
@@ -86,8 +98,12 @@ void SplineNode::Compute() {
     zmax = std::max(zmax, v.position.z);
   }
   const float extent = std::fabs(zmax - zmin);
+  if (vertices.empty()) {
+    Show(nullptr);
+    return;
+  }
   // A template without length along z gives no curve parameter.
-  if (vertices.empty() || !(extent > 0)) {
+  if (!(extent > 0)) {
     if (!warnedFlat_)
       engine::Log::Warn("[SM] Road node {0} has a segment mesh without length along z {1}",
                         Go()->name(), LogPosition());
@@ -185,6 +201,8 @@ void SplineNode::ApplyParameters(const qw::Parameters& record, MapScene& scene) 
           me->Compute();
         }
       });
+  // The last node of a chain shows its template mesh nowhere.
+  if (!r->hasNext) Compute();
 }
 
 }  // namespace qw

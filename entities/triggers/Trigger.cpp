@@ -115,8 +115,8 @@ void ClTrigger::Awake() {
 }
 
 void ClTrigger::SetColor(engine::Color color) {
-  engine::MeshRenderer* renderer = meshRenderer ? meshRenderer.Get()
-                                                : GetComponent<engine::MeshRenderer>();
+  engine::MeshRenderer* renderer =
+      meshRenderer ? meshRenderer.Get() : GetComponent<engine::MeshRenderer>();
   if (!material && renderer) {
     material = renderer->sharedMaterials.empty() || !renderer->sharedMaterials[0]
                    ? std::make_shared<engine::Material>()

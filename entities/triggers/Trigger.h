@@ -66,12 +66,8 @@ class SvTrigger : public SvScalable, public engine::ContactListener {
   void OnZoneEntered(engine::Collider* collider);
   void OnZoneExited(engine::Collider* collider);
 
-  void OnTriggerEnter(engine::Collider* other, engine::Collider*) override {
-    OnZoneEntered(other);
-  }
-  void OnTriggerExit(engine::Collider* other, engine::Collider*) override {
-    OnZoneExited(other);
-  }
+  void OnTriggerEnter(engine::Collider* other, engine::Collider*) override { OnZoneEntered(other); }
+  void OnTriggerExit(engine::Collider* other, engine::Collider*) override { OnZoneExited(other); }
 
  protected:
   void Awake() override;

@@ -1,5 +1,3 @@
-#include "entities/triggers/Trigger.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/SvPhysical.h"
+#include "entities/triggers/Trigger.h"
 #include "foundation/Paths.h"
 #include "server/plugin/QWAPI.h"
 #include "tests/support/EntityFakes.h"
