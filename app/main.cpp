@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
+#include "entities/hazards/Hazards.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
@@ -54,6 +55,7 @@ int RunServer() {
   qw::RegisterEntityClasses();
   qw::RegisterMapObjectClasses();
   qw::RegisterTriggerClasses();
+  qw::RegisterHazardClasses();
 
   GameObject* managers = scene.CreateObject("Managers");
   auto* shManager = managers->AddComponent<qw::ShManager>();

@@ -61,6 +61,20 @@ class FakeEntityCore final : public engine::Component, public EntityCoreService 
   void RemoveRandomSpawn(uint8_t, int32_t, ShEntity* entity) override {
     randomSpawnsRemoved.push_back(entity->ID);
   }
+
+  // Fires: the set in play, and each fire asked for (where, and when on
+  // the game clock).
+  std::unordered_set<ShEntity*> fires;
+  struct FireAsked {
+    engine::Vector3 position;
+    double time;
+  };
+  std::vector<FireAsked> firesAsked;
+  std::unordered_set<ShEntity*>* Fires() override { return &fires; }
+  ShEntity* AddFire(engine::Vector3 position, engine::Transform*, ShPlayer*) override {
+    firesAsked.push_back({position, engine::Time::Get().time()});
+    return nullptr;
+  }
 };
 
 class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
@@ -74,6 +88,12 @@ class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
 
   FakeServerPlayer() { playerService = this; }
   std::unordered_set<ShTrigger*>* CurrentTriggers() override { return &currentTriggers; }
+  // Damage taken: kind and amount.
+  std::vector<std::pair<DamageIndex, float>> damage;
+  void Damage(DamageIndex kind, float amount, ShPlayer*, engine::Collider*, engine::Vector3,
+              engine::Vector3) override {
+    damage.push_back({kind, amount});
+  }
   engine::PeerId Connection() const override { return peer; }
   void RemoveSpawnedEntity(ShEntity* e) override { spawnedEntities.erase(e); }
   void AddSubscribedEntity(ShEntity* e) override { subscribedEntities.insert(e); }

@@ -228,7 +228,8 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   ShManager::kLockpick,
                                   ShManager::kDefibrillator,
                                   ShManager::kExtinguisher,
-                                  "Crate"};
+                                  "Crate",
+                                  "Trigger"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
