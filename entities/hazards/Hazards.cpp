@@ -44,7 +44,8 @@ engine::Routine SvDeathZone::OutsideDamage() {
     co_await engine::WaitSeconds{kPeriod};
     // A private zone hurts its subscribers, a public one every human.
     std::vector<ShPlayer*> players;
-    for (ShPlayer* p : subscribers ? *subscribers : EntityCollections::Humans()) players.push_back(p);
+    for (ShPlayer* p : subscribers ? *subscribers : EntityCollections::Humans())
+      players.push_back(p);
     const engine::Vector3 origin = entity->GetOrigin();
     for (ShPlayer* p : players)
       if (p && p->svEntity && (p->GetOrigin() - origin).Magnitude() > deathZone->radius)

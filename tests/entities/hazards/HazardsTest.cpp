@@ -1,8 +1,8 @@
-#include "entities/hazards/Hazards.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "entities/hazards/Hazards.h"
 #include "foundation/UtilRandom.h"
 #include "tests/support/EntityFakes.h"
 #include "world/SceneMap.h"
@@ -14,6 +14,12 @@ struct HazardsTest : test::ServerWorldFixture {
   void SetUp() override {
     ServerWorldFixture::SetUp();
     RegisterHazardClasses();
+  }
+  // A human held where it stands (players are bodies that would fall).
+  ShPlayer* Standing(const std::string& name, engine::PeerId peer, engine::Vector3 at) {
+    ShPlayer* p = Human(name, peer, at);
+    if (auto* rb = p->gameObject()->GetComponent<engine::Rigidbody>()) rb->SetKinematic(true);
+    return p;
   }
   std::vector<std::pair<DamageIndex, float>>& DamageOf(ShPlayer* p) {
     return static_cast<test::FakeServerPlayer*>(p->svEntity)->damage;
@@ -28,8 +34,8 @@ struct HazardsTest : test::ServerWorldFixture {
   // spreading ray from there hits one whatever its direction.
   void Room() {
     const engine::Vector3 c{0, 6, 0};
-    const engine::Vector3 sides[] = {{4, 0, 0}, {-4, 0, 0}, {0, 4, 0},
-                                     {0, -4, 0}, {0, 0, 4}, {0, 0, -4}};
+    const engine::Vector3 sides[] = {{4, 0, 0},  {-4, 0, 0}, {0, 4, 0},
+                                     {0, -4, 0}, {0, 0, 4},  {0, 0, -4}};
     for (engine::Vector3 s : sides) {
       engine::GameObject* o = scene.CreateObject("Wall");
       o->transform()->SetPosition(c + s);
@@ -63,8 +69,8 @@ TEST_F(HazardsTest, DeathZoneStartsAtTheMapDiagonalAndShrinksToZero) {
 }
 
 TEST_F(HazardsTest, DeathZoneHurtsHumansOutsideItsRadiusEveryThreeSeconds) {
-  ShPlayer* out = Human("out", 1, {10, 0, 0});
-  ShPlayer* in = Human("in", 2, {9.8f, 0, 0});
+  ShPlayer* out = Standing("out", 1, {10, 0, 0});
+  ShPlayer* in = Standing("in", 2, {9.8f, 0, 0});
   auto* zone = Make<ShDeathZone, SvDeathZone>("DeathZone", Exterior());
   static_cast<SvDeathZone*>(zone->svEntity)->damageAmount = 7;
   zone->gameObject()->SetActive(true);
@@ -109,8 +115,8 @@ TEST_F(HazardsTest, FireSpreadsEveryFiveSecondsPlusTheFiresBurning) {
 }
 
 TEST_F(HazardsTest, DamageAreaHurtsPlayersInRangeEverySecond) {
-  ShPlayer* near = Human("near", 1, {2, 0, 0});
-  ShPlayer* far = Human("far", 2, {8, 0, 0});
+  ShPlayer* near = Standing("near", 1, {2, 0, 0});
+  ShPlayer* far = Standing("far", 2, {8, 0, 0});
   SvFire* fire = Fire();
   fire->radius = 5;
   fire->damageAmount = 3;

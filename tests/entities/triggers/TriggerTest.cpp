@@ -107,6 +107,27 @@ TEST_F(TriggerTest, BlankNamesRaiseNothingAndNamesAreRaisedAsWritten) {
   }
 }
 
+TEST_F(TriggerTest, PlayersKnowTheTriggersTheyStandIn) {
+  auto* player = Make<ShPlayer, test::FakeServerPlayer>("Player", Exterior(), {10, 0, 0});
+  player->isHuman = true;
+  player->gameObject()->AddComponent<engine::BoxCollider>()->size = {1, 2, 1};
+  player->gameObject()->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+  Add(player);
+  auto& set = static_cast<test::FakeServerPlayer*>(player->svEntity)->currentTriggers;
+  ShTrigger* blank = Trigger(" ", "");
+  ShTrigger* enterOnly = Trigger("EnterVault", "");
+  NamedEvents events;
+  player->transform()->SetPosition({0, 0, 0});
+  for (int i = 0; i < 3; ++i) Advance(0.04);
+  EXPECT_EQ(set, (std::unordered_set<ShTrigger*>{enterOnly}));
+  EXPECT_FALSE(set.contains(blank));
+  player->transform()->SetPosition({10, 0, 0});
+  for (int i = 0; i < 3; ++i) Advance(0.04);
+  // Leaving ends the membership although no exit event is named.
+  EXPECT_TRUE(set.empty());
+  ASSERT_EQ(events.raised.size(), 1u);
+}
+
 TEST_F(TriggerTest, NothingIsRaisedBeforeTheGameStarts) {
   ShManager::gameStarted = false;
   Trigger("EnterVault", "LeaveVault");
