@@ -2,6 +2,7 @@
 
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Heightmap.h"
+#include "entities/mapobjects/Markers.h"
 #include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
 #include "world/Serialized.h"
@@ -16,6 +17,8 @@ void RegisterMapObjectClasses() {
   r.Register<Heightmap>("Quenwick.Entities.Heightmap", "Quenwick.World.Serialized");
   r.Register<SplineNode>("Quenwick.Entities.SplineNode", "Quenwick.World.Serialized");
   r.Register<Destructible>("Quenwick.Entities.Destructible", "Quenwick.World.Serialized");
+  r.Register<SpawnLocation>("Quenwick.Entities.SpawnLocation", "Quenwick.World.Serialized");
+  r.Register<MapMarker>("Quenwick.Entities.MapMarker", "Quenwick.World.Serialized");
 }
 
 }  // namespace qw
