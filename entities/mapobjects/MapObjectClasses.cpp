@@ -1,5 +1,6 @@
 #include "entities/mapobjects/MapObjectClasses.h"
 
+#include "entities/mapobjects/AudioPlayer.h"
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Heightmap.h"
 #include "entities/mapobjects/Markers.h"
@@ -19,6 +20,7 @@ void RegisterMapObjectClasses() {
   r.Register<Destructible>("Quenwick.Entities.Destructible", "Quenwick.World.Serialized");
   r.Register<SpawnLocation>("Quenwick.Entities.SpawnLocation", "Quenwick.World.Serialized");
   r.Register<MapMarker>("Quenwick.Entities.MapMarker", "Quenwick.World.Serialized");
+  r.Register<AudioPlayer>("Quenwick.Entities.AudioPlayer", "Quenwick.World.Serialized");
 }
 
 }  // namespace qw

@@ -1,7 +1,7 @@
-#include "entities/mapobjects/Markers.h"
-
 #include <gtest/gtest.h>
 
+#include "entities/mapobjects/AudioPlayer.h"
+#include "entities/mapobjects/Markers.h"
 #include "tests/world/FakeMapScene.h"
 #include "world/Parameters.h"
 
@@ -25,6 +25,24 @@ TEST(Markers, NamesComeFromTheRecordAndGoBackIntoIt) {
   marker->ApplyParameters(m, fake);
   EXPECT_EQ(dynamic_cast<SpawnLocationParameters&>(*spawn->Parameters()).locationName, "Harbour");
   EXPECT_EQ(dynamic_cast<MapMarkerParameters&>(*marker->Parameters()).locationName, "Town Hall");
+}
+
+TEST(AudioPlayer, RecordSetsTheSourceAndTheRangeIsACubeOfTheMaximumDistance) {
+  test::FakeMapScene fake;
+  engine::GameObject* o = fake.scene().CreateObject("Radio");
+  o->transform()->SetPosition({3, 1, -2});
+  o->AddComponent<engine::AudioSource>();
+  auto* player = o->AddComponent<AudioPlayer>();
+  AudioPlayerParameters r;
+  r.maxDistance = 20;
+  r.minDistance = 2;
+  r.volume = 0.5f;
+  player->ApplyParameters(r, fake);
+  EXPECT_EQ(player->AudioBounds().center, (engine::Vector3{3, 1, -2}));
+  EXPECT_EQ(player->AudioBounds().size, (engine::Vector3{20, 20, 20}));
+  auto back = player->Parameters();
+  EXPECT_EQ(back->ToJson()["maxDistance"], 20);
+  EXPECT_EQ(back->ToJson()["volume"], 0.5);
 }
 
 }  // namespace
