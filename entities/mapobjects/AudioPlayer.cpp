@@ -43,7 +43,8 @@ std::unique_ptr<qw::Parameters> AudioPlayer::Parameters() const {
 
 void AudioPlayer::ApplyParameters(const qw::Parameters& record, MapScene&) {
   auto* r = dynamic_cast<const AudioPlayerParameters*>(&record);
-  engine::AudioSource* s = audioSource ? audioSource.Get() : Go()->GetComponent<engine::AudioSource>();
+  engine::AudioSource* s =
+      audioSource ? audioSource.Get() : Go()->GetComponent<engine::AudioSource>();
   if (!r || !s) return;
   audioSource = s;
   s->maxDistance = r->maxDistance;

@@ -128,5 +128,14 @@ TEST_F(HazardsTest, DamageAreaHurtsPlayersInRangeEverySecond) {
   EXPECT_TRUE(DamageOf(far).empty());
 }
 
+TEST_F(HazardsTest, FireUnderWaterGoesOutWithinASecond) {
+  SvFire* fire = Fire({0, -50, 0});
+  const int32_t id = fire->entity->ID;
+  EXPECT_EQ(core->fires.size(), 1u);
+  Advance(1.05);
+  EXPECT_EQ(EntityCollections::FindByID(id), nullptr);
+  EXPECT_TRUE(core->fires.empty());
+}
+
 }  // namespace
 }  // namespace qw
