@@ -14,7 +14,9 @@
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
+#include "entities/hazards/Hazards.h"
 #include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
 #include "server/OsServerProcess.h"
 #include "server/SvManager.h"
@@ -52,6 +54,8 @@ int RunServer() {
   // Template classes, before any template is built.
   qw::RegisterEntityClasses();
   qw::RegisterMapObjectClasses();
+  qw::RegisterTriggerClasses();
+  qw::RegisterHazardClasses();
 
   GameObject* managers = scene.CreateObject("Managers");
   auto* shManager = managers->AddComponent<qw::ShManager>();

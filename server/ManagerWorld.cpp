@@ -5,6 +5,7 @@
 #include "engine/web/HttpClient.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
+#include "entities/mapobjects/Destructible.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
 #include "server/SvManager.h"
@@ -148,10 +149,12 @@ ServerWorld::MapObjectCounts ManagerWorld::RegisterMapEntities(SvManager& manage
         children.push_back(child->gameObject());
   for (engine::GameObject* child : children) {
     if (!child->activeSelf()) continue;
-    if (auto* entity = child->GetComponent<ShEntity>())
+    if (auto* entity = child->GetComponent<ShEntity>()) {
       manager.AddNewEntityExisting(entity, true);
-    else
+    } else {
       Util::DestroyExtras(child);
+      if (auto* prop = child->GetComponent<Destructible>()) prop->Initialize();
+    }
   }
   // Spawn locations and jails are not built: the server logs that it found
   // none.

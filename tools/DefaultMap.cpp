@@ -4,7 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/io/Picture.h"
 #include "foundation/Util.h"
+#include "world/EntityParameters.h"
 #include "world/MapLine.h"
 
 namespace qw::tools {
@@ -33,6 +35,47 @@ class Place {
     auto r = std::make_unique<PrefabParameters>();
     Base(*r, name, position, rotation);
     r->scale = scale;
+    records_.push_back(std::move(r));
+  }
+
+  void Terrain(std::string_view name, engine::Vector3 position, std::vector<uint8_t> png) {
+    auto r = std::make_unique<HeightmapParameters>();
+    Base(*r, name, position, engine::Quaternion::Identity());
+    r->pngBytes.bytes = std::move(png);
+    records_.push_back(std::move(r));
+  }
+
+  // A chain of road nodes, each linked to the one before and after it.
+  void Road(std::string_view name, const std::vector<engine::Vector3>& nodes,
+            engine::Vector3 scale) {
+    const int first = next();
+    const int count = static_cast<int>(nodes.size());
+    for (int k = 0; k < count; ++k) {
+      auto r = std::make_unique<SplineNodeParameters>();
+      Base(*r, name, nodes[k], engine::Quaternion::Identity());
+      r->scale = scale;
+      r->hasPrevious = k > 0;
+      if (r->hasPrevious) r->previousIndex = {number_, first + k - 1};
+      r->hasNext = k + 1 < count;
+      if (r->hasNext) r->nextIndex = {number_, first + k + 1};
+      records_.push_back(std::move(r));
+    }
+  }
+
+  void Breakable(std::string_view name, engine::Vector3 position) {
+    auto r = std::make_unique<Parameters>();
+    Base(*r, name, position, engine::Quaternion::Identity());
+    records_.push_back(std::move(r));
+  }
+
+  void Trigger(std::string_view name, engine::Vector3 position, engine::Vector3 scale,
+               std::string enter, std::string exit) {
+    auto r = std::make_unique<TriggerParameters>();
+    Base(*r, name, position, engine::Quaternion::Identity());
+    r->scale = scale;
+    r->onEnterEvent = std::move(enter);
+    r->onExitEvent = std::move(exit);
+    r->color = {1, 0, 0, 0.5f};
     records_.push_back(std::move(r));
   }
 
@@ -75,6 +118,39 @@ void WaypointGrid(Place& place, std::string_view name, float offset) {
   }
 }
 
+// A 64 x 64 picture of a round hill up to 4 m high (alpha x 100 m),
+// green, as PNG bytes.
+std::vector<uint8_t> HillPicture() {
+  constexpr int kSide = 64;
+  engine::Picture picture;
+  picture.width = picture.height = kSide;
+  picture.rgba.resize(kSide * kSide * 4);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int dx = x - kSide / 2, dy = y - kSide / 2;
+      const int d2 = dx * dx + dy * dy;
+      const int r2 = (kSide / 2 - 4) * (kSide / 2 - 4);
+      const int alpha = d2 >= r2 ? 0 : 10 * (r2 - d2) / r2;
+      uint8_t* px = &picture.rgba[(y * kSide + x) * 4];
+      px[0] = static_cast<uint8_t>(70 + 4 * alpha);
+      px[1] = static_cast<uint8_t>(120 + 6 * alpha);
+      px[2] = 60;
+      px[3] = static_cast<uint8_t>(alpha);
+    }
+  }
+  std::string png = engine::EncodePng(picture).value_or(std::string());
+  return {png.begin(), png.end()};
+}
+
+// Beyond the grid's east edge, clear of its roads and buildings: a
+// terrain patch, a curving road with breakable barriers beside it and a
+// trigger over the hill whose events plugins can take up.
+void Outskirts(Place& p) {
+  p.Terrain("TerrainPatch", {200, 0, 200}, HillPicture());
+  p.Road("RoadNode", {{200, 0.05f, -200}, {212, 0.05f, -140}, {200, 0.05f, -80}}, {8, 0.1f, 2});
+  for (float z : {-180.0f, -140.0f, -100.0f}) p.Breakable("Barrier", {222, 0.5f, z});
+}
+
 void Exterior(Place& p) {
   const float extent = (kGrid - 1) * kSpacing + 2 * kSpacing;
   p.Prop("Ground", {0, -0.5f, 0}, {extent, 1, extent});
@@ -92,8 +168,11 @@ void Exterior(Place& p) {
   for (int i = 0; i < kGrid - 1; ++i)
     for (int j = 0; j < kGrid - 1; ++j)
       p.Prop("Building", {Coord(i) + kSpacing / 2, 6, Coord(j) + kSpacing / 2}, {40, 12, 40});
+  Outskirts(p);
   WaypointGrid(p, "WaypointVehicle", 0);
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
+  // Entities after the streamed props and the waypoints.
+  p.Trigger("Trigger", {200, 3, 200}, {40, 6, 40}, "EnterHill", "LeaveHill");
 }
 
 void Interior(Place& p) {

@@ -6,8 +6,10 @@
 // apart, straight pieces between them), one building per block, a vehicle
 // waypoint on every crossing linked both ways to the neighbouring crossings,
 // and a player waypoint on a sidewalk corner of every crossing linked the
-// same way. The interior (place 1): a floor, four walls and a loop of player
-// waypoints. Grows as entity families land (doors, shops, spawn points).
+// same way; east of the grid a heightmap hill, a curving road of three
+// nodes with three breakable barriers beside it, and a trigger over the
+// hill raising "EnterHill" and "LeaveHill". The interior (place 1): a floor, four walls and a loop
+// of player waypoints. Grows as entity families land (zones, doors, shops, spawn points).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
-// A mesh of the render description: vertices, triangle indices and the
-// local box around them. Shared between mesh holders (shared_ptr).
+// A mesh of the render description: vertices, triangle indices, the
+// per-vertex normals, texture coordinates and tangents (empty or one per
+// vertex) and the local box around them. Shared between mesh holders (shared_ptr).
 // Main thread only.
 #pragma once
 
@@ -20,11 +21,20 @@ class Mesh {
   std::string name;
   std::vector<Vector3> vertices;
   std::vector<uint32_t> triangles;
+  std::vector<Vector3> normals;
+  std::vector<Vector2> uv;
+  std::vector<Vector4> tangents;  // w: the bitangent's sign
 
   const Bounds& bounds() const { return bounds_; }
   void SetBounds(const Bounds& b) { bounds_ = b; }
   // The box around the vertices (an empty box at the origin without any).
   void RecalculateBounds();
+  // Each vertex's normal: the sum of its triangles' area-weighted face
+  // normals, normalised (up for a vertex on no triangle).
+  void RecalculateNormals();
+  // Tangents along the texture's u direction, from uv and the normals;
+  // without uv every tangent is (1, 0, 0, 1).
+  void RecalculateTangents();
 
  private:
   Bounds bounds_;

@@ -13,6 +13,9 @@ namespace qw::engine {
 
 class Texture {
  public:
+  // How a back end samples between texels.
+  enum class FilterMode { Point, Bilinear, Trilinear };
+
   Texture() = default;
   explicit Texture(std::string name) : name_(std::move(name)) {}
 
@@ -26,6 +29,8 @@ class Texture {
   // Replaces the pixels with an encoded PNG or JPEG picture; false (pixels
   // kept) when the bytes are not one.
   bool LoadImage(std::span<const uint8_t> bytes);
+
+  FilterMode filterMode = FilterMode::Bilinear;
 
  private:
   std::string name_;

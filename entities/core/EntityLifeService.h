@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "engine/core/Transform.h"
 #include "engine/math/Vector.h"
@@ -31,6 +32,8 @@ class EntityLifeService {
   // A new entity of the server's fire template at the point under the
   // place node (not respawnable, with that spawner); null when none is made.
   virtual ShEntity* AddFire(engine::Vector3, engine::Transform*, ShPlayer*) { return nullptr; }
+  // The fires in play (the server manager's set); null without one.
+  virtual std::unordered_set<ShEntity*>* Fires() { return nullptr; }
 };
 
 }  // namespace qw

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "engine/net/NetHost.h"
 
@@ -12,6 +13,7 @@ namespace qw {
 
 class ShEntity;
 class ShPlayer;
+class ShTrigger;
 
 class ServerPlayerService {
  public:
@@ -28,6 +30,9 @@ class ServerPlayerService {
   virtual ShPlayer* Leader() const { return nullptr; }
   // The index of the player's current job in the plugin host's job list.
   virtual int JobIndex() const { return 0; }
+  // The triggers the player stands in (currentTriggers, read by plugins);
+  // null where the player keeps none.
+  virtual std::unordered_set<ShTrigger*>* CurrentTriggers() { return nullptr; }
 };
 
 }  // namespace qw

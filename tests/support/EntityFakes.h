@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -60,6 +61,20 @@ class FakeEntityCore final : public engine::Component, public EntityCoreService 
   void RemoveRandomSpawn(uint8_t, int32_t, ShEntity* entity) override {
     randomSpawnsRemoved.push_back(entity->ID);
   }
+
+  // Fires: the set in play, and each fire asked for (where, and when on
+  // the game clock).
+  std::unordered_set<ShEntity*> fires;
+  struct FireAsked {
+    engine::Vector3 position;
+    double time;
+  };
+  std::vector<FireAsked> firesAsked;
+  std::unordered_set<ShEntity*>* Fires() override { return &fires; }
+  ShEntity* AddFire(engine::Vector3 position, engine::Transform*, ShPlayer*) override {
+    firesAsked.push_back({position, engine::Time::Get().time()});
+    return nullptr;
+  }
 };
 
 class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
@@ -69,7 +84,16 @@ class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
   std::set<ShEntity*> subscribedEntities;
   std::vector<std::string> closedMenus;
 
+  std::unordered_set<ShTrigger*> currentTriggers;
+
   FakeServerPlayer() { playerService = this; }
+  std::unordered_set<ShTrigger*>* CurrentTriggers() override { return &currentTriggers; }
+  // Damage taken: kind and amount.
+  std::vector<std::pair<DamageIndex, float>> damage;
+  void Damage(DamageIndex kind, float amount, ShPlayer*, engine::Collider*, engine::Vector3,
+              engine::Vector3) override {
+    damage.push_back({kind, amount});
+  }
   engine::PeerId Connection() const override { return peer; }
   void RemoveSpawnedEntity(ShEntity* e) override { spawnedEntities.erase(e); }
   void AddSubscribedEntity(ShEntity* e) override { subscribedEntities.insert(e); }

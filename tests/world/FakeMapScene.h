@@ -1,6 +1,7 @@
 // A small scene for the map tests: a places root in a real engine scene and
 // a table of templates (name, script class chain, whether its classes are
-// built). Built templates that name a waypoint class get a Waypoint.
+// built). Built templates that name a map-object class (waypoint,
+// heightmap, road node, breakable prop) or a trigger get that script.
 #pragma once
 
 #include <map>
@@ -9,7 +10,11 @@
 
 #include "engine/core/Scene.h"
 #include "engine/time/Time.h"
+#include "entities/mapobjects/Destructible.h"
+#include "entities/mapobjects/Heightmap.h"
+#include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "entities/triggers/Trigger.h"
 #include "foundation/Util.h"
 #include "world/MapScene.h"
 
@@ -54,8 +59,13 @@ class FakeMapScene final : public MapScene {
     if (it == templates.end() || !it->second.built) return nullptr;
     engine::GameObject* o = scene_.CreateObject(it->second.name);
     o->transform()->SetPositionAndRotation(p, r);
-    for (const auto& c : it->second.chain)
+    for (const auto& c : it->second.chain) {
       if (c.ends_with("Waypoint")) o->AddComponent<Waypoint>();
+      if (c.ends_with("Heightmap")) o->AddComponent<Heightmap>();
+      if (c.ends_with("SplineNode")) o->AddComponent<SplineNode>();
+      if (c.ends_with("Destructible")) o->AddComponent<Destructible>();
+      if (c.ends_with("ShTrigger")) o->AddComponent<ShTrigger>();
+    }
     ++instantiated;
     return o;
   }

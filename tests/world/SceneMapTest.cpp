@@ -5,9 +5,15 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
+#include "entities/core/EntityClasses.h"
+#include "entities/mapobjects/Destructible.h"
+#include "entities/mapobjects/Heightmap.h"
 #include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "entities/triggers/Trigger.h"
 #include "foundation/Paths.h"
+#include "tools/DefaultMap.h"
 #include "world/InterfaceService.h"
 #include "world/ResourceDB.h"
 #include "world/SceneManager.h"
@@ -27,7 +33,9 @@ struct ShippedWorld {
   explicit ShippedWorld(bool server) {
     ShManager::isServer = server;
     ShManager::isClient = !server;
+    RegisterEntityClasses();
     RegisterMapObjectClasses();
+    RegisterTriggerClasses();
     TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");
     ResourceDB::Forget();
     sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
@@ -80,7 +88,33 @@ TEST(SceneMap, DefaultMapServesAndRebuildsOnAClient) {
     // Waypoints stay on the server: the stream holds the props only.
     stream = map.map().mapData;
     hash = map.map().mapHash;
-    EXPECT_EQ(stream.size(), 48u * (1 + 25 + 40 + 16 + 5));
+    // Props of 48 bytes; the terrain patch with its picture, three road
+    // nodes with their links, three barriers of the base record.
+    size_t png = 0;
+    for (const auto& r : tools::DefaultMapRecords())
+      if (auto* h = dynamic_cast<HeightmapParameters*>(r.get())) png = h->pngBytes.bytes->size();
+    EXPECT_EQ(stream.size(), 48u * (1 + 25 + 40 + 16 + 5) + (48 + 4 + png) + 3 * 64 + 3 * 36);
+    // Each of the new map objects stands there as its class.
+    std::vector<SplineNode*> nodes;
+    int barriers = 0, triggers = 0;
+    for (auto* t : server.sm->root()->GetChild(0)->children()) {
+      engine::GameObject* o = t->gameObject();
+      if (auto* h = o->GetComponent<Heightmap>()) {
+        EXPECT_EQ(h->meshes.size(), 1u);
+      }
+      if (auto* n = o->GetComponent<SplineNode>()) nodes.push_back(n);
+      barriers += o->GetComponent<Destructible>() != nullptr;
+      if (auto* trigger = o->GetComponent<ShTrigger>()) {
+        ++triggers;
+        EXPECT_EQ(trigger->enterEvent, "EnterHill");
+      }
+    }
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0]->result->vertices.size(), 8u);
+    EXPECT_NE(nodes[1]->meshCollider->mesh, nullptr);
+    EXPECT_EQ(nodes[2]->meshCollider->mesh, nullptr);
+    EXPECT_EQ(barriers, 3);
+    EXPECT_EQ(triggers, 1);
     for (auto* t : server.sm->root()->GetChild(0)->children()) {
       if (t->gameObject()->GetComponent<Waypoint>()) break;
       streamed.push_back(t->gameObject()->name());

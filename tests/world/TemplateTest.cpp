@@ -230,7 +230,8 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   ShManager::kExtinguisher,
                                   "Crate",
                                   "Turret",
-                                  "TurretShell"};
+                                  "TurretShell",
+                                  "Trigger"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
