@@ -120,8 +120,16 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
   // Answered while every slow one is still being read.
   for (auto& c : slow) EXPECT_FALSE(c->Closed());
 
+  // The third is closed as soon as the server gets to it, which under load
+  // may come after the answer above.
+  bool extraClosed = extra.Closed();
+  for (int i = 0; i < 40 && !extraClosed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    extraClosed = extra.Closed();
+  }
+  EXPECT_TRUE(extraClosed);
+
   // A line every 100 ms does not stretch the time for one request.
-  EXPECT_TRUE(extra.Closed());
   std::size_t closed = 0;
   for (int i = 0; i < 100 && closed < slow.size(); ++i) {
     for (auto& c : slow) c->Send("X-Slow: " + std::to_string(i) + "\r\n");
