@@ -130,6 +130,15 @@ struct PhysicsWorldImpl {
   std::vector<JointSlot*> pendingJoints;
   std::vector<BodySlot*> rewound;
   std::map<std::pair<const void*, const void*>, PairState> touching;
+  // Per-step report buffers, kept to spare an allocation every step.
+  struct ContactEvent {
+    enum Kind { Enter, Stay, Exit } kind;
+    bool trigger;
+    const btPersistentManifold* manifold;  // null for an exit
+    PairState pair;
+  };
+  std::vector<ContactEvent> events;
+  std::vector<ContactListener*> listeners;
   uint64_t syncedEpoch = ~0ull;
   float lastStep = 0.04f;
   bool stepping = false;
@@ -828,13 +837,7 @@ struct PhysicsWorldImpl {
   }
 
   void Report() {
-    struct Event {
-      enum Kind { Enter, Stay, Exit } kind;
-      bool trigger;
-      const btPersistentManifold* manifold;  // null for an exit
-      PairState pair;
-    };
-    std::vector<Event> events;
+    events.clear();
     std::map<std::pair<const void*, const void*>, PairState> now;
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -854,15 +857,15 @@ struct PhysicsWorldImpl {
                    trigger};
       bool had = touching.count(key) != 0;
       now[key] = st;
-      events.push_back({had ? Event::Stay : Event::Enter, trigger, m, st});
+      events.push_back({had ? ContactEvent::Stay : ContactEvent::Enter, trigger, m, st});
     }
     for (auto& [key, st] : touching)
-      if (!now.count(key)) events.push_back({Event::Exit, st.trigger, nullptr, st});
+      if (!now.count(key)) events.push_back({ContactEvent::Exit, st.trigger, nullptr, st});
     touching = std::move(now);
 
-    std::vector<ContactListener*> ls;
-    for (const Event& e : events) {
-      if (e.kind == Event::Exit && (!e.pair.a || !e.pair.b)) continue;
+    std::vector<ContactListener*>& ls = listeners;
+    for (const ContactEvent& e : events) {
+      if (e.kind == ContactEvent::Exit && (!e.pair.a || !e.pair.b)) continue;
       for (int side = 0; side < 2; ++side) {
         const btCollisionObject* own = side == 0 ? e.pair.objA : e.pair.objB;
         const btCollisionObject* other = side == 0 ? e.pair.objB : e.pair.objA;
@@ -876,9 +879,9 @@ struct PhysicsWorldImpl {
           Collider* otherC = ColliderOf(other, -1);
           Collider* ownC = ColliderOf(own, -1);
           for (ContactListener* l : ls) {
-            if (e.kind == Event::Enter) l->OnTriggerEnter(otherC, ownC);
-            if (e.kind == Event::Stay) l->OnTriggerStay(otherC, ownC);
-            if (e.kind == Event::Exit) l->OnTriggerExit(otherC, ownC);
+            if (e.kind == ContactEvent::Enter) l->OnTriggerEnter(otherC, ownC);
+            if (e.kind == ContactEvent::Stay) l->OnTriggerStay(otherC, ownC);
+            if (e.kind == ContactEvent::Exit) l->OnTriggerExit(otherC, ownC);
           }
           continue;
         }
@@ -891,9 +894,9 @@ struct PhysicsWorldImpl {
           c.rigidbody = BodyOf(other);
         }
         for (ContactListener* l : ls) {
-          if (e.kind == Event::Enter) l->OnCollisionEnter(c);
-          if (e.kind == Event::Stay) l->OnCollisionStay(c);
-          if (e.kind == Event::Exit) l->OnCollisionExit(c);
+          if (e.kind == ContactEvent::Enter) l->OnCollisionEnter(c);
+          if (e.kind == ContactEvent::Stay) l->OnCollisionStay(c);
+          if (e.kind == ContactEvent::Exit) l->OnCollisionExit(c);
         }
       }
     }
