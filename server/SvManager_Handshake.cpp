@@ -72,24 +72,24 @@ void SvManager::TryJoin(ConnectionData& connection, bool registering) {
   const engine::PeerId peer = connection.connection;
   MyReader& reader = Buffers::reader;
   try {
+    // Register is Login plus the character's look.
+    const auto takeCredentials = [&](const auto& m) {
+      connection.username = Util::CleanCredential(m.username.str());
+      connection.passwordHash = m.passwordHash;
+      connection.languageIndex = m.languageIndex;
+      connection.deviceID = m.deviceID.str();
+      connection.profileURL = m.profileURL.str();
+    };
     if (registering) {
       msg::sv::Register m;
       msg::Read(reader, m);
-      connection.username = Util::CleanCredential(m.username.str());
-      connection.passwordHash = m.passwordHash;
+      takeCredentials(m);
       connection.skinIndex = m.skinIndex;
       connection.wearableIndices = m.wearableIndices.vector();
-      connection.languageIndex = m.languageIndex;
-      connection.deviceID = m.deviceID.str();
-      connection.profileURL = m.profileURL.str();
     } else {
       msg::sv::Login m;
       msg::Read(reader, m);
-      connection.username = Util::CleanCredential(m.username.str());
-      connection.passwordHash = m.passwordHash;
-      connection.languageIndex = m.languageIndex;
-      connection.deviceID = m.deviceID.str();
-      connection.profileURL = m.profileURL.str();
+      takeCredentials(m);
     }
 
     if (!(registering ? ValidRegisterData(connection) && ValidConnectData(connection)
