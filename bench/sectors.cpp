@@ -30,6 +30,7 @@
 #include "entities/core/SvEntity.h"
 #include "foundation/Buffers.h"
 #include "foundation/Paths.h"
+#include "tests/support/PlayerLink.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -58,21 +59,8 @@ class Sink final : public engine::Component, public EntityCoreService {
   void RemoveRandomSpawn(uint8_t, int32_t, ShEntity*) override {}
 };
 
-class Link final : public ServerPlayerService {
- public:
-  explicit Link(engine::PeerId p) : peer(p) {}
-  engine::PeerId peer;
-  engine::PeerId Connection() const override { return peer; }
-  void RemoveSpawnedEntity(ShEntity*) override {}
-  void AddSubscribedEntity(ShEntity*) override {}
-  void RemoveSubscribedEntity(ShEntity*) override {}
-  void DestroyMenu(const std::string&) override {}
-};
-
-class Body final : public SvEntity {
- public:
-  bool CheckUpdatable() const override { return true; }
-};
+using Link = test::PlayerLink;
+using Body = test::UpdatableBody;
 
 struct Mover {
   ShEntity* entity;

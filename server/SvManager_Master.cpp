@@ -4,12 +4,10 @@
 // (Info); afterwards the number of humans whenever it changes. Every
 // failure waits masterRetryWait seconds of real time and starts over.
 // Nothing the master sends is read.
-#include <algorithm>
-#include <cctype>
-
 #include "engine/log/Log.h"
 #include "entities/core/EntityCollections.h"
 #include "foundation/ServerData.h"
+#include "foundation/Util.h"
 #include "server/SvManager.h"
 #include "server/plugin/Plugin.h"
 
@@ -17,21 +15,10 @@ namespace qw {
 
 using engine::Log;
 
-namespace {
-
-std::string Trim(std::string_view s) {
-  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-}  // namespace
-
 void SvManager::MasterLoopStarter() {
   Log::Info("[SVR] Attempting master connection");
   manager->FetchMasterAddress([this](std::optional<std::string> reply) {
-    StartRoutine(MasterLoop(reply ? Trim(*reply) : std::string()));
+    StartRoutine(MasterLoop(reply ? std::string(Util::Trim(*reply)) : std::string()));
   });
 }
 

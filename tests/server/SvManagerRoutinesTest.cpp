@@ -26,6 +26,7 @@
 #include "server/plugin/Group.h"
 #include "tests/support/FakeProcess.h"
 #include "tests/support/NetPump.h"
+#include "tests/support/PlayerLink.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
 #include "tests/support/TempDir.h"
@@ -37,6 +38,8 @@ namespace qw {
 namespace {
 
 using test::FakeProcess;
+using HumanLink = test::PlayerLink;
+using Body = test::UpdatableBody;
 
 struct Client {
   std::unique_ptr<engine::NetHost> host = engine::CreateEnetHost({});
@@ -71,33 +74,11 @@ struct Client {
   }
 };
 
-class HumanLink final : public ServerPlayerService {
- public:
-  explicit HumanLink(engine::PeerId p) : peer(p) {}
-  engine::PeerId peer;
-  engine::PeerId Connection() const override { return peer; }
-  void RemoveSpawnedEntity(ShEntity*) override {}
-  void AddSubscribedEntity(ShEntity*) override {}
-  void RemoveSubscribedEntity(ShEntity*) override {}
-  void DestroyMenu(const std::string&) override {}
-  void SendGameMessage(const std::string& text) override { said.push_back(text); }
-  std::vector<std::string> said;
-};
-
-class Body final : public SvEntity {
- public:
-  bool CheckUpdatable() const override { return true; }
-};
-
 struct HumanParts : StandInParts {
-  std::vector<HumanRoute> humans;
   std::vector<std::pair<std::string, std::vector<CommandValue>>> playerCommands;
   void PlayerCommand(SvManager&, const std::string& name, ShPlayer&,
                      std::span<const CommandValue> values) override {
     playerCommands.emplace_back(name, std::vector<CommandValue>(values.begin(), values.end()));
-  }
-  void ForEachHuman(const std::function<void(HumanRoute&)>& send) override {
-    for (auto& h : humans) send(h);
   }
 };
 

@@ -71,12 +71,7 @@ struct FakeWorld : StandInWorld {
   void ExtendApartmentNavMesh(SvManager&) override { calls.push_back("apartments"); }
 };
 
-struct FakeParts : StandInParts {
-  std::vector<HumanRoute> humans;
-  void ForEachHuman(const std::function<void(HumanRoute&)>& send) override {
-    for (auto& h : humans) send(h);
-  }
-};
+using FakeParts = StandInParts;
 
 class ServerManager : public ::testing::Test {
  protected:

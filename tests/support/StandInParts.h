@@ -2,9 +2,11 @@
 // are UnbuiltParts): the 139 client requests are marked unhandled (a
 // logged-in player's message is then logged as a handler failure), no
 // built-in command, no spawning of players (a login a plugin admits is
-// refused), no players, no master link and none of the periodic routines.
-// Main thread only.
+// refused), only the humans a test adds, no master link and none of the
+// periodic routines. Main thread only.
 #pragma once
+
+#include <vector>
 
 #include "server/ServerServices.h"
 
@@ -32,7 +34,11 @@ class StandInParts : public ServerParts {
                       const Persistent*) override {
     return false;
   }
-  void ForEachHuman(const std::function<void(HumanRoute&)>&) override {}
+  // The humans the routines send to; none unless a test adds them.
+  std::vector<HumanRoute> humans;
+  void ForEachHuman(const std::function<void(HumanRoute&)>& send) override {
+    for (auto& h : humans) send(h);
+  }
   void DestroyPlayer(ShPlayer&) override {}
   bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string&) override {}

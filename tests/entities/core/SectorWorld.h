@@ -22,6 +22,7 @@
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
 #include "foundation/Buffers.h"
+#include "tests/support/PlayerLink.h"
 #include "tests/world/WorldFakes.h"
 
 namespace qw::test {
@@ -76,26 +77,9 @@ class SectorCore final : public engine::Component, public EntityCoreService {
   }
 };
 
-class SectorConnection final : public ServerPlayerService {
- public:
-  explicit SectorConnection(engine::PeerId p) : peer(p) {}
-  engine::PeerId peer;
-  std::vector<std::string> gameMessages;
-  ShPlayer* leader = nullptr;
-  engine::PeerId Connection() const override { return peer; }
-  void RemoveSpawnedEntity(ShEntity*) override {}
-  void AddSubscribedEntity(ShEntity*) override {}
-  void RemoveSubscribedEntity(ShEntity*) override {}
-  void DestroyMenu(const std::string&) override {}
-  void SendGameMessage(const std::string& text) override { gameMessages.push_back(text); }
-  ShPlayer* Leader() const override { return leader; }
-};
-
+using SectorConnection = PlayerLink;
 // A body whose pose goes into the position messages.
-class SectorBody : public SvEntity {
- public:
-  bool CheckUpdatable() const override { return true; }
-};
+using SectorBody = UpdatableBody;
 
 // Little-endian reads of a recorded message.
 struct SectorBytes {

@@ -238,7 +238,7 @@ TEST(ServerTrade, BuyingNeedsTheWholePriceAndShopsOpenForTheCustomer) {
   w.alice->myItems[money] = InventoryItem({}, 499, 0);
   EXPECT_FALSE(car->svEntity->BuyEntity(w.alice));
   auto* link = static_cast<SectorConnection*>(w.alice->svEntity->playerService);
-  EXPECT_EQ(link->gameMessages, (std::vector<std::string>{"Not enough funds"}));
+  EXPECT_EQ(link->said, (std::vector<std::string>{"Not enough funds"}));
   EXPECT_EQ(w.alice->MyMoneyCount(), 499);
 
   w.alice->myItems[money].count = 500;

@@ -13,22 +13,14 @@
 #include "server/plugin/CommandHandler.h"
 #include "server/plugin/GameSourceHandler.h"
 #include "server/plugin/Group.h"
+#include "tests/support/PlayerLink.h"
 
 namespace qw {
 namespace {
 
 using Type = CommandParameter::Type;
 
-class Messages final : public ServerPlayerService {
- public:
-  std::vector<std::string> received;
-  engine::PeerId Connection() const override { return 0; }
-  void RemoveSpawnedEntity(ShEntity*) override {}
-  void AddSubscribedEntity(ShEntity*) override {}
-  void RemoveSubscribedEntity(ShEntity*) override {}
-  void DestroyMenu(const std::string&) override {}
-  void SendGameMessage(const std::string& text) override { received.push_back(text); }
-};
+using Messages = test::PlayerLink;
 
 class Commands : public ::testing::Test {
  protected:
@@ -51,7 +43,7 @@ class Commands : public ::testing::Test {
     return *p;
   }
   std::vector<std::string>& Said(ShPlayer& p) {
-    return static_cast<Messages*>(p.svEntity->playerService)->received;
+    return static_cast<Messages*>(p.svEntity->playerService)->said;
   }
   void AllowEverything() {
     Group g(GroupType::AccountID, "all");
