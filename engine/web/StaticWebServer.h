@@ -16,7 +16,6 @@
 // request).
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -41,9 +40,9 @@ class StaticWebServer {
     // Threads answering requests.
     size_t workers = 64;
     std::chrono::milliseconds requestTimeout{10000};
-    // The wait for the next request on a kept-alive connection, and for
-    // the client to take more of an answer.
+    // The wait for the next request on a kept-alive connection.
     std::chrono::milliseconds idleTimeout{2000};
+    // The wait for the client to take more of an answer.
     std::chrono::milliseconds writeTimeout{5000};
     size_t maxRequestBytes = 65536;
     // A browser opens up to six at once to one server.

@@ -18,6 +18,7 @@
 #include "server/LineSet.h"
 #include "server/ServerFiles.h"
 #include "server/Settings.h"
+#include "tests/support/ChildReport.h"
 #include "tests/support/TempDir.h"
 
 namespace qw {
@@ -146,12 +147,7 @@ TEST(Settings, ASettingsPathThatIsNoPlainFileIsRefusedWithoutOpeningIt) {
   // Opening a FIFO waits for a writer: the read runs in a child that a
   // timer ends if it blocks.
   ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(out[0]);
+  const test::ChildReport child = test::RunInChild([&] {
     alarm(5);
     std::string what = "no error";
     try {
@@ -159,17 +155,10 @@ TEST(Settings, ASettingsPathThatIsNoPlainFileIsRefusedWithoutOpeningIt) {
     } catch (const SettingsError& e) {
       what = e.what();
     }
-    if (write(out[1], what.data(), what.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(out[1]);
-  std::string what;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) what.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "the read blocked";
+    return what;
+  });
+  ASSERT_TRUE(WIFEXITED(child.status)) << "the read blocked";
+  const std::string& what = child.text;
   EXPECT_EQ(what, file.string() + ": is not a regular file");
   EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
 }

@@ -15,6 +15,7 @@
 #include "engine/log/Log.h"
 #include "foundation/Paths.h"
 #include "server/Driver.h"
+#include "tests/support/ChildReport.h"
 #include "tests/support/TempDir.h"
 
 namespace qw {
@@ -156,35 +157,21 @@ TEST(UserDatabase, AFileThisServerMayNotWriteStopsTheStartAndIsKept) {
   // files. Root writes anything, so the check runs as nobody then.
   fs::permissions(dir.path, fs::perms::all);
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(out[0]);
+  const test::ChildReport child = test::RunInChild([&] {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
     std::string report;
-    {
-      FakeHost host;
-      LogCapture log;
-      Driver db(&host, file, "");
-      for (const auto& q : host.quits) report += "quit: " + q + "\n";
-      report += db.Ready() ? "ready\n" : "not ready\n";
-      if (log.Contains("[DB] The database cannot be written by this server: " + file))
-        report += "said so\n";
-      if (log.Contains("[DB] The file is kept as it is: " + file)) report += "kept\n";
-    }
-    if (write(out[1], report.data(), report.size()) < 0) _exit(3);
-    _exit(0);
-  }
-  close(out[1]);
-  std::string report;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    FakeHost host;
+    LogCapture log;
+    Driver db(&host, file, "");
+    for (const auto& q : host.quits) report += "quit: " + q + "\n";
+    report += db.Ready() ? "ready\n" : "not ready\n";
+    if (log.Contains("[DB] The database cannot be written by this server: " + file))
+      report += "said so\n";
+    if (log.Contains("[DB] The file is kept as it is: " + file)) report += "kept\n";
+    return report;
+  });
+  ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+  const std::string& report = child.text;
   EXPECT_EQ(report, "quit: Database is not writable\nnot ready\nsaid so\nkept\n");
   EXPECT_EQ(*engine::ReadFile(file), before);
   EXPECT_EQ(Backups(dir.path).size(), backups);
