@@ -96,7 +96,16 @@ bool ClManager::AddEntityRecord() {
   }
   o->SetName(t->name());
   e->PreInitialize(id, Shared(), this);
-  if (!ReadClassData(*e, r)) {
+  // A record cut short throws past Dispatch: the half-built object goes
+  // first, or every short record from the server would leave one behind.
+  bool read = false;
+  try {
+    read = ReadClassData(*e, r);
+  } catch (...) {
+    o->scene()->Destroy(o);
+    throw;
+  }
+  if (!read) {
     o->scene()->Destroy(o);
     Log::Error("[CLIENT] Cannot read the data of {0} yet", t->name());
     return false;

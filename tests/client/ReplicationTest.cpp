@@ -3,6 +3,8 @@
 // client does not have.
 #include <gtest/gtest.h>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
@@ -186,6 +188,18 @@ TEST_F(Replication, ASecondEntityUnderALiveIdIsRefused) {
   ShEntity* first = EntityCollections::FindByID(5);
   Deliver(ClPacket::AddEntity, [](MyWriter& w) { Crate(w, 5); });
   EXPECT_EQ(EntityCollections::FindByID(5), first);
+}
+
+TEST_F(Replication, ARecordCutShortLeavesNoObjectBehind) {
+  engine::Scene* scene = m->gameObject()->scene();
+  const size_t before = scene->objectCount();
+  Deliver(ClPacket::AddEntity, [](MyWriter& w) {
+    w.WriteInt32(Util::GetPrefabIndex("Crate"));
+    w.WriteInt32(5);  // the class data is missing
+  });
+  EXPECT_EQ(EntityCollections::FindByID(5), nullptr);
+  scene->EndFrame();
+  EXPECT_EQ(scene->objectCount(), before);
 }
 
 TEST_F(Replication, SmoothUpdatesOfEntitiesThatDoNotSmoothAreSkipped) {
