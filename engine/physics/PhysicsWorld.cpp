@@ -3,8 +3,10 @@
 // objects. Colliders of a body are children of one compound shape around
 // the centre of mass; static colliders and triggers are objects of their
 // own (a trigger on a body follows it from the body's pose at each step).
+// Wheels cast their rays and push their bodies just before each step.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -26,6 +28,7 @@
 #include "engine/physics/PhysicsEvents.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/WheelCollider.h"
 
 namespace qw::engine {
 
@@ -36,6 +39,8 @@ btQuaternion Bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 Vector3 Qw(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 Quaternion Qw(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 btTransform Pose(Vector3 p, Quaternion r) { return btTransform(Bt(r), Bt(p)); }
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 float MaxAbs(Vector3 s) { return std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)}); }
 
@@ -81,6 +86,7 @@ struct BodySlot {
   Vector3 com;                           // centre of mass in the object's frame
   Vector3 builtScale{1, 1, 1};
   btVector3 preVelocity{0, 0, 0};
+  int groundedWheels = 0;  // in the step being prepared
   bool pending = true;
   bool rewound = false;
   btTransform beforeRewind;
@@ -93,6 +99,18 @@ struct JointSlot {
   BodySlot* b = nullptr;
   float builtFor = -1;  // the step the break threshold was set for
   bool pending = true;
+};
+
+struct WheelSlot {
+  WheelCollider* wheel = nullptr;
+  BodySlot* body = nullptr;  // the carrying body, found again when bodies change
+  // This step's ray.
+  bool active = false;
+  bool hit = false;
+  float distance = 0;
+  btVector3 point, normal;
+  const btCollisionObject* ground = nullptr;
+  Collider* collider = nullptr;
 };
 
 // Filters pairs by layer and by the pairwise exclusions.
@@ -125,6 +143,8 @@ struct PhysicsWorldImpl {
   std::vector<ColliderSlot*> colliders;  // every registered collider
   std::vector<BodySlot*> bodies;
   std::vector<JointSlot*> joints;
+  std::vector<WheelSlot*> wheels;
+  bool wheelsDirty = false;  // bodies came or went: find the wheels' bodies again
   std::vector<ColliderSlot*> pendingColliders;
   std::vector<BodySlot*> pendingBodies;
   std::vector<JointSlot*> pendingJoints;
@@ -153,6 +173,10 @@ struct PhysicsWorldImpl {
   }
 
   ~PhysicsWorldImpl() {
+    for (WheelSlot* w : wheels) {
+      w->wheel->slot_ = nullptr;
+      delete w;
+    }
     for (JointSlot* j : joints) {
       if (j->constraint) world.removeConstraint(j->constraint.get());
       j->joint->slot_ = nullptr;
@@ -347,12 +371,15 @@ struct PhysicsWorldImpl {
     colliders.erase(std::remove(colliders.begin(), colliders.end(), s), colliders.end());
     pendingColliders.erase(std::remove(pendingColliders.begin(), pendingColliders.end(), s),
                            pendingColliders.end());
+    for (WheelSlot* w : wheels)
+      if (w->wheel->hit_.collider == c) w->wheel->hit_.collider = nullptr;
     c->slot_ = nullptr;
     delete s;
   }
 
-  static Rigidbody* OwnerBody(const Collider* c) {
-    for (const Transform* t = c->transform(); t; t = t->parent())
+  static Rigidbody* OwnerBody(const Collider* c) { return OwnerBody(c->transform()); }
+  static Rigidbody* OwnerBody(const Transform* from) {
+    for (const Transform* t = from; t; t = t->parent())
       if (auto* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->slot_) return rb;
     return nullptr;
   }
@@ -403,6 +430,7 @@ struct PhysicsWorldImpl {
     rb->slot_ = b;
     bodies.push_back(b);
     pendingBodies.push_back(b);
+    wheelsDirty = true;
     // Colliders below it may now belong to it.
     std::vector<Collider*> below;
     rb->gameObject()->GetComponentsInChildren<Collider>(below);
@@ -431,6 +459,9 @@ struct PhysicsWorldImpl {
     pendingBodies.erase(std::remove(pendingBodies.begin(), pendingBodies.end(), b),
                         pendingBodies.end());
     rewound.erase(std::remove(rewound.begin(), rewound.end(), b), rewound.end());
+    for (WheelSlot* w : wheels)
+      if (w->body == b) w->body = nullptr;
+    wheelsDirty = true;
     rb->slot_ = nullptr;
     delete b;
   }
@@ -738,6 +769,7 @@ struct PhysicsWorldImpl {
     }
     Sync();
     RestoreAll();
+    StepWheels(dt);
     for (JointSlot* j : joints) SetBreak(j);
     for (BodySlot* b : bodies)
       if (b->body) b->preVelocity = b->body->getLinearVelocity();
@@ -762,6 +794,165 @@ struct PhysicsWorldImpl {
       }
     syncedEpoch = Transform::poseEpoch();
     Report();
+  }
+
+  // ---- wheels ----------------------------------------------------------------
+
+  void AddWheel(WheelCollider* w) {
+    if (w->slot_) return;
+    auto* s = new WheelSlot;
+    s->wheel = w;
+    w->slot_ = s;
+    wheels.push_back(s);
+    wheelsDirty = true;
+  }
+
+  void RemoveWheel(WheelCollider* w) {
+    WheelSlot* s = w->slot_;
+    if (!s) return;
+    wheels.erase(std::remove(wheels.begin(), wheels.end(), s), wheels.end());
+    w->slot_ = nullptr;
+    w->grounded_ = false;
+    delete s;
+  }
+
+  // The nearest ground below the top of a wheel's travel: any collider
+  // that is not a trigger, not of the wheel's own body and on a layer that
+  // collides with the wheel's.
+  struct WheelRay final : btCollisionWorld::ClosestRayResultCallback {
+    WheelRay(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    const btCollisionObject* self = nullptr;
+    int layer = 0;
+    int child = -1;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o == self || !o->hasContactResponse()) return false;
+      if (o->getUserIndex() != kStatic && o->getUserIndex() != kBody) return false;
+      return !CollisionMatrix::AnyIgnored() ||
+             !CollisionMatrix::GetIgnoreLayerCollision(layer, ObjectOf(o)->layer());
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      if (r.m_hitFraction <= 0) return m_closestHitFraction;  // starts inside
+      child = r.m_collisionObject->getUserIndex() == kBody && r.m_localShapeInfo
+                  ? r.m_localShapeInfo->m_triangleIndex
+                  : -1;
+      return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+  };
+
+  void FindWheelBodies() {
+    wheelsDirty = false;
+    for (WheelSlot* w : wheels) {
+      Rigidbody* rb = OwnerBody(w->wheel->transform());
+      w->body = rb ? rb->slot_ : nullptr;
+    }
+  }
+
+  static float ShareOf(btRigidBody* body, const btVector3& rel, const btVector3& dir, int count) {
+    // The body's inverse effective mass at a point along a direction.
+    btVector3 arm = rel.cross(dir);
+    float inv = body->getInvMass() + arm.dot(body->getInvInertiaTensorWorld() * arm);
+    return inv > 1e-12f ? 1 / (inv * std::max(count, 1)) : 0;
+  }
+
+  // Casts every wheel's ray, then steps each wheel and pushes its body (and
+  // the ground's body back). Sleeping bodies keep their wheels as they were
+  // until the body wakes or a motor drives it.
+  void StepWheels(float dt) {
+    if (wheels.empty()) return;
+    if (wheelsDirty) FindWheelBodies();
+    for (WheelSlot* w : wheels)
+      if (w->body) w->body->groundedWheels = 0;
+    for (WheelSlot* w : wheels) {
+      w->active = w->hit = false;
+      BodySlot* b = w->body;
+      if (!b || !b->body || !w->wheel->isActiveAndEnabled()) continue;
+      btRigidBody* body = b->body.get();
+      if (!b->rb->kinematic_ && !body->isActive()) {
+        if (Finite(w->wheel->motorTorque) == 0) continue;
+        body->activate(true);
+      }
+      w->active = true;
+      WheelCollider* wheel = w->wheel;
+      Vector3 top = wheel->SuspensionTop();
+      Vector3 down = wheel->transform()->up() * -1.0f;
+      float length = wheel->Travel() + std::max(Finite(wheel->radius), 1e-3f);
+      btVector3 from = Bt(top), to = Bt(top + down * length);
+      WheelRay ray(from, to);
+      ray.self = body;
+      ray.layer = wheel->gameObject()->layer();
+      // The exact test: the library's approximate one is off by millimetres,
+      // which a stiff spring turns into a shaking car.
+      ray.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+      world.rayTest(from, to, ray);
+      if (!ray.hasHit()) continue;
+      w->hit = true;
+      w->distance = ray.m_closestHitFraction * length;
+      w->point = ray.m_hitPointWorld;
+      w->normal = ray.m_hitNormalWorld.length2() > 0 ? ray.m_hitNormalWorld.normalized()
+                                                     : btVector3(0, 1, 0);
+      w->ground = ray.m_collisionObject;
+      w->collider = ColliderOf(ray.m_collisionObject, ray.child);
+      ++b->groundedWheels;
+    }
+    for (WheelSlot* w : wheels) {
+      if (!w->active) continue;
+      WheelCollider* wheel = w->wheel;
+      BodySlot* b = w->body;
+      btRigidBody* body = b->body.get();
+      if (!w->hit) {
+        if (b->rb->kinematic_)
+          wheel->StepKinematic(nullptr);
+        else
+          wheel->StepAirborne(dt);
+        continue;
+      }
+      WheelContactInput in;
+      in.dt = dt;
+      in.distance = w->distance;
+      in.point = Qw(w->point);
+      in.normal = Qw(w->normal);
+      in.collider = w->collider;
+      if (b->rb->kinematic_) {
+        wheel->StepKinematic(&in);
+        continue;
+      }
+      Vector3 up = wheel->transform()->up();
+      in.up = up;
+      in.forward = wheel->SteeredForward();
+      // Forces act at the wheel's centre on its suspension.
+      float r = std::max(Finite(wheel->radius), 1e-3f);
+      float travel = wheel->Travel();
+      float extension = std::clamp(w->distance - r, 0.0f, travel);
+      btVector3 at = Bt(wheel->SuspensionTop() - up * extension);
+      btVector3 rel = at - body->getCenterOfMassPosition();
+      // Measured where the force acts, so the tyre's grip stops exactly the
+      // motion it means to stop.
+      btVector3 velocity = body->getVelocityInLocalPoint(rel);
+      btRigidBody* ground = nullptr;
+      if (w->ground->getUserIndex() == kBody) {
+        auto* gb = static_cast<BodySlot*>(w->ground->getUserPointer());
+        ground = gb->body.get();
+        velocity -= ground->getVelocityInLocalPoint(w->point - ground->getCenterOfMassPosition());
+      }
+      in.slideVelocity = Qw(velocity);
+      btVector3 n = w->normal;
+      btVector3 fwd = Bt(in.forward);
+      fwd -= n * fwd.dot(n);
+      if (fwd.length2() < 1e-8f) fwd = Bt(up);
+      fwd.normalize();
+      int count = b->groundedWheels;
+      in.massUp = ShareOf(body, rel, Bt(up), count);
+      in.massForward = ShareOf(body, rel, fwd, count);
+      in.massSideways = ShareOf(body, rel, n.cross(fwd), count);
+      Vector3 force = wheel->StepGrounded(in);
+      body->applyForce(Bt(force), rel);
+      if (ground && ground->getInvMass() > 0 &&
+          !(ground->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT)) {
+        ground->applyForce(Bt(force * -1.0f), w->point - ground->getCenterOfMassPosition());
+        ground->activate(true);
+      }
+    }
   }
 
   // ---- reports ---------------------------------------------------------------
@@ -1362,6 +1553,21 @@ void Rigidbody::Sleep() {
     b->setAngularVelocity({0, 0, 0});
     b->setActivationState(ISLAND_SLEEPING);
   }
+}
+
+WheelCollider::~WheelCollider() {
+  if (slot_ && scene()) scene()->physics().impl_->RemoveWheel(this);
+}
+void WheelCollider::OnEnable() { scene()->physics().impl_->AddWheel(this); }
+void WheelCollider::OnDisable() {
+  if (slot_) scene()->physics().impl_->RemoveWheel(this);
+}
+void WheelCollider::OnDestroy() {
+  if (slot_) scene()->physics().impl_->RemoveWheel(this);
+}
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  if (slot_ && slot_->body && !scene()->physics().impl_->wheelsDirty) return slot_->body->rb;
+  return PhysicsWorldImpl::OwnerBody(transform());
 }
 
 Joint::~Joint() {

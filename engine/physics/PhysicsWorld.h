@@ -84,6 +84,7 @@ class PhysicsWorld {
   friend class Collider;
   friend class Rigidbody;
   friend class Joint;
+  friend class WheelCollider;
   std::unique_ptr<PhysicsWorldImpl> impl_;
 };
 
