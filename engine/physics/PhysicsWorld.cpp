@@ -840,6 +840,65 @@ struct PhysicsWorldImpl {
     }
   };
 
+  // The broadphase's candidates for a wheel's ray. Boxes, the usual ground,
+  // are tested exactly by their slabs, far cheaper than the library's
+  // general convex test; every other shape goes to the library.
+  struct WheelCandidates final : btBroadphaseRayCallback {
+    WheelCandidates(const btVector3& a, const btVector3& b, WheelRay& r)
+        : from(btQuaternion::getIdentity(), a), to(btQuaternion::getIdentity(), b), ray(r) {
+      btVector3 d = (b - a).normalized();
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0;
+      }
+      m_lambda_max = d.dot(b - a);
+    }
+    btTransform from, to;
+    WheelRay& ray;
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (ray.m_closestHitFraction == 0) return false;
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (!ray.needsCollision(o->getBroadphaseHandle())) return true;
+      const btCollisionShape* shape = o->getCollisionShape();
+      if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        HitBox(o, static_cast<const btBoxShape*>(shape));
+      else
+        btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), ray);
+      return true;
+    }
+    void HitBox(const btCollisionObject* o, const btBoxShape* box) {
+      const btTransform& pose = o->getWorldTransform();
+      btVector3 p = pose.invXform(from.getOrigin()), d = pose.invXform(to.getOrigin()) - p;
+      btVector3 half = box->getHalfExtentsWithMargin();
+      float enter = 0, leave = 1, side = 0;
+      int axis = -1;
+      for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+          if (p[i] < -half[i] || p[i] > half[i]) return;
+          continue;
+        }
+        float t0 = (-half[i] - p[i]) / d[i], t1 = (half[i] - p[i]) / d[i];
+        float s = -1;  // in through the lower face
+        if (t0 > t1) {
+          std::swap(t0, t1);
+          s = 1;
+        }
+        if (t0 > enter) {
+          enter = t0;
+          axis = i;
+          side = s;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return;
+      }
+      if (axis < 0 || enter >= ray.m_closestHitFraction) return;  // from inside, or farther
+      btVector3 n(0, 0, 0);
+      n[axis] = side;
+      btCollisionWorld::LocalRayResult hit(o, nullptr, pose.getBasis() * n, enter);
+      ray.addSingleResult(hit, true);
+    }
+  };
+
   void FindWheelBodies() {
     wheelsDirty = false;
     for (WheelSlot* w : wheels) {
@@ -866,7 +925,7 @@ struct PhysicsWorldImpl {
     for (WheelSlot* w : wheels) {
       w->active = w->hit = false;
       BodySlot* b = w->body;
-      if (!b || !b->body || !w->wheel->isActiveAndEnabled()) continue;
+      if (!b || !b->body) continue;
       btRigidBody* body = b->body.get();
       if (!b->rb->kinematic_ && !body->isActive()) {
         if (Finite(w->wheel->motorTorque) == 0) continue;
@@ -881,10 +940,11 @@ struct PhysicsWorldImpl {
       WheelRay ray(from, to);
       ray.self = body;
       ray.layer = wheel->gameObject()->layer();
-      // The exact test: the library's approximate one is off by millimetres,
-      // which a stiff spring turns into a shaking car.
+      // The exact test for other convex shapes: the library's approximate
+      // one is off by millimetres, which a stiff spring turns into shaking.
       ray.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-      world.rayTest(from, to, ray);
+      WheelCandidates candidates(from, to, ray);
+      broadphase.rayTest(from, to, candidates);
       if (!ray.hasHit()) continue;
       w->hit = true;
       w->distance = ray.m_closestHitFraction * length;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -211,6 +212,71 @@ TEST_F(WheelColliderTest, AWheelOffTheGroundHasNoHitAndGivesNoForce) {
     Quaternion rotation;
     w->GetWorldPose(position, rotation);
     EXPECT_NEAR(w->SuspensionTop().y - position.y, w->suspensionDistance, 1e-3f);
+  }
+}
+
+TEST_F(WheelColliderTest, WheelsOfAKinematicBodyFollowTheGroundAndPushNothing) {
+  // A body moved by the game (a remote car on a client): its wheels find
+  // the ground for the drawn pose, and a wheel without a body finds none.
+  Rigidbody* car = Car({0, 0.6f, 0});
+  car->SetKinematic(true);
+  GameObject* loose = scene.CreateObject("loose wheel");
+  loose->transform()->SetPosition({10, 0.5f, 0});
+  WheelCollider* alone = loose->AddComponent<WheelCollider>();
+  Drive(300);
+  Run(1);
+  EXPECT_NEAR(car->transform()->position().y, 0.6f, 1e-5f);
+  for (WheelCollider* w : wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    EXPECT_EQ(hit.force, 0);
+    Vector3 position;
+    Quaternion rotation;
+    w->GetWorldPose(position, rotation);
+    EXPECT_NEAR(position.y, 0.35f, 1e-3f);  // on the ground, 0.05 m of travel used
+    EXPECT_EQ(w->rpm(), 0);
+    EXPECT_EQ(w->attachedRigidbody(), car);
+  }
+  EXPECT_FALSE(alone->isGrounded());
+  EXPECT_EQ(alone->attachedRigidbody(), nullptr);
+}
+
+TEST_F(WheelColliderTest, WheelsFindTurnedBoxesAndMeshes) {
+  // Two raised grounds 20 m up, each under a kinematic car: a box turned
+  // 10 degrees about the car's length, and a flat mesh of two triangles.
+  GameObject* ramp = scene.CreateObject("ramp");
+  ramp->transform()->SetPositionAndRotation({-50, 19.5f, 0}, Quaternion::Euler(0, 0, 10));
+  ramp->AddComponent<BoxCollider>()->size = {20, 1, 20};
+  GameObject* deck = scene.CreateObject("deck");
+  deck->transform()->SetPosition({50, 20, 0});
+  auto quad = std::make_shared<MeshData>();
+  quad->vertices = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+  quad->indices = {0, 2, 1, 0, 3, 2};
+  deck->AddComponent<MeshCollider>()->mesh = quad;
+  struct Case {
+    const char* name;
+    float x;
+    Vector3 normal;
+    float groundUnderCentre;  // the surface's height under the car's middle
+  } cases[] = {
+      {"turned box", -50, Quaternion::Euler(0, 0, 10) * Vector3::Up(),
+       19.5f + 0.5f / std::cos(10 * std::numbers::pi_v<float> / 180)},
+      {"mesh", 50, Vector3::Up(), 20},
+  };
+  for (const Case& c : cases) {
+    Rigidbody* car = Car({c.x, 20.6f, 0});
+    car->SetKinematic(true);
+    scene.physics().Step(kStep);
+    for (WheelCollider* w : wheels) {
+      WheelHit hit;
+      ASSERT_TRUE(w->GetGroundHit(hit)) << c.name;
+      EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f) << c.name;
+      EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f) << c.name;
+      // On the surface: its height rises along the slope.
+      float slope = -c.normal.x / c.normal.y;
+      EXPECT_NEAR(hit.point.y, c.groundUnderCentre + slope * (hit.point.x - c.x), 1e-3f) << c.name;
+    }
+    scene.DestroyImmediate(car->gameObject());
   }
 }
 
