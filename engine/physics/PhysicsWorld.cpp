@@ -996,6 +996,7 @@ struct PhysicsWorldImpl {
         velocity -= ground->getVelocityInLocalPoint(w->point - ground->getCenterOfMassPosition());
       }
       in.slideVelocity = Qw(velocity);
+      in.gravityStep = Qw(body->getGravity() * dt);
       btVector3 n = w->normal;
       btVector3 fwd = Bt(in.forward);
       fwd -= n * fwd.dot(n);

@@ -91,7 +91,9 @@ Vector3 WheelCollider::StepGrounded(const WheelContactInput& in) {
 
   // Suspension: the spring pushes beyond the target position, the damper
   // against the compression speed, never harder than stopping that speed
-  // within the step (a stiff damper would otherwise overshoot).
+  // within the step (a stiff damper would otherwise overshoot). A spring
+  // too stiff for the step under this share of the body is softened to
+  // what the step can follow (else a light body on it would fly apart).
   float x = std::clamp(travel + r - in.distance, 0.0f, travel);
   compression_ = x;
   const SuspensionSpring& s = suspensionSpring;
@@ -100,7 +102,8 @@ Vector3 WheelCollider::StepGrounded(const WheelContactInput& in) {
   float damping = std::max(0.0f, Finite(s.damper)) * compressionSpeed;
   float damperLimit = in.massUp * std::abs(compressionSpeed) / dt;
   damping = std::clamp(damping, -damperLimit, damperLimit);
-  float load = Finite(std::max(0.0f, Finite(s.spring)) * (x - target) + damping);
+  float stiffness = std::min(std::max(0.0f, Finite(s.spring)), 2 * in.massUp / (dt * dt));
+  float load = Finite(stiffness * (x - target) + damping);
   load = std::max(0.0f, load);
 
   // The contact's own frame: forward and right in the ground's plane.
@@ -117,7 +120,8 @@ Vector3 WheelCollider::StepGrounded(const WheelContactInput& in) {
   float inertia = Inertia();
   float rimMass = inertia / (r * r);
   float bodyMass = std::max(in.massForward, 1e-4f);
-  float v = Vector3::Dot(in.slideVelocity, forward);
+  Vector3 sliding = in.slideVelocity + in.gravityStep;
+  float v = Vector3::Dot(sliding, forward);
   omega_ += Finite(motorTorque) * dt / inertia;
   float rim = omega_ * r;
   float brakeImpulse = std::max(0.0f, Finite(brakeTorque)) * dt / r;
@@ -143,7 +147,7 @@ Vector3 WheelCollider::StepGrounded(const WheelContactInput& in) {
   // with what the forward force leaves of the grip (an ellipse; full use
   // forward leaves half, so a spinning or locked wheel still steers a little).
   float sideMass = std::max(in.massSideways, 1e-4f);
-  float vSide = Vector3::Dot(in.slideVelocity, right);
+  float vSide = Vector3::Dot(sliding, right);
   float gripSide = Grip(sidewaysFriction, vSide, load) * dt;
   if (gripForward > 0) {
     float used = std::min(1.0f, std::abs(along) / gripForward);

@@ -61,8 +61,9 @@ struct WheelContactInput {
   Vector3 point, normal;
   Collider* collider = nullptr;
   Vector3 up, forward;  // the suspension axis and the steered forward axis
-  // The own body's velocity at the contact minus the ground's.
-  Vector3 slideVelocity;
+  // The own body's velocity at the wheel minus the ground's, and what
+  // gravity adds to it within the step (which the tyre must hold too).
+  Vector3 slideVelocity, gravityStep;
   // This wheel's share of the body's effective mass at the contact along
   // the suspension axis, the tyre's forward and its sideways direction.
   float massUp = 0, massForward = 0, massSideways = 0;

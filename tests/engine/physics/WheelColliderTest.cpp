@@ -183,6 +183,56 @@ TEST_F(WheelColliderTest, BrakeTorqueStopsTheCarAndHoldsIt) {
   EXPECT_NEAR(car->transform()->position().z, z, 0.02f);
 }
 
+TEST_F(WheelColliderTest, BrakesHoldTheCarOnASlopeItRollsDownWithout) {
+  struct Case {
+    const char* name;
+    float brake;
+    bool holds;
+  } cases[] = {{"braked", 1500, true}, {"free", 0, false}};
+  for (const Case& c : cases) {
+    // A 6 degree slope rising along +z under the car.
+    GameObject* slope = scene.CreateObject("slope");
+    slope->transform()->SetPositionAndRotation({0, 20, 0}, Quaternion::Euler(-6, 0, 0));
+    slope->AddComponent<BoxCollider>()->size = {20, 1, 40};
+    Rigidbody* car = Car({0, 21.1f, 0});
+    car->transform()->SetRotation(Quaternion::Euler(-6, 0, 0));
+    Drive(0, 0, c.brake);
+    Run(1);
+    float z = car->transform()->position().z;
+    Run(2);
+    float moved = car->transform()->position().z - z;
+    if (c.holds)
+      EXPECT_NEAR(moved, 0, 0.03f) << c.name;
+    else
+      EXPECT_LT(moved, -1) << c.name;
+    scene.DestroyImmediate(car->gameObject());
+    scene.DestroyImmediate(slope);
+  }
+}
+
+TEST_F(WheelColliderTest, AStiffSpringUnderALightBodyStaysCalm) {
+  GameObject* kart = scene.CreateObject("kart");
+  kart->transform()->SetPosition({0, 0.7f, 0});
+  kart->AddComponent<BoxCollider>()->size = {1, 0.2f, 1.4f};
+  Rigidbody* body = kart->AddComponent<Rigidbody>();
+  body->SetMass(20);
+  for (Vector3 at : {Vector3{-0.4f, 0, 0.6f}, Vector3{0.4f, 0, 0.6f}, Vector3{-0.4f, 0, -0.6f},
+                     Vector3{0.4f, 0, -0.6f}}) {
+    GameObject* o = scene.CreateObject("wheel");
+    o->transform()->SetParent(kart->transform(), false);
+    o->transform()->SetLocalPosition(at);
+    WheelCollider* w = o->AddComponent<WheelCollider>();
+    w->radius = 0.2f;
+    w->mass = 2;
+    w->suspensionSpring = {200000, 4500, 0.5f};
+  }
+  Run(4);
+  EXPECT_LT(body->velocity().Magnitude(), 0.05f);
+  EXPECT_LT(body->angularVelocity().Magnitude(), 0.05f);
+  EXPECT_GT(kart->transform()->position().y, 0.2f);
+  EXPECT_GT(kart->transform()->up().y, 0.99f);
+}
+
 TEST_F(WheelColliderTest, TyresStopASidewaysSlide) {
   Rigidbody* car = Car({0, 0.7f, 0});
   Run(2);
