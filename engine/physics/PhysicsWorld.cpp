@@ -104,6 +104,7 @@ struct JointSlot {
 struct WheelSlot {
   WheelCollider* wheel = nullptr;
   BodySlot* body = nullptr;  // the carrying body, found again when bodies change
+  bool fresh = true;         // wakes its body at its first step
   // This step's ray.
   bool active = false;
   bool hit = false;
@@ -460,7 +461,10 @@ struct PhysicsWorldImpl {
                         pendingBodies.end());
     rewound.erase(std::remove(rewound.begin(), rewound.end(), b), rewound.end());
     for (WheelSlot* w : wheels)
-      if (w->body == b) w->body = nullptr;
+      if (w->body == b) {
+        w->body = nullptr;
+        w->wheel->grounded_ = false;
+      }
     wheelsDirty = true;
     rb->slot_ = nullptr;
     delete b;
@@ -810,6 +814,8 @@ struct PhysicsWorldImpl {
   void RemoveWheel(WheelCollider* w) {
     WheelSlot* s = w->slot_;
     if (!s) return;
+    // What carried the body changed.
+    if (s->body && s->body->body) s->body->body->activate(true);
     wheels.erase(std::remove(wheels.begin(), wheels.end(), s), wheels.end());
     w->slot_ = nullptr;
     w->grounded_ = false;
@@ -927,6 +933,10 @@ struct PhysicsWorldImpl {
       BodySlot* b = w->body;
       if (!b || !b->body) continue;
       btRigidBody* body = b->body.get();
+      if (w->fresh) {
+        w->fresh = false;
+        body->activate(true);
+      }
       if (!b->rb->kinematic_ && !body->isActive()) {
         if (Finite(w->wheel->motorTorque) == 0) continue;
         body->activate(true);

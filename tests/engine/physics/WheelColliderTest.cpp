@@ -330,6 +330,25 @@ TEST_F(WheelColliderTest, WheelsFindTurnedBoxesAndMeshes) {
   }
 }
 
+TEST_F(WheelColliderTest, ADisabledWheelOrAGoneBodyStopsTheWheels) {
+  Rigidbody* car = Car({0, 0.7f, 0});
+  Run(2);
+  wheels[0]->SetEnabled(false);
+  EXPECT_FALSE(wheels[0]->isGrounded());
+  Run(1);
+  EXPECT_FALSE(wheels[0]->isGrounded());
+  // The car leans onto the missing wheel's corner.
+  EXPECT_LT(car->transform()->TransformPoint({-0.9f, -0.3f, 2}).y, 0.1f);
+  scene.Destroy(car);
+  scene.EndFrame();
+  for (WheelCollider* w : wheels) {
+    EXPECT_FALSE(w->isGrounded());
+    EXPECT_EQ(w->attachedRigidbody(), nullptr);
+  }
+  Run(1);
+  EXPECT_FALSE(wheels[1]->isGrounded());
+}
+
 TEST_F(WheelColliderTest, AGroundThatGoesIsNotNamedInTheHit) {
   Car({0, 0.7f, 0});
   Run(1);
