@@ -6,8 +6,10 @@
 // nothing at 15 m/s, as a driven car does; the cars never meet, so the cost
 // is the wheels' rays and forces and the bodies' integration. The timed
 // steps follow 4 s of driving, so every car is up to speed.
-// Reported: the time of one step (the benchmark's time per iteration) and
-// the heap allocations per step ("allocs"), which must stay 0.
+// Reported: the time of one step (the benchmark's time per iteration), the
+// heap allocations per step ("allocs", which must stay 0), and the cars'
+// mean speed and share of grounded wheels at the end (a check that they
+// drive).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -97,6 +99,13 @@ void BM_DrivingCars(benchmark::State& state) {
     scene->physics().Step(kStep);
   }
   state.counters["cars"] = kCars;
+  float speed = 0, grounded = 0;
+  for (size_t i = 0; i < wheels.size(); ++i) {
+    if (i % 4 == 0) speed += wheels[i]->attachedRigidbody()->velocity().Magnitude() / kCars;
+    grounded += wheels[i]->isGrounded() ? 1.0f / wheels.size() : 0;
+  }
+  state.counters["speed"] = speed;
+  state.counters["grounded"] = grounded;
   state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
                                                 benchmark::Counter::kAvgIterations);
 }
