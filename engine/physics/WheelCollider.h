@@ -1,7 +1,8 @@
 // A wheel on a rigid body: a suspension that casts a ray down along its
 // object's up axis, a tyre with forward and sideways friction curves, and a
 // spinning wheel driven by motor torque and held by brake torque. The
-// nearest Rigidbody on its object or above it carries it; each physics step
+// nearest Rigidbody on its object or above it carries it (looked up again
+// whenever a body comes or goes, or the wheel is enabled); each physics step
 // (before the body moves) the wheel finds the ground and pushes the body
 // with the suspension and tyre forces, and the ground's body back.
 //
