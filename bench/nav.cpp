@@ -39,8 +39,9 @@ struct DefaultMap {
     ResourceDB::Forget();
     auto* sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
     SceneMap& map = SceneMap::Of(*sm);
-    map.ReadLevel(fs::path(QW_SOURCE_DIR) / "content" / "Maps" / "Default.qwm", [] {},
-                  [](const std::string&) {});
+    map.ReadLevel(
+        fs::path(QW_SOURCE_DIR) / "content" / "Maps" / "Default.qwm", [] {},
+        [](const std::string&) {});
     engine::FrameLoop loop{&scene};
     for (int i = 0; i < 1000 && map.RoutineCount() > 0; ++i) loop.Tick();
     bounds = map.map().bounds;

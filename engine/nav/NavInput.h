@@ -22,8 +22,8 @@ inline constexpr int kNavAreaCount = 2;
 
 struct NavInput {
   std::vector<Vector3> vertices;
-  std::vector<int> indices;            // three per triangle
-  std::vector<std::uint8_t> areas;     // one NavArea per triangle
+  std::vector<int> indices;         // three per triangle
+  std::vector<std::uint8_t> areas;  // one NavArea per triangle
 
   std::size_t triangleCount() const { return areas.size(); }
   void AddTriangle(Vector3 a, Vector3 b, Vector3 c, NavArea area = NavArea::Ground);

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMesh.h"
 
+#include <fmt/format.h>
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <limits>
 #include <queue>
-
-#include <fmt/format.h>
 
 namespace qw::engine {
 
@@ -173,10 +172,16 @@ std::uint64_t NavMesh::KeyOf(const NavInput& input, const Bounds& bounds,
   const float b[6] = {bounds.center.x, bounds.center.y, bounds.center.z,
                       bounds.size.x,   bounds.size.y,   bounds.size.z};
   h = Fnv(h, b, sizeof b);
-  const float f[] = {s.cellSize,      s.cellHeight,    s.agentHeight,
-                     s.agentRadius,   s.agentClimb,    s.maxSlope,
-                     s.maxEdgeLength, s.maxSimplificationError,
-                     s.detailSampleDistance, s.detailSampleMaxError};
+  const float f[] = {s.cellSize,
+                     s.cellHeight,
+                     s.agentHeight,
+                     s.agentRadius,
+                     s.agentClimb,
+                     s.maxSlope,
+                     s.maxEdgeLength,
+                     s.maxSimplificationError,
+                     s.detailSampleDistance,
+                     s.detailSampleMaxError};
   h = Fnv(h, f, sizeof f);
   const int n[] = {s.tileCells, s.minRegionCells, s.mergeRegionCells};
   return Fnv(h, n, sizeof n);
@@ -323,8 +328,8 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavInput& input, const Bounds& bou
         return fail("the builder could not outline a tile");
       if (o.cset->nconts == 0) continue;
       if (!rcBuildPolyMesh(&ctx, *o.cset, c.maxVertsPerPoly, *o.pmesh) ||
-          !rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, c.detailSampleDist,
-                                 c.detailSampleMaxError, *o.dmesh))
+          !rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, c.detailSampleDist, c.detailSampleMaxError,
+                                 *o.dmesh))
         return fail("the builder could not make a tile's polygons");
       if (o.pmesh->npolys == 0) continue;
       if (o.pmesh->npolys > kMaxPolysPerTile) return fail("a tile has too many polygons");
@@ -428,8 +433,8 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::span<const std::uint8_t> bytes,
   if (!in.Get(params.orig) || !in.Get(params.tileWidth) || !in.Get(params.tileHeight) ||
       !in.Get(maxTiles) || !in.Get(maxPolys) || !in.Get(count))
     return fail("it is truncated");
-  for (float f : {params.orig[0], params.orig[1], params.orig[2], params.tileWidth,
-                  params.tileHeight})
+  for (float f :
+       {params.orig[0], params.orig[1], params.orig[2], params.tileWidth, params.tileHeight})
     if (!std::isfinite(f)) return fail("its mesh parameters are not numbers");
   if (params.tileWidth <= 0 || params.tileHeight <= 0 || maxTiles != kMaxTiles ||
       maxPolys != kMaxPolysPerTile || count > static_cast<std::uint32_t>(kMaxTiles))
@@ -442,12 +447,16 @@ std::unique_ptr<NavMesh> NavMesh::Load(std::span<const std::uint8_t> bytes,
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t size = 0;
     if (!in.Get(size) || size > in.left()) return fail("it is truncated");
-    const std::uint8_t* src = bytes.data() + in.at;
-    if (std::string why = CheckTile(src, size); !why.empty()) return fail(why);
+    if (size < sizeof(dtMeshHeader)) return fail("a tile is shorter than its header");
+    // Checked in its own (aligned) copy, which the mesh then owns.
     auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
     if (!data) return fail("out of memory");
-    std::memcpy(data, src, size);
+    std::memcpy(data, bytes.data() + in.at, size);
     in.at += size;
+    if (std::string why = CheckTile(data, size); !why.empty()) {
+      dtFree(data);
+      return fail(why);
+    }
     if (!dtStatusSucceed(
             impl->mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
       dtFree(data);
@@ -584,8 +593,7 @@ std::optional<NavPath> NavMesh::FindPath(Vector3 start, Vector3 end, const NavQu
 
   float last[3];
   std::memcpy(last, endPos, sizeof last);
-  if (!path.complete)
-    q.closestPointOnPoly(static_cast<dtPolyRef>(best), endPos, last, nullptr);
+  if (!path.complete) q.closestPointOnPoly(static_cast<dtPolyRef>(best), endPos, last, nullptr);
   std::vector<dtPolyRef> polys(path.polys.begin(), path.polys.end());
   std::vector<float> corners(kMaxCorners * 3);
   int cornerCount = 0;

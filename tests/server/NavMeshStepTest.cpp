@@ -50,7 +50,8 @@ struct DefaultMapServer {
     world = std::make_unique<ManagerWorld>(*shm, *sm);
     SceneMap& map = SceneMap::Of(*sm);
     bool done = false;
-    map.ReadLevel(kDefaultMap, [&] { done = true; }, [](const std::string&) {});
+    map.ReadLevel(
+        kDefaultMap, [&] { done = true; }, [](const std::string&) {});
     engine::FrameLoop loop{&scene};
     for (int i = 0; i < 1000 && map.RoutineCount() > 0; ++i) loop.Tick();
     EXPECT_TRUE(done);
@@ -173,7 +174,8 @@ TEST(NavMeshStep, TheCacheIsUsedOnTheSecondStartAndRebuiltWhenItDoesNotFit) {
   std::string flipped = *first;
   flipped[flipped.size() / 2] ^= 0x10;
   const Damage damages[] = {
-      {"cut short", first->substr(0, first->size() / 3), "it is truncated or has bytes past its end"},
+      {"cut short", first->substr(0, first->size() / 3),
+       "it is truncated or has bytes past its end"},
       {"a byte changed", flipped, "it is damaged"},
       {"empty", "", "it is not a navigation mesh file"},
   };

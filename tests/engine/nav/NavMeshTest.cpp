@@ -1,9 +1,12 @@
 // The navigation mesh on small floors built by hand: what it is made of,
 // paths, nearest points, area costs, penalties and its saved form.
 #include <gtest/gtest.h>
+#include <recastnavigation/DetourNavMesh.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,8 +151,8 @@ NavInput Channel(bool bridge) {
   NavInput in;
   in.AddBox({-16, -0.5f, 0}, {28, 1, 60});
   in.AddBox({16, -0.5f, 0}, {28, 1, 60});
-  in.AddBox({0, -0.5f, bridge ? -5.0f : 0.0f}, {4, 1, bridge ? 50.0f : 60.0f}, Quaternion::Identity(),
-            NavArea::Water);
+  in.AddBox({0, -0.5f, bridge ? -5.0f : 0.0f}, {4, 1, bridge ? 50.0f : 60.0f},
+            Quaternion::Identity(), NavArea::Water);
   if (bridge) in.AddBox({0, -0.5f, 25}, {4, 1, 10});
   return in;
 }
@@ -241,9 +244,9 @@ TEST(NavMesh, SavedBytesLoadBackOnlyWhenWholeAndOfTheSameInput) {
   moved.AddBox({0, 1.5f, -4}, {2, 3, 40});
   NavBuildSettings wider;
   wider.agentRadius = 0.6f;
-  for (std::uint64_t other : {NavMesh::KeyOf(moved, kBounds, NavBuildSettings{}),
-                              NavMesh::KeyOf(in, kBounds, wider),
-                              NavMesh::KeyOf(in, Bounds({0, 2, 0}, {62, 8, 60}), NavBuildSettings{})}) {
+  for (std::uint64_t other :
+       {NavMesh::KeyOf(moved, kBounds, NavBuildSettings{}), NavMesh::KeyOf(in, kBounds, wider),
+        NavMesh::KeyOf(in, Bounds({0, 2, 0}, {62, 8, 60}), NavBuildSettings{})}) {
     EXPECT_NE(other, key);
     EXPECT_FALSE(NavMesh::Load(bytes, other, &why));
     EXPECT_EQ(why, "it was built from other geometry or settings");
@@ -258,7 +261,8 @@ TEST(NavMesh, SavedBytesLoadBackOnlyWhenWholeAndOfTheSameInput) {
   const Damage damages[] = {
       {"empty", [](auto& b) { b.clear(); }, "it is not a navigation mesh file"},
       {"cut in the header", [](auto& b) { b.resize(20); }, "it is not a navigation mesh file"},
-      {"header only", [&](auto& b) { b.resize(head); }, "it is truncated or has bytes past its end"},
+      {"header only", [&](auto& b) { b.resize(head); },
+       "it is truncated or has bytes past its end"},
       {"cut in half", [](auto& b) { b.resize(b.size() / 2); },
        "it is truncated or has bytes past its end"},
       {"last byte missing", [](auto& b) { b.pop_back(); },
@@ -276,6 +280,60 @@ TEST(NavMesh, SavedBytesLoadBackOnlyWhenWholeAndOfTheSameInput) {
     EXPECT_FALSE(NavMesh::Load(broken, key, &why)) << d.what;
     EXPECT_EQ(why, d.reason) << d.what;
   }
+}
+
+// A file whose digest fits but whose first tile lies about itself, as a
+// hand-made file could: refused before the mesh library reads the tile.
+TEST(NavMesh, ATileThatDoesNotFitItsCountsIsRefusedEvenWithAFittingDigest) {
+  auto mesh = MustBuild(Floor());
+  ASSERT_TRUE(mesh);
+  const std::vector<std::uint8_t> bytes = mesh->Save();
+  const std::uint64_t key = mesh->key();
+  // Header (40 bytes: tag, version, spare, key, digest, payload size), the
+  // mesh parameters (28), the tile count (4), the first tile's size (4).
+  constexpr std::size_t kDigestAt = 24, kPayloadAt = 40, kTileAt = 76;
+  auto redigest = [&](std::vector<std::uint8_t>& b) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = kPayloadAt; i < b.size(); ++i) h = (h ^ b[i]) * 1099511628211ull;
+    std::memcpy(b.data() + kDigestAt, &h, sizeof h);
+  };
+  dtMeshHeader header;
+  std::memcpy(&header, bytes.data() + kTileAt, sizeof header);
+  const std::size_t polysAt =
+      kTileAt + ((sizeof(dtMeshHeader) + 3) & ~std::size_t{3}) + 12 * header.vertCount;
+  struct Lie {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> apply;
+    const char* reason;
+  };
+  const Lie lies[] = {
+      {"one polygon more",
+       [&](auto& b) {
+         dtMeshHeader h = header;
+         ++h.polyCount;
+         ++h.offMeshBase;
+         std::memcpy(b.data() + kTileAt, &h, sizeof h);
+       },
+       "a tile's size does not match its counts"},
+      {"a polygon corner past the vertices",
+       [&](auto& b) {
+         const std::uint16_t far = 0xfff0;
+         std::memcpy(b.data() + polysAt + offsetof(dtPoly, verts), &far, sizeof far);
+       },
+       "a polygon names a vertex the tile lacks"},
+  };
+  for (const Lie& lie : lies) {
+    std::vector<std::uint8_t> b = bytes;
+    lie.apply(b);
+    redigest(b);
+    std::string why;
+    EXPECT_FALSE(NavMesh::Load(b, key, &why)) << lie.what;
+    EXPECT_EQ(why, lie.reason) << lie.what;
+  }
+  // The same rewriting of the digest alone leaves a loadable file.
+  std::vector<std::uint8_t> same = bytes;
+  redigest(same);
+  EXPECT_TRUE(NavMesh::Load(same, key));
 }
 
 TEST(NavMesh, EmptyBoundsBuildNothing) {
