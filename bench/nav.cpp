@@ -14,6 +14,7 @@
 #include "entities/core/EntityClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/triggers/Trigger.h"
+#include "world/InterfaceService.h"
 #include "world/ResourceDB.h"
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"

@@ -48,8 +48,9 @@ std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t size) {
 constexpr std::uint64_t kFnvBasis = 1469598103934665603ull;
 
 void Put(std::vector<std::uint8_t>& out, const void* data, std::size_t size) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  out.insert(out.end(), p, p + size);
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  if (size) std::memcpy(out.data() + at, data, size);
 }
 
 // Reads fixed-size values from a byte span; false once past its end.
@@ -406,7 +407,7 @@ std::vector<std::uint8_t> NavMesh::Save() const {
   std::vector<std::uint8_t> out;
   out.reserve(sizeof head + payload.size());
   Put(out, &head, sizeof head);
-  out.insert(out.end(), payload.begin(), payload.end());
+  Put(out, payload.data(), payload.size());
   return out;
 }
 
