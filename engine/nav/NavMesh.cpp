@@ -497,8 +497,13 @@ std::optional<NavPoint> NavMesh::NearestPoint(Vector3 p, Vector3 halfExtents,
   return NavPoint{ref, {at[0], at[1], at[2]}};
 }
 
-std::optional<NavPath> NavMesh::FindPath(Vector3 start, Vector3 end, const NavQueryFilter& filter,
+std::optional<NavPath> NavMesh::FindPath(Vector3 start, Vector3 end, const NavQueryFilter& given,
                                          Vector3 halfExtents) {
+  // An area whose cost is not a number of zero or more is not crossed: a
+  // negative cost would let the search go round in circles.
+  NavQueryFilter filter = given;
+  for (int a = 0; a < kNavAreaCount; ++a)
+    if (!std::isfinite(filter.areaCost[a]) || filter.areaCost[a] < 0) filter.areaMask &= ~(1 << a);
   const auto from = NearestPoint(start, halfExtents, filter);
   const auto to = NearestPoint(end, halfExtents, filter);
   if (!from || !to) return std::nullopt;
@@ -588,7 +593,8 @@ std::optional<NavPath> NavMesh::FindPath(Vector3 start, Vector3 end, const NavQu
 
   NavPath path;
   path.complete = endCost >= 0;
-  for (NavPolyRef r = best; r; r = nodes[r].parent) path.polys.push_back(r);
+  for (NavPolyRef r = best; r && path.polys.size() <= nodes.size(); r = nodes[r].parent)
+    path.polys.push_back(r);
   std::reverse(path.polys.begin(), path.polys.end());
   path.cost = path.complete ? endCost : nodes[best].cost;
 

@@ -45,7 +45,8 @@ struct NavBuildSettings {
 
 // What a search may cross and what crossing costs: a mask with bit
 // (1 << area) per allowed area (-1: every area) and a cost factor per
-// metre in each area.
+// metre in each area; a search leaves out an area whose factor is below
+// zero or not a number.
 struct NavQueryFilter {
   int areaMask = -1;
   std::array<float, kNavAreaCount> areaCost{1.0f, 1.0f};

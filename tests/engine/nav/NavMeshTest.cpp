@@ -169,6 +169,8 @@ TEST(NavMesh, AreaCostsAndMasksSteerPathsOverOrAroundWater) {
       {"water costs like ground", true, {}, true, false},
       {"water costs a hundred times more", true, {-1, {1.0f, 100.0f}}, true, true},
       {"water left out of the mask", true, {1, {1.0f, 1.0f}}, true, true},
+      {"water at a cost below zero", true, {-1, {1.0f, -1.0f}}, true, true},
+      {"water at a cost that is no number", true, {-1, {1.0f, std::nanf("")}}, true, true},
       {"only water allowed", true, {2, {1.0f, 1.0f}}, false, false},
       {"no bridge, water left out", false, {1, {1.0f, 1.0f}}, false, false},
   };
