@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/time/FrameLoop.h"
 #include "engine/web/HttpClient.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
@@ -31,14 +32,46 @@ const std::vector<AssetEntry>& ManagerWorld::GetAssetData(ClientPlatform platfor
   return platform == ClientPlatform::Android ? androidAssets_ : desktopAssets_;
 }
 
-void ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t>) {
-  NotBuilt("the path finder; the cached navigation mesh is not loaded");
+namespace {
+
+// One input for both the build and the cache check: the map's static
+// colliders and the temporary ground box under it.
+engine::NavInput NavInputOf(const SceneManager& sceneManager, const engine::Bounds& groundBox) {
+  engine::NavInput input =
+      engine::NavInput::FromStaticColliders(*sceneManager.gameObject()->scene());
+  input.AddBox(groundBox.center, groundBox.size);
+  return input;
 }
 
-std::optional<std::vector<std::uint8_t>> ManagerWorld::BuildNavGraphs(const engine::Bounds&,
-                                                                      const engine::Bounds&) {
-  NotBuilt("the path finder; no navigation mesh is built or cached");
-  return std::nullopt;
+}  // namespace
+
+bool ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t> bytes, const engine::Bounds& bounds,
+                                 const engine::Bounds& groundBox) {
+  const engine::NavBuildSettings settings;
+  const std::uint64_t key =
+      engine::NavMesh::KeyOf(NavInputOf(sceneManager_, groundBox), bounds, settings);
+  std::string why;
+  auto mesh = engine::NavMesh::Load(bytes, key, &why);
+  if (!mesh) {
+    Log::Warn("[SVR] Cached NavMesh not used: {}", why);
+    return false;
+  }
+  navMesh_ = std::move(mesh);
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> ManagerWorld::BuildNavGraphs(
+    const engine::Bounds& bounds, const engine::Bounds& groundBox) {
+  std::string why;
+  auto mesh = engine::NavMesh::Build(NavInputOf(sceneManager_, groundBox), bounds,
+                                     engine::NavBuildSettings{}, &why);
+  if (!mesh) {
+    Log::Error("[SVR] NavMesh not built: {}", why);
+    navMesh_.reset();
+    return std::nullopt;
+  }
+  navMesh_ = std::move(mesh);
+  return navMesh_->Save();
 }
 
 void ManagerWorld::EnableNavModifiers() { NotBuilt("the navigation modifiers of the map's props"); }
@@ -117,15 +150,24 @@ void ManagerWorld::ReadLevel(engine::Component& owner, const std::filesystem::pa
                              std::function<void()> done,
                              std::function<void(const std::string&)> failed) {
   (void)owner;  // the map side owns the read's routines
+  // The map's bodies stay at their placed poses until post-processing
+  // (done) has recorded them in the client map data, so the same map
+  // always gives the same data and hash.
+  engine::FrameLoop* loop = shManager_.frameLoop;
+  if (loop) loop->HoldPhysics(true);
   // Every map has its exterior, place 0, even one with no lines.
   SceneMap::Of(sceneManager_)
       .ReadLevel(
           file,
-          [this, done = std::move(done)] {
+          [this, loop, done = std::move(done)] {
             sceneManager_.SetMinInteriors(0);
             done();
+            if (loop) loop->HoldPhysics(false);
           },
-          std::move(failed));
+          [loop, failed = std::move(failed)](const std::string& why) {
+            if (loop) loop->HoldPhysics(false);
+            failed(why);
+          });
 }
 
 bool ManagerWorld::BuildClientMapData() { return SceneMap::Of(sceneManager_).BuildStream(); }

@@ -4,8 +4,8 @@
 // the client map data, the map's bounds, the places and the transport host are
 // theirs, and the map's entities are registered through the entity core.
 // The asset packs are the scene manager's. What is not built yet (spawn
-// locations, jails, breakable props, waypoint groups, job pools, the
-// navigation graphs, making an entity live by hand) is named in a log line
+// locations, jails, breakable props, waypoint groups, job pools, making an
+// entity live by hand) is named in a log line
 // where the server asks for it, so a missing part never passes for a
 // working one.
 // Main thread only; the managers must outlive it.
@@ -44,9 +44,13 @@ class ManagerWorld : public ServerWorld {
   const std::vector<AssetEntry>& GetAssetData(ClientPlatform platform) const override;
   engine::Bounds MapBounds() const override;
   void RegisterPlaces() override;
-  void LoadNavGraphs(std::span<const std::uint8_t> bytes) override;
+  // The mesh of the map's static colliders and the ground box, with the
+  // engine's default build settings.
+  bool LoadNavGraphs(std::span<const std::uint8_t> bytes, const engine::Bounds& bounds,
+                     const engine::Bounds& groundBox) override;
   std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds& bounds,
                                                           const engine::Bounds& groundBox) override;
+  engine::NavMesh* PathFinder() override { return navMesh_.get(); }
   void EnableNavModifiers() override;
   void InitializeWaypointGroups(SvManager& manager) override;
   void FillJobPools(SvManager& manager) override;
@@ -76,6 +80,7 @@ class ManagerWorld : public ServerWorld {
   mutable std::string version_;
   std::vector<std::string> skinNames_;
   std::vector<AssetEntry> desktopAssets_, androidAssets_;
+  std::unique_ptr<engine::NavMesh> navMesh_;
 };
 
 }  // namespace qw

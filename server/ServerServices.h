@@ -17,6 +17,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Bounds.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/net/NetHost.h"
 #include "engine/time/Routine.h"
 #include "foundation/Buffers.h"
@@ -101,13 +102,20 @@ class ServerWorld {
   // Registers a place for each child of the scene root, in order.
   virtual void RegisterPlaces() = 0;
   virtual engine::Bounds MapBounds() const = 0;
-  // Loads every graph of the path finder from a cache file's bytes.
-  virtual void LoadNavGraphs(std::span<const std::uint8_t> bytes) = 0;
+  // Loads every graph of the path finder from a cache file's bytes, when
+  // they were saved from the map's present geometry within the same
+  // bounds, ground box and settings; false, with the reason logged, for
+  // any other bytes (damaged, truncated, stale), and nothing is kept.
+  virtual bool LoadNavGraphs(std::span<const std::uint8_t> bytes, const engine::Bounds& bounds,
+                             const engine::Bounds& groundBox) = 0;
   // Scans every graph within the forced bounds, standing a temporary box
   // collider at groundBox under the map during the scan, and gives the
   // graphs' serialised form; none when the map has no path finder.
   virtual std::optional<std::vector<std::uint8_t>> BuildNavGraphs(
       const engine::Bounds& bounds, const engine::Bounds& groundBox) = 0;
+  // The map's navigation mesh once loaded or built; null before, or when
+  // there is none.
+  virtual engine::NavMesh* PathFinder() { return nullptr; }
   virtual void EnableNavModifiers() = 0;
   virtual void InitializeWaypointGroups(SvManager& manager) = 0;
   // The spawn pools of every job of the plugin host.

@@ -37,21 +37,30 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 void SvManager::PrepareNavMesh(const std::string& mapHash) {
   const std::filesystem::path cache = Paths::absoluteCachePath + mapHash + "_NAV8";
+  const engine::Bounds bounds = manager->MapBounds();
+  engine::Vector3 ground{bounds.size.x, 0, bounds.size.z};
+  if (ground.SqrMagnitude() > kMaxGroundSize * kMaxGroundSize)
+    ground = ground.Normalized() * kMaxGroundSize;
+  const engine::Bounds groundBox({bounds.center.x, -6, bounds.center.z}, ground);
+
+  // A cache file is used only when it proves to be this map's mesh; any
+  // other (damaged, cut short by a crash, from other geometry) is rebuilt.
   std::error_code ec;
+  bool loaded = false;
   if (std::filesystem::exists(cache, ec)) {
     Log::Info("[SVR] Cached NavMesh found - Loading..");
-    if (auto bytes = engine::ReadFile(cache)) {
-      manager->LoadNavGraphs(
-          std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    const auto size = std::filesystem::file_size(cache, ec);
+    if (ec || size > engine::NavMesh::kMaxBytes) {
+      Log::Error("[SVR] Cached NavMesh {} not used: unreadable or too large", cache.string());
+    } else if (auto bytes = engine::ReadFile(cache)) {
+      loaded = manager->LoadNavGraphs(
+          std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), bounds,
+          groundBox);
     } else {
       Log::Error("[SVR] Could not read {}", cache.string());
     }
-  } else {
-    const engine::Bounds bounds = manager->MapBounds();
-    engine::Vector3 ground{bounds.size.x, 0, bounds.size.z};
-    if (ground.SqrMagnitude() > kMaxGroundSize * kMaxGroundSize)
-      ground = ground.Normalized() * kMaxGroundSize;
-    const engine::Bounds groundBox({bounds.center.x, -6, bounds.center.z}, ground);
+  }
+  if (!loaded) {
     Log::Info("[SVR] Building NavMesh - Map Size: ({:.2f}, {:.2f}, {:.2f})", bounds.size.x,
               bounds.size.y, bounds.size.z);
     if (auto graphs = manager->BuildNavGraphs(bounds, groundBox)) {

@@ -42,7 +42,7 @@ void FrameLoop::Tick() {
       if (scene_) {
         scene_->FixedUpdate();
         // Forces the fixed updates applied act in this step.
-        scene_->physics().Step(step);
+        if (!physicsHeld_) scene_->physics().Step(step);
       }
       t.inFixedStep_ = false;
       ++fixedStepsLastFrame_;

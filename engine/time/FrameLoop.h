@@ -26,6 +26,12 @@ class FrameLoop {
   void SetFixedStep(float seconds) { Time::Get().SetFixedDeltaTime(seconds); }
   // Runs once per fixed step before the components' FixedUpdate.
   void SetPhysicsStep(std::function<void(float)> step) { physics_ = std::move(step); }
+  // While held, fixed steps run without stepping the scene's physics
+  // world, so bodies stay where they were put (the server holds it while
+  // it reads and post-processes a map: the client map data records the
+  // placed poses, not wherever the bodies have settled meanwhile).
+  void HoldPhysics(bool hold) { physicsHeld_ = hold; }
+  bool physicsHeld() const { return physicsHeld_; }
   // Runs at the start of each frame, after the queue is drained.
   void SetFrameStart(std::function<void()> f) { frameStart_ = std::move(f); }
 
@@ -42,6 +48,7 @@ class FrameLoop {
   double lastNow_ = -1;
   double fixedAccumulator_ = 0;
   int fixedStepsLastFrame_ = 0;
+  bool physicsHeld_ = false;
   std::function<void(float)> physics_;
   std::function<void()> frameStart_;
 };

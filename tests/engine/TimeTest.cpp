@@ -68,6 +68,21 @@ TEST_F(SimulatedLoop, TheSceneBodiesMoveInFixedStepsAndStopAtTimeScaleZero) {
   Time::Get().SetTimeScale(1);
 }
 
+TEST_F(SimulatedLoop, HeldPhysicsKeepsBodiesWhereTheyWerePutWhileFixedStepsGoOn) {
+  GameObject* crate = scene.CreateObject("crate");
+  crate->transform()->SetPosition({0, 100, 0});
+  crate->AddComponent<BoxCollider>();
+  crate->AddComponent<Rigidbody>();
+  auto* c = scene.CreateObject("c")->AddComponent<Counter>();
+  loop.HoldPhysics(true);
+  Frames(50);
+  EXPECT_EQ(crate->transform()->position().y, 100);
+  EXPECT_GT(c->fixed, 20);
+  loop.HoldPhysics(false);
+  Frames(50);
+  EXPECT_LT(crate->transform()->position().y, 99);
+}
+
 struct Runner : Component {
   std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
   std::vector<std::string>& events = *log;

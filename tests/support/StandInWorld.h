@@ -44,7 +44,10 @@ class StandInWorld : public ServerWorld {
   std::size_t PlaceCount() const override { return 1; }
   void RegisterPlaces() override {}
   engine::Bounds MapBounds() const override { return {}; }
-  void LoadNavGraphs(std::span<const std::uint8_t>) override {}
+  bool LoadNavGraphs(std::span<const std::uint8_t>, const engine::Bounds&,
+                     const engine::Bounds&) override {
+    return false;
+  }
   std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds&,
                                                           const engine::Bounds&) override {
     return std::nullopt;

@@ -1,0 +1,633 @@
+#include "engine/nav/NavMesh.h"
+
+#include <fmt/format.h>
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <queue>
+
+namespace qw::engine {
+
+namespace {
+
+static_assert(sizeof(dtPolyRef) <= sizeof(NavPolyRef));
+
+// Saved files start with this tag and version; a new layout of the file or
+// of the tiles' build gets a new version, so old files are rebuilt.
+constexpr char kTag[8] = {'Q', 'W', 'N', 'A', 'V', 'M', 'S', 'H'};
+constexpr std::uint32_t kVersion = 1;
+// At most this many tiles; larger bounds get larger tiles. With 32-bit
+// polygon references, 10 tile bits leave 12 for the polygons of a tile.
+constexpr int kMaxTiles = 1024;
+constexpr int kMaxPolysPerTile = 1 << 12;
+constexpr int kMaxSearchNodes = 65536;
+constexpr int kMaxCorners = 512;
+constexpr int kMaxQueryNodes = 4096;
+
+struct FileHead {
+  char tag[8];
+  std::uint32_t version;
+  std::uint32_t reserved;
+  std::uint64_t key;
+  std::uint64_t digest;
+  std::uint64_t payloadSize;
+};
+
+std::uint64_t Fnv(std::uint64_t h, const void* data, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+constexpr std::uint64_t kFnvBasis = 1469598103934665603ull;
+
+void Put(std::vector<std::uint8_t>& out, const void* data, std::size_t size) {
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  if (size) std::memcpy(out.data() + at, data, size);
+}
+
+// Reads fixed-size values from a byte span; false once past its end.
+struct Cursor {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+  template <class T>
+  bool Get(T& value) {
+    if (bytes.size() - at < sizeof(T)) return false;
+    std::memcpy(&value, bytes.data() + at, sizeof(T));
+    at += sizeof(T);
+    return true;
+  }
+  std::size_t left() const { return bytes.size() - at; }
+};
+
+constexpr int Align4(int x) { return (x + 3) & ~3; }
+
+// The mesh library trusts a tile's counts; they are checked against the
+// tile's size and each other before it sees them.
+std::string CheckTile(const std::uint8_t* data, std::size_t size) {
+  if (size < sizeof(dtMeshHeader)) return "a tile is shorter than its header";
+  dtMeshHeader h;
+  std::memcpy(&h, data, sizeof h);
+  if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION)
+    return "a tile has the wrong tag or version";
+  const int counts[] = {h.vertCount,       h.polyCount,      h.maxLinkCount, h.detailMeshCount,
+                        h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
+  for (int c : counts)
+    if (c < 0 || c > (1 << 24)) return "a tile has an impossible count";
+  if (h.offMeshConCount != 0 || h.offMeshBase != h.polyCount)
+    return "a tile has links this mesh never makes";
+  if (h.polyCount > kMaxPolysPerTile) return "a tile has too many polygons";
+  const std::uint64_t expected =
+      std::uint64_t{static_cast<unsigned>(Align4(sizeof(dtMeshHeader)))} +
+      Align4(static_cast<int>(sizeof(float)) * 3 * h.vertCount) +
+      Align4(static_cast<int>(sizeof(dtPoly)) * h.polyCount) +
+      Align4(static_cast<int>(sizeof(dtLink)) * h.maxLinkCount) +
+      Align4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount) +
+      Align4(static_cast<int>(sizeof(float)) * 3 * h.detailVertCount) +
+      Align4(4 * h.detailTriCount) + Align4(static_cast<int>(sizeof(dtBVNode)) * h.bvNodeCount);
+  if (expected != size) return "a tile's size does not match its counts";
+  const std::uint8_t* p = data + Align4(sizeof(dtMeshHeader));
+  const float* verts = reinterpret_cast<const float*>(p);
+  p += Align4(static_cast<int>(sizeof(float)) * 3 * h.vertCount);
+  const dtPoly* polys = reinterpret_cast<const dtPoly*>(p);
+  p += Align4(static_cast<int>(sizeof(dtPoly)) * h.polyCount);
+  p += Align4(static_cast<int>(sizeof(dtLink)) * h.maxLinkCount);
+  const dtPolyDetail* details = reinterpret_cast<const dtPolyDetail*>(p);
+  p += Align4(static_cast<int>(sizeof(dtPolyDetail)) * h.detailMeshCount);
+  p += Align4(static_cast<int>(sizeof(float)) * 3 * h.detailVertCount);
+  const std::uint8_t* detailTris = p;
+  p += Align4(4 * h.detailTriCount);
+  const dtBVNode* nodes = reinterpret_cast<const dtBVNode*>(p);
+  for (int i = 0; i < h.vertCount * 3; ++i)
+    if (!std::isfinite(verts[i])) return "a tile has a vertex that is not a number";
+  if (h.detailMeshCount != h.polyCount) return "a tile's detail meshes do not match its polygons";
+  for (int i = 0; i < h.polyCount; ++i) {
+    const dtPoly& poly = polys[i];
+    if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON ||
+        poly.getType() != DT_POLYTYPE_GROUND)
+      return "a tile has a malformed polygon";
+    for (int k = 0; k < poly.vertCount; ++k) {
+      if (poly.verts[k] >= h.vertCount) return "a polygon names a vertex the tile lacks";
+      const unsigned short nei = poly.neis[k];
+      if (nei && !(nei & DT_EXT_LINK) && nei - 1 >= h.polyCount)
+        return "a polygon names a neighbour the tile lacks";
+      if ((nei & DT_EXT_LINK) && (nei & 0xff) > 7) return "a polygon names a side no tile has";
+    }
+    const dtPolyDetail& d = details[i];
+    if (std::uint64_t{d.vertBase} + d.vertCount > static_cast<std::uint64_t>(h.detailVertCount) ||
+        std::uint64_t{d.triBase} + d.triCount > static_cast<std::uint64_t>(h.detailTriCount))
+      return "a detail mesh reaches past the tile's data";
+    for (unsigned t = 0; t < d.triCount; ++t)
+      for (int k = 0; k < 3; ++k)
+        if (detailTris[(d.triBase + t) * 4 + k] >= poly.vertCount + d.vertCount)
+          return "a detail triangle names a vertex the tile lacks";
+  }
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    const int link = nodes[i].i;
+    if (link >= 0 ? link >= h.polyCount : i - link > h.bvNodeCount)
+      return "a tile's search tree reaches past its nodes";
+  }
+  return {};
+}
+
+float Distance(const float* a, const float* b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                   (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+dtQueryFilter MakeFilter(const NavQueryFilter& f) {
+  dtQueryFilter d;
+  d.setIncludeFlags(static_cast<unsigned short>(f.areaMask & 0xffff));
+  d.setExcludeFlags(0);
+  for (int a = 0; a < kNavAreaCount; ++a) d.setAreaCost(a, f.areaCost[a]);
+  return d;
+}
+
+}  // namespace
+
+struct NavMesh::Impl {
+  dtNavMesh* mesh = dtAllocNavMesh();
+  dtNavMeshQuery* query = dtAllocNavMeshQuery();
+  ~Impl() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+  }
+  bool StartQuery() { return dtStatusSucceed(query->init(mesh, kMaxQueryNodes)); }
+};
+
+NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+NavMesh::~NavMesh() = default;
+
+std::uint64_t NavMesh::KeyOf(const NavInput& input, const Bounds& bounds,
+                             const NavBuildSettings& s) {
+  std::uint64_t h = Fnv(kFnvBasis, &kVersion, sizeof kVersion);
+  const std::uint64_t digest = input.Digest();
+  h = Fnv(h, &digest, sizeof digest);
+  const float b[6] = {bounds.center.x, bounds.center.y, bounds.center.z,
+                      bounds.size.x,   bounds.size.y,   bounds.size.z};
+  h = Fnv(h, b, sizeof b);
+  const float f[] = {s.cellSize,
+                     s.cellHeight,
+                     s.agentHeight,
+                     s.agentRadius,
+                     s.agentClimb,
+                     s.maxSlope,
+                     s.maxEdgeLength,
+                     s.maxSimplificationError,
+                     s.detailSampleDistance,
+                     s.detailSampleMaxError};
+  h = Fnv(h, f, sizeof f);
+  const int n[] = {s.tileCells, s.minRegionCells, s.mergeRegionCells};
+  return Fnv(h, n, sizeof n);
+}
+
+std::unique_ptr<NavMesh> NavMesh::Build(const NavInput& input, const Bounds& bounds,
+                                        const NavBuildSettings& s, std::string* whyNot) {
+  auto fail = [whyNot](std::string why) -> std::unique_ptr<NavMesh> {
+    if (whyNot) *whyNot = std::move(why);
+    return nullptr;
+  };
+  const Vector3 lo = bounds.min(), hi = bounds.max();
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return fail("the bounds are not finite");
+  if (bounds.size.x <= 0 || bounds.size.z <= 0) return fail("the bounds are empty");
+  if (s.cellSize <= 0 || s.cellHeight <= 0 || s.tileCells < 16)
+    return fail("the settings are out of range");
+  if (input.indices.size() != input.areas.size() * 3) return fail("the input is malformed");
+
+  int tileCells = s.tileCells;
+  int tilesX = 0, tilesZ = 0;
+  for (;;) {
+    const float tileWorld = static_cast<float>(tileCells) * s.cellSize;
+    const double x = std::ceil(bounds.size.x / tileWorld), z = std::ceil(bounds.size.z / tileWorld);
+    if (x * z <= kMaxTiles) {
+      tilesX = static_cast<int>(x);
+      tilesZ = static_cast<int>(z);
+      break;
+    }
+    tileCells *= 2;
+  }
+  const float tileWorld = static_cast<float>(tileCells) * s.cellSize;
+
+  auto impl = std::make_unique<Impl>();
+  dtNavMeshParams params{};
+  params.orig[0] = lo.x;
+  params.orig[1] = lo.y;
+  params.orig[2] = lo.z;
+  params.tileWidth = tileWorld;
+  params.tileHeight = tileWorld;
+  params.maxTiles = kMaxTiles;
+  params.maxPolys = kMaxPolysPerTile;
+  if (!dtStatusSucceed(impl->mesh->init(&params)) || !impl->StartQuery())
+    return fail("the mesh library could not start a mesh");
+
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellHeight;
+  cfg.walkableSlopeAngle = s.maxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / s.cellHeight));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+  cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / s.cellSize);
+  cfg.maxSimplificationError = s.maxSimplificationError;
+  cfg.minRegionArea = s.minRegionCells * s.minRegionCells;
+  cfg.mergeRegionArea = s.mergeRegionCells * s.mergeRegionCells;
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.tileSize = tileCells;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.width = cfg.height = tileCells + 2 * cfg.borderSize;
+  cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : s.cellSize * s.detailSampleDistance;
+  cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
+
+  // Flat copies for the library, and each triangle's extent on the ground
+  // so a tile looks only at the triangles over it.
+  std::vector<float> verts;
+  verts.reserve(input.vertices.size() * 3);
+  for (const Vector3& v : input.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
+  const int vertCount = static_cast<int>(input.vertices.size());
+  const std::size_t triCount = input.triangleCount();
+  std::vector<std::array<float, 4>> extent(triCount);
+  for (std::size_t t = 0; t < triCount; ++t) {
+    float x0 = std::numeric_limits<float>::max(), z0 = x0, x1 = -x0, z1 = -x0;
+    for (int k = 0; k < 3; ++k) {
+      const int i = input.indices[t * 3 + k];
+      if (i < 0 || i >= vertCount) return fail("the input names a vertex it lacks");
+      x0 = std::min(x0, input.vertices[i].x);
+      x1 = std::max(x1, input.vertices[i].x);
+      z0 = std::min(z0, input.vertices[i].z);
+      z1 = std::max(z1, input.vertices[i].z);
+    }
+    extent[t] = {x0, z0, x1, z1};
+  }
+
+  rcContext ctx(false);
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;
+  std::vector<std::size_t> tileTris;
+  for (int tz = 0; tz < tilesZ; ++tz) {
+    for (int tx = 0; tx < tilesX; ++tx) {
+      rcConfig c = cfg;
+      c.bmin[0] = lo.x + tx * tileWorld - cfg.borderSize * cfg.cs;
+      c.bmin[1] = lo.y;
+      c.bmin[2] = lo.z + tz * tileWorld - cfg.borderSize * cfg.cs;
+      c.bmax[0] = lo.x + (tx + 1) * tileWorld + cfg.borderSize * cfg.cs;
+      c.bmax[1] = hi.y;
+      c.bmax[2] = lo.z + (tz + 1) * tileWorld + cfg.borderSize * cfg.cs;
+      tris.clear();
+      areas.clear();
+      tileTris.clear();
+      for (std::size_t t = 0; t < triCount; ++t) {
+        const auto& e = extent[t];
+        if (e[0] > c.bmax[0] || e[2] < c.bmin[0] || e[1] > c.bmax[2] || e[3] < c.bmin[2]) continue;
+        tris.insert(tris.end(), input.indices.begin() + static_cast<std::ptrdiff_t>(t * 3),
+                    input.indices.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
+        tileTris.push_back(t);
+      }
+      if (tileTris.empty()) continue;
+      const int nt = static_cast<int>(tileTris.size());
+      areas.assign(tileTris.size(), 0);
+      // Walkable faces keep their area, shifted by one: the builder's 0 is
+      // "not walkable".
+      rcMarkWalkableTriangles(&ctx, c.walkableSlopeAngle, verts.data(), vertCount, tris.data(), nt,
+                              areas.data());
+      for (std::size_t k = 0; k < tileTris.size(); ++k)
+        if (areas[k]) areas[k] = static_cast<unsigned char>(input.areas[tileTris[k]] + 1);
+
+      struct Owned {
+        rcHeightfield* solid = rcAllocHeightfield();
+        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+        rcContourSet* cset = rcAllocContourSet();
+        rcPolyMesh* pmesh = rcAllocPolyMesh();
+        rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+        ~Owned() {
+          rcFreeHeightField(solid);
+          rcFreeCompactHeightfield(chf);
+          rcFreeContourSet(cset);
+          rcFreePolyMesh(pmesh);
+          rcFreePolyMeshDetail(dmesh);
+        }
+      } o;
+      if (!rcCreateHeightfield(&ctx, *o.solid, c.width, c.height, c.bmin, c.bmax, c.cs, c.ch) ||
+          !rcRasterizeTriangles(&ctx, verts.data(), vertCount, tris.data(), areas.data(), nt,
+                                *o.solid, c.walkableClimb))
+        return fail("the builder could not rasterise a tile");
+      rcFilterLowHangingWalkableObstacles(&ctx, c.walkableClimb, *o.solid);
+      rcFilterLedgeSpans(&ctx, c.walkableHeight, c.walkableClimb, *o.solid);
+      rcFilterWalkableLowHeightSpans(&ctx, c.walkableHeight, *o.solid);
+      if (!rcBuildCompactHeightfield(&ctx, c.walkableHeight, c.walkableClimb, *o.solid, *o.chf) ||
+          !rcErodeWalkableArea(&ctx, c.walkableRadius, *o.chf) ||
+          !rcBuildDistanceField(&ctx, *o.chf) ||
+          !rcBuildRegions(&ctx, *o.chf, c.borderSize, c.minRegionArea, c.mergeRegionArea) ||
+          !rcBuildContours(&ctx, *o.chf, c.maxSimplificationError, c.maxEdgeLen, *o.cset))
+        return fail("the builder could not outline a tile");
+      if (o.cset->nconts == 0) continue;
+      if (!rcBuildPolyMesh(&ctx, *o.cset, c.maxVertsPerPoly, *o.pmesh) ||
+          !rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, c.detailSampleDist, c.detailSampleMaxError,
+                                 *o.dmesh))
+        return fail("the builder could not make a tile's polygons");
+      if (o.pmesh->npolys == 0) continue;
+      if (o.pmesh->npolys > kMaxPolysPerTile) return fail("a tile has too many polygons");
+      for (int i = 0; i < o.pmesh->npolys; ++i) {
+        const int area = o.pmesh->areas[i] - 1;
+        o.pmesh->areas[i] = static_cast<unsigned char>(area);
+        o.pmesh->flags[i] = static_cast<unsigned short>(1u << area);
+      }
+      dtNavMeshCreateParams p{};
+      p.verts = o.pmesh->verts;
+      p.vertCount = o.pmesh->nverts;
+      p.polys = o.pmesh->polys;
+      p.polyAreas = o.pmesh->areas;
+      p.polyFlags = o.pmesh->flags;
+      p.polyCount = o.pmesh->npolys;
+      p.nvp = o.pmesh->nvp;
+      p.detailMeshes = o.dmesh->meshes;
+      p.detailVerts = o.dmesh->verts;
+      p.detailVertsCount = o.dmesh->nverts;
+      p.detailTris = o.dmesh->tris;
+      p.detailTriCount = o.dmesh->ntris;
+      p.walkableHeight = s.agentHeight;
+      p.walkableRadius = s.agentRadius;
+      p.walkableClimb = s.agentClimb;
+      p.tileX = tx;
+      p.tileY = tz;
+      p.tileLayer = 0;
+      rcVcopy(p.bmin, o.pmesh->bmin);
+      rcVcopy(p.bmax, o.pmesh->bmax);
+      p.cs = c.cs;
+      p.ch = c.ch;
+      p.buildBvTree = true;
+      unsigned char* data = nullptr;
+      int size = 0;
+      if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the mesh library refused a tile");
+      if (!dtStatusSucceed(impl->mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return fail("the mesh library refused a tile");
+      }
+    }
+  }
+  auto mesh = std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+  mesh->key_ = KeyOf(input, bounds, s);
+  return mesh;
+}
+
+std::vector<std::uint8_t> NavMesh::Save() const {
+  const dtNavMesh& m = *impl_->mesh;
+  std::vector<std::uint8_t> payload;
+  const dtNavMeshParams* p = m.getParams();
+  Put(payload, p->orig, sizeof p->orig);
+  Put(payload, &p->tileWidth, sizeof p->tileWidth);
+  Put(payload, &p->tileHeight, sizeof p->tileHeight);
+  const std::int32_t maxTiles = p->maxTiles, maxPolys = p->maxPolys;
+  Put(payload, &maxTiles, sizeof maxTiles);
+  Put(payload, &maxPolys, sizeof maxPolys);
+  std::uint32_t count = 0;
+  for (int i = 0; i < m.getMaxTiles(); ++i)
+    if (const dtMeshTile* t = m.getTile(i); t->header && t->dataSize > 0) ++count;
+  Put(payload, &count, sizeof count);
+  for (int i = 0; i < m.getMaxTiles(); ++i) {
+    const dtMeshTile* t = m.getTile(i);
+    if (!t->header || t->dataSize <= 0) continue;
+    const std::uint32_t size = static_cast<std::uint32_t>(t->dataSize);
+    Put(payload, &size, sizeof size);
+    Put(payload, t->data, size);
+  }
+  FileHead head{};
+  std::memcpy(head.tag, kTag, sizeof kTag);
+  head.version = kVersion;
+  head.key = key_;
+  head.digest = Fnv(kFnvBasis, payload.data(), payload.size());
+  head.payloadSize = payload.size();
+  std::vector<std::uint8_t> out;
+  out.reserve(sizeof head + payload.size());
+  Put(out, &head, sizeof head);
+  Put(out, payload.data(), payload.size());
+  return out;
+}
+
+std::unique_ptr<NavMesh> NavMesh::Load(std::span<const std::uint8_t> bytes,
+                                       std::uint64_t expectedKey, std::string* whyNot) {
+  auto fail = [whyNot](std::string why) -> std::unique_ptr<NavMesh> {
+    if (whyNot) *whyNot = std::move(why);
+    return nullptr;
+  };
+  if (bytes.size() > kMaxBytes) return fail(fmt::format("it is larger than {} bytes", kMaxBytes));
+  Cursor in{bytes};
+  FileHead head{};
+  if (!in.Get(head) || std::memcmp(head.tag, kTag, sizeof kTag) != 0)
+    return fail("it is not a navigation mesh file");
+  if (head.version != kVersion)
+    return fail(fmt::format("it has format version {}, not {}", head.version, kVersion));
+  if (head.key != expectedKey) return fail("it was built from other geometry or settings");
+  if (head.payloadSize != in.left()) return fail("it is truncated or has bytes past its end");
+  if (Fnv(kFnvBasis, bytes.data() + in.at, in.left()) != head.digest) return fail("it is damaged");
+
+  dtNavMeshParams params{};
+  std::int32_t maxTiles = 0, maxPolys = 0;
+  std::uint32_t count = 0;
+  if (!in.Get(params.orig) || !in.Get(params.tileWidth) || !in.Get(params.tileHeight) ||
+      !in.Get(maxTiles) || !in.Get(maxPolys) || !in.Get(count))
+    return fail("it is truncated");
+  for (float f :
+       {params.orig[0], params.orig[1], params.orig[2], params.tileWidth, params.tileHeight})
+    if (!std::isfinite(f)) return fail("its mesh parameters are not numbers");
+  if (params.tileWidth <= 0 || params.tileHeight <= 0 || maxTiles != kMaxTiles ||
+      maxPolys != kMaxPolysPerTile || count > static_cast<std::uint32_t>(kMaxTiles))
+    return fail("its mesh parameters are out of range");
+  params.maxTiles = maxTiles;
+  params.maxPolys = maxPolys;
+  auto impl = std::make_unique<Impl>();
+  if (!dtStatusSucceed(impl->mesh->init(&params)) || !impl->StartQuery())
+    return fail("the mesh library could not start a mesh");
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t size = 0;
+    if (!in.Get(size) || size > in.left()) return fail("it is truncated");
+    if (size < sizeof(dtMeshHeader)) return fail("a tile is shorter than its header");
+    // Checked in its own (aligned) copy, which the mesh then owns.
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(size), DT_ALLOC_PERM));
+    if (!data) return fail("out of memory");
+    std::memcpy(data, bytes.data() + in.at, size);
+    in.at += size;
+    if (std::string why = CheckTile(data, size); !why.empty()) {
+      dtFree(data);
+      return fail(why);
+    }
+    if (!dtStatusSucceed(
+            impl->mesh->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      return fail("the mesh library refused a tile");
+    }
+  }
+  if (in.left() != 0) return fail("it has bytes past its last tile");
+  auto mesh = std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+  mesh->key_ = expectedKey;
+  return mesh;
+}
+
+int NavMesh::tileCount() const {
+  const dtNavMesh& m = *impl_->mesh;
+  int n = 0;
+  for (int i = 0; i < m.getMaxTiles(); ++i)
+    if (m.getTile(i)->header) ++n;
+  return n;
+}
+
+int NavMesh::polyCount() const {
+  const dtNavMesh& m = *impl_->mesh;
+  int n = 0;
+  for (int i = 0; i < m.getMaxTiles(); ++i)
+    if (const dtMeshTile* t = m.getTile(i); t->header) n += t->header->polyCount;
+  return n;
+}
+
+std::optional<NavPoint> NavMesh::NearestPoint(Vector3 p, Vector3 halfExtents,
+                                              const NavQueryFilter& filter) const {
+  const dtQueryFilter f = MakeFilter(filter);
+  const float c[3] = {p.x, p.y, p.z}, e[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+  dtPolyRef ref = 0;
+  float at[3];
+  if (!dtStatusSucceed(impl_->query->findNearestPoly(c, e, &f, &ref, at)) || !ref)
+    return std::nullopt;
+  return NavPoint{ref, {at[0], at[1], at[2]}};
+}
+
+std::optional<NavPath> NavMesh::FindPath(Vector3 start, Vector3 end, const NavQueryFilter& given,
+                                         Vector3 halfExtents) {
+  // An area whose cost is not a number of zero or more is not crossed: a
+  // negative cost would let the search go round in circles.
+  NavQueryFilter filter = given;
+  for (int a = 0; a < kNavAreaCount; ++a)
+    if (!std::isfinite(filter.areaCost[a]) || filter.areaCost[a] < 0) filter.areaMask &= ~(1 << a);
+  const auto from = NearestPoint(start, halfExtents, filter);
+  const auto to = NearestPoint(end, halfExtents, filter);
+  if (!from || !to) return std::nullopt;
+  const dtNavMesh& m = *impl_->mesh;
+  dtNavMeshQuery& q = *impl_->query;
+
+  // Each polygon is entered once; crossing it costs the metres from where
+  // the path enters to where it leaves, times its area's cost, plus its
+  // penalty. Positions are the middles of the edges crossed.
+  auto crossing = [&](const dtPoly* poly, NavPolyRef ref, const float* a, const float* b) {
+    return static_cast<double>(Distance(a, b)) * filter.areaCost[poly->getArea()] +
+           static_cast<double>(Penalty(ref)) / kPenaltyPerMetre;
+  };
+  auto allowed = [&](const dtPoly* poly) {
+    return (poly->flags & filter.areaMask & 0xffff) != 0 && poly->getArea() < kNavAreaCount &&
+           std::isfinite(filter.areaCost[poly->getArea()]) && filter.areaCost[poly->getArea()] >= 0;
+  };
+  float cheapest = 1;
+  for (float c : filter.areaCost) cheapest = std::min(cheapest, std::max(c, 0.0f));
+
+  struct Node {
+    double cost = 0;
+    float pos[3];
+    NavPolyRef parent = 0;
+    bool closed = false;
+  };
+  std::unordered_map<NavPolyRef, Node> nodes;
+  using Entry = std::pair<double, NavPolyRef>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+  const float endPos[3] = {to->position.x, to->position.y, to->position.z};
+  Node& first = nodes[from->poly];
+  first.pos[0] = from->position.x;
+  first.pos[1] = from->position.y;
+  first.pos[2] = from->position.z;
+  open.push({Distance(first.pos, endPos) * cheapest, from->poly});
+  NavPolyRef best = from->poly;
+  float bestLeft = Distance(first.pos, endPos);
+  double endCost = -1;
+  while (!open.empty()) {
+    const auto [f, ref] = open.top();
+    open.pop();
+    Node& node = nodes[ref];
+    if (node.closed) continue;
+    node.closed = true;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    m.getTileAndPolyByRefUnsafe(static_cast<dtPolyRef>(ref), &tile, &poly);
+    if (ref == to->poly) {
+      endCost = node.cost + crossing(poly, ref, node.pos, endPos);
+      best = ref;
+      break;
+    }
+    for (unsigned int l = poly->firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+      const NavPolyRef next = tile->links[l].ref;
+      if (!next || next == node.parent) continue;
+      const dtMeshTile* nextTile = nullptr;
+      const dtPoly* nextPoly = nullptr;
+      m.getTileAndPolyByRefUnsafe(static_cast<dtPolyRef>(next), &nextTile, &nextPoly);
+      if (!allowed(nextPoly)) continue;
+      // The middle of the edge (or, between tiles, of the part of it)
+      // that the link crosses.
+      const dtLink& link = tile->links[l];
+      const float* v0 = &tile->verts[poly->verts[link.edge] * 3];
+      const float* v1 = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+      float t = 0.5f;
+      if (link.side != 0xff && (link.bmin != 0 || link.bmax != 255))
+        t = (static_cast<float>(link.bmin) + static_cast<float>(link.bmax)) / (2 * 255.0f);
+      const float mid[3] = {v0[0] + (v1[0] - v0[0]) * t, v0[1] + (v1[1] - v0[1]) * t,
+                            v0[2] + (v1[2] - v0[2]) * t};
+      const double cost = node.cost + crossing(poly, ref, node.pos, mid);
+      auto found = nodes.find(next);
+      if (found != nodes.end() && found->second.cost <= cost) continue;
+      if (found == nodes.end() && nodes.size() >= kMaxSearchNodes) continue;
+      Node& n = nodes[next];
+      n.cost = cost;
+      std::memcpy(n.pos, mid, sizeof mid);
+      n.parent = ref;
+      n.closed = false;
+      const float leftToGo = Distance(mid, endPos);
+      if (leftToGo < bestLeft) {
+        bestLeft = leftToGo;
+        best = next;
+      }
+      open.push({cost + leftToGo * cheapest, next});
+    }
+  }
+
+  NavPath path;
+  path.complete = endCost >= 0;
+  for (NavPolyRef r = best; r && path.polys.size() <= nodes.size(); r = nodes[r].parent)
+    path.polys.push_back(r);
+  std::reverse(path.polys.begin(), path.polys.end());
+  path.cost = path.complete ? endCost : nodes[best].cost;
+
+  float last[3];
+  std::memcpy(last, endPos, sizeof last);
+  if (!path.complete) q.closestPointOnPoly(static_cast<dtPolyRef>(best), endPos, last, nullptr);
+  std::vector<dtPolyRef> polys(path.polys.begin(), path.polys.end());
+  std::vector<float> corners(kMaxCorners * 3);
+  int cornerCount = 0;
+  const float startPos[3] = {from->position.x, from->position.y, from->position.z};
+  q.findStraightPath(startPos, last, polys.data(), static_cast<int>(polys.size()), corners.data(),
+                     nullptr, nullptr, &cornerCount, kMaxCorners, 0);
+  for (int i = 0; i < cornerCount; ++i)
+    path.corners.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
+  return path;
+}
+
+void NavMesh::AddPenalty(NavPolyRef poly, std::uint32_t amount) {
+  if (poly && amount) penalties_[poly] += amount;
+}
+
+bool NavMesh::RemovePenalty(NavPolyRef poly, std::uint32_t amount) {
+  auto it = penalties_.find(poly);
+  if (it == penalties_.end()) return amount == 0;
+  const bool enough = it->second >= amount;
+  it->second = enough ? it->second - amount : 0;
+  if (it->second == 0) penalties_.erase(it);
+  return enough;
+}
+
+std::uint64_t NavMesh::Penalty(NavPolyRef poly) const {
+  auto it = penalties_.find(poly);
+  return it == penalties_.end() ? 0 : it->second;
+}
+
+}  // namespace qw::engine
