@@ -69,6 +69,10 @@ ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityT
     }
   }
   AddNewEntityExisting(entity, respawnable);
+  // The spawner's set, so the entity goes when its spawner leaves.
+  if (ShPlayer* s = spawner && !spawner->destroyed() ? spawner : nullptr;
+      s && s->svEntity && s->svEntity->playerService && !entity->destroyed())
+    s->svEntity->playerService->AddSpawnedEntity(entity);
   return entity;
 }
 

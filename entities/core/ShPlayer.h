@@ -14,6 +14,9 @@ namespace qw {
 class ShPlayer : public ShMovable {
  public:
   std::string username;
+  std::string displayName;
+  int experience = 5;
+  int rank = 0;
   // The entity whose inventory the player has open.
   engine::Handle<ShEntity> otherEntity;
   // What the player sits on or is carried by; empty on foot.
