@@ -150,7 +150,7 @@ std::vector<uint8_t> HillPicture() {
   return {png.begin(), png.end()};
 }
 
-// A walled yard beyond the grid's west edge whose volume is the jail.
+// A walled yard beyond the grid's west edge; its volume is the jail.
 void JailYard(Place& p) {
   constexpr engine::Vector3 kCentre{-200, 0, 200};
   constexpr float kSide = 24, kHeight = 4;
@@ -158,8 +158,10 @@ void JailYard(Place& p) {
   p.Prop("InteriorWall", {kCentre.x, kHeight / 2, kCentre.z - kSide / 2}, {kSide, kHeight, 0.4f});
   p.Prop("InteriorWall", {kCentre.x + kSide / 2, kHeight / 2, kCentre.z}, {0.4f, kHeight, kSide});
   p.Prop("InteriorWall", {kCentre.x - kSide / 2, kHeight / 2, kCentre.z}, {0.4f, kHeight, kSide});
-  p.Prop("Jail", {kCentre.x, kHeight / 2, kCentre.z}, {kSide, kHeight, kSide});
 }
+
+// The volume inside the yard's walls.
+void JailVolume(Place& p) { p.Prop("Jail", {-200, 2, 200}, {24, 4, 24}); }
 
 // New players start on the pavements around the middle crossing, facing it.
 void SpawnPoints(Place& p) {
@@ -200,9 +202,11 @@ void Exterior(Place& p) {
       p.Prop("Building", {Coord(i) + kSpacing / 2, 6, Coord(j) + kSpacing / 2}, {40, 12, 40});
   Outskirts(p);
   JailYard(p);
-  SpawnPoints(p);
   WaypointGrid(p, "WaypointVehicle", 0);
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
+  // Server-only objects after the streamed ones.
+  JailVolume(p);
+  SpawnPoints(p);
   // Entities after the streamed props and the waypoints.
   p.Trigger("Trigger", {200, 3, 200}, {40, 6, 40}, "EnterHill", "LeaveHill");
 }

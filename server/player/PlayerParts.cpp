@@ -8,8 +8,8 @@
 #include "entities/mapobjects/Markers.h"
 #include "foundation/Util.h"
 #include "server/SvManager.h"
-#include "server/plugin/Group.h"
 #include "server/player/SvPlayer.h"
+#include "server/plugin/Group.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
 #include "world/TemplateClasses.h"
@@ -134,12 +134,13 @@ bool PlayerParts::SpawnSavedPlayer(SvManager& manager, const User& playerData,
 bool PlayerParts::SpawnNewPlayer(SvManager& manager, ConnectionData& connectionData,
                                  const std::string& skinName, std::size_t spawnIndex,
                                  const Persistent* persistent) {
-  SpawnLocation* spawn =
-      spawnIndex < manager.spawnLocations.size() ? manager.spawnLocations[spawnIndex].Get() : nullptr;
+  SpawnLocation* spawn = spawnIndex < manager.spawnLocations.size()
+                             ? manager.spawnLocations[spawnIndex].Get()
+                             : nullptr;
   engine::Transform* at = spawn ? spawn->gameObject()->transform() : nullptr;
   if (!at) return false;
-  SvPlayer* sv = MakePlayer(manager, skinName, connectionData, at->parent(), at->position(),
-                            at->rotation());
+  SvPlayer* sv =
+      MakePlayer(manager, skinName, connectionData, at->parent(), at->position(), at->rotation());
   if (!sv) return false;
   sv->wearableIndices = connectionData.wearableIndices;
   ShPlayer* player = sv->GetComponent<ShPlayer>();

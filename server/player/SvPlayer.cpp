@@ -11,6 +11,7 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
+#include "foundation/MyConverter.h"
 #include "foundation/SharedWriterGuard.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
@@ -19,12 +20,16 @@
 #include "server/SvManager.h"
 #include "server/plugin/Group.h"
 #include "world/SceneManager.h"
+#include "world/ShManager.h"
 
 namespace qw {
 
 using engine::Log;
 
-SvPlayer::SvPlayer() { OnCreated(); }
+SvPlayer::SvPlayer() {
+  playerService = this;
+  OnCreated();
+}
 SvPlayer::~SvPlayer() = default;
 
 void SvPlayer::OnCreated() { PlayerData = User{}; }
@@ -54,9 +59,7 @@ void SvPlayer::RemoveSubscribedEntity(ShEntity* entity) {
   if (entity) subscribedEntities.Remove(entity);
 }
 
-int SvPlayer::JobIndex() const {
-  return job && job->info ? job->info->shared.jobIndex : 0;
-}
+int SvPlayer::JobIndex() const { return job && job->info ? job->info->shared.jobIndex : 0; }
 
 // ---- small operations ----------------------------------------------------------
 
@@ -101,6 +104,19 @@ void SvPlayer::SendPermissions() {
   Send(SvSendType::Self, Channel::Reliable, msg::cl::Permissions{permissionBytes_});
 }
 
+namespace {
+
+// A byte-array value refilled in place, so the list allocates once.
+void SetBlob(WireValue& value, const std::vector<std::uint8_t>& bytes) {
+  WireValue::Storage& storage = value.Value();
+  if (!std::holds_alternative<SizedArray>(storage)) storage = SizedArray{};
+  auto& blob = std::get<SizedArray>(storage);
+  blob.array.assign(bytes.begin(), bytes.end());
+  blob.size = static_cast<std::int32_t>(bytes.size());
+}
+
+}  // namespace
+
 // ---- virtual operations ----------------------------------------------------------
 
 float SvPlayer::RespawnTime() const { return player && player->isHuman ? 10.0f : 40.0f; }
@@ -120,13 +136,16 @@ void SvPlayer::Respawn() { GameEvents::Raise(GameSourceEvent::PlayerRespawn, pla
 void SvPlayer::Damage(DamageIndex kind, float amount, ShPlayer* attacker,
                       engine::Collider* collider, engine::Vector3 source,
                       engine::Vector3 hitPoint) {
-  GameEvents::Raise(GameSourceEvent::PlayerDamage, player, kind, amount, attacker, collider,
-                    source, hitPoint);
+  GameEvents::Raise(GameSourceEvent::PlayerDamage, player, kind, amount, attacker, collider, source,
+                    hitPoint);
 }
 
 void SvPlayer::Initialize() {
   player = dynamic_cast<ShPlayer*>(entity);
   playerService = this;
+  // Routed from the start: a plugin's handler of the events below may send.
+  sender = {&SvEntity::SendToSelf, &SvEntity::SendToLocal, &SvEntity::SendToLocalOthers,
+            &SvEntity::SendToAll, &SvEntity::SendToAllOthers};
   SvManager* manager = Manager();
   // The job's timed progress actions come with their own part.
   if (manager && manager->api && !manager->api->Jobs.empty())
@@ -203,18 +222,29 @@ void SvPlayer::InitializeParameters(std::vector<WireValue>& parameters, bool isP
 void SvPlayer::RefreshActivateArgs() {
   if (activateArgs.size() < static_cast<std::size_t>(kActivateArgs))
     activateArgs.resize(kActivateArgs);
-  // The held equipable, its attachments, the worn items, pointing, the move
-  // mode and the stance are the player model's; until they exist the
-  // player holds nothing, points nowhere, walks normally and stands.
-  activateArgs[11] = std::int32_t{0};
-  activateArgs[12] = SizedArray{};
+  ShMountable* held = player->HeldItem();
+  activateArgs[11] = held ? held->index : std::int32_t{0};
+  // The held item's fittings come with the items: it shows the empty ones.
+  attachmentArray.clear();
+  if (const ShManager* shared = ShManager::Current())
+    for (const auto& empty : shared->nullAttachment) {
+      const auto b = MyConverter::GetBytes(empty ? Util::GetPrefabIndex(empty->name()) : 0);
+      attachmentArray.insert(attachmentArray.end(), b.begin(), b.end());
+    }
+  attachmentArray.resize(12, 0);
+  SetBlob(activateArgs[12], attachmentArray);
   activateArgs[13] = false;
-  activateArgs[14] = SizedArray{};
-  activateArgs[15] = false;
-  activateArgs[16] = std::uint8_t{0};
+  wearableArray.clear();
+  for (int slot = 0; slot < kWearableSlotCount; ++slot) {
+    const auto b = MyConverter::GetBytes(player->WornIndex(slot));
+    wearableArray.insert(wearableArray.end(), b.begin(), b.end());
+  }
+  SetBlob(activateArgs[14], wearableArray);
+  activateArgs[15] = player->pointing;
+  activateArgs[16] = player->mode;
   ShMountable* mount = player->curMount.Get();
   activateArgs[17] = mount ? mount->ID : std::int32_t{0};
-  activateArgs[18] = std::uint8_t{0};
+  activateArgs[18] = mount ? player->seat : static_cast<std::uint8_t>(player->stance.index);
   SvMovable::RefreshActivateArgs();
 }
 
@@ -300,8 +330,8 @@ engine::Routine SvPlayer::SendEntityData(SvManager& manager, engine::Handle<ShPl
   if (scene && !scene->defaultEnvironment) {
     const auto d = manager.EnvironmentData();
     sv->Send(SvSendType::Self, Channel::Reliable,
-             msg::cl::CustomEnvironment{d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8],
-                                        d[9], d[10], d[11]});
+             msg::cl::CustomEnvironment{d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9],
+                                        d[10], d[11]});
   }
 }
 

@@ -95,6 +95,9 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   bool stop = false;
   bool trespassing = false;
   std::unordered_set<ShTrigger*> currentTriggers;
+  // Reused buffers of the attachments and wearables blobs.
+  std::vector<std::uint8_t> attachmentArray;
+  std::vector<std::uint8_t> wearableArray;
 
   // The account's saved character is the player's only once the restore
   // has run to its end (a new player: at once). Until then a save would

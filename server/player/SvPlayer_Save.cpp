@@ -12,6 +12,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
+#include "entities/core/EntityCollections.h"
 #include "entities/core/ShItem.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/MyConverter.h"
@@ -20,6 +21,7 @@
 #include "server/SvManager.h"
 #include "server/player/SvPlayer.h"
 #include "world/SceneManager.h"
+#include "world/ShManager.h"
 
 namespace qw {
 
@@ -79,6 +81,29 @@ bool SvPlayer::Save() {
 
   c.Items.clear();
   for (const auto& [index, item] : player->myItems) c.Items[index] = item.count;
+
+  // The held item, its fittings, the worn items and the bindings are put
+  // on by the equipment when it restores them; until then the loaded
+  // record's values stay as they were.
+  c.Crimes.clear();
+  const float now = GameTime();
+  for (const Offense& o : player->offenses) {
+    CrimeSave save;
+    save.Index = o.crime.index;
+    save.Wearables.assign(o.wearables.begin(), o.wearables.end());
+    save.TimeSinceLast = now - o.commitTime;
+    if (ShPlayer* w = o.witness.Get()) {
+      if (w->isHuman)
+        save.WitnessPlayerAccount = w->username;
+      else
+        save.WitnessBotID = w->ID;
+    }
+    c.Crimes.push_back(std::move(save));
+  }
+  c.Injuries.clear();
+  for (const Injury& injury : player->injuries) c.Injuries.emplace_back(injury);
+  c.Stats.assign(player->stats.begin(), player->stats.end());
+  c.KnockedOut = player->IsKnockedOut();
 
   c.SkinIndex = player->index;
   c.MapName = manager ? manager->settings.map : std::string();
@@ -206,9 +231,74 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
   }
   Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedItems{items});
 
+  // Offences, each with the outfit it was committed in; a slot whose
+  // template is gone shows the empty one.
+  if (!c.Crimes.empty()) {
+    const ShManager* shared = ShManager::Current();
+    for (const CrimeSave& save : c.Crimes) {
+      std::vector<int> wearables(kWearableSlotCount, 0);
+      for (int slot = 0; slot < kWearableSlotCount; ++slot) {
+        const auto i = static_cast<std::size_t>(slot);
+        const auto& empty = shared ? shared->nullWearable[i] : nullptr;
+        wearables[i] = empty ? Util::GetPrefabIndex(empty->name()) : 0;
+        if (i < save.Wearables.size() && scene && scene->GetEntity(save.Wearables[i]))
+          wearables[i] = save.Wearables[i];
+      }
+      engine::Handle<ShPlayer> witness;
+      if (save.WitnessBotID != 0) {
+        // Only a computer-controlled one: IDs are reused after a restart.
+        auto* w = dynamic_cast<ShPlayer*>(EntityCollections::FindByID(save.WitnessBotID));
+        if (w && !w->isHuman) witness = w;
+      } else if (!Util::Trim(save.WitnessPlayerAccount).empty()) {
+        for (ShPlayer* h : EntityCollections::Humans())
+          if (h->username == save.WitnessPlayerAccount) {
+            witness = h;
+            break;
+          }
+      }
+      const Crime crime = shared ? shared->GetCrime(save.Index) : Crime{};
+      player->offenses.emplace_back(crime, std::move(wearables), witness, save.TimeSinceLast);
+    }
+    player->UpdateWantedLevel(true);
+    std::vector<std::uint8_t> blob;
+    const float now = GameTime();
+    for (const Offense& o : player->offenses) {
+      blob.push_back(o.crime.index);
+      for (int w : o.wearables) PutInt(blob, w);
+      PutInt(blob, o.witness.Get() ? o.witness.Get()->ID : 0);
+      const auto age = MyConverter::GetBytes(now - o.commitTime);
+      blob.insert(blob.end(), age.begin(), age.end());
+    }
+    Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedOffenses{blob});
+  }
+
+  // Stats: those the record lacks are full.
+  for (std::size_t i = 0; i < player->stats.size(); ++i)
+    player->stats[i] = i < c.Stats.size() ? c.Stats[i] : 1.0f;
+  if (!c.Injuries.empty()) {
+    for (const InjurySave& injury : c.Injuries)
+      player->injuries.push_back(Injury(injury.Part, injury.Effect, injury.Amount));
+    player->UpdateInjuries();
+  }
+  {
+    std::vector<std::uint8_t> blob;
+    for (float stat : player->stats) {
+      const auto b = MyConverter::GetBytes(stat);
+      blob.insert(blob.end(), b.begin(), b.end());
+    }
+    for (const Injury& injury : player->injuries) {
+      blob.push_back(static_cast<std::uint8_t>(injury.part));
+      blob.push_back(static_cast<std::uint8_t>(injury.effect));
+      blob.push_back(injury.amount);
+    }
+    Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedHealth{blob});
+  }
+
   // Health below the maximum: the plugins' damage handling takes it down.
   if (const float missing = player->maxStat - c.Health; missing > 0)
     Damage(DamageIndex::Null, missing, nullptr, nullptr, {}, {});
+
+  if (c.KnockedOut && !player->IsKnockedOut()) player->SetStance(StanceIndex::KnockedOut);
 
   LoadPersistentData(PlayerData.Persistent);
   RecordPlayer();
