@@ -232,7 +232,8 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Turret",
                                   "TurretShell",
                                   "Trigger",
-                                  "Citizen"};
+                                  "Citizen",
+                                  "Dog"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
