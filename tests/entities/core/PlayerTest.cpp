@@ -443,6 +443,31 @@ TEST_F(Players, AWitnessThatIsGoneHalvesTheCrime) {
   EXPECT_EQ(p->wantedLevel, 1);
 }
 
+// ---- apartments -------------------------------------------------------------------
+
+// An apartment door entity with its item limit.
+class Flat : public ShEntity {
+ public:
+  int ApartmentLimit() const override { return 40; }
+};
+
+TEST_F(Players, ThePlaceItemLimitIsOnlyThatOfTheOwnApartmentCopy) {
+  ShPlayer* owner = Body({0, 0, 0}, true, "ann");
+  ShPlayer* guest = Body({1, 0, 0}, true, "bob");
+  Flat flat;
+  auto* copy = static_cast<ApartmentPlace*>(sm->places[1].get());
+  owner->ownedApartments[&flat] = copy;
+  EXPECT_FALSE(owner->InOwnApartment());
+  EXPECT_EQ(owner->GetPlaceItemLimit(), 0) << "outside";
+  owner->SetParent(Apartment());
+  guest->SetParent(Apartment());
+  EXPECT_TRUE(owner->InOwnApartment());
+  EXPECT_EQ(owner->GetPlaceItemLimit(), 40);
+  EXPECT_FALSE(guest->InOwnApartment());
+  EXPECT_EQ(guest->GetPlaceItemLimit(), 0) << "in another player's copy";
+  owner->ownedApartments.clear();
+}
+
 // ---- life cycle ------------------------------------------------------------------------
 
 TEST_F(Players, ADeadPlayerSpawnsWithoutOffensesAndInjuriesALivingOneKeepsThem) {
