@@ -327,6 +327,27 @@ TEST_F(Players, CollidersAreInvalidForTwoStepsAfterMountingAndDismounting) {
   EXPECT_TRUE(p->ValidCollider());
 }
 
+TEST_F(Players, ADriverWhoDiesLeavesTheSeat) {
+  Car* car = MakeCar({0, 1, 0});
+  ShPlayer* p = Body({5, 0, 5});
+  p->Mount(car, 0);
+  ASSERT_EQ(car->occupants[0], p);
+  p->ShDie(nullptr);
+  EXPECT_FALSE(p->IsMounted());
+  EXPECT_EQ(car->occupants[0], nullptr);
+  EXPECT_EQ(car->controller, nullptr);
+}
+
+TEST_F(Players, AFixedForwardViewTurnsOnlyWithinTheMountsLimit) {
+  ShPlayer* p = Body({0, 0, 0});
+  p->SetStance(S::SitFixed);
+  p->viewAngleLimit = 60;
+  p->Orient(0, 50);
+  EXPECT_NEAR(engine::Quaternion::Angle({}, p->rotationT->localRotation()), 50, 0.01f);
+  p->Orient(30, 50);
+  EXPECT_NEAR(engine::Quaternion::Angle({}, p->rotationT->localRotation()), 60, 0.01f);
+}
+
 TEST_F(Players, CanMountPicksTheNearestFreeSeat) {
   Car* car = MakeCar({0, 1, 0});
   ShPlayer* p = Body({5, 0, -5});  // behind, to the right: seat 1 is nearest
