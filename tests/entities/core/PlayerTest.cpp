@@ -237,6 +237,19 @@ TEST_F(Players, AWalkingBodyReachesItsSpeedLimitOnTheGround) {
   EXPECT_NEAR(p->positionRB->velocity().z, 5 * 12 / 13.0f, 0.1f);
 }
 
+TEST_F(Players, AClimbableWallCarriesAPlayerWhoWalksIntoItLookingUp) {
+  engine::GameObject* wall = scene.CreateObject("Ladder", Exterior());
+  wall->SetTag(std::string(ObjectTag::climbableTag));
+  wall->transform()->SetPosition({0, 10, 1.5f});
+  wall->AddComponent<engine::BoxCollider>()->size = {4, 20, 1};
+  ShPlayer* p = Body({0, 0.05f, 0});
+  p->rotationT->SetLocalRotation(engine::Quaternion::Euler(-45, 0, 0));
+  p->input = {1, 0, 0};
+  Step(25);
+  EXPECT_GT(p->GetPosition().y, 3) << "driven up toward 10 x (0.71 + 0.25 x 0.71) m/s";
+  EXPECT_LT(p->GetPosition().z, 1.01f);
+}
+
 TEST_F(Players, AStillBodyOnGroundIsAnchoredButNotInTheStepAfterItsJointWentAway) {
   ShPlayer* p = Body({0, 0.05f, 0});
   Step(10);
