@@ -484,6 +484,9 @@ struct PhysicsWorldImpl {
       velocity = b->body->getLinearVelocity();
       angular = b->body->getAngularVelocity();
       for (JointSlot* j : b->joints) UnbuildJoint(j, b);
+      // They are pending now and join the rebuilt body again; a joint
+      // removed meanwhile must not be left in the list.
+      b->joints.clear();
       world.removeRigidBody(b->body.get());
       ForgetPairs(b->body.get());
       b->body.reset();
@@ -545,7 +548,9 @@ struct PhysicsWorldImpl {
     }
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     info.m_startWorldTransform = BodyPose(b);
-    info.m_friction = 0.6f;
+    info.m_friction = Collider::kDefaultFriction;
+    for (ColliderSlot* c : b->colliders)
+      info.m_friction = std::min(info.m_friction, c->collider->friction);
     b->body = std::make_unique<btRigidBody>(info);
     b->body->setUserIndex(kBody);
     b->body->setUserPointer(b);
