@@ -182,6 +182,21 @@ TEST_F(SvPlayerTest, HeldMessagesAreReleasedInOrderOnceAndReadyIsRaisedOnce) {
   EXPECT_EQ(Sent().size(), 4u);
 }
 
+TEST_F(SvPlayerTest, ALeavingPlayerTakesWhatItSpawnedAndIsAnnouncedByItsEvents) {
+  MakeHuman();
+  EXPECT_EQ(events.Of(GameSourceEvent::PlayerInitialize).size(), 1u);
+  ShEntity* thrown = Add(Make("Crate", Exterior()), false);
+  sv->AddSpawnedEntity(thrown);
+  ShEntity* other = Add(Make("Crate", Exterior()), false);
+  engine::LogCapture log;
+  player->Destroy();
+  EXPECT_EQ(events.Of(GameSourceEvent::PlayerDestroy).size(), 1u);
+  EXPECT_TRUE(thrown->destroyed() || thrown->gameObject()->destroyed());
+  EXPECT_FALSE(other->gameObject()->destroyed());
+  EXPECT_TRUE(sv->spawnedEntities.empty());
+  EXPECT_TRUE(log.Contains("[SVR] ada disconnected"));
+}
+
 TEST_F(SvPlayerTest, TheRecordOfAPlayerHasItsNineValues) {
   MakeHuman();
   player->displayName = "&bAda";
