@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "entities/core/EntityClasses.h"
+#include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
@@ -14,6 +15,7 @@ void RegisterClientClasses() {
   // A class registered already stays as it is.
   RegisterEntityClasses();
   RegisterMapObjectClasses();
+  RegisterItemClasses();
 }
 
 ClManager* BuildClientScene(engine::Scene& scene, engine::FrameLoop* loop) {

@@ -1,8 +1,8 @@
 // What items and the player's equipment ask of the client core and the
 // client interface when their state changes on a client: refresh the
 // inventory rows of an item, the weight text, the inventory message, the
-// heads-up display's secondary ammunition, the laser dot of an underbarrel
-// and the touch equipment bar. The client manager implements it (found
+// heads-up display's secondary ammunition and the laser dot of an
+// underbarrel. The client manager implements it (found
 // through ShManager::clManager); every call is optional, so a client part
 // not built yet, and the server, see nothing. Main thread only, on a client.
 #pragma once
@@ -11,6 +11,7 @@
 
 namespace qw {
 
+class InventoryMenuView;
 class ShPlayer;
 class ShUnderbarrel;
 class ShEquipable;
@@ -19,6 +20,10 @@ class ShWearable;
 class ItemClientService {
  public:
   virtual ~ItemClientService() = default;
+  // A menu is open.
+  virtual bool MenuOpen() const { return false; }
+  // The open menu when it is an inventory menu, else null.
+  virtual InventoryMenuView* CurrentInventoryMenu() { return nullptr; }
   // The open list menu's rows of an item (ClManager::RefreshListMenu).
   virtual void RefreshListMenu(int32_t /*itemIndex*/) {}
   // The open inventory menu's weight text; false when none is open.
@@ -33,14 +38,9 @@ class ItemClientService {
   virtual void UpdateSecondaryAmmo() {}
   // A pooled laser dot that follows the underbarrel while its switch is on.
   virtual void StartLaser(ShUnderbarrel& /*underbarrel*/) {}
-  // The touch equipment bar of the own player.
-  virtual void RefreshEquipmentBar() {}
   // The held item's renderers go dark for 0.1 s when a player's equipable
   // changes (ClEquipable::StartDelayRender).
   virtual void DelayRender(ShEquipable& /*equipable*/) {}
-  // The local camera follows the player in first person (held copies move
-  // to the first-person layer).
-  virtual bool FollowsInFirstPerson(const ShPlayer& /*player*/) { return false; }
   // Binds a worn item's skinned mesh to the wearer's skeleton and shows it
   // when the camera follows the wearer outside a hidden interior.
   virtual void AssignToActor(ShPlayer& /*player*/, ShWearable& /*wearable*/) {}

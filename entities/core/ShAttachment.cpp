@@ -4,10 +4,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "entities/core/ClEntity.h"
 #include "entities/core/ItemClientService.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToServerItems.h"
 #include "world/ShManager.h"
 
 namespace qw {
@@ -40,6 +42,11 @@ const char* GripName(Grip grip) {
 
 bool ShAttachment::FitsGrip(Grip grip) const {
   return std::find(usableGrips.begin(), usableGrips.end(), grip) != usableGrips.end();
+}
+
+void ShAttachment::Awake() {
+  ShItem::Awake();
+  if (!special.empty()) specialT = transform()->Find(special);
 }
 
 void ShAttachment::DestroySpecialT() {
@@ -85,6 +92,18 @@ void ShUnderbarrel::SetSetting(bool on) {
   }
   // Fitted under the holder's current equipable.
   if (auto* held = Go()->GetComponentInParent<ShEquipable>()) held->RecalulcateFactors();
+}
+
+void ShUnderbarrel::Underbarrel() {
+  if (HasWeapons()) {
+    if (controller) controller->Fire(index);
+    return;
+  }
+  ShManager* m = ShManager::Current();
+  auto* s = m ? dynamic_cast<EntityClientService*>(m->clManager.Get()) : nullptr;
+  if (!s || !s->BeginRequest(SvPacket::Underbarrel)) return;
+  msg::Append(Buffers::writer, msg::sv::Underbarrel{});
+  s->EndRequest(Channel::Reliable);
 }
 
 void ShUnderbarrel::ResetAmmo() {

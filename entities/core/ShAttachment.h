@@ -46,6 +46,10 @@ class ShAttachment : public ShItem {
   void Initialize() override;
   void DestroyExtras() override;
   std::string GetTooltip() const override;
+
+ protected:
+  // Finds specialT by its template path.
+  void Awake() override;
 };
 
 class ShMuzzle : public ShAttachment {

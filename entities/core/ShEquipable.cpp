@@ -46,7 +46,7 @@ void ShEquipable::RecalulcateFactors() {
 
 bool ShEquipable::CanZoom() const {
   const ShPlayer* holder = controller;
-  return holder && !holder->IsMounted();
+  return holder && !holder->IsMounted() && !holder->switching;
 }
 
 void ShEquipable::DestroyExtras() {

@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
 #include "entities/core/ClEntity.h"
+#include "entities/core/ClientPlayerService.h"
 #include "entities/core/ItemClientService.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
@@ -75,6 +76,8 @@ void ShItem::DestroyExtras() {
 }
 
 void ShItem::InitializeOnPlayer(ShPlayer* player) {
+  // A held copy is no registered entity: its template index is its name's.
+  index = Util::GetPrefabIndex(*Go());
   controller = player;
   manager = player ? player->manager : manager;
   bounds = Util::GetLocalBounds(Go(), MainT(), false);
@@ -94,8 +97,8 @@ void ShItem::InitializeOnPlayer(ShPlayer* player) {
       r->SetEnabled(!hidden);
       Util::ReplaceShader(r);
     }
-    ItemClientService* service = ItemClientService::Current();
-    if (player && service && service->FollowsInFirstPerson(*player))
+    if (player && player->clPlayer && player->clPlayer->SpecMain() &&
+        player->clPlayer->FirstPerson())
       Util::SetLayer(Go(), LayerIndex::playerFP);
     if (svEntity) scene->Destroy(svEntity);
     svEntity = nullptr;

@@ -22,6 +22,10 @@ class ShRestrained : public ShUsable {
     ShUsable::VisitFields(v);
     v("restraint", restraint);
   }
+
+  // Struggling: on the server, a use frees the player with kEscapeChance.
+  bool HitCheck(engine::Vector3& point, engine::Vector3& normal,
+                engine::Collider*& collider) override;
 };
 
 }  // namespace qw

@@ -74,10 +74,28 @@ class ShHitscan : public ShUsable {
     v("customFireEffectLifespan", customFireEffectLifespan);
   }
 
+  // The shared trace along the shot: true when it hit a destroyable other
+  // than the holder (the shooter's own client reports it to the server).
+  bool Hitscan(engine::Vector3& point, engine::Vector3& normal, engine::Collider*& collider);
+  // The world direction of the current shot (server: recorded for a human).
+  engine::Vector3 FireVector();
+  // The holder's eye forward turned by Euler (offset.x, offset.y, 0) degrees.
+  engine::Vector3 OffsetToVector(engine::Vector2 offset) const;
+  // Server: records a shot of the holder; at most kHistory are kept.
+  void PushHitscanUpdate(engine::Vector2 fireOffset);
+  // Server: drops recorded shots from the oldest until the one of this fire
+  // index and burst, whose offset becomes hitscanOffset; false (a zeroed
+  // state) when none matches.
+  bool GetValidHitscanState(uint8_t fireIndex, uint8_t burst, HitscanState& state);
+
   // Slots introduced here.
   virtual engine::Vector2 FireOffset() const { return {}; }
   virtual int HitscanMask() const;
 
+  bool HitCheck(engine::Vector3& point, engine::Vector3& normal,
+                engine::Collider*& collider) override {
+    return Hitscan(point, normal, collider);
+  }
   bool MustAim() const override { return true; }
   float Range() const override { return range; }
   DamageIndex DamageProperty() const override { return damageIndex; }

@@ -231,7 +231,14 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Crate",
                                   "Turret",
                                   "TurretShell",
-                                  "Trigger"};
+                                  "Trigger",
+                                  "Knife",
+                                  "Pistol",
+                                  "PistolAmmo",
+                                  "Backpack",
+                                  "Vest",
+                                  "Suppressor",
+                                  "RedDot"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
