@@ -19,15 +19,19 @@ namespace qw {
 bool ShRestraint::HitCheck(engine::Vector3& point, engine::Vector3& normal,
                            engine::Collider*& collider) {
   if (!Hitscan(point, normal, collider)) return false;
+  if (ShManager::isServer && collider)
+    RestrainVictim(collider->gameObject()->GetComponentInParent<ShPlayer>());
+  return true;
+}
+
+bool ShRestraint::RestrainVictim(ShPlayer* victim) {
   ShPlayer* holder = controller;
-  if (!ShManager::isServer || !collider || !holder || !holder->svPlayer) return true;
-  ShPlayer* victim = collider->gameObject()->GetComponentInParent<ShPlayer>();
+  if (!holder || !holder->svPlayer || !victim || !victim->svPlayer) return false;
   SceneManager* sm = SceneManager::Current();
   ShRestrained* hands =
       sm ? sm->GetEntity<ShRestrained>(Util::GetPrefabIndex(restrained)) : nullptr;
-  if (!victim || !victim->svPlayer || victim->IsRestrained() || victim->IsDead() || !hands ||
-      !victim->CanEquip(hands))
-    return true;
+  if (victim->IsRestrained() || victim->IsDead() || !hands || !victim->CanEquip(hands))
+    return false;
   RemoveAmmo();
   victim->svPlayer->Restrain(holder, hands);
   const int law = static_cast<int>(GroupIndex::LawEnforcement);

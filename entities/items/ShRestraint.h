@@ -21,6 +21,11 @@ class ShRestraint : public ShHitscan {
     v("restrained", restrained);
   }
 
+  // Server: restrains the victim the holder hit, when it may be (not
+  // restrained, alive, able to hold the restrained item), and books a
+  // false arrest or a jailing. False when nothing happened.
+  bool RestrainVictim(ShPlayer* victim);
+
   bool HitCheck(engine::Vector3& point, engine::Vector3& normal,
                 engine::Collider*& collider) override;
 };
