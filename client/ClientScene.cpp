@@ -1,5 +1,6 @@
 #include "client/ClientScene.h"
 
+#include "client/ClPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "entities/core/EntityClasses.h"
@@ -8,6 +9,7 @@
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
+#include "world/TemplateClasses.h"
 
 namespace qw {
 
@@ -16,6 +18,7 @@ void RegisterClientClasses() {
   RegisterEntityClasses();
   RegisterMapObjectClasses();
   RegisterItemClasses();
+  TemplateClasses::Instance().Register<ClPlayer>(kClPlayerClass, "Quenwick.Entities.ClMovable");
 }
 
 ClManager* BuildClientScene(engine::Scene& scene, engine::FrameLoop* loop) {

@@ -299,7 +299,9 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
   void Move() override;
   void MoveControlled() override;
   void UpdateGrounded() override;
+  // The contact handler; a first contact counts like a lasting one.
   void OnCollisionStay(const engine::Collision& collision) override;
+  void OnCollisionEnter(const engine::Collision& collision) override { OnCollisionStay(collision); }
 
   // ---- body, stances and movement (ShPlayer_Body.cpp) ----
   // The stance table for a character type from the view's start offset S
@@ -371,6 +373,7 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
   void ReportTheft(int32_t itemIndex, ShEntity& other);
   void NotifyTransfer(uint8_t code, int32_t itemIndex, int32_t amount, bool dispatch,
                       ShEntity* other);
+  int spawnDepth_ = 0;
 };
 
 }  // namespace qw
