@@ -232,7 +232,14 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Turret",
                                   "TurretShell",
                                   "Trigger",
-                                  "Citizen"};
+                                  "Citizen",
+                                  "Knife",
+                                  "Pistol",
+                                  "PistolAmmo",
+                                  "Backpack",
+                                  "Vest",
+                                  "Suppressor",
+                                  "RedDot"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
