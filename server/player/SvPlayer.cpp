@@ -224,14 +224,11 @@ void SvPlayer::RefreshActivateArgs() {
     activateArgs.resize(kActivateArgs);
   ShMountable* held = player->HeldItem();
   activateArgs[11] = held ? held->index : std::int32_t{0};
-  // The held item's fittings come with the items: it shows the empty ones.
   attachmentArray.clear();
-  if (const ShManager* shared = ShManager::Current())
-    for (const auto& empty : shared->nullAttachment) {
-      const auto b = MyConverter::GetBytes(empty ? Util::GetPrefabIndex(empty->name()) : 0);
-      attachmentArray.insert(attachmentArray.end(), b.begin(), b.end());
-    }
-  attachmentArray.resize(12, 0);
+  for (std::int32_t index : FittedAttachments(*player)) {
+    const auto b = MyConverter::GetBytes(index);
+    attachmentArray.insert(attachmentArray.end(), b.begin(), b.end());
+  }
   SetBlob(activateArgs[12], attachmentArray);
   activateArgs[13] = false;
   wearableArray.clear();

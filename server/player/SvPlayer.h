@@ -38,6 +38,10 @@ class ShPlayer;
 class SvManager;
 class ShTrigger;
 
+// The template indices of the held item's muzzle, sight and underbarrel,
+// the empty ones where nothing is fitted.
+std::vector<std::int32_t> FittedAttachments(const ShPlayer& player);
+
 class SvPlayer : public SvMovable, public ServerPlayerService {
  public:
   // Constants of the class (the brains of computer-controlled characters).
