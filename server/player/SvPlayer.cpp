@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/DeltaInv.h"
 #include "foundation/GameEvents.h"
 #include "foundation/MyConverter.h"
 #include "foundation/SharedWriterGuard.h"
@@ -85,6 +86,14 @@ void SvPlayer::ExecuteCS(const std::string& expression) {
 
 void SvPlayer::ExecuteJS(const std::string& expression) {
   Send(SvSendType::Self, Channel::Reliable, msg::cl::ExecuteJS{expression});
+}
+
+void SvPlayer::AddSetWearable(std::int32_t wearableIndex) {
+  SceneManager* scene = SceneManager::Current();
+  if (!scene || !scene->GetEntity(wearableIndex)) return;
+  if (player->myItems.find(wearableIndex) == player->myItems.end())
+    player->TransferItem(DeltaInv::AddToMe, wearableIndex, 1, true);
+  player->SetWearable(wearableIndex);
 }
 
 void SvPlayer::InitializeJob(const std::shared_ptr<JobInfo>& info, int rank) {
