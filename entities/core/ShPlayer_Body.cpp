@@ -125,8 +125,12 @@ void ShPlayer::SetCapsuleHeight(float size) {
 
 void ShPlayer::SetNullMaterial(bool down) {
   // Up: frictionless against walls and floors; fallen: the default friction.
-  for (engine::Collider* c : colliders)
-    if (c) c->friction = down ? engine::Collider::kDefaultFriction : 0.0f;
+  const float friction = down ? engine::Collider::kDefaultFriction : 0.0f;
+  for (engine::Collider* c : colliders) {
+    if (!c || c->friction == friction) continue;
+    c->friction = friction;
+    c->ShapeChanged();  // the body takes it when it is built again
+  }
 }
 
 void ShPlayer::UpdateColliderLayer() {
@@ -362,7 +366,8 @@ void ShPlayer::OnCollisionStay(const engine::Collision& collision) {
   if (!collision.collider || ShManager::IgnoreCollision(collision.collider->gameObject())) return;
   const size_t n = std::min(collision.contacts.size(), contacts.size());
   std::copy_n(collision.contacts.begin(), n, contacts.begin());
-  const float reach = capsule ? kGroundContactShare * capsule->radius * MainT()->lossyScale().y : 0;
+  const float reach =
+      capsule ? kGroundContactShare * capsule->radius * capsule->transform()->lossyScale().y : 0;
   for (size_t k = 0; k < n; ++k) {
     const engine::ContactPoint& contact = contacts[k];
     if (!capsule || contact.thisCollider != capsule) continue;
