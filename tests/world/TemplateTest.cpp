@@ -240,7 +240,6 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Vest",
                                   "Suppressor",
                                   "RedDot",
-
                                   "Dog"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
