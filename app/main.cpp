@@ -15,6 +15,7 @@
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
 #include "entities/hazards/Hazards.h"
+#include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
@@ -57,6 +58,7 @@ int RunServer() {
   qw::RegisterMapObjectClasses();
   qw::RegisterTriggerClasses();
   qw::RegisterHazardClasses();
+  qw::RegisterItemClasses();
   qw::RegisterServerPlayerClasses();
 
   GameObject* managers = scene.CreateObject("Managers");

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "entities/core/EntityClasses.h"
+#include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
@@ -16,6 +17,7 @@ void RegisterClientClasses() {
   // A class registered already stays as it is.
   RegisterEntityClasses();
   RegisterMapObjectClasses();
+  RegisterItemClasses();
   TemplateClasses::Instance().Register<ClPlayer>(kClPlayerClass, "Quenwick.Entities.ClMovable");
 }
 

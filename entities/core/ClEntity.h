@@ -76,6 +76,9 @@ class ClEntity : public ClActionable {
 
   void RefreshActions() override;
   void Initialize() override {}
+  // Removes what only a client's held copy keeps (an equipable's aiming
+  // point); nothing here.
+  virtual void DestroyHeldExtras() {}
   virtual void ClVideoStop() { videoReadyAndPlaying = false; }
 
   // The base readers, also for an entity without a client half.

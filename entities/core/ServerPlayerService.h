@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/net/NetHost.h"
 
@@ -23,6 +24,7 @@ class ShMountable;
 class ShPlayer;
 class ShTrigger;
 class ShConsumable;
+class ShRestrained;
 
 class ServerPlayerService {
  public:
@@ -96,6 +98,16 @@ class ServerPlayerService {
   virtual void ClearPrevEquipables() {}
   // The job group of the player's job (a GroupIndex value).
   virtual int JobGroupIndex() const { return 0; }
+
+  // Usables (restraints, restrained hands, detonators).
+  // Puts the restrained item into the player's hands (event 525).
+  virtual void Restrain(ShPlayer* /*initiator*/, ShRestrained* /*restrained*/) {}
+  // Sends the player to jail (event 515).
+  virtual void SvGoToJail() {}
+  // The free request on the restrained player of that ID (event 526).
+  virtual void SvFree(int32_t /*playerID*/) {}
+  // The entities the player spawned (placed, thrown), in spawn order.
+  virtual std::vector<ShEntity*> SpawnedEntities() const { return {}; }
 };
 
 }  // namespace qw

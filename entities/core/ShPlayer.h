@@ -205,19 +205,23 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
   const Template* Hands() const;
   const Template* Surrender() const;
   const Template* Handcuffs() const;
+  // Hands, or the shared default hands when hands names a template that is
+  // no weapon (a player always holds something); its template index.
+  const Template* HandsOrDefault() const;
+  int32_t HandsIndex() const;
   bool CanEquip(const ShEquipable* equipable) const;
   bool CanWear(const ShWearable* wearable) const;
   bool IsRestrained() const;
   bool IsSurrendered() const;
   int CurrentAmmoTotal() const;
-  ShTransport* GetDeployable() const;
+  // The transport template of the carried deployable (transports are
+  // templates until the transport family is built).
+  const Template* GetDeployable() const;
   bool IsBlocking(DamageIndex damageType) const;
   bool IsShielded(DamageIndex damageType, const engine::Collider* collider) const;
   int GetMyItemValue(const ShItem* item) const;
   int GetTotalItemValue(const ShItem* item) const;
   virtual bool CanCollectEntity(const ShEntity& entity) const;
-  // Equipment operations (ShPlayer_Equipment.cpp).
-  bool SetEquipable(int32_t equipableIndex, bool resetAmmo);
   // curEquipable as the mountable it is (null when nothing is held).
   ShMountable* HeldItem() const;
   // The held item's moveSpeed factor (1 when nothing is held).
@@ -226,6 +230,35 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
   int32_t WornIndex(int slot) const;
   // The template of the carried item of exactly that class, or null.
   const Template* GetCachedItem(const std::string& itemClass) const;
+  // The held item's fitted attachment of a type, null for any other type.
+  ShAttachment* GetAttachment(int attachmentType) const;
+  // The ammunition item of the held item or of its underbarrel, 0 for none.
+  int32_t GetAmmoItem(bool underbarrel) const;
+
+  // Equipment operations (ShPlayer_Equipment.cpp). Template indices and
+  // binding slots may come from the network: unknown ones are refused.
+  bool SetEquipable(int32_t equipableIndex, bool resetAmmo);
+  bool SetAttachment(int32_t attachmentIndex);
+  bool SetWearable(int32_t wearableIndex);
+  // The equip delay: switching until 1 s after the last change.
+  engine::Routine SetEquipableFinish();
+  void Bind(int32_t equipableIndex, uint8_t slot);
+  void Unbind(uint8_t slot);
+  bool BindAttachment(int32_t attachmentIndex, uint8_t slot);
+  bool UnbindAttachment(int32_t attachmentIndex, uint8_t slot);
+  void Fire(int32_t mountableIndex);
+  void SendFire(int32_t mountableIndex);
+  void Consume(int32_t consumableIndex);
+  // Bookkeeping after a count change: weight, move mode, ammunition, cache.
+  void CheckEquipment(int32_t itemIndex, int change);
+  void TransferItem(uint8_t code, int32_t itemIndex, int32_t amount, bool dispatch) override;
+  void AddToMyItems(int32_t itemIndex, int32_t amount, bool dispatch) override;
+  void RemoveFromMyItems(int32_t itemIndex, int32_t amount, bool dispatch) override;
+  void SendSelfTransfer(uint8_t code, int32_t itemIndex, int32_t amount);
+  // Client: a removal that arrived before its addition, retried 10 times
+  // 0.1 s apart.
+  engine::Routine DelayedRemove(int32_t itemIndex, int32_t amount, bool dispatch);
+  void FinishTrade(bool accepted);
   // ---- end of the equipment-facing block ----
 
   // ---- overrides of the entity tree ----
@@ -333,6 +366,13 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
  private:
   void FindTemplateParts();
   void AnchorToGround();
+  // Equipment helpers (ShPlayer_Equipment.cpp).
+  void StartEquipDelay();
+  void UnbindAllAttachments(uint8_t slot);
+  bool MayTransferWith(uint8_t code, const ShEntity* other) const;
+  void ReportTheft(int32_t itemIndex, ShEntity& other);
+  void NotifyTransfer(uint8_t code, int32_t itemIndex, int32_t amount, bool dispatch,
+                      ShEntity* other);
   int spawnDepth_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/mapobjects/Markers.h"
+#include "foundation/DeltaInv.h"
 #include "foundation/Util.h"
 #include "server/SvManager.h"
 #include "server/player/SvPlayer.h"
@@ -145,8 +146,18 @@ bool PlayerParts::SpawnNewPlayer(SvManager& manager, ConnectionData& connectionD
   sv->wearableIndices = connectionData.wearableIndices;
   ShPlayer* player = sv->GetComponent<ShPlayer>();
   manager.AddNewEntityExisting(player, true);
-  // The outfit chosen at registration comes with the worn items; the first
-  // job was set at initialisation.
+  // The outfit chosen at registration: per wearable option the chosen
+  // entry, the last one for an index past the list; an empty option is
+  // skipped. The first job was set at initialisation.
+  for (std::size_t slot = 0; slot < player->wearableOptions.size(); ++slot) {
+    const auto& names = player->wearableOptions[slot].wearableNames;
+    if (names.empty()) continue;
+    const std::size_t chosen =
+        slot < sv->wearableIndices.size()
+            ? std::min<std::size_t>(sv->wearableIndices[slot], names.size() - 1)
+            : 0;
+    sv->AddSetWearable(Util::GetPrefabIndex(names[chosen]));
+  }
   sv->AddItemOptions(manager.settings.startItems);
   if (persistent) sv->LoadPersistentData(*persistent);
   sv->RecordPlayer();

@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/DeltaInv.h"
 #include "foundation/GameEvents.h"
 #include "foundation/MyConverter.h"
 #include "foundation/SharedWriterGuard.h"
@@ -85,6 +86,14 @@ void SvPlayer::ExecuteCS(const std::string& expression) {
 
 void SvPlayer::ExecuteJS(const std::string& expression) {
   Send(SvSendType::Self, Channel::Reliable, msg::cl::ExecuteJS{expression});
+}
+
+void SvPlayer::AddSetWearable(std::int32_t wearableIndex) {
+  SceneManager* scene = SceneManager::Current();
+  if (!scene || !scene->GetEntity(wearableIndex)) return;
+  if (player->myItems.find(wearableIndex) == player->myItems.end())
+    player->TransferItem(DeltaInv::AddToMe, wearableIndex, 1, true);
+  player->SetWearable(wearableIndex);
 }
 
 void SvPlayer::InitializeJob(const std::shared_ptr<JobInfo>& info, int rank) {
@@ -224,14 +233,11 @@ void SvPlayer::RefreshActivateArgs() {
     activateArgs.resize(kActivateArgs);
   ShMountable* held = player->HeldItem();
   activateArgs[11] = held ? held->index : std::int32_t{0};
-  // The held item's fittings come with the items: it shows the empty ones.
   attachmentArray.clear();
-  if (const ShManager* shared = ShManager::Current())
-    for (const auto& empty : shared->nullAttachment) {
-      const auto b = MyConverter::GetBytes(empty ? Util::GetPrefabIndex(empty->name()) : 0);
-      attachmentArray.insert(attachmentArray.end(), b.begin(), b.end());
-    }
-  attachmentArray.resize(12, 0);
+  for (std::int32_t index : FittedAttachments(*player)) {
+    const auto b = MyConverter::GetBytes(index);
+    attachmentArray.insert(attachmentArray.end(), b.begin(), b.end());
+  }
   SetBlob(activateArgs[12], attachmentArray);
   activateArgs[13] = false;
   wearableArray.clear();

@@ -38,6 +38,10 @@ class ShPlayer;
 class SvManager;
 class ShTrigger;
 
+// The template indices of the held item's muzzle, sight and underbarrel,
+// the empty ones where nothing is fitted.
+std::vector<std::int32_t> FittedAttachments(const ShPlayer& player);
+
 class SvPlayer : public SvMovable, public ServerPlayerService {
  public:
   // Constants of the class (the brains of computer-controlled characters).
@@ -146,6 +150,8 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
 
   // The creation callback: an empty account record.
   void OnCreated();
+  // Gives the player one of the wearable when it has none, then wears it.
+  void AddSetWearable(std::int32_t wearableIndex);
   // A new object of the job's class for this player, experience 5 and the rank.
   void InitializeJob(const std::shared_ptr<JobInfo>& info, int rank);
   // Raises PlayerDisplayName; a plugin's handler sets the name.

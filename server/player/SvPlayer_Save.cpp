@@ -13,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
+#include "entities/core/ShAttachment.h"
 #include "entities/core/ShItem.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/MyConverter.h"
@@ -45,6 +46,20 @@ std::optional<engine::Json> ParseAs(const std::string& text, bool array) {
 }
 
 }  // namespace
+
+std::vector<std::int32_t> FittedAttachments(const ShPlayer& player) {
+  std::vector<std::int32_t> out;
+  const ShManager* shared = ShManager::Current();
+  for (int type = 0; type < AttachmentType::Count; ++type) {
+    if (const ShAttachment* a = player.GetAttachment(type)) {
+      out.push_back(a->index);
+      continue;
+    }
+    const auto& empty = shared ? shared->nullAttachment[static_cast<std::size_t>(type)] : nullptr;
+    out.push_back(empty ? Util::GetPrefabIndex(empty->name()) : 0);
+  }
+  return out;
+}
 
 bool SvPlayer::Save() {
   SvManager* manager = Manager();
@@ -82,9 +97,14 @@ bool SvPlayer::Save() {
   c.Items.clear();
   for (const auto& [index, item] : player->myItems) c.Items[index] = item.count;
 
-  // The held item, its fittings, the worn items and the bindings are put
-  // on by the equipment when it restores them; until then the loaded
-  // record's values stay as they were.
+  c.Bindings.clear();
+  for (const Binding& b : player->bindings) c.Bindings.emplace_back(b);
+  ShMountable* held = player->HeldItem();
+  c.EquipableIndex = held ? held->index : 0;
+  c.Attachments = FittedAttachments(*player);
+  c.Wearables.clear();
+  for (int slot = 0; slot < kWearableSlotCount; ++slot)
+    c.Wearables.push_back(player->WornIndex(slot));
   c.Crimes.clear();
   const float now = GameTime();
   for (const Offense& o : player->offenses) {
@@ -158,8 +178,11 @@ engine::Routine SvPlayer::ApplyPlayerData(SvManager& manager, engine::Handle<ShP
   auto* sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
   if (!sv || !sv->connection) co_return;
   const engine::PeerId peer = *sv->connection;
-  // The worn items are the player model's; the one frame's wait lets the
-  // outfit settle before the rest.
+  // Every slot empty, then the saved outfit (what cannot be worn is left).
+  if (const ShManager* shared = ShManager::Current())
+    for (const auto& empty : shared->nullWearable)
+      if (empty) self->SetWearable(Util::GetPrefabIndex(empty->name()));
+  for (std::int32_t index : sv->PlayerData.Character.Wearables) self->SetWearable(index);
   co_await engine::NextFrame{};
   // Gone meanwhile: nothing more is restored, and nothing is saved over
   // the stored character (restoreComplete stays false).
@@ -226,10 +249,29 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
     auto* item = scene ? scene->GetEntity<ShItem>(itemIndex) : nullptr;
     if (!item) continue;
     player->myItems[itemIndex] = InventoryItem(engine::Handle<ShItem>(item), count, 0);
+    player->CheckEquipment(itemIndex, count);
     PutInt(items, itemIndex);
     PutInt(items, count);
   }
   Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedItems{items});
+
+  // Bindings, then the held item and its fittings (what does not fit is left).
+  for (std::size_t slot = 0; slot < c.Bindings.size() && slot < player->bindings.size(); ++slot) {
+    const BindingSave& b = c.Bindings[slot];
+    player->Bind(b.Equipable, static_cast<std::uint8_t>(slot));
+    for (std::int32_t attachment : b.Attachments)
+      player->BindAttachment(attachment, static_cast<std::uint8_t>(slot));
+  }
+  player->SetEquipable(c.EquipableIndex, true);
+  if (const ShManager* shared = ShManager::Current())
+    for (const auto& empty : shared->nullAttachment)
+      if (empty) player->SetAttachment(Util::GetPrefabIndex(empty->name()));
+  for (std::int32_t attachment : c.Attachments) player->SetAttachment(attachment);
+  {
+    std::vector<std::uint8_t> fitted;
+    for (std::int32_t index : FittedAttachments(*player)) PutInt(fitted, index);
+    Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedAttachments{fitted});
+  }
 
   // Offences, each with the outfit it was committed in; a slot whose
   // template is gone shows the empty one.

@@ -48,6 +48,7 @@ TEST_F(ServerEntities, NewCopiesGoIntoLivePlacesOnlyAndRecordALiveSpawner) {
   ShEntity* made = sv->AddNewEntity(crate, sm->places[0].get(), {5, 0, 5}, {}, true);
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->gameObject()->name(), "Crate");
+  EXPECT_EQ(made->index, Util::GetPrefabIndex("Crate"));  // from the template's name
   EXPECT_EQ(made->transform()->parent(), Exterior());
   EXPECT_GT(made->ID, 0);
   EXPECT_TRUE(made->GetComponent<SvEntity>()->respawnable);
@@ -59,6 +60,11 @@ TEST_F(ServerEntities, NewCopiesGoIntoLivePlacesOnlyAndRecordALiveSpawner) {
   EXPECT_EQ(thrown->GetComponent<SvEntity>()->spawner.Get(), thrower);
   EXPECT_EQ(thrown->GetComponent<SvEntity>()->thrower.Get(), thrower);
   EXPECT_FALSE(thrown->GetComponent<SvEntity>()->respawnable);
+  // The spawner holds it, and lets it go when it is destroyed.
+  auto* spawnerHalf = static_cast<test::FakeServerPlayer*>(thrower->svEntity);
+  EXPECT_TRUE(spawnerHalf->spawnedEntities.contains(thrown));
+  thrown->Destroy();
+  EXPECT_FALSE(spawnerHalf->spawnedEntities.contains(thrown));
 
   // The private form: subscribers only, never respawnable.
   ShEntity* marker =

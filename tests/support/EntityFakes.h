@@ -95,6 +95,7 @@ class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
     damage.push_back({kind, amount});
   }
   engine::PeerId Connection() const override { return peer; }
+  void AddSpawnedEntity(ShEntity* e) override { spawnedEntities.insert(e); }
   void RemoveSpawnedEntity(ShEntity* e) override { spawnedEntities.erase(e); }
   void AddSubscribedEntity(ShEntity* e) override { subscribedEntities.insert(e); }
   void RemoveSubscribedEntity(ShEntity* e) override { subscribedEntities.erase(e); }

@@ -233,6 +233,13 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "TurretShell",
                                   "Trigger",
                                   "Citizen",
+                                  "Knife",
+                                  "Pistol",
+                                  "PistolAmmo",
+                                  "Backpack",
+                                  "Vest",
+                                  "Suppressor",
+                                  "RedDot",
                                   "Dog"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);

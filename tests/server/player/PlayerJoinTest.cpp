@@ -298,7 +298,23 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
   ASSERT_TRUE(again->Until([&] { return again->Self().has_value(); })) << server.Output();
   EXPECT_EQ(again->Self()->username, "ada");
   again->Send(Out(SvPacket::Initialized).Bytes());
-  ASSERT_TRUE(again->Until([&] { return again->Has(ClPacket::SerializedItems); }));
+  ASSERT_TRUE(again->Until([&] { return again->Has(ClPacket::SerializedAttachments); }));
+  // The start items it was given (1000 money), read back from the account:
+  // item index and count, big-endian, per entry.
+  const Message& itemsMessage = again->received[*again->Find(ClPacket::SerializedItems)];
+  MyReader items = itemsMessage.Fields();
+  ASSERT_EQ(items.ReadInt32(), 8);
+  const std::vector<std::uint8_t> blob(itemsMessage.bytes.begin() + 5, itemsMessage.bytes.end());
+  auto be = [&](std::size_t at) {
+    return static_cast<std::int32_t>(std::uint32_t{blob[at]} << 24 |
+                                     std::uint32_t{blob[at + 1]} << 16 |
+                                     std::uint32_t{blob[at + 2]} << 8 | blob[at + 3]);
+  };
+  ASSERT_EQ(blob.size(), 8u);
+  EXPECT_EQ(be(0), Util::GetPrefabIndex("Money"));
+  EXPECT_EQ(be(4), 1000);
+  MyReader fitted = again->received[*again->Find(ClPacket::SerializedAttachments)].Fields();
+  EXPECT_EQ(fitted.ReadInt32(), 12);
   again->Send(Out(SvPacket::GlobalMessage).Text("status").Bytes());
   ASSERT_TRUE(again->Until([&] { return again->Said("balance 250 note kept"); }))
       << server.Output();

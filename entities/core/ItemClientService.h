@@ -1,0 +1,54 @@
+// What items and the player's equipment ask of the client core and the
+// client interface when their state changes on a client: refresh the
+// inventory rows of an item, the weight text, the inventory message, the
+// heads-up display's secondary ammunition and the laser dot of an
+// underbarrel. The client manager implements it (found
+// through ShManager::clManager); every call is optional, so a client part
+// not built yet, and the server, see nothing. Main thread only, on a client.
+#pragma once
+
+#include <cstdint>
+
+namespace qw {
+
+class InventoryMenuView;
+class ShPlayer;
+class ShUnderbarrel;
+class ShEquipable;
+class ShWearable;
+
+class ItemClientService {
+ public:
+  virtual ~ItemClientService() = default;
+  // A menu is open.
+  virtual bool MenuOpen() const { return false; }
+  // The open menu when it is an inventory menu, else null.
+  virtual InventoryMenuView* CurrentInventoryMenu() { return nullptr; }
+  // The open list menu's rows of an item (ClManager::RefreshListMenu).
+  virtual void RefreshListMenu(int32_t /*itemIndex*/) {}
+  // The open inventory menu's weight text; false when none is open.
+  virtual bool UpdateWeightText() { return false; }
+  // Refills an open processing menu; false when none is open.
+  virtual bool RefreshProcessMenu() { return false; }
+  // Shows the money again when the banking app is open.
+  virtual void UpdateBankBalance() {}
+  // The "+n item" / "-n item" line of the own player's inventory changes.
+  virtual void ShowInventoryMessage(int32_t /*itemIndex*/, int32_t /*amount*/) {}
+  // The heads-up display's secondary ammunition text.
+  virtual void UpdateSecondaryAmmo() {}
+  // A pooled laser dot that follows the underbarrel while its switch is on.
+  virtual void StartLaser(ShUnderbarrel& /*underbarrel*/) {}
+  // The held item's renderers go dark for 0.1 s when a player's equipable
+  // changes (ClEquipable::StartDelayRender).
+  virtual void DelayRender(ShEquipable& /*equipable*/) {}
+  // Binds a worn item's skinned mesh to the wearer's skeleton and shows it
+  // when the camera follows the wearer outside a hidden interior.
+  virtual void AssignToActor(ShPlayer& /*player*/, ShWearable& /*wearable*/) {}
+  // The consume sound of a consumable type for the own player.
+  virtual void PlayerConsumeSound(int /*consumableType*/) {}
+
+  // The client manager's service, or null (server, tests without one).
+  static ItemClientService* Current();
+};
+
+}  // namespace qw

@@ -1,0 +1,24 @@
+// The client half of a wearable: the put-on and take-off actions of its
+// inventory button. Main thread only, on a client.
+#pragma once
+
+#include "entities/core/ShWearable.h"
+#include "entities/items/ClItem.h"
+
+namespace qw {
+
+class ClWearable : public ClItem {
+ public:
+  ShWearable* wearable = nullptr;
+
+  void PutOnAction();
+  void TakeOffAction();
+
+  void RefreshActions() override;
+  bool EquipTest() const override;
+
+ protected:
+  void Awake() override;
+};
+
+}  // namespace qw
