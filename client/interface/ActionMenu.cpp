@@ -40,7 +40,8 @@ void ActionMenu::CreateAction(const std::string& label, std::function<void()> ac
   b.button = containerT->Add<ui::Button>("ActionButton");
   b.button->sizeDelta = {0, 30};
   InterfaceManager* manager = clManager;
-  b.Initialize(std::move(action), [manager] { manager->DestroyActionMenu(); }, label);
+  b.Initialize(
+      std::move(action), [manager] { manager->DestroyActionMenu(); }, label);
   containerT->sizeDelta.y = static_cast<float>(ButtonCount()) * 34 + 8;
 }
 
@@ -142,9 +143,8 @@ void EntityActionMenu::FillAllActions() {
   for (const auto& [eventName, label] : clManager->clManager().selfActions) {
     std::string name = eventName;
     InterfaceManager* m = clManager;
-    CreateAction(label, [m, name] {
-      m->clManager().Send(Channel::Reliable, msg::sv::SelfAction{name});
-    });
+    CreateAction(label,
+                 [m, name] { m->clManager().Send(Channel::Reliable, msg::sv::SelfAction{name}); });
   }
 }
 

@@ -64,11 +64,9 @@ void MainMenu::BuildTemplate() {
   float y = 16;
   for (const Entry& e : entries) {
     auto op = e.op;
-    auto* b = AddButton(*panel, e.name, e.text, op ? std::function<void()>([this, op] {
-      (this->*op)();
-    })
-                                                    : std::function<void()>{},
-                        y);
+    auto* b = AddButton(
+        *panel, e.name, e.text,
+        op ? std::function<void()>([this, op] { (this->*op)(); }) : std::function<void()>{}, y);
     b->interactable = e.on;
     y += 40;
   }
@@ -152,7 +150,8 @@ void CreditsMenu::BuildTemplate() {
   auto* text = panel->Add<ui::Label>("Text", "Quenwick\n\nMade by its developers.");
   text->SetStretch(20);
   text->centered = true;
-  AddButton(*panel, "Back", "Back", [this] { ShowMainMenu(); }, 150);
+  AddButton(
+      *panel, "Back", "Back", [this] { ShowMainMenu(); }, 150);
 }
 
 // Pause menu.
@@ -179,7 +178,8 @@ void PauseMenu::BuildTemplate() {
   float y = 16;
   for (const Entry& e : entries) {
     auto op = e.op;
-    auto* b = AddButton(*panel, e.name, e.text, [this, op] { (this->*op)(); }, y);
+    auto* b = AddButton(
+        *panel, e.name, e.text, [this, op] { (this->*op)(); }, y);
     b->interactable = !e.needs || ui->templates().Has(e.needs);
     y += 40;
   }
@@ -215,21 +215,28 @@ void FeedbackMenu::BuildTemplate() {
   rateObject = panel->Add<ui::Element>("Rate");
   rateObject->SetStretch();
   AddTitle(*rateObject, "Question", 20)->SetText("Do you enjoy Quenwick?");
-  AddButton(*rateObject, "Yes", "Yes", [this] { Store(); }, 70);
-  AddButton(*rateObject, "No", "Not really", [this] { Feedback(); }, 110);
-  AddButton(*rateObject, "DontAsk", "Don't ask again", [this] { DontAsk(); }, 150);
+  AddButton(
+      *rateObject, "Yes", "Yes", [this] { Store(); }, 70);
+  AddButton(
+      *rateObject, "No", "Not really", [this] { Feedback(); }, 110);
+  AddButton(
+      *rateObject, "DontAsk", "Don't ask again", [this] { DontAsk(); }, 150);
   storeObject = panel->Add<ui::Element>("Store");
   storeObject->SetStretch();
   storeObject->active = false;
   AddTitle(*storeObject, "Text", 20)->SetText("Would you rate it in the store?");
-  AddButton(*storeObject, "StoreLink", "Rate", [this] { StoreLink(); }, 80);
-  AddButton(*storeObject, "Later", "Later", [this] { ShowMainMenu(); }, 120);
+  AddButton(
+      *storeObject, "StoreLink", "Rate", [this] { StoreLink(); }, 80);
+  AddButton(
+      *storeObject, "Later", "Later", [this] { ShowMainMenu(); }, 120);
   feedbackObject = panel->Add<ui::Element>("Feedback");
   feedbackObject->SetStretch();
   feedbackObject->active = false;
   AddTitle(*feedbackObject, "Text", 20)->SetText("Would you tell us what to improve?");
-  AddButton(*feedbackObject, "FeedbackLink", "Send feedback", [this] { FeedbackLink(); }, 80);
-  AddButton(*feedbackObject, "Later", "Later", [this] { ShowMainMenu(); }, 120);
+  AddButton(
+      *feedbackObject, "FeedbackLink", "Send feedback", [this] { FeedbackLink(); }, 80);
+  AddButton(
+      *feedbackObject, "Later", "Later", [this] { ShowMainMenu(); }, 120);
 }
 
 void FeedbackMenu::Store() {
@@ -271,8 +278,10 @@ void OfflineMenu::BuildTemplate() {
   AddTitle(*panel, "Title", 16)->SetText("Single player");
   mapsDropdown = panel->Add<ui::Dropdown>("Maps");
   mapsDropdown->SetFixed(30, 60, 300, 28);
-  AddButton(*panel, "Go", "Play", [this] { Go(); }, 110);
-  AddButton(*panel, "Back", "Back", [this] { ShowMainMenu(); }, 152);
+  AddButton(
+      *panel, "Go", "Play", [this] { Go(); }, 110);
+  AddButton(
+      *panel, "Back", "Back", [this] { ShowMainMenu(); }, 152);
 }
 
 void OfflineMenu::Initialize() {
@@ -286,7 +295,8 @@ void OfflineMenu::Initialize() {
     for (const std::string& path : sh->MapFileArray()) {
       std::string name = std::filesystem::path(path).stem().string();
       mapsDropdown->AddOption(name);
-      if (!last.empty() && name == last) selected = static_cast<int>(mapsDropdown->options.size()) - 1;
+      if (!last.empty() && name == last)
+        selected = static_cast<int>(mapsDropdown->options.size()) - 1;
     }
   if (selected >= 0) mapsDropdown->SetValue(selected, false);
 }

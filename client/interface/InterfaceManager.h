@@ -17,8 +17,8 @@
 #include "client/interface/MenuRegistry.h"
 #include "client/interface/ui/Canvas.h"
 #include "engine/core/Component.h"
-#include "engine/net/PingProbe.h"
 #include "engine/log/Log.h"
+#include "engine/net/PingProbe.h"
 #include "world/InterfaceService.h"
 
 namespace qw {

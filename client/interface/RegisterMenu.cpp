@@ -47,9 +47,12 @@ std::string ItemName(const Template& t) {
 void RegisterMenu::BuildTemplate() {
   AddTitle(*root, "Title", 60, 30)->SetText("Welcome");
   baseMenu = Screen(*root, "BaseMenu", 0, 300, 180);
-  AddButton(*baseMenu, "Login", "Log in", [this] { OpenLoginMenu(); }, 20);
-  AddButton(*baseMenu, "Register", "Register", [this] { OpenRegisterMenu(); }, 66);
-  AddButton(*baseMenu, "Exit", "Leave the server", [this] { Exit(); }, 124);
+  AddButton(
+      *baseMenu, "Login", "Log in", [this] { OpenLoginMenu(); }, 20);
+  AddButton(
+      *baseMenu, "Register", "Register", [this] { OpenRegisterMenu(); }, 66);
+  AddButton(
+      *baseMenu, "Exit", "Leave the server", [this] { Exit(); }, 124);
 
   credentialPanel = Screen(*root, "CredentialPanel", 0, 340, 230);
   credentialPanel->active = false;

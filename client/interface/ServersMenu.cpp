@@ -77,8 +77,8 @@ void ServersMenu::BuildTemplate() {
     auto* b = views->Add<ui::Button>(names[i], names[i], [this, i] { Filter(i); });
     b->sizeDelta = {120, 0};
   }
-  auto* direct = panel->Add<ui::Button>("DirectConnect", "Direct connect",
-                                        [this] { DirectConnectMenu(); });
+  auto* direct =
+      panel->Add<ui::Button>("DirectConnect", "Direct connect", [this] { DirectConnectMenu(); });
   direct->anchorMin = direct->anchorMax = {1, 0};
   direct->pivot = {1, 0};
   direct->anchoredPosition = {-16, 44};
@@ -94,9 +94,9 @@ void ServersMenu::BuildTemplate() {
   header->pivot = {0, 0};
   header->anchoredPosition = {16, 82};
   header->sizeDelta = {-32, 24};
-  const std::pair<const char*, float> heads[] = {{"", 8},          {"Name", 60},   {"Web page", 380},
-                                                 {"Players", 560}, {"Level", 640}, {"Ping", 710},
-                                                 {"Checked", 770}};
+  const std::pair<const char*, float> heads[] = {
+      {"", 8},        {"Name", 60},  {"Web page", 380}, {"Players", 560},
+      {"Level", 640}, {"Ping", 710}, {"Checked", 770}};
   for (auto& [text, x] : heads) Column(*header, text, x, 120)->SetText(text);
   auto* scroll = panel->Add<ui::ScrollView>("List");
   scroll->SetStretch(16);
@@ -157,24 +157,24 @@ void ServersMenu::Fetch() {
   auto guard = std::make_shared<RequestGuard>();
   requests_.push_back(guard);
   std::weak_ptr<RequestGuard> weak = guard;
-  engine::HttpGet(
-      Util::RandomURL(sh->ServerlistSourceURL()), {},
-      [this, weak](std::optional<std::string> body, const std::string& error) {
-        auto g = weak.lock();
-        if (!g) return;
-        std::erase(requests_, g);
-        if (!body) {
-          Log::Error("[REST] Error Fetching source: {0}", error);
-          if (statusText) statusText->SetText("The server list is not available");
-          return;
-        }
-        const std::string listURL(Util::Trim(*body));
-        auto next = std::make_shared<RequestGuard>();
-        requests_.push_back(next);
-        std::weak_ptr<RequestGuard> weakNext = next;
-        engine::HttpGetOptions options;
-        options.maxBody = 8 * 1024 * 1024;
-        engine::HttpGet(Util::RandomURL(listURL), options,
+  engine::HttpGet(Util::RandomURL(sh->ServerlistSourceURL()), {},
+                  [this, weak](std::optional<std::string> body, const std::string& error) {
+                    auto g = weak.lock();
+                    if (!g) return;
+                    std::erase(requests_, g);
+                    if (!body) {
+                      Log::Error("[REST] Error Fetching source: {0}", error);
+                      if (statusText) statusText->SetText("The server list is not available");
+                      return;
+                    }
+                    const std::string listURL(Util::Trim(*body));
+                    auto next = std::make_shared<RequestGuard>();
+                    requests_.push_back(next);
+                    std::weak_ptr<RequestGuard> weakNext = next;
+                    engine::HttpGetOptions options;
+                    options.maxBody = 8 * 1024 * 1024;
+                    engine::HttpGet(
+                        Util::RandomURL(listURL), options,
                         [this, weakNext](std::optional<std::string> list, const std::string& e) {
                           auto n = weakNext.lock();
                           if (!n) return;
@@ -186,7 +186,7 @@ void ServersMenu::Fetch() {
                           }
                           HandleList(std::string(Util::Trim(*list)));
                         });
-      });
+                  });
 }
 
 void ServersMenu::HandleList(const std::string& json) {
@@ -387,9 +387,8 @@ void ClServerButton::Initialize(std::shared_ptr<ButtonInfo> info) {
   urlLabel->SetText(d.URL);
   playersLabel->SetText(std::to_string(d.PlayerCount) + "/" + std::to_string(d.PlayerLimit));
   difficultyLabel->SetText(Util::ToPercent(d.Difficulty));
-  pingLabel->SetText(serverInfo->ping == ServerButtonInfo::kNoAnswer
-                         ? ""
-                         : std::to_string(serverInfo->ping));
+  pingLabel->SetText(
+      serverInfo->ping == ServerButtonInfo::kNoAnswer ? "" : std::to_string(serverInfo->ping));
   ServersMenu* menu = GetServersMenu();
   if (!menu || menu->filterIndex != 0) return;
   // Favourites first, each group by ascending ping; a newcomer goes before
@@ -405,8 +404,8 @@ void ClServerButton::Initialize(std::shared_ptr<ButtonInfo> info) {
     if (!x) continue;
     if (x == this) break;
     const bool xFav = x->serverInfo->favorited;
-    const bool holds = fav ? (!xFav || x->serverInfo->ping >= ping)
-                           : (!xFav && x->serverInfo->ping >= ping);
+    const bool holds =
+        fav ? (!xFav || x->serverInfo->ping >= ping) : (!xFav && x->serverInfo->ping >= ping);
     if (holds) {
       buttonTransform->SetSiblingIndex(child->SiblingIndex());
       break;
@@ -423,30 +422,32 @@ void ClServerButton::RefreshActions() {
                           ServerData d = data();
                           if (ServersMenu* m = GetServersMenu()) m->AddHistory(d);
                           manager->DestroyCurrentMenu("");
-                          if (ShManager* sh = ShManager::Current()) sh->InitializeClient(d.IP, d.Port);
+                          if (ShManager* sh = ShManager::Current())
+                            sh->InitializeClient(d.IP, d.Port);
                         }));
   actions->emplace_back(ButtonIndex::ServerButton, MyCallbackReturnBool{},
                         MyCallback<>([this, info] {
                           if (ServersMenu* m = GetServersMenu()) m->ServerInfoPanel(*info);
                         }));
-  actions->emplace_back(
-      ButtonIndex::ServerButton,
-      MyCallbackReturnBool([info] { return !Util::IsNullOrWhiteSpace(info->serverData.URL); }),
-      MyCallback<>([info] { engine::OpenLink(info->serverData.URL); }));
-  actions->emplace_back(ButtonIndex::ServerButton, MyCallbackReturnBool([this] { return !Favorited(); }),
+  actions->emplace_back(ButtonIndex::ServerButton, MyCallbackReturnBool([info] {
+                          return !Util::IsNullOrWhiteSpace(info->serverData.URL);
+                        }),
+                        MyCallback<>([info] { engine::OpenLink(info->serverData.URL); }));
+  actions->emplace_back(ButtonIndex::ServerButton,
+                        MyCallbackReturnBool([this] { return !Favorited(); }),
                         MyCallback<>([this, data] {
                           if (ServersMenu* m = GetServersMenu()) m->AddFavorite(data());
                         }));
-  actions->emplace_back(ButtonIndex::ServerButton, MyCallbackReturnBool([this] { return Favorited(); }),
+  actions->emplace_back(ButtonIndex::ServerButton,
+                        MyCallbackReturnBool([this] { return Favorited(); }),
                         MyCallback<>([this, data] {
                           if (ServersMenu* m = GetServersMenu()) m->RemoveFavorite(data());
                         }));
-  actions->emplace_back(ButtonIndex::ServerButton, MyCallbackReturnBool{},
-                        MyCallback<>([data] {
-                          const ServerData d = data();
-                          Util::CopyToClipboard("quenwick -connect " + d.IP + ":" +
-                                                std::to_string(d.Port));
-                        }));
+  actions->emplace_back(
+      ButtonIndex::ServerButton, MyCallbackReturnBool{}, MyCallback<>([data] {
+        const ServerData d = data();
+        Util::CopyToClipboard("quenwick -connect " + d.IP + ":" + std::to_string(d.Port));
+      }));
 }
 
 // Direct connection.

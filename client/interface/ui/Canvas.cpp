@@ -151,8 +151,7 @@ void Canvas::LayoutChildren(Element& e) {
         break;
       }
       case LayoutGroup::Kind::Vertical:
-        r = {p.x + g.padding, p.y + cursor, std::max(0.0f, p.width - 2 * g.padding),
-             c.sizeDelta.y};
+        r = {p.x + g.padding, p.y + cursor, std::max(0.0f, p.width - 2 * g.padding), c.sizeDelta.y};
         cursor += c.sizeDelta.y + g.spacing;
         break;
       case LayoutGroup::Kind::Horizontal:
@@ -258,9 +257,9 @@ void Canvas::DrawElement(Element& e, float ox, float oy) {
       if (f.contentType == TextField::Password || f.contentType == TextField::Pin)
         flags |= ImGuiInputTextFlags_Password;
       buffer.reserve(buffer.size() + 1);
-      const bool entered = ImGui::InputTextWithHint("##field", f.placeholder.c_str(), buffer.data(),
-                                                    buffer.capacity() + 1, flags, ResizeCallback,
-                                                    &buffer);
+      const bool entered =
+          ImGui::InputTextWithHint("##field", f.placeholder.c_str(), buffer.data(),
+                                   buffer.capacity() + 1, flags, ResizeCallback, &buffer);
       if (buffer != f.text()) Post([&f, buffer] { f.SetText(buffer); });
       if (ImGui::IsItemActivated()) Post([this, &f] { SetSelected(&f); });
       if (entered) Post([&f] { f.Submit(); });
@@ -271,9 +270,9 @@ void Canvas::DrawElement(Element& e, float ox, float oy) {
       auto& d = static_cast<Dropdown&>(e);
       ImGui::SetCursorScreenPos(min);
       ImGui::SetNextItemWidth(r.width);
-      const char* preview =
-          d.value_ >= 0 && d.value_ < static_cast<int>(d.options.size()) ? d.options[d.value_].c_str()
-                                                                         : "";
+      const char* preview = d.value_ >= 0 && d.value_ < static_cast<int>(d.options.size())
+                                ? d.options[d.value_].c_str()
+                                : "";
       const ImGuiID popup = ImHashStr("##ComboPopup", 0, ImGui::GetID("##dropdown"));
       if (d.expanded_ && !ImGui::IsPopupOpen(popup, 0)) ImGui::OpenPopupEx(popup);
       if (ImGui::BeginCombo("##dropdown", preview)) {
@@ -300,7 +299,8 @@ void Canvas::DrawElement(Element& e, float ox, float oy) {
       ImGui::BeginChild("##scroll", {r.width, r.height}, false);
       float bottom = 0;
       const ImVec2 origin = ImGui::GetWindowPos();
-      const float sx = origin.x - r.x - ImGui::GetScrollX(), sy = origin.y - r.y - ImGui::GetScrollY();
+      const float sx = origin.x - r.x - ImGui::GetScrollX(),
+                  sy = origin.y - r.y - ImGui::GetScrollY();
       for (auto& c : e.children_)
         if (c->active && !c->destroyed_) {
           DrawElement(*c, sx, sy);

@@ -81,7 +81,9 @@ class Element {
   const std::vector<std::unique_ptr<Element>>& children() const { return children_; }
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
-  void SetAsLastSibling() { SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0)); }
+  void SetAsLastSibling() {
+    SetSiblingIndex(static_cast<int>(parent_ ? parent_->children_.size() : 0));
+  }
   // True when this element is below ancestor (or is it).
   bool IsChildOf(const Element* ancestor) const;
   // A descendant by a path of names ("Body/Go"), or null.
@@ -252,7 +254,8 @@ class ScrollView : public Element {
 // A filled rectangle (progress bars, icons).
 class Image : public Element {
  public:
-  explicit Image(std::string name, Color c = {}) : Element(std::move(name), Kind::Image), color(c) {}
+  explicit Image(std::string name, Color c = {})
+      : Element(std::move(name), Kind::Image), color(c) {}
   Color color;
 };
 

@@ -8,8 +8,8 @@
 #include "foundation/PrefsKey.h"
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
-#include "world/Template.h"
 #include "tests/client/interface/InterfaceFixture.h"
+#include "world/Template.h"
 
 namespace qw {
 namespace {
@@ -136,13 +136,14 @@ TEST(Register, AValidLoginSendsTheCleanedNameAndThePasswordHash) {
   menu->goButton->Click();
   const std::string device = RegisterMenu::DeviceID(m);
   EXPECT_EQ(device.size(), 32u);
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{Wire(SvPacket::Login)
-                                                                 .Str("alice")
-                                                                 .Int(Util::GetPrefabIndex("hunter2"))
-                                                                 .Byte(2)
-                                                                 .Str(device)
-                                                                 .Str("https://example.org/me")
-                                                                 .b}));
+  EXPECT_EQ(f.TakeSent(),
+            (std::vector<std::vector<uint8_t>>{Wire(SvPacket::Login)
+                                                   .Str("alice")
+                                                   .Int(Util::GetPrefabIndex("hunter2"))
+                                                   .Byte(2)
+                                                   .Str(device)
+                                                   .Str("https://example.org/me")
+                                                   .b}));
   EXPECT_FALSE(menu->goButton->interactable);
   EXPECT_FALSE(menu->backButton->interactable);
   static std::string reason = "Wrong password";
@@ -208,8 +209,10 @@ TEST(Register, RegisteringSendsTheSkinAndOneByteForEveryWearableChoice) {
   std::vector<uint8_t> wear(RegisterMenu::kWearableDropdowns, 0);
   wear[1] = 1;
   Wire expected(SvPacket::Register);
-  expected.Str("dave").Int(Util::GetPrefabIndex("secret")).Byte(0).Int(
-      static_cast<int32_t>(wear.size()));
+  expected.Str("dave")
+      .Int(Util::GetPrefabIndex("secret"))
+      .Byte(0)
+      .Int(static_cast<int32_t>(wear.size()));
   for (uint8_t w : wear) expected.Byte(w);
   expected.Byte(0).Str(RegisterMenu::DeviceID(*f.manager)).Str("");
   EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{expected.b}));

@@ -18,6 +18,10 @@ struct InterfaceFixture : ClientFixture {
   explicit InterfaceFixture(std::vector<std::string> args = {}) : ClientFixture(std::move(args)) {
     InstallClientInterface();
   }
+  ~InterfaceFixture() {
+    app.reset();
+    ClManager::platform().makeInterface = nullptr;
+  }
 
   ClManager& StartInterface() {
     ClManager& m = Start();

@@ -3,7 +3,6 @@
 // destruction, and colour codes and tags in the text the server and the
 // players send.
 #include <gtest/gtest.h>
-
 #include <imgui.h>
 
 #include "client/RichText.h"

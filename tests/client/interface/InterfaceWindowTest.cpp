@@ -75,8 +75,8 @@ TEST(InterfaceWindow, FromTheMainMenuThroughTheBrowserToTheRegistrationAnswer) {
 
   test::FakeServerList web;
   ServerData listed = test::Server("&bLoopback &fServer", "127.0.0.1", port);
-  web.SetList(test::FakeServerList::ListOf(
-      {listed, test::Server("Elsewhere", "127.0.0.2", 9, "0.0.1")}));
+  web.SetList(
+      test::FakeServerList::ListOf({listed, test::Server("Elsewhere", "127.0.0.2", 9, "0.0.1")}));
 
   test::InterfaceFixture f;
   std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
@@ -112,8 +112,8 @@ TEST(InterfaceWindow, FromTheMainMenuThroughTheBrowserToTheRegistrationAnswer) {
   auto* join = static_cast<ui::Button*>(f.ui().currentActionMenu->containerT->children()[0].get());
   EXPECT_EQ(join->text, "Join");
   join->Click();
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; },
-                         std::chrono::seconds(30)))
+  ASSERT_TRUE(
+      f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, std::chrono::seconds(30)))
       << server.Output();
   EXPECT_EQ(f.manager->persistentSettings.history,
             (std::vector<ServerAddress>{{"127.0.0.1", port}}));

@@ -44,8 +44,9 @@ TEST(MenuFramework, OpeningAMenuOverADialogReportsItsClosingFirst) {
   EXPECT_FLOAT_EQ(dialog->rectT->anchorMin.y, 0.25f);
   f.ui().ShowMainMenu();
   EXPECT_NE(f.Current<MainMenu>(), nullptr);
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{
-                              Wire(SvPacket::MenuClosed).Str("quest").Bool(false).b}));
+  EXPECT_EQ(
+      f.TakeSent(),
+      (std::vector<std::vector<uint8_t>>{Wire(SvPacket::MenuClosed).Str("quest").Bool(false).b}));
 }
 
 TEST(MenuFramework, TheCancelKeyClosesManuallyThenOpensThePauseMenu) {
@@ -56,8 +57,9 @@ TEST(MenuFramework, TheCancelKeyClosesManuallyThenOpensThePauseMenu) {
   f.Receive(TextDialog("quest"));
   f.ui().CancelKey();
   EXPECT_EQ(f.ui().currentMenu.Get(), nullptr);
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{
-                              Wire(SvPacket::MenuClosed).Str("quest").Bool(true).b}));
+  EXPECT_EQ(
+      f.TakeSent(),
+      (std::vector<std::vector<uint8_t>>{Wire(SvPacket::MenuClosed).Str("quest").Bool(true).b}));
   f.ui().CancelKey();
   EXPECT_NE(f.Current<PauseMenu>(), nullptr);
 }
@@ -68,8 +70,8 @@ TEST(MenuFramework, WhichIdentifiersTheServerMayCloseAMenuWith) {
     const char* id;
     bool closes;
   } cases[] = {
-      {"main", "", true},         {"main", "other", true},      {"dialog", "", true},
-      {"dialog", "quest", true},  {"dialog", "other", false},   {"chat", "", false},
+      {"main", "", true},        {"main", "other", true},    {"dialog", "", true},
+      {"dialog", "quest", true}, {"dialog", "other", false}, {"chat", "", false},
       {"chat", "quest", false},
   };
   for (const Case& c : cases) {
@@ -132,12 +134,9 @@ TEST(ServerDialogs, AnOptionActionNamesTargetDialogEntryAndActionAndKeepsTheDial
   auto* sell = static_cast<ui::Button*>(actionsMenu->containerT->children()[1].get());
   EXPECT_EQ(sell->text, "Sell");
   sell->Click();
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{Wire(SvPacket::OptionAction)
-                                                                 .Int(7)
-                                                                 .Str("shop")
-                                                                 .Str("b")
-                                                                 .Str("sell")
-                                                                 .b}));
+  EXPECT_EQ(f.TakeSent(),
+            (std::vector<std::vector<uint8_t>>{
+                Wire(SvPacket::OptionAction).Int(7).Str("shop").Str("b").Str("sell").b}));
   EXPECT_EQ(f.ui().currentActionMenu.Get(), nullptr);
   EXPECT_EQ(f.Current<OptionMenu>(), dialog);
 }
@@ -297,8 +296,8 @@ TEST(ActionMenus, ASelfActionSendsItsEventName) {
   auto* wave = static_cast<ui::Button*>(menu->containerT->children()[0].get());
   EXPECT_EQ(wave->text, "Wave");
   wave->Click();
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{
-                              Wire(SvPacket::SelfAction).Str("WaveHello").b}));
+  EXPECT_EQ(f.TakeSent(),
+            (std::vector<std::vector<uint8_t>>{Wire(SvPacket::SelfAction).Str("WaveHello").b}));
 }
 
 }  // namespace

@@ -57,10 +57,9 @@ TEST(ServerBrowser, FavouritesFirstThenByPingAndALaterEqualPingFirst) {
                {"127.0.0.2", {20, 1}},
                {"127.0.0.3", {20, 5}},
                {"127.0.0.4", {80, 2}}};
-  f.menu->HandleList(test::FakeServerList::ListOf({test::Server("fifty", "127.0.0.1", 5557),
-                                                   test::Server("early", "127.0.0.2", 5557),
-                                                   test::Server("late", "127.0.0.3", 5557),
-                                                   test::Server("fav", "127.0.0.4", 5557)}));
+  f.menu->HandleList(test::FakeServerList::ListOf(
+      {test::Server("fifty", "127.0.0.1", 5557), test::Server("early", "127.0.0.2", 5557),
+       test::Server("late", "127.0.0.3", 5557), test::Server("fav", "127.0.0.4", 5557)}));
   f.Frames(8);
   EXPECT_EQ(f.Names(), (std::vector<std::string>{"fav", "late", "early", "fifty"}));
   ClServerButton* fav = f.menu->Buttons()[0];
