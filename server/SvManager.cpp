@@ -31,7 +31,7 @@ void WriteFirstStartFiles() {
   const std::pair<const std::string*, const char*> defaults[] = {
       {&Paths::npcFile, "# Names of computer-controlled characters, one per line.\n"},
       {&Paths::skinsFile,
-       "# Player templates that computer-controlled characters wear, one per line.\n"},
+       "# Player templates that computer-controlled characters wear, one per line.\nCitizen\n"},
       {&Paths::announcementsFile, "# Messages sent to every player now and then, one per line.\n"},
       {&Paths::videosFile, "[]\n"},
       {&Paths::serverInfoFile, ""},

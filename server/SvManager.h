@@ -26,6 +26,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "foundation/MasterPacket.h"
 #include "foundation/PlayerRecord.h"
 #include "foundation/messages/ToClient.h"
+#include "server/BuyerType.h"
 #include "server/Driver.h"
 #include "server/ServerFiles.h"
 #include "server/ServerServices.h"
@@ -315,7 +317,13 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // destroyed, so no entry outlives its player.
   std::unordered_map<std::uint32_t, ShPlayer*> connectedPlayers;
   std::unordered_map<engine::PeerId, ConnectionData> connections;
+  // The join log: the newest joins, oldest first.
   std::deque<PlayerRecord> playerRecords;
+  // Accounts whose stored record could not be read: a save under such a
+  // name would replace what may still be recovered, so none is stored.
+  std::set<std::string> unreadableAccounts;
+  // What computer-controlled characters buy, one picked by each.
+  std::array<BuyerType, 4> buyerTypes = BuiltInBuyerTypes();
   int playerCount = 0;
   std::deque<int> freeIDs;
   std::map<int, engine::Handle<ShApartment>> apartments;
