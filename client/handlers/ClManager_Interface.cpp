@@ -15,13 +15,13 @@ namespace qw {
 
 namespace {
 
-template <class Args>
-void FillHead(Args& args, const msg::cl::DialogHead& head) {
-  args.xMin = head.xMin;
-  args.yMin = head.yMin;
-  args.xMax = head.xMax;
-  args.yMax = head.yMax;
-  args.menuID = head.menuID.str();
+template <class Args, class M>
+void FillHead(Args& args, const M& m) {
+  args.xMin = m.xMin;
+  args.yMin = m.yMin;
+  args.xMax = m.xMax;
+  args.yMax = m.yMax;
+  args.menuID = m.menuID.str();
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void FillHead(Args& args, const msg::cl::DialogHead& head) {
 void ClManager::GameMessageHandler() {
   msg::cl::GameMessage m;
   msg::Read(Buffers::reader, m);
-  ShowGameMessage(m.message.str());
+  ShowGameMessage(m.text.str());
 }
 
 void ClManager::GlobalChatMessage() {
@@ -70,7 +70,7 @@ void ClManager::TextMenuHandler() {
   msg::cl::TextMenu m;
   msg::Read(Buffers::reader, m);
   TextMenuArgs a;
-  FillHead(a, m.head);
+  FillHead(a, m);
   a.title = m.title.str();
   a.text = m.text.str();
   if (ui) ui->ShowTextMenu(a);
@@ -80,7 +80,7 @@ void ClManager::OptionMenuHandler() {
   msg::cl::OptionMenu m;
   msg::Read(Buffers::reader, m);
   OptionMenuArgs a;
-  FillHead(a, m.head);
+  FillHead(a, m);
   a.title = m.title.str();
   a.targetID = m.targetID;
   a.options = m.options.str();
@@ -92,7 +92,7 @@ void ClManager::InputMenuHandler() {
   msg::cl::InputMenu m;
   msg::Read(Buffers::reader, m);
   InputMenuArgs a;
-  FillHead(a, m.head);
+  FillHead(a, m);
   a.title = m.title.str();
   a.targetID = m.targetID;
   a.contentType = m.contentType;

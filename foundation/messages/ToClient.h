@@ -428,15 +428,6 @@ struct CustomEnvironment {
 
 // ---- messages, chat and server-opened dialogs -------------------------------
 
-struct GameMessage {
-  static constexpr ClPacket kId = ClPacket::GameMessage;
-  Text message;
-  template <class V>
-  void Fields(V& v) {
-    v(message);
-  }
-};
-
 // A chat line (global or local) of the player with the speaker's ID.
 struct ChatMessage {
   std::int32_t speakerID = 0;
@@ -451,74 +442,6 @@ struct GlobalChatMessage : ChatMessage {
 };
 struct LocalChatMessage : ChatMessage {
   static constexpr ClPacket kId = ClPacket::LocalChatMessage;
-};
-
-// The anchor rectangle (fractions of the screen) and the identifier of a
-// server-opened dialog.
-struct DialogHead {
-  float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-  Text menuID;
-  template <class V>
-  void Fields(V& v) {
-    v(xMin, yMin, xMax, yMax, menuID);
-  }
-};
-
-struct TextMenu {
-  static constexpr ClPacket kId = ClPacket::TextMenu;
-  DialogHead head;
-  Text title, text;
-  template <class V>
-  void Fields(V& v) {
-    head.Fields(v);
-    v(title, text);
-  }
-};
-
-// Entries and actions are JSON arrays of {"label", "ID"}.
-struct OptionMenu {
-  static constexpr ClPacket kId = ClPacket::OptionMenu;
-  DialogHead head;
-  Text title;
-  std::int32_t targetID = 0;
-  Text options, actions;
-  template <class V>
-  void Fields(V& v) {
-    head.Fields(v);
-    v(title, targetID, options, actions);
-  }
-};
-
-struct InputMenu {
-  static constexpr ClPacket kId = ClPacket::InputMenu;
-  DialogHead head;
-  Text title;
-  std::int32_t targetID = 0;
-  std::int32_t contentType = 0;
-  std::int32_t characterLimit = 0;
-  template <class V>
-  void Fields(V& v) {
-    head.Fields(v);
-    v(title, targetID, contentType, characterLimit);
-  }
-};
-
-struct ShowTextPanel {
-  static constexpr ClPacket kId = ClPacket::ShowTextPanel;
-  Text menuID, text, options;
-  template <class V>
-  void Fields(V& v) {
-    v(menuID, text, options);
-  }
-};
-
-struct DestroyTextPanel {
-  static constexpr ClPacket kId = ClPacket::DestroyTextPanel;
-  Text menuID;
-  template <class V>
-  void Fields(V& v) {
-    v(menuID);
-  }
 };
 
 struct Counter {
@@ -549,24 +472,6 @@ struct DestroyTimer {
   static constexpr ClPacket kId = ClPacket::DestroyTimer;
   template <class V>
   void Fields(V&) {}
-};
-
-struct DestroyMenu {
-  static constexpr ClPacket kId = ClPacket::DestroyMenu;
-  Text menuID;
-  template <class V>
-  void Fields(V& v) {
-    v(menuID);
-  }
-};
-
-struct OpenURL {
-  static constexpr ClPacket kId = ClPacket::OpenURL;
-  Text url, title;
-  template <class V>
-  void Fields(V& v) {
-    v(url, title);
-  }
 };
 
 }  // namespace qw::msg::cl

@@ -74,67 +74,6 @@ struct Loaded {
 
 // ---- menus, dialogs and chat -----------------------------------------------
 
-// A server-opened dialog with an identifier closed; manual when the player
-// closed it.
-struct MenuClosed {
-  static constexpr SvPacket kId = SvPacket::MenuClosed;
-  Text menuID;
-  bool manual = false;
-  template <class V>
-  void Fields(V& v) {
-    v(menuID, manual);
-  }
-};
-
-struct OptionAction {
-  static constexpr SvPacket kId = SvPacket::OptionAction;
-  std::int32_t targetID = 0;
-  Text menuID, optionID, actionID;
-  template <class V>
-  void Fields(V& v) {
-    v(targetID, menuID, optionID, actionID);
-  }
-};
-
-struct TextPanelButton {
-  static constexpr SvPacket kId = SvPacket::TextPanelButton;
-  Text menuID, optionID;
-  template <class V>
-  void Fields(V& v) {
-    v(menuID, optionID);
-  }
-};
-
-// For a password line the text is the decimal text of its hash.
-struct SubmitInput {
-  static constexpr SvPacket kId = SvPacket::SubmitInput;
-  std::int32_t targetID = 0;
-  Text menuID, text;
-  template <class V>
-  void Fields(V& v) {
-    v(targetID, menuID, text);
-  }
-};
-
-// A chat line exactly as typed.
-struct GlobalMessage {
-  static constexpr SvPacket kId = SvPacket::GlobalMessage;
-  Text text;
-  template <class V>
-  void Fields(V& v) {
-    v(text);
-  }
-};
-
-struct LocalMessage {
-  static constexpr SvPacket kId = SvPacket::LocalMessage;
-  Text text;
-  template <class V>
-  void Fields(V& v) {
-    v(text);
-  }
-};
-
 // A self action the server registered, by its event name.
 struct SelfAction {
   static constexpr SvPacket kId = SvPacket::SelfAction;
@@ -147,12 +86,6 @@ struct SelfAction {
 
 struct KillSelf {
   static constexpr SvPacket kId = SvPacket::KillSelf;
-  template <class V>
-  void Fields(V&) {}
-};
-
-struct RequestServerInfo {
-  static constexpr SvPacket kId = SvPacket::RequestServerInfo;
   template <class V>
   void Fields(V&) {}
 };

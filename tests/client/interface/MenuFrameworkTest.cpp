@@ -24,7 +24,9 @@ struct Wire : test::ByteBuilder<Wire> {
 
 msg::cl::TextMenu TextDialog(const char* id) {
   msg::cl::TextMenu m;
-  m.head = {0.25f, 0.25f, 0.75f, 0.75f, id};
+  m.xMin = m.yMin = 0.25f;
+  m.xMax = m.yMax = 0.75f;
+  m.menuID = id;
   m.title = "Notice";
   m.text = "&aWelcome";
   return m;
@@ -116,7 +118,8 @@ TEST(ServerDialogs, AnOptionActionNamesTargetDialogEntryAndActionAndKeepsTheDial
   static std::string options = R"([{"label":"&cA","ID":"a"},{"label":"B","ID":"b"}])";
   static std::string actions = R"([{"label":"Buy","ID":"buy"},{"label":"Sell","ID":"sell"}])";
   msg::cl::OptionMenu m;
-  m.head = {0, 0, 1, 1, "shop"};
+  m.xMax = m.yMax = 1;
+  m.menuID = "shop";
   m.title = "Shop";
   m.targetID = 7;
   m.options = options;
@@ -146,7 +149,8 @@ TEST(ServerDialogs, AnOptionListThatDoesNotReadShowsNoEntries) {
   f.StartInterface();
   static std::string bad = "{not json", actions = "[]";
   msg::cl::OptionMenu m;
-  m.head = {0, 0, 1, 1, "x"};
+  m.xMax = m.yMax = 1;
+  m.menuID = "x";
   m.options = bad;
   m.actions = actions;
   f.Receive(m);
@@ -168,7 +172,8 @@ TEST(ServerDialogs, AnInputLineSendsItsTextAndAPasswordOnlyItsHash) {
     f.StartInterface();
     f.Connect();
     msg::cl::InputMenu m;
-    m.head = {0, 0, 1, 1, "ask"};
+    m.xMax = m.yMax = 1;
+    m.menuID = "ask";
     m.title = "Say";
     m.targetID = 3;
     m.contentType = c.contentType;

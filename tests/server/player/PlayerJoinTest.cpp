@@ -249,8 +249,8 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
   ada->Send(Out(SvPacket::OptionAction).Int(7).Text("pick").Text("b").Text("take").Bytes());
   ada->Send(Out(SvPacket::GlobalMessage).Text("hello &cthere").Bytes());
   ASSERT_TRUE(ada->Until([&] { return ada->Said("said hello &cthere"); }));
-  EXPECT_EQ(ada->GameMessages(), (std::vector<std::string>{"chose pick b take 7",
-                                                           "said hello &cthere"}));
+  EXPECT_EQ(ada->GameMessages(),
+            (std::vector<std::string>{"chose pick b take 7", "said hello &cthere"}));
   EXPECT_TRUE(server.WaitForOutput("[SVR] ada answered an option menu it was not shown (pick)"));
 
   // Another player arrives near ada: ada learns of it and sees it come into view.
@@ -302,7 +302,8 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
   again->Send(Out(SvPacket::GlobalMessage).Text("status").Bytes());
   ASSERT_TRUE(again->Until([&] { return again->Said("balance 250 note kept"); }))
       << server.Output();
-  EXPECT_NE(server.Output().find("[SVR] ada connected"), server.Output().rfind("[SVR] ada connected"));
+  EXPECT_NE(server.Output().find("[SVR] ada connected"),
+            server.Output().rfind("[SVR] ada connected"));
 
   // A message whose operation is not built yet is logged once, not failed.
   for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::Jump).Bytes());

@@ -192,8 +192,8 @@ TEST_F(SvPlayerTest, TheRecordOfAPlayerHasItsNineValues) {
   EXPECT_EQ(r.ReadInt32(), Util::GetPrefabIndex("Citizen"));
   EXPECT_EQ(r.ReadInt32(), player->ID);
   EXPECT_EQ(r.ReadString(), "{}");
-  EXPECT_TRUE(r.ReadBoolean());   // human
-  EXPECT_TRUE(r.ReadBoolean());   // the receiver's own player
+  EXPECT_TRUE(r.ReadBoolean());  // human
+  EXPECT_TRUE(r.ReadBoolean());  // the receiver's own player
   EXPECT_EQ(r.ReadString(), "ada");
   EXPECT_EQ(r.ReadString(), "&bAda");
   EXPECT_EQ(r.ReadByte(), 0);
@@ -258,8 +258,8 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
     SvPacket id;
     PermEnum permission;
   } perms[] = {{SvPacket::TimeScale, PermEnum::TimeScale}, {SvPacket::Kick, PermEnum::Kick},
-               {SvPacket::SaveAll, PermEnum::Save},         {SvPacket::PingAll, PermEnum::PingAll},
-               {SvPacket::StartVote, PermEnum::VoteStart},  {SvPacket::GodMode, PermEnum::GodMode}};
+               {SvPacket::SaveAll, PermEnum::Save},        {SvPacket::PingAll, PermEnum::PingAll},
+               {SvPacket::StartVote, PermEnum::VoteStart}, {SvPacket::GodMode, PermEnum::GodMode}};
   for (const Perm& p : perms)
     EXPECT_EQ(kClientMessages[static_cast<std::size_t>(p.id)].permission, p.permission)
         << ToString(p.id);
