@@ -1,6 +1,7 @@
 #include "client/interface/Menu.h"
 
 #include "client/ClManager.h"
+#include "client/interface/ActionMenu.h"
 #include "client/interface/InterfaceManager.h"
 #include "engine/core/Scene.h"
 #include "engine/time/Routine.h"
@@ -143,6 +144,24 @@ void ClButton::OnDestroy() {
   if (buttonTransform) buttonTransform->Destroy();
   buttonTransform = nullptr;
   button = nullptr;
+}
+
+void ClTempButton::Initialize(std::shared_ptr<ButtonInfo> info) {
+  ClButton::Initialize(std::move(info));
+  ShowActionMenu();
+  if (ui) actionMenu = ui->currentActionMenu;
+}
+
+void ClTempButton::Update() {
+  if (!ui || !ui->currentActionMenu || ui->currentActionMenu.Get() != actionMenu.Get())
+    DestroySelf();
+}
+
+void ClTempButton::DestroySelf() {
+  if (buttonTransform) buttonTransform->Destroy();
+  buttonTransform = nullptr;
+  button = nullptr;
+  gameObject()->scene()->Destroy(gameObject());
 }
 
 void ListMenu::Initialize() {

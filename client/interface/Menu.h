@@ -100,6 +100,20 @@ class ClButton : public ClActionable {
   void OnDestroy() override;
 };
 
+class ActionMenu;
+
+// A list button that is only its action menu: it opens the menu at once
+// and goes when that menu has gone (the minigames' option buttons).
+class ClTempButton : public ClButton {
+ public:
+  engine::Handle<ActionMenu> actionMenu;
+  void Initialize(std::shared_ptr<ButtonInfo> info) override;
+  void DestroySelf();
+
+ protected:
+  void Update() override;
+};
+
 class ListMenu : public Menu {
  public:
   ui::Element* contentPanel = nullptr;

@@ -307,3 +307,80 @@ TEST(ActionMenus, ASelfActionSendsItsEventName) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+// A list menu with a square grid and a bottom scroll view, and temporary
+// buttons, as a template of the test's own.
+struct GridMenu : ListMenu {
+  ui::Element* grid = nullptr;
+  int fills = 0;
+  void BuildTemplate() override {
+    grid = root->Add<ui::Element>("Grid");
+    grid->SetStretch();
+    grid->anchorMax = {0.5f, 1};
+    grid->layout.kind = ui::LayoutGroup::Kind::Grid;
+    grid->layout.constraintCount = 4;
+    grid->layout.spacing = 10;
+    gridLayoutGroups.push_back(grid);
+    auto* scroll = root->Add<ui::ScrollView>("Scroll");
+    scroll->SetFixed(0, 0, 100, 100);
+    bottomScrollRect = scroll;
+    contentPanel = scroll;
+  }
+  void Initialize() { ListMenu::Initialize(); }
+  void FillButtons() override {
+    ++fills;
+    ListMenu::FillButtons();
+  }
+  ClButton* MakeButton(engine::GameObject& o) override { return o.AddComponent<ClTempButton>(); }
+};
+
+TEST(MenuFramework, GridCellsFollowTheScreenAndTheListScrollsToItsEnd) {
+  test::InterfaceFixture f;
+  f.StartInterface();
+  f.ui().templates().Register<GridMenu>("gridMenu");
+  auto* menu = f.ui().ShowMenu<GridMenu>("gridMenu");
+  ASSERT_NE(menu, nullptr);
+  f.Frames(3);
+  // Half of 640 px in 4 columns, less the spacing.
+  EXPECT_FLOAT_EQ(menu->grid->layout.cellSize.x, 640 / 2 / 4 - 10);
+  EXPECT_EQ(menu->width, 640);
+  EXPECT_FLOAT_EQ(menu->bottomScrollRect->verticalNormalizedPosition(), 0);
+  menu->bottomScrollRect->SetVerticalNormalizedPosition(1);
+  menu->Refill();
+  EXPECT_EQ(menu->fills, 2);
+  f.Frames(3);
+  EXPECT_FLOAT_EQ(menu->bottomScrollRect->verticalNormalizedPosition(), 0);
+  EXPECT_EQ(menu->width, 640);
+}
+
+TEST(MenuFramework, RefreshingAnotherKindOfListLeavesTheMenuAlone) {
+  test::InterfaceFixture f;
+  f.StartInterface();
+  f.ui().templates().Register<GridMenu>("gridMenu");
+  auto* menu = f.ui().ShowMenu<GridMenu>("gridMenu");
+  f.ui().RefreshListMenu<OptionMenu>();
+  EXPECT_EQ(menu->fills, 1);
+  f.ui().RefreshListMenu<GridMenu>();
+  EXPECT_EQ(menu->fills, 2);
+}
+
+TEST(MenuFramework, ATemporaryButtonGoesWithItsActionMenu) {
+  test::InterfaceFixture f;
+  f.StartInterface();
+  f.ui().templates().Register<GridMenu>("gridMenu");
+  auto* menu = f.ui().ShowMenu<GridMenu>("gridMenu");
+  auto info = std::make_shared<ButtonInfo>();
+  info->parent = menu->contentPanel;
+  auto* temp = static_cast<ClTempButton*>(menu->CreateButton(info));
+  // Its actions are none: the empty action menu goes on the first frame,
+  // and the button after it.
+  EXPECT_TRUE(temp->actionMenu);
+  f.Frames(3);
+  EXPECT_FALSE(menu->buttonList[0]);
+}
+
+}  // namespace
+}  // namespace qw
