@@ -1,5 +1,6 @@
 #include "client/ClientScene.h"
 
+#include "client/ClPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "entities/core/EntityClasses.h"
@@ -7,6 +8,7 @@
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
+#include "world/TemplateClasses.h"
 
 namespace qw {
 
@@ -14,6 +16,7 @@ void RegisterClientClasses() {
   // A class registered already stays as it is.
   RegisterEntityClasses();
   RegisterMapObjectClasses();
+  TemplateClasses::Instance().Register<ClPlayer>(kClPlayerClass, "Quenwick.Entities.ClMovable");
 }
 
 ClManager* BuildClientScene(engine::Scene& scene, engine::FrameLoop* loop) {

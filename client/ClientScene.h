@@ -11,6 +11,9 @@
 
 namespace qw {
 
+// The client half of players, registered by RegisterClientClasses.
+inline constexpr const char* kClPlayerClass = "Quenwick.Entities.ClPlayer";
+
 // Registers the template classes a client needs (those not registered yet).
 void RegisterClientClasses();
 

@@ -187,7 +187,18 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
 }
 
 void SvManager::SaveAll() {
-  if (database) Raise(GameSourceEvent::ManagerSave);
+  if (!database) return;
+  Raise(GameSourceEvent::ManagerSave);
+  // The players too: a stop would otherwise lose what changed since their
+  // last save.
+  parts_->SaveAllPlayers();
+}
+
+engine::Routine SvManager::SavePlayers() {
+  while (true) {
+    co_await engine::WaitRealtime{playerSaveInterval};
+    if (database) parts_->SaveAllPlayers();
+  }
 }
 
 void SvManager::ForceQuit(const std::string& message) {

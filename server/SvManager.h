@@ -81,8 +81,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // The second half of start-up, once the map is placed.
   void PostProcess();
 
-  // Raises ManagerSave when the database is open.
+  // Raises ManagerSave, then saves every player, when the database is open.
   void SaveAll();
+  // Every playerSaveInterval real seconds, every player is saved.
+  engine::Routine SavePlayers();
+  float playerSaveInterval = 300;
   // The master link (not in single player): fetches the master's address,
   // then MasterLoop runs one connection attempt and the link until it ends;
   // every failure waits masterRetryWait real seconds and starts over.

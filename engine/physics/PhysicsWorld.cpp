@@ -449,6 +449,9 @@ struct PhysicsWorldImpl {
       velocity = b->body->getLinearVelocity();
       angular = b->body->getAngularVelocity();
       for (JointSlot* j : b->joints) UnbuildJoint(j, b);
+      // They are pending now and join the rebuilt body again; a joint
+      // removed meanwhile must not be left in the list.
+      b->joints.clear();
       world.removeRigidBody(b->body.get());
       ForgetPairs(b->body.get());
       b->body.reset();

@@ -292,7 +292,11 @@ void ShPlayer::Spawn(engine::Vector3 position, engine::Quaternion rotation,
   switching = false;
   armSway = false;
   const bool wasDead = IsDead();
+  // A dead or inactive body spawns again from inside its restore; only the
+  // outermost spawn goes on, so the routines start once.
+  ++spawnDepth_;
   ShMovable::Spawn(position, rotation, place);
+  if (--spawnDepth_ > 0) return;
   if (wasDead) {
     ClearCrimes();
     ClearInjuries();

@@ -266,7 +266,9 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
   void Move() override;
   void MoveControlled() override;
   void UpdateGrounded() override;
+  // The contact handler; a first contact counts like a lasting one.
   void OnCollisionStay(const engine::Collision& collision) override;
+  void OnCollisionEnter(const engine::Collision& collision) override { OnCollisionStay(collision); }
 
   // ---- body, stances and movement (ShPlayer_Body.cpp) ----
   // The stance table for a character type from the view's start offset S
@@ -331,6 +333,7 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
  private:
   void FindTemplateParts();
   void AnchorToGround();
+  int spawnDepth_ = 0;
 };
 
 }  // namespace qw

@@ -33,6 +33,12 @@ constexpr float kViewFollowRate = 10;
 constexpr float kGroundContactShare = 0.8f;  // × capsule radius × vertical scale
 constexpr float kJumpVelocityShare = 0.25f;
 
+constexpr float kSameAngle = 0.01f;  // degrees
+
+void SetIfChanged(engine::Transform& t, engine::Quaternion rotation) {
+  if (engine::Quaternion::Angle(t.rotation(), rotation) > kSameAngle) t.SetRotation(rotation);
+}
+
 engine::Vector3 Flatten(engine::Vector3 v, engine::Vector3 normal) {
   return v - normal * engine::Vector3::Dot(v, normal);
 }
@@ -201,38 +207,51 @@ void ShPlayer::Jump() {
 void ShPlayer::SetBody() {
   engine::Transform* body = MainT();
   engine::Transform* view = ViewT();
+  const engine::Quaternion viewWorld = view->rotation();
+  engine::Quaternion bodyRotation;
   if (curMount.Get() && curMountT) {
     body->SetPosition(curMountT->position());
     if (stance.fixedForward) {
-      body->SetRotation(curMountT->rotation());
+      SetIfChanged(*body, curMountT->rotation());
       if (rotationT) {
         const engine::Vector3 right = body->right();
         const engine::Vector3 up = view->up() - right * engine::Vector3::Dot(view->up(), right);
-        view->SetRotation(Util::SafeLookRotation(view->forward(), up));
+        const engine::Quaternion rebuilt = Util::SafeLookRotation(view->forward(), up);
+        if (engine::Quaternion::Angle(rebuilt, viewWorld) > kSameAngle) view->SetRotation(rebuilt);
       }
       return;
     }
     const engine::Vector3 seatUp = curMountT->up();
-    body->SetRotation(Util::SafeLookRotation(Flatten(view->forward(), seatUp), seatUp));
+    bodyRotation =
+        Util::SafeLookRotation(Flatten(viewWorld * engine::Vector3::Forward(), seatUp), seatUp);
+    SetIfChanged(*body, bodyRotation);
   } else {
+    engine::Quaternion look = viewWorld;
     if (OutsideController() && rotationT) {
       const float t = static_cast<float>(engine::Time::Get().deltaTime()) * kViewFollowRate;
-      view->SetRotation(engine::Quaternion::Slerp(view->rotation(), controller->GetRotation(),
-                                                  std::min(t, 1.0f)));
+      look = engine::Quaternion::Slerp(viewWorld, controller->GetRotation(), std::min(t, 1.0f));
     }
-    const engine::Vector3 f = view->forward();
-    const engine::Quaternion look = Util::SafeLookRotation({f.x, 0, f.z});
-    const engine::Quaternion viewWorld = view->rotation();
+    const engine::Vector3 f = look * engine::Vector3::Forward();
+    bodyRotation = Util::SafeLookRotation({f.x, 0, f.z});
     if (ShManager::isServer || !positionRB)
-      body->SetRotation(look);
-    else
-      positionRB->MoveRotation(look);
-    if (rotationT) view->SetRotation(viewWorld);
+      SetIfChanged(*body, bodyRotation);
+    else if (engine::Quaternion::Angle(body->rotation(), bodyRotation) > kSameAngle)
+      positionRB->MoveRotation(bodyRotation);
+    if (!rotationT) return;
+    // Only the pitch stays local; the yaw is the body's. The view holds the
+    // head collider, so it is written only when it changes (a moved
+    // collider rebuilds the body).
+    const engine::Vector3 e = (engine::Quaternion::Inverse(bodyRotation) * look).EulerAngles();
+    const engine::Quaternion local = engine::Quaternion::Euler(e.x, 0, 0);
+    if (engine::Quaternion::Angle(view->localRotation(), local) > kSameAngle)
+      view->SetLocalRotation(local);
+    return;
   }
   if (rotationT) {
-    // Only the pitch stays local; the yaw is the body's.
-    const engine::Vector3 e = view->localRotation().EulerAngles();
-    view->SetLocalRotation(engine::Quaternion::Euler(e.x, 0, 0));
+    const engine::Vector3 e = (engine::Quaternion::Inverse(bodyRotation) * viewWorld).EulerAngles();
+    const engine::Quaternion local = engine::Quaternion::Euler(e.x, 0, 0);
+    if (engine::Quaternion::Angle(view->localRotation(), local) > kSameAngle)
+      view->SetLocalRotation(local);
   }
 }
 

@@ -168,6 +168,19 @@ void PlayerParts::DestroyPlayer(ShPlayer& player) {
   if (!player.destroyed()) player.Destroy();
 }
 
+void PlayerParts::SaveAllPlayers() {
+  std::vector<SvPlayer*> humans;
+  for (ShPlayer* p : EntityCollections::Humans())
+    if (auto* sv = dynamic_cast<SvPlayer*>(p->svEntity)) humans.push_back(sv);
+  for (SvPlayer* sv : humans) {
+    try {
+      sv->Save();
+    } catch (const std::exception& e) {
+      Log::Error("[SVR] Error on Save: {}", e.what());
+    }
+  }
+}
+
 void PlayerParts::ChatSendToAll(const std::string& message) {
   for (ShPlayer* p : EntityCollections::Humans())
     if (auto* sv = dynamic_cast<SvPlayer*>(p->svEntity)) sv->SendGameMessage(message);

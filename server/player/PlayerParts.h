@@ -33,6 +33,8 @@ class PlayerParts : public ServerParts {
   // Kick votes come with the votes.
   bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string& message) override;
+  // A failure of one save is logged; the others go on.
+  void SaveAllPlayers() override;
 
   // A message whose handler comes later, logged once per id.
   void Unhandled(SvPacket id);

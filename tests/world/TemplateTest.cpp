@@ -231,7 +231,8 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Crate",
                                   "Turret",
                                   "TurretShell",
-                                  "Trigger"};
+                                  "Trigger",
+                                  "Citizen"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

@@ -4,6 +4,7 @@
 // the join log, and the table of client messages pinned against the ids.
 #include <gtest/gtest.h>
 
+#include "engine/db/SqliteDatabase.h"
 #include "engine/log/Log.h"
 #include "foundation/Buffers.h"
 #include "foundation/messages/ToClientPlayer.h"
@@ -15,6 +16,7 @@
 #include "tests/support/FakeProcess.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
+#include "tests/support/TempDir.h"
 
 namespace qw {
 namespace {
@@ -234,6 +236,97 @@ TEST(SvPlayerJoinLog, TheHundredAndFirstJoinDropsTheOldest) {
   scene.DestroyImmediate(o);
   scene.DestroyImmediate(manager->gameObject());
   engine::Scenes::SetActive(nullptr);
+}
+
+// A server manager with a real database file and no world: what a save
+// and a restore reach.
+struct SaveFaults : ::testing::Test {
+  test::TempDir dir{"qwsave"};
+  std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
+  engine::Scene scene{"Game", 0};
+  engine::FrameLoop loop{&scene};
+  StandInWorld world;
+  StandInParts parts;
+  test::FakeProcess process;
+  SvManager* manager = nullptr;
+  std::string file;
+
+  void SetUp() override {
+    engine::Time::Get().UseClock(clock);
+    engine::Scenes::SetActive(&scene);
+    loop.Tick();
+    manager = scene.CreateObject("SvManager")
+                  ->AddComponent<SvManager>(ServerServices{&world, &parts, &process});
+    file = (dir.path / "users.db").string();
+    manager->database = std::make_unique<Driver>(manager, file, "");
+    ASSERT_TRUE(manager->database->Ready());
+  }
+  void TearDown() override {
+    manager->database->Dispose();
+    scene.DestroyImmediate(manager->gameObject());
+    engine::Scenes::SetActive(nullptr);
+    engine::Time::Get().UseClock(std::make_shared<engine::SteadyClock>());
+  }
+  SvPlayer* Player(const std::string& name) {
+    engine::GameObject* o = scene.CreateObject("Citizen");
+    auto* player = o->AddComponent<ShPlayer>();
+    auto* sv = o->AddComponent<SvPlayer>();
+    player->LinkHalves();
+    sv->svManager = manager;
+    sv->player = player;
+    player->username = name;
+    player->isHuman = true;
+    sv->connection = 9;
+    return sv;
+  }
+};
+
+TEST_F(SaveFaults, ALeaveDuringTheRestoresWaitKeepsTheStoredCharacter) {
+  User stored;
+  stored.ID = "ada";
+  stored.Character.BankBalance = 777;
+  stored.SetPassword(1);
+  manager->database->Users->Upsert(stored);
+  User loaded;
+  ASSERT_TRUE(manager->TryGetUserData("ada", loaded));
+  SvPlayer* sv = Player("ada");
+  sv->PlayerData = loaded;
+  manager->StartRoutine(SvPlayer::ApplyPlayerData(*manager, engine::Handle<ShPlayer>(sv->player)));
+  // The connection is gone when the frame's wait ends: nothing more is
+  // restored, and the save of the leave stores nothing.
+  clock->Advance(0.02);
+  loop.Tick();
+  EXPECT_FALSE(sv->restoreComplete);
+  EXPECT_EQ(sv->bankBalance, 0);
+  EXPECT_FALSE(sv->Save());
+  User after;
+  ASSERT_TRUE(manager->TryGetUserData("ada", after));
+  EXPECT_EQ(after.Character.BankBalance, 777);
+  EXPECT_TRUE(after.CheckPassword(1));
+}
+
+TEST_F(SaveFaults, AnUnreadableRecordIsReportedAndNeverSavedOver) {
+  {
+    engine::SqliteDatabase raw(file, {});
+    raw.Prepare("INSERT OR REPLACE INTO \"users\" (key, doc) VALUES (?1, ?2)")
+        .Bind(1, std::string("bob"))
+        .Bind(2, std::string("{broken"))
+        .Run();
+  }
+  engine::LogCapture log;
+  User user;
+  EXPECT_FALSE(manager->TryGetUserData("bob", user));
+  EXPECT_TRUE(log.Contains("[DB] Account bob unreadable"));
+  // A plugin that took it for a new account: the new character's first
+  // save is refused.
+  SvPlayer* sv = Player("bob");
+  sv->RecordPlayer();
+  EXPECT_TRUE(log.Contains("[DB] The stored account bob could not be read; it is not overwritten"));
+  engine::SqliteDatabase raw(file, {});
+  auto& q = raw.Prepare("SELECT doc FROM \"users\" WHERE key = ?1");
+  q.Bind(1, std::string("bob"));
+  ASSERT_TRUE(q.Step());
+  EXPECT_EQ(q.ColumnText(0), "{broken");
 }
 
 TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
