@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "client/ClientApp.h"
+#include "client/interface/InterfaceManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Scene.h"
@@ -82,7 +83,7 @@ int RunServer() {
 }
 
 // The client: a window, the game scene rebuilt after every disconnection,
-// the world and a plain status line.
+// the world and the interface.
 int RunClient() {
   using namespace qw::engine;
   std::string error;
@@ -91,6 +92,7 @@ int RunClient() {
     Log::Error("[CLIENT] Cannot open a window: {0}", error);
     return 1;
   }
+  qw::InstallClientInterface();
   qw::ClientApp app(std::move(window), OpenAudio());
   app.Run(stopRequested);
   return 0;

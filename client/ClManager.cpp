@@ -3,6 +3,7 @@
 // main menu.
 #include "client/ClManager.h"
 
+#include "client/RichText.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -67,6 +68,7 @@ bool ClManager::GetConnectAtStartup(std::string& host, uint16_t& port) {
 
 void ClManager::Awake() {
   if (ShManager* sh = Shared()) sh->clManager = this;
+  if (!StartAsServer() && platform().makeInterface) ui = platform().makeInterface(*this);
   // Every row is callable from the start; ConnectToServer fills it again.
   BuildHandlerTable();
   OnCreated();
@@ -102,6 +104,7 @@ void ClManager::OnCreated() {
         Util::RandomValue() < kFeedbackChance) {
       screen = Screen::FeedbackMenu;
       SetStatus("Feedback");
+      if (ui) ui->ShowFeedbackMenu();
     } else {
       ShowMainMenu();
     }
@@ -163,7 +166,34 @@ void ClManager::CreateSounds() {
 
 void ClManager::ShowMainMenu() {
   screen = Screen::MainMenu;
-  SetStatus("Main menu: start with -connect IP:PORT to join a server");
+  SetStatus(ui ? "Main menu" : "Main menu: start with -connect IP:PORT to join a server");
+  if (ui) ui->ShowMainMenu();
+}
+
+void ClManager::DestroyCurrentMenu(const std::string& menuID) {
+  if (ui) ui->DestroyCurrentMenu(menuID);
+}
+
+void ClManager::AppendChatHistory(std::string line) {
+  chatHistory.push_back(std::move(line));
+  if (chatHistory.size() > kChatHistoryLimit) chatHistory.pop_front();
+}
+
+std::string ClManager::GetChatHistory() const {
+  std::string out;
+  for (const std::string& line : chatHistory) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+void ClManager::ShowChatMessage(const std::string& name, const std::string& text) {
+  std::string line = name + ": " + text;
+  Log::Info("[CLIENT] {0}", line);
+  if (ui) ui->AddChatLine(line);
+  // The history is rich text: the line's own tags stay text.
+  AppendChatHistory(EscapeTags(line));
 }
 
 void ClManager::SetStatus(std::string text) {
@@ -174,6 +204,9 @@ void ClManager::SetStatus(std::string text) {
 void ClManager::ShowGameMessage(const std::string& text) {
   gameMessage = text;
   Log::Info("[CLIENT] {0}", text);
+  std::string rich = ColorCoded(text);
+  if (ui) ui->AddGameMessageLine(rich);
+  AppendChatHistory(std::move(rich));
 }
 
 void ClManager::SetFramerateLimit(int value) {

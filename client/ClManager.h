@@ -15,11 +15,14 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "client/ClientInterface.h"
 #include "client/InputButton.h"
 #include "client/PersistentSettings.h"
 #include "engine/audio/Audio.h"
@@ -39,7 +42,9 @@
 #include "foundation/HandlerTable.h"
 #include "foundation/SvPacket.h"
 #include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToClientPlayer.h"
 #include "foundation/messages/ToServer.h"
+#include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/Wire.h"
 #include "world/ClientCoreService.h"
 #include "world/IncomingFile.h"
@@ -69,6 +74,9 @@ class ClManager : public ClientCoreService, public EntityClientService {
     engine::FrameLoop* frameLoop = nullptr;
     engine::AudioOutput* audio = nullptr;
     double processStartTime = 0;  // engine real time
+    // Makes the client interface for a new manager (the interface layer
+    // installs it); none: the plain status line only.
+    std::function<ClientInterface*(ClManager&)> makeInterface;
   };
   static Platform& platform();
 
@@ -100,6 +108,28 @@ class ClManager : public ClientCoreService, public EntityClientService {
   Screen screen = Screen::None;
   std::string statusLine;
   std::string gameMessage;  // the last game message shown
+
+  // The client interface, when one is installed; it lives on this
+  // manager's object and clears this when it goes.
+  ClientInterface* ui = nullptr;
+  // Every line that reached the game-message box, oldest first.
+  static constexpr size_t kChatHistoryLimit = 100;
+  std::deque<std::string> chatHistory;
+  void AppendChatHistory(std::string line);
+  // The lines, oldest first, each followed by a line break.
+  std::string GetChatHistory() const;
+  // A game message: colour codes parsed (its own tags escaped), shown in the
+  // message box and kept in the history.
+  void ShowGameMessage(const std::string& text);
+  // A chat line: "name: text", shown as it is, and kept in the history.
+  void ShowChatMessage(const std::string& name, const std::string& text);
+  void ShowMainMenu();
+  // Set by the interface's Quit: the program ends after this frame.
+  bool quitRequested = false;
+  // The server's self actions: event name and label, in the order added.
+  std::vector<std::pair<std::string, std::string>> selfActions;
+  // The stored preferences (the platform's, or the process-wide store).
+  engine::Prefs& Prefs() const;
 
   // Join state.
   int httpPort = 0;
@@ -133,7 +163,7 @@ class ClManager : public ClientCoreService, public EntityClientService {
   static constexpr int kVoiceRate = 16000;
   static constexpr int kVoiceApplication = 2048;  // voice over IP
   void ConnectToServer(const std::string& hostName, uint16_t port) override;
-  void DestroyCurrentMenu(const std::string&) override {}
+  void DestroyCurrentMenu(const std::string& menuID) override;
   // EntityClientService. The local player comes with the client's players.
   ShPlayer* LocalPlayer() const override { return nullptr; }
   bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
@@ -170,13 +200,10 @@ class ClManager : public ClientCoreService, public EntityClientService {
   void LoadPreferences();
   void CreateBindings();
   void CreateSounds();
-  void ShowMainMenu();
-  void ShowGameMessage(const std::string& text);
   // The status line, also logged.
   void SetStatus(std::string text);
   ShManager* Shared() const;
   SceneManager* SceneMgr() const;
-  engine::Prefs& Prefs() const;
 
   bool BeginSend(SvPacket packet);
   void EndSend(Channel channel);
@@ -199,6 +226,22 @@ class ClManager : public ClientCoreService, public EntityClientService {
   bool TakeChunk(const msg::Bytes& chunk);
   void ReceivedLevel();
   void ClientMapLoaded();
+  // Messages, chat and server-opened dialogs (handlers/ClManager_Interface.cpp).
+  void GameMessageHandler();
+  void GlobalChatMessage();
+  void RegisterMenuHandler();
+  void RegisterFailHandler();
+  void TextMenuHandler();
+  void OptionMenuHandler();
+  void InputMenuHandler();
+  void ShowTextPanelHandler();
+  void DestroyTextPanelHandler();
+  void CounterHandler();
+  void StopCounterHandler();
+  void ShowTimerHandler();
+  void DestroyTimerHandler();
+  void DestroyMenuHandler();
+  void OpenURLHandler();
   // Replication (handlers/ClManager_Entities.cpp).
   void AddEntityHandler();
   void AddEntityArray();

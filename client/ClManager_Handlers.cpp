@@ -24,6 +24,21 @@ void ClManager::BuildHandlerTable() {
       {ClPacket::LoadingMenu, &ClManager::LoadingMenu},
       {ClPacket::ExecuteCS, &ClManager::ExecuteCSHandler},
       {ClPacket::ExecuteJS, &ClManager::ExecuteJSHandler},
+      {ClPacket::GameMessage, &ClManager::GameMessageHandler},
+      {ClPacket::GlobalChatMessage, &ClManager::GlobalChatMessage},
+      {ClPacket::RegisterMenu, &ClManager::RegisterMenuHandler},
+      {ClPacket::RegisterFail, &ClManager::RegisterFailHandler},
+      {ClPacket::TextMenu, &ClManager::TextMenuHandler},
+      {ClPacket::OptionMenu, &ClManager::OptionMenuHandler},
+      {ClPacket::InputMenu, &ClManager::InputMenuHandler},
+      {ClPacket::ShowTextPanel, &ClManager::ShowTextPanelHandler},
+      {ClPacket::DestroyTextPanel, &ClManager::DestroyTextPanelHandler},
+      {ClPacket::Counter, &ClManager::CounterHandler},
+      {ClPacket::StopCounter, &ClManager::StopCounterHandler},
+      {ClPacket::ShowTimer, &ClManager::ShowTimerHandler},
+      {ClPacket::DestroyTimer, &ClManager::DestroyTimerHandler},
+      {ClPacket::DestroyMenu, &ClManager::DestroyMenuHandler},
+      {ClPacket::OpenURL, &ClManager::OpenURLHandler},
   });
   // RepositionSelf and Force act on the local player, which this client
   // does not have yet: ignored, as the rules say for that case. Every other

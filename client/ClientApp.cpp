@@ -72,7 +72,7 @@ void ClientApp::Rebuild() {
 
 bool ClientApp::Frame() {
   window_->PollEvents(input_);
-  if (input_.quitRequested()) return false;
+  if (input_.quitRequested() || clManager_->quitRequested) return false;
   loop_.Tick();
   if (reload_) {
     reload_ = false;
@@ -92,6 +92,11 @@ void ClientApp::DrawStatus() {
   double now = engine::Time::Get().RealtimeNow();
   gui_->NewFrame(static_cast<float>(now - lastFrame_));
   lastFrame_ = now;
+  if (ClientInterface* ui = clManager_->ui) {
+    ui->Draw(window_->width(), window_->height());
+    gui_->Render();
+    return;
+  }
   ImGui::SetNextWindowPos({8, 8});
   ImGui::SetNextWindowSize({520, 0});
   ImGui::SetNextWindowBgAlpha(0.6f);

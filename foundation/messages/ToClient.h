@@ -426,4 +426,52 @@ struct CustomEnvironment {
   }
 };
 
+// ---- messages, chat and server-opened dialogs -------------------------------
+
+// A chat line (global or local) of the player with the speaker's ID.
+struct ChatMessage {
+  std::int32_t speakerID = 0;
+  Text text;
+  template <class V>
+  void Fields(V& v) {
+    v(speakerID, text);
+  }
+};
+struct GlobalChatMessage : ChatMessage {
+  static constexpr ClPacket kId = ClPacket::GlobalChatMessage;
+};
+struct LocalChatMessage : ChatMessage {
+  static constexpr ClPacket kId = ClPacket::LocalChatMessage;
+};
+
+struct Counter {
+  static constexpr ClPacket kId = ClPacket::Counter;
+  std::int32_t count = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(count);
+  }
+};
+
+struct StopCounter {
+  static constexpr ClPacket kId = ClPacket::StopCounter;
+  template <class V>
+  void Fields(V&) {}
+};
+
+struct ShowTimer {
+  static constexpr ClPacket kId = ClPacket::ShowTimer;
+  float seconds = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(seconds);
+  }
+};
+
+struct DestroyTimer {
+  static constexpr ClPacket kId = ClPacket::DestroyTimer;
+  template <class V>
+  void Fields(V&) {}
+};
+
 }  // namespace qw::msg::cl

@@ -72,4 +72,34 @@ struct Loaded {
   void Fields(V&) {}
 };
 
+// ---- menus, dialogs and chat -----------------------------------------------
+
+// A self action the server registered, by its event name.
+struct SelfAction {
+  static constexpr SvPacket kId = SvPacket::SelfAction;
+  Text eventName;
+  template <class V>
+  void Fields(V& v) {
+    v(eventName);
+  }
+};
+
+struct KillSelf {
+  static constexpr SvPacket kId = SvPacket::KillSelf;
+  template <class V>
+  void Fields(V&) {}
+};
+
+struct Dismount {
+  static constexpr SvPacket kId = SvPacket::Dismount;
+  template <class V>
+  void Fields(V&) {}
+};
+
+struct Deploy {
+  static constexpr SvPacket kId = SvPacket::Deploy;
+  template <class V>
+  void Fields(V&) {}
+};
+
 }  // namespace qw::msg::sv

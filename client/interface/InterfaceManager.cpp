@@ -1,0 +1,360 @@
+#include "client/interface/InterfaceManager.h"
+
+#include <algorithm>
+
+#include "client/ClManager.h"
+#include "client/interface/ActionMenu.h"
+#include "client/interface/ChatMenu.h"
+#include "client/interface/Dialogs.h"
+#include "client/interface/FrontMenus.h"
+#include "client/interface/Indicators.h"
+#include "client/interface/RegisterMenu.h"
+#include "client/interface/ServersMenu.h"
+#include "client/interface/TextPanel.h"
+#include "engine/core/Scene.h"
+#include "engine/time/Time.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+namespace {
+
+// The loading window: a progress bar and a cancel control.
+class ClLoadingWindow final : public LoadingWindow {
+ public:
+  ClLoadingWindow(InterfaceManager& ui) : ui_(ui), canvas_(ui.canvas()) {
+    ui.clientCursor = true;
+    root_ = canvas_.root().Add<ui::Element>("LoadingWindow");
+    root_->anchorMin = root_->anchorMax = {0.5f, 0.5f};
+    root_->sizeDelta = {420, 110};
+    root_->background = {0.08f, 0.1f, 0.14f, 0.92f};
+    auto* title = root_->Add<ui::Label>("Title", "Loading");
+    title->SetFixed(16, 10, 388, 24);
+    auto* back = root_->Add<ui::Image>("Track", ui::Color{0.2f, 0.22f, 0.26f, 1});
+    back->SetFixed(16, 40, 388, 18);
+    bar = back->Add<ui::Image>("Bar", ui::Color{0.3f, 0.7f, 0.35f, 1});
+    bar->SetStretch();
+    bar->scale = {0, 1};
+    auto* cancel = root_->Add<ui::Button>("Cancel", "Cancel", [this] { Cancel(); });
+    cancel->SetFixed(304, 68, 100, 30);
+  }
+  ~ClLoadingWindow() override {
+    if (root_) root_->Destroy();
+  }
+  void Refresh(float fraction) override { bar->scale = {std::clamp(fraction, 0.0f, 1.0f), 1}; }
+  void Destroy() override {
+    ui_.clientCursor = false;
+    if (root_) root_->Destroy();
+    root_ = nullptr;
+  }
+  void Cancel() {
+    if (SceneManager* sm = SceneManager::Current()) sm->ReloadGame(0);
+  }
+  ui::Image* bar = nullptr;
+
+ private:
+  InterfaceManager& ui_;
+  ui::Canvas& canvas_;
+  ui::Element* root_ = nullptr;
+};
+
+engine::Routine DestroyAfter(engine::Handle<engine::Component> c, float seconds) {
+  co_await engine::WaitRealtime{seconds};
+  if (engine::Component* o = c.Get()) o->gameObject()->scene()->Destroy(o->gameObject());
+}
+
+// A message line removes itself after its lifetime unless the box's limit
+// took it first (lines are known by their number).
+engine::Routine ExpireLine(ui::Element* box, std::string name, float seconds) {
+  co_await engine::WaitRealtime{seconds};
+  if (ui::Element* line = box->Find(name)) line->Destroy();
+}
+
+}  // namespace
+
+ClientInterface* InterfaceManager::Create(ClManager& clManager) {
+  auto* ui = clManager.gameObject()->AddComponent<InterfaceManager>();
+  ui->clManager_ = &clManager;
+  return ui;
+}
+
+void InstallClientInterface() { ClManager::platform().makeInterface = &InterfaceManager::Create; }
+
+void InterfaceManager::Awake() {
+  canvas_ = std::make_shared<ui::Canvas>();
+  uiObject_ = gameObject()->scene()->CreateObject("Interface");
+  if (SceneManager* sm = SceneManager::Current()) {
+    sm->uiRect = uiObject_.Get();
+    SceneManager::SetInterfaceService(this);
+  }
+  auto box = [this](const char* name, float y) {
+    auto* b = canvas_->root().Add<ui::Element>(name);
+    b->anchorMin = {0, 1};
+    b->anchorMax = {0, 1};
+    b->pivot = {0, 1};
+    b->anchoredPosition = {12, y};
+    b->sizeDelta = {520, 6 * 22};
+    b->layout.kind = ui::LayoutGroup::Kind::Vertical;
+    b->layout.padding = 0;
+    b->layout.spacing = 2;
+    return b;
+  };
+  gameMessageBox = box("GameMessageBox", -12);
+  inventoryMessageBox = box("InventoryMessageBox", -160);
+  inventoryMessageBox->anchorMin = inventoryMessageBox->anchorMax = {1, 1};
+  inventoryMessageBox->pivot = {1, 1};
+  inventoryMessageBox->anchoredPosition = {-12, -12};
+  inventoryMessageBox->sizeDelta = {300, 6 * 22};
+  RegisterTemplates();
+}
+
+void InterfaceManager::RegisterTemplates() {
+  templates_.Register<MainMenu>("mainMenu");
+  templates_.Register<PauseMenu>("pauseMenu");
+  templates_.Register<FeedbackMenu>("feedbackMenu");
+  templates_.Register<OfflineMenu>("offlineMenu");
+  templates_.Register<CreditsMenu>("creditsMenu");
+  templates_.Register<ServersMenu>("serversMenu");
+  templates_.Register<DirectConnectMenu>("directConnectMenu");
+  templates_.Register<RegisterMenu>("registerMenu");
+  templates_.Register<ChatMenu>("chatGlobalMenu");
+  templates_.Register<LocalChatMenu>("chatLocalMenu");
+  templates_.Register<ChatHistoryMenu>("chatHistoryMenu");
+  templates_.Register<TextMenu>("textMenu");
+  templates_.Register<OptionMenu>("optionMenu");
+  templates_.Register<InputMenu>("inputMenu");
+  templates_.Register<OpenURLMenu>("openURLMenu");
+}
+
+void InterfaceManager::OnDestroy() {
+  if (SceneManager::Current()) SceneManager::SetInterfaceService(nullptr);
+  if (clManager_ && clManager_->ui == this) clManager_->ui = nullptr;
+}
+
+engine::GameObject* InterfaceManager::MakeObject(const std::string& name) {
+  engine::GameObject* parent = uiObject_.Get();
+  return gameObject()->scene()->CreateObject(name, parent ? parent->transform() : nullptr);
+}
+
+Menu* InterfaceManager::Instantiate(const std::string& templateName) {
+  // A menu whose template is not built leaves the open one as it is.
+  if (!templates_.Has(templateName)) return nullptr;
+  CloseCurrentMenu(false);
+  DestroyActionMenu();
+  clientCursor = true;
+  engine::GameObject* o = MakeObject(templateName);
+  Menu* menu = templates_.Make(templateName, *o);
+  menu->ui = this;
+  menu->AttachCanvas(canvas_);
+  menu->root = canvas_->root().Add<ui::Element>(templateName);
+  // Menus stay behind the message boxes and panels made before them.
+  menu->root->SetSiblingIndex(0);
+  menu->BuildTemplate();
+  currentMenu = menu;
+  return menu;
+}
+
+void InterfaceManager::CloseCurrentMenu(bool manual) {
+  if (Menu* m = currentMenu.Get()) m->CloseMenu(manual);
+}
+
+void InterfaceManager::DestroyCurrentMenu(const std::string& menuID) {
+  if (Menu* m = currentMenu.Get(); m && m->CanDestroy(menuID)) m->DestroyMenu(false);
+}
+
+void InterfaceManager::CancelKey() {
+  if (currentActionMenu) {
+    DestroyActionMenu();
+  } else if (Menu* m = currentMenu.Get()) {
+    m->CloseMenu(true);
+  } else if (ShManager::gameStarted) {
+    ShowPauseMenu();
+  }
+}
+
+// Openers.
+
+void InterfaceManager::ShowMainMenu() { ShowMenu<MainMenu>("mainMenu"); }
+void InterfaceManager::ShowFeedbackMenu() { ShowMenu<FeedbackMenu>("feedbackMenu"); }
+void InterfaceManager::ShowPauseMenu() { ShowMenu<PauseMenu>("pauseMenu"); }
+void InterfaceManager::ShowRegisterMenu() { ShowMenu<RegisterMenu>("registerMenu"); }
+void InterfaceManager::ShowChatGlobalMenu() { ShowMenu<ChatMenu>("chatGlobalMenu"); }
+void InterfaceManager::ShowChatLocalMenu() { ShowMenu<ChatMenu>("chatLocalMenu"); }
+void InterfaceManager::ShowChatHistoryMenu() {
+  ShowMenu<ChatHistoryMenu>("chatHistoryMenu", clManager_->GetChatHistory());
+}
+void InterfaceManager::ShowTextMenu(const TextMenuArgs& a) { ShowMenu<TextMenu>("textMenu", a); }
+void InterfaceManager::ShowOptionMenu(const OptionMenuArgs& a) {
+  ShowMenu<OptionMenu>("optionMenu", a);
+}
+void InterfaceManager::ShowInputMenu(const InputMenuArgs& a) {
+  ShowMenu<InputMenu>("inputMenu", a);
+}
+void InterfaceManager::ShowOpenURLMenu(const OpenURLMenuArgs& a) {
+  ShowMenu<OpenURLMenu>("openURLMenu", a);
+}
+
+void InterfaceManager::RegisterFail() {
+  if (auto* m = dynamic_cast<RegisterMenu*>(currentMenu.Get())) m->Fail();
+}
+
+// Action menus.
+
+void InterfaceManager::DestroyActionMenu() {
+  if (ActionMenu* a = currentActionMenu.Get()) {
+    if (a->containerT) a->containerT->Destroy();
+    a->containerT = nullptr;
+    gameObject()->scene()->Destroy(a->gameObject());
+  }
+  currentActionMenu.Reset();
+}
+
+ActionMenu* InterfaceManager::ButtonActionMenu(ClActionable* target) {
+  DestroyActionMenu();
+  auto* menu = MakeObject("ButtonActionMenu")->AddComponent<qw::ButtonActionMenu>();
+  menu->BuildTemplate(canvas_->root());
+  menu->InitializeButtonActionMenu(this, target, canvas_->pointer.x, canvas_->pointer.y);
+  currentActionMenu = menu;
+  return menu;
+}
+
+ActionMenu* InterfaceManager::EntityActionMenu() {
+  DestroyActionMenu();
+  auto* menu = MakeObject("EntityActionMenu")->AddComponent<qw::EntityActionMenu>();
+  menu->BuildTemplate(canvas_->root());
+  currentActionMenu = menu;
+  // The highlighted entity comes with the local player's look-at step.
+  menu->InitializeEntityActionMenu(this, nullptr);
+  return menu;
+}
+
+void InterfaceManager::ClearHighlightEntity() {
+  // No entity is highlighted before the local player exists; an open
+  // action menu goes when no menu is open.
+  if (currentActionMenu && !currentMenu) DestroyActionMenu();
+}
+
+// The text panel.
+
+void InterfaceManager::ShowTextPanel(const std::string& menuID, const std::string& text,
+                                     const std::string& options) {
+  if (TextPanel* p = currentPanel.Get()) {
+    if (p->optionsString == options) {
+      p->UpdateText(text);
+      return;
+    }
+    DestroyTextPanel("");
+  }
+  auto* panel = MakeObject("TextPanel")->AddComponent<TextPanel>();
+  panel->Build(canvas_->root());
+  currentPanel = panel;
+  panel->Initialize(this, menuID, text, options);
+}
+
+void InterfaceManager::DestroyTextPanel(const std::string& menuID) {
+  TextPanel* p = currentPanel.Get();
+  if (!p || (!menuID.empty() && menuID != p->menuID)) return;
+  gameObject()->scene()->Destroy(p->gameObject());
+  if (p->root) p->root->Destroy();
+  p->root = nullptr;
+  currentPanel.Reset();
+}
+
+// Indicators.
+
+void InterfaceManager::ShowTimer(float seconds) {
+  DestroyTimer();
+  auto* t = MakeObject("Timer")->AddComponent<TimerDisplay>();
+  t->Build(canvas_->root());
+  timer = t;
+  t->Initialize(seconds);
+}
+
+void InterfaceManager::DestroyTimer() {
+  if (TimerDisplay* t = timer.Get()) gameObject()->scene()->Destroy(t->gameObject());
+  timer.Reset();
+}
+
+void InterfaceManager::StartProgress(float duration) {
+  DestroyProgressBar();
+  auto* p = MakeObject("ProgressBar")->AddComponent<ProgressBar>();
+  p->Build(canvas_->root());
+  progressBar = p;
+  p->Initialize(duration);
+}
+
+void InterfaceManager::DestroyProgressBar() {
+  if (ProgressBar* p = progressBar.Get()) gameObject()->scene()->Destroy(p->gameObject());
+  progressBar.Reset();
+}
+
+void InterfaceManager::Counter(int32_t count) {
+  if (!counter) {
+    auto* c = MakeObject("Counter")->AddComponent<CounterDisplay>();
+    c->Build(canvas_->root());
+    counter = c;
+  }
+  counter->UpdateCounter(count);
+}
+
+void InterfaceManager::StopCounter() {
+  CounterDisplay* c = counter.Get();
+  if (!c) return;
+  c->UpdateCounter(0);
+  StartRoutine(DestroyAfter(engine::Handle<engine::Component>(c), 2));
+  counter.Reset();
+}
+
+// Message boxes.
+
+void InterfaceManager::AddLine(ui::Element* box, std::unique_ptr<ui::Label> line) {
+  line->sizeDelta = {0, 20};
+  line->wrap = false;
+  line->name = "Message " + std::to_string(++lineCount_);
+  StartRoutine(ExpireLine(box, line->name, messageLifetime));
+  box->AddChild(std::move(line));
+  // The box keeps its newest lines.
+  int live = 0;
+  for (auto& c : box->children())
+    if (!c->destroyed()) ++live;
+  for (auto& c : box->children()) {
+    if (live <= messageLimit) break;
+    if (c->destroyed()) continue;
+    c->Destroy();
+    --live;
+  }
+}
+
+void InterfaceManager::AddGameMessageLine(const std::string& richText) {
+  auto line = std::make_unique<ui::Label>("Message");
+  line->SetRichText(richText);
+  AddLine(gameMessageBox, std::move(line));
+}
+
+void InterfaceManager::AddChatLine(const std::string& plainText) {
+  AddLine(gameMessageBox, std::make_unique<ui::Label>("Message", plainText));
+}
+
+void InterfaceManager::ShowInventoryMessage(const std::string& itemName, int amount) {
+  auto line = std::make_unique<ui::Label>("Message", std::to_string(amount) + " " + itemName);
+  line->color = amount <= 0 ? ui::Color{1, 0, 0, 1} : ui::Color{0, 1, 0, 1};
+  AddLine(inventoryMessageBox, std::move(line));
+}
+
+void InterfaceManager::ToggleChat() {
+  const bool shown = !gameMessageBox->active;
+  gameMessageBox->active = shown;
+  inventoryMessageBox->active = shown;
+}
+
+void InterfaceManager::Draw(int width, int height) {
+  canvas_->SetSize(static_cast<float>(width), static_cast<float>(height));
+  canvas_->Draw();
+}
+
+std::unique_ptr<LoadingWindow> InterfaceManager::CreateLoadingWindow(engine::GameObject*) {
+  return std::make_unique<ClLoadingWindow>(*this);
+}
+
+}  // namespace qw

@@ -1,0 +1,160 @@
+// The menu framework: every full-screen menu is a Menu, a component on an
+// object made from a menu template (MenuRegistry) that builds its elements
+// in the interface tree. The interface manager opens menus one at a time
+// with typed arguments (InterfaceManager::ShowMenu); a menu closes by the
+// player (manual), by another menu, by the server or by its own action.
+// ListMenu adds list buttons (ClButton), SizedMenu the server-opened
+// dialog's anchors, identifier and closing report, SpecializedMenu the
+// desktop/touch split of the main and pause menus. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/interface/ui/Canvas.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "entities/core/ClActionable.h"
+
+namespace qw {
+
+class ClManager;
+class InterfaceManager;
+class ShManager;
+
+class Menu : public engine::Component {
+ public:
+  // Set by the registry when the template is made.
+  InterfaceManager* ui = nullptr;
+  // The menu's own rectangle in the interface tree (the template's root).
+  ui::Element* root = nullptr;
+  // The screen size the grid routine last saw; 0 until it first runs.
+  int width = 0, height = 0;
+  // Grid layouts whose cells stay square.
+  std::vector<ui::Element*> gridLayoutGroups;
+  ui::Element* dynamicLayoutGroup = nullptr;
+  ui::TextField* submitInput = nullptr;
+  ui::ScrollView* bottomScrollRect = nullptr;
+
+  // Builds the template's elements under root (the creation hook).
+  virtual void BuildTemplate() {}
+  // Starts the layout routines and the submit hook; a menu's typed
+  // Initialize reads its arguments first, then calls this.
+  virtual void Initialize();
+  virtual bool CanDestroy(const std::string& menuID);
+  virtual void SubmitHandler();
+  virtual void DestroyMenu(bool manual);
+  virtual void CloseMenu(bool manual);
+  // The close control.
+  void CloseMenu() { CloseMenu(true); }
+  // Back: the pause menu while a game runs, else the main menu.
+  void ShowMainMenu();
+  void ScrollBottom();
+  void HandleSubmit();
+
+  ClManager& clManager() const;
+  ShManager* shManager() const;
+  ui::Canvas& canvas() const { return *canvas_; }
+
+  // Keeps the canvas alive as long as the menu: its elements live there.
+  void AttachCanvas(std::shared_ptr<ui::Canvas> canvas) { canvas_ = std::move(canvas); }
+
+ protected:
+  void OnDestroy() override;
+  // Element helpers for templates.
+  ui::Label* AddTitle(ui::Element& parent, const std::string& name, float y, float height = 30);
+  ui::Button* AddButton(ui::Element& parent, const std::string& name, const std::string& text,
+                        std::function<void()> click, float y, float height = 34);
+
+ private:
+  engine::Routine UpdateGrid();
+  engine::Routine ResetLayout();
+  engine::Routine ScrollBottomRoutine();
+  std::shared_ptr<ui::Canvas> canvas_;
+  int submitToken_ = 0;
+};
+
+// The record a list button is made from; each list adds what its button
+// shows in a subclass.
+struct ButtonInfo {
+  virtual ~ButtonInfo() = default;
+  ui::Element* parent = nullptr;
+};
+
+class ClButton : public ClActionable {
+ public:
+  ui::Button* button = nullptr;
+  ui::Element* buttonTransform = nullptr;
+  std::shared_ptr<ButtonInfo> buttonInfo;
+  InterfaceManager* ui = nullptr;
+
+  // Makes the button's elements under parent (the button template).
+  virtual void BuildTemplate(ui::Element& parent);
+  virtual ClActionable* GetTargetActionable() { return this; }
+  virtual void Initialize(std::shared_ptr<ButtonInfo> info);
+  // Opens the context action menu for the target at the pointer.
+  void ShowActionMenu();
+
+ protected:
+  void OnDestroy() override;
+};
+
+class ActionMenu;
+
+// A list button that is only its action menu: it opens the menu at once
+// and goes when that menu has gone (the minigames' option buttons).
+class ClTempButton : public ClButton {
+ public:
+  engine::Handle<ActionMenu> actionMenu;
+  void Initialize(std::shared_ptr<ButtonInfo> info) override;
+  void DestroySelf();
+
+ protected:
+  void Update() override;
+};
+
+class ListMenu : public Menu {
+ public:
+  ui::Element* contentPanel = nullptr;
+  std::vector<engine::Handle<ClButton>> buttonList;
+
+  void Initialize() override;
+  virtual void ClearButtons();
+  virtual void FillButtons();
+  ClButton* CreateButton(std::shared_ptr<ButtonInfo> info);
+  void Refill() {
+    ClearButtons();
+    FillButtons();
+  }
+
+ protected:
+  // The list's button template: adds the button component to the new object.
+  virtual ClButton* MakeButton(engine::GameObject& object) = 0;
+};
+
+class SizedMenu : public ListMenu {
+ public:
+  // The rectangle the server positions.
+  ui::Element* rectT = nullptr;
+  std::string menuID;
+
+  void InitializeSized(const struct SizedMenuArgs& args);
+  bool CanDestroy(const std::string& id) override;
+  void DestroyMenu(bool manual) override;
+
+ protected:
+  // Most dialogs list nothing.
+  ClButton* MakeButton(engine::GameObject& object) override;
+};
+
+// The main and pause menus: objects that belong only to desktop or only to
+// touch clients. A desktop client keeps the desktop objects and removes the
+// touch ones.
+class SpecializedMenu : public Menu {
+ public:
+  std::vector<ui::Element*> standaloneObjects, mobileObjects;
+  void Initialize() override;
+};
+
+}  // namespace qw

@@ -1,0 +1,56 @@
+// Registration and login after the map has loaded: the player logs in to an
+// account or registers a character with a skin and one wearable per slot;
+// the user name and password are cleaned and checked before anything is
+// sent, and the password travels only as its hash. The menu waits for the
+// server: RegisterFail unlocks it, admission leaves it until the server or
+// another menu closes it. The user name is remembered. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/interface/Menu.h"
+
+namespace qw {
+
+class Template;
+
+class RegisterMenu : public Menu {
+ public:
+  // The template's wearable dropdowns (one per slot a skin may have).
+  static constexpr int kWearableDropdowns = 6;
+  ui::Button* goButton = nullptr;
+  ui::Button* backButton = nullptr;
+  ui::TextField* usernameField = nullptr;
+  ui::TextField* passwordField = nullptr;
+  ui::Dropdown* skinDropdown = nullptr;
+  std::vector<ui::Dropdown*> wearableDropdowns;
+  ui::Element* baseMenu = nullptr;
+  ui::Element* credentialPanel = nullptr;
+  ui::Element* registerMenu = nullptr;
+  bool login = false;
+  bool locked = false;
+
+  void BuildTemplate() override;
+  void Initialize();
+  void OpenLoginMenu();
+  void OpenRegisterMenu();
+  void OpenBaseMenu();
+  void Go();
+  void Exit();
+  void RefreshSkin() { RefreshView(true); }
+  void RefreshWearable() { RefreshView(false); }
+  void Fail();
+  void DestroyMenu(bool manual) override;
+
+  // The wearable names of each slot of a skin template.
+  static std::vector<std::vector<std::string>> WearableOptions(const Template& skin);
+  // The platform's device identifier: a random one per installation, kept
+  // in the stored preferences.
+  static std::string DeviceID(ClManager& clManager);
+
+ private:
+  void RefreshView(bool refreshSkin);
+};
+
+}  // namespace qw

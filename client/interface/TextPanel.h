@@ -1,0 +1,43 @@
+// The text panel a server keeps beside the game: its text, and numbered
+// choices in a dropdown that Backspace opens and closes and F1-F12 pick;
+// each change of the choice answers TextPanelButton. Not a menu: only its
+// own server messages replace or remove it. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/interface/ui/Canvas.h"
+#include "engine/core/Component.h"
+#include "foundation/LabelID.h"
+
+namespace qw {
+
+class InterfaceManager;
+
+class TextPanel : public engine::Component {
+ public:
+  static constexpr int kMaxFunctionKeys = 12;
+  ui::Element* root = nullptr;
+  ui::Label* text = nullptr;
+  ui::Dropdown* dropdown = nullptr;
+  InterfaceManager* clManager = nullptr;
+  std::string menuID;
+  std::vector<LabelID> optionData;
+  std::string optionsString;
+  // The keys of this frame, fed by the input step (or a test).
+  bool backspacePressed = false;
+  int functionKeyPressed = 0;  // 1..12, 0 none
+
+  void Build(ui::Element& parent);
+  void Initialize(InterfaceManager* manager, const std::string& id, const std::string& text,
+                  const std::string& options);
+  void UpdateText(const std::string& value);
+  void SendTextPanelInput();
+
+ protected:
+  void OnDestroy() override;
+  engine::Routine CheckKeys();
+};
+
+}  // namespace qw

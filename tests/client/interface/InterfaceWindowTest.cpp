@@ -1,0 +1,141 @@
+// The interface in a real window under Xvfb with Mesa's software OpenGL:
+// the client starts at the main menu, opens the server browser against a
+// fake list on loopback that names a real server started from the program,
+// joins it through the server button's action menu, reaches the
+// registration menu and logs in, and the server's answer (a fixture
+// plugin's refusal) comes back. A picture of each step goes to
+// test-output/ and each is checked for the interface drawn over the world.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "client/interface/ActionMenu.h"
+#include "client/interface/FrontMenus.h"
+#include "client/interface/RegisterMenu.h"
+#include "client/interface/ServersMenu.h"
+#include "engine/gfx/SceneRenderer.h"
+#include "engine/gfx/Window.h"
+#include "tests/client/interface/FakeServerList.h"
+#include "tests/client/interface/InterfaceFixture.h"
+#include "tests/support/ServerProgram.h"
+#include "tests/support/Xvfb.h"
+
+namespace qw {
+namespace {
+
+// Saves the frame just drawn and counts its bright text pixels, its dark
+// panel pixels and its distinct colours: a black or garbled window has
+// not all three.
+struct Shot {
+  int bright = 0, panel = 0, colours = 0, total = 0;
+};
+
+Shot TakePicture(test::InterfaceFixture& f, const std::string& name) {
+  f.app->Frame();
+  engine::Window& w = f.app->window();
+  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
+  w.SwapBuffers();
+  std::filesystem::create_directories(QW_TEST_OUTPUT);
+  auto png = engine::EncodePng(frame);
+  EXPECT_TRUE(png);
+  if (png) std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  Shot s;
+  std::set<uint32_t> seen;
+  for (int i = 0; i < frame.width * frame.height; ++i) {
+    const uint8_t* p = &frame.rgba[static_cast<size_t>(i) * 4];
+    if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++s.bright;
+    if (p[0] < 45 && p[1] < 50 && p[2] < 65 && p[2] > p[0]) ++s.panel;
+    seen.insert(static_cast<uint32_t>(p[0] >> 3) << 10 | static_cast<uint32_t>(p[1] >> 3) << 5 |
+                static_cast<uint32_t>(p[2] >> 3));
+  }
+  s.colours = static_cast<int>(seen.size());
+  s.total = frame.width * frame.height;
+  return s;
+}
+
+void ExpectInterfaceDrawn(const Shot& s, const std::string& step) {
+  EXPECT_GT(s.bright, 400) << step << ": the menu's text";
+  EXPECT_GT(s.panel, s.total / 40) << step << ": the menu's panel";
+  EXPECT_LT(s.panel, s.total * 9 / 10) << step << ": not a black window";
+  EXPECT_GT(s.colours, 8) << step << ": more than a blank window";
+}
+
+TEST(InterfaceWindow, FromTheMainMenuThroughTheBrowserToTheRegistrationAnswer) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.running());
+  const uint16_t port = test::FreePort(SOCK_DGRAM);
+  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
+                             R"(, "hostName": "127.0.0.1"})");
+  std::filesystem::create_directories(server.dir.path / "Plugins");
+  std::filesystem::copy_file(std::filesystem::path(QW_JOIN_PLUGIN_DIR) / "joinrules.so",
+                             server.dir.path / "Plugins" / "joinrules.so");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+
+  test::FakeServerList web;
+  ServerData listed = test::Server("&bLoopback &fServer", "127.0.0.1", port);
+  web.SetList(
+      test::FakeServerList::ListOf({listed, test::Server("Elsewhere", "127.0.0.2", 9, "0.0.1")}));
+
+  test::InterfaceFixture f;
+  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
+                             f.dir.path / "translations.json");
+  std::string error;
+  engine::WindowOptions options;
+  options.width = 960;
+  options.height = 600;
+  auto window = engine::OpenWindow(options, error);
+  ASSERT_TRUE(window) << error;
+  f.manager = &f.Start(std::move(window));
+  ASSERT_NE(f.Current<MainMenu>(), nullptr);
+  f.Frames(3);
+  ExpectInterfaceDrawn(TakePicture(f, "menus_1_main.png"), "main menu");
+
+  web.Use(*ShManager::Current());
+  auto* online = f.Current<MainMenu>()->root->Find<ui::Button>("Panel/Online");
+  ASSERT_NE(online, nullptr);
+  online->Click();
+  auto* browser = f.Current<ServersMenu>();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(f.RunUntil([&] { return browser->Buttons().size() == 1; })) << server.Output();
+  ClServerButton* row = browser->Buttons()[0];
+  EXPECT_EQ(row->serverNameLabel->VisibleText(), "Loopback Server");
+  // The probe to the server's own port came back.
+  EXPECT_NE(row->pingLabel->text(), "");
+  ExpectInterfaceDrawn(TakePicture(f, "menus_2_browser.png"), "server browser");
+
+  row->button->Click();
+  ActionMenu* actions = f.ui().currentActionMenu.Get();
+  ASSERT_NE(actions, nullptr);
+  TakePicture(f, "menus_3_actions.png");
+  auto* join = static_cast<ui::Button*>(f.ui().currentActionMenu->containerT->children()[0].get());
+  EXPECT_EQ(join->text, "Join");
+  join->Click();
+  ASSERT_TRUE(
+      f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, std::chrono::seconds(30)))
+      << server.Output();
+  EXPECT_EQ(f.manager->persistentSettings.history,
+            (std::vector<ServerAddress>{{"127.0.0.1", port}}));
+  f.Frames(3);
+  ExpectInterfaceDrawn(TakePicture(f, "menus_4_register.png"), "registration menu");
+
+  RegisterMenu* reg = f.Current<RegisterMenu>();
+  reg->OpenLoginMenu();
+  reg->usernameField->SetText("alice");
+  reg->passwordField->SetText("secret");
+  reg->goButton->Click();
+  EXPECT_FALSE(reg->goButton->interactable);
+  ASSERT_TRUE(f.RunUntil([&] { return f.manager->gameMessage.starts_with("login alice"); }))
+      << server.Output();
+  EXPECT_TRUE(reg->goButton->interactable);
+  f.Frames(3);
+  ExpectInterfaceDrawn(TakePicture(f, "menus_5_login_answer.png"), "the server's answer");
+
+  f.app.reset();
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace qw
