@@ -26,6 +26,9 @@ struct HazardsTest : test::ServerWorldFixture {
   }
   SvFire* Fire(engine::Vector3 at = {}) {
     auto* f = Make<ShFire, SvFire>("Fire", Exterior(), at);
+    // On the fire layer, as fires are: a ray cast down must not find the
+    // fire's own box.
+    f->gameObject()->SetLayer(LayerIndex::fire);
     f->gameObject()->SetActive(true);
     Add(f, false);
     return static_cast<SvFire*>(f->svEntity);
