@@ -79,6 +79,14 @@ class Place {
     records_.push_back(std::move(r));
   }
 
+  // An entity of a shipped template, placed as it is.
+  void Entity(std::string_view name, engine::Vector3 position,
+              engine::Quaternion rotation = engine::Quaternion::Identity()) {
+    auto r = std::make_unique<EntityParameters>();
+    Base(*r, name, position, rotation);
+    records_.push_back(std::move(r));
+  }
+
   void Waypoint(std::string_view name, engine::Vector3 position, std::vector<ChildIndex> links) {
     auto r = std::make_unique<WaypointParameters>();
     Base(*r, name, position, engine::Quaternion::Identity());
@@ -173,6 +181,12 @@ void Exterior(Place& p) {
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
   // Entities after the streamed props and the waypoints.
   p.Trigger("Trigger", {200, 3, 200}, {40, 6, 40}, "EnterHill", "LeaveHill");
+  // Crates to push and break at the corner of the central crossing.
+  for (engine::Vector3 at : {engine::Vector3{10, 0.5f, 10}, engine::Vector3{11.2f, 0.5f, 10},
+                             engine::Vector3{10.6f, 1.5f, 10}})
+    p.Entity("Crate", at);
+  // A turret beside the outskirts' road.
+  p.Entity("Turret", {226, 0, -60});
 }
 
 void Interior(Place& p) {

@@ -66,6 +66,10 @@ class FakeMapScene final : public MapScene {
       if (c.ends_with("Destructible")) o->AddComponent<Destructible>();
       if (c.ends_with("ShTrigger")) o->AddComponent<ShTrigger>();
     }
+    // Any other entity is stored by its entity base.
+    if (!o->GetComponent<ShEntity>())
+      for (const auto& c : it->second.chain)
+        if (c.ends_with("ShEntity")) o->AddComponent<ShEntity>();
     ++instantiated;
     return o;
   }
