@@ -231,7 +231,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Crate",
                                   "Turret",
                                   "TurretShell",
-                                  "Trigger"};
+                                  "Trigger",
+                                  "Fire",
+                                  "DeathZone"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
