@@ -189,17 +189,21 @@ void Exterior(Place& p) {
   p.Entity("Turret", {226, 0, -60});
 }
 
+// Interiors are real space too: this one sits below the ground, clear of
+// the streets above it and of the apartment copies further down.
+constexpr float kInteriorY = -50;
+
 void Interior(Place& p) {
-  p.Prop("InteriorFloor", {0, -0.1f, 0}, {12, 0.2f, 12});
-  p.Prop("InteriorWall", {0, 1.5f, 6}, {12, 3, 0.2f});
-  p.Prop("InteriorWall", {0, 1.5f, -6}, {12, 3, 0.2f});
-  p.Prop("InteriorWall", {6, 1.5f, 0}, {0.2f, 3, 12});
-  p.Prop("InteriorWall", {-6, 1.5f, 0}, {0.2f, 3, 12});
+  p.Prop("InteriorFloor", {0, kInteriorY - 0.1f, 0}, {12, 0.2f, 12});
+  p.Prop("InteriorWall", {0, kInteriorY + 1.5f, 6}, {12, 3, 0.2f});
+  p.Prop("InteriorWall", {0, kInteriorY + 1.5f, -6}, {12, 3, 0.2f});
+  p.Prop("InteriorWall", {6, kInteriorY + 1.5f, 0}, {0.2f, 3, 12});
+  p.Prop("InteriorWall", {-6, kInteriorY + 1.5f, 0}, {0.2f, 3, 12});
   // A loop: each corner links the next, then the previous.
   const int first = p.next();
   constexpr std::pair<float, float> kCorners[] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
   for (int k = 0; k < 4; ++k)
-    p.Waypoint("WaypointPlayer", {kCorners[k].first, 0.5f, kCorners[k].second},
+    p.Waypoint("WaypointPlayer", {kCorners[k].first, kInteriorY + 0.5f, kCorners[k].second},
                {{p.number(), first + (k + 1) % 4}, {p.number(), first + (k + 3) % 4}});
 }
 
