@@ -168,6 +168,7 @@ class ClManager : public ClientCoreService, public EntityClientService {
   ShPlayer* LocalPlayer() const override { return nullptr; }
   bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
   void EndRequest(Channel channel) override { EndSend(channel); }
+  bool CustomProfileVideos() const override { return customProfilesVideos; }
   bool connected() const { return connected_; }
   const HandlerTable<ClPacket, Handler>& handlers() const { return handler_; }
   // Sends one request: the id byte, then the fields in order.

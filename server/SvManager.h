@@ -29,6 +29,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/CommandLine.h"
@@ -222,6 +223,13 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
                          engine::Quaternion rotation, bool respawnable, float delay) override;
   void ReturnID(int32_t id) override { freeIDs.push_back(id); }
   void RemoveRandomSpawn(std::uint8_t jobIndex, int32_t waypointIndex, ShEntity* entity) override;
+  // A new fire of the server's fire template at the point, in the place
+  // whose node that is (the exterior without one), not respawnable.
+  ShEntity* AddFire(engine::Vector3 position, engine::Transform* placeNode,
+                    ShPlayer* spawner) override;
+  std::unordered_set<ShEntity*>* Fires() override { return &fires; }
+  // The link of the "videos.json" option of that index; null outside it.
+  const std::string* VideoURL(int index) const override;
 
   // Lays a new copy of an item template on the ground in front of position
   // (a ray along direction, else straight down, 8 m on the default layer);
@@ -329,6 +337,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   std::array<BuyerType, 4> buyerTypes = BuiltInBuyerTypes();
   int playerCount = 0;
   std::deque<int> freeIDs;
+  // The fires burning; each adds and removes itself.
+  std::unordered_set<ShEntity*> fires;
+  // The template that spreading and burning entities light fires from.
+  static constexpr const char* kFireTemplate = "Fire";
+  bool noFireTemplateLogged = false;
   std::map<int, engine::Handle<ShApartment>> apartments;
   LimitQueue<std::string> recentConnections{3, 30};
   LimitQueue<std::string> kickedConnections{0, 600};

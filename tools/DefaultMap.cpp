@@ -87,6 +87,14 @@ class Place {
     records_.push_back(std::move(r));
   }
 
+  // An entity of a shipped template, placed as it is.
+  void Entity(std::string_view name, engine::Vector3 position,
+              engine::Quaternion rotation = engine::Quaternion::Identity()) {
+    auto r = std::make_unique<EntityParameters>();
+    Base(*r, name, position, rotation);
+    records_.push_back(std::move(r));
+  }
+
   void Waypoint(std::string_view name, engine::Vector3 position, std::vector<ChildIndex> links) {
     auto r = std::make_unique<WaypointParameters>();
     Base(*r, name, position, engine::Quaternion::Identity());
@@ -209,19 +217,29 @@ void Exterior(Place& p) {
   SpawnPoints(p);
   // Entities after the streamed props and the waypoints.
   p.Trigger("Trigger", {200, 3, 200}, {40, 6, 40}, "EnterHill", "LeaveHill");
+  // Crates to push and break at the corner of the central crossing.
+  for (engine::Vector3 at : {engine::Vector3{10, 0.5f, 10}, engine::Vector3{11.2f, 0.5f, 10},
+                             engine::Vector3{10.6f, 1.5f, 10}})
+    p.Entity("Crate", at);
+  // A turret beside the outskirts' road.
+  p.Entity("Turret", {226, 0, -60});
 }
 
+// Interiors are real space too: this one sits below the ground, clear of
+// the streets above it and of the apartment copies further down.
+constexpr float kInteriorY = -50;
+
 void Interior(Place& p) {
-  p.Prop("InteriorFloor", {0, -0.1f, 0}, {12, 0.2f, 12});
-  p.Prop("InteriorWall", {0, 1.5f, 6}, {12, 3, 0.2f});
-  p.Prop("InteriorWall", {0, 1.5f, -6}, {12, 3, 0.2f});
-  p.Prop("InteriorWall", {6, 1.5f, 0}, {0.2f, 3, 12});
-  p.Prop("InteriorWall", {-6, 1.5f, 0}, {0.2f, 3, 12});
+  p.Prop("InteriorFloor", {0, kInteriorY - 0.1f, 0}, {12, 0.2f, 12});
+  p.Prop("InteriorWall", {0, kInteriorY + 1.5f, 6}, {12, 3, 0.2f});
+  p.Prop("InteriorWall", {0, kInteriorY + 1.5f, -6}, {12, 3, 0.2f});
+  p.Prop("InteriorWall", {6, kInteriorY + 1.5f, 0}, {0.2f, 3, 12});
+  p.Prop("InteriorWall", {-6, kInteriorY + 1.5f, 0}, {0.2f, 3, 12});
   // A loop: each corner links the next, then the previous.
   const int first = p.next();
   constexpr std::pair<float, float> kCorners[] = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
   for (int k = 0; k < 4; ++k)
-    p.Waypoint("WaypointPlayer", {kCorners[k].first, 0.5f, kCorners[k].second},
+    p.Waypoint("WaypointPlayer", {kCorners[k].first, kInteriorY + 0.5f, kCorners[k].second},
                {{p.number(), first + (k + 1) % 4}, {p.number(), first + (k + 3) % 4}});
 }
 

@@ -34,4 +34,18 @@ void Animator::Play(int layer, std::string shortName, float normalizedTime, bool
   layers_[layer] = {std::move(shortName), normalizedTime, loop};
 }
 
+void Animator::AddState(int layer, std::string shortName, bool loop) {
+  if (layer < 0) return;
+  if (static_cast<size_t>(layer) >= states_.size()) states_.resize(layer + 1);
+  states_[layer].push_back({std::move(shortName), loop});
+}
+
+const AnimatorStateDef* Animator::FindState(
+    int layer, const std::function<bool(const std::string&)>& match) const {
+  if (layer < 0 || static_cast<size_t>(layer) >= states_.size()) return nullptr;
+  for (const AnimatorStateDef& s : states_[layer])
+    if (match(s.shortName)) return &s;
+  return nullptr;
+}
+
 }  // namespace qw::engine

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,16 @@ struct AnimatorStateInfo {
   bool loop = false;
 };
 
+// A state the animator can play on a layer.
+struct AnimatorStateDef {
+  std::string shortName;
+  bool loop = false;
+};
+
 class Animator : public Component {
  public:
   const std::vector<AnimatorParameter>& parameters() const { return parameters_; }
+  std::vector<AnimatorParameter>& mutableParameters() { return parameters_; }
   int parameterCount() const { return static_cast<int>(parameters_.size()); }
   void AddParameter(std::string name, AnimatorParameterType type);
   AnimatorParameter* FindParameter(std::string_view name, AnimatorParameterType type);
@@ -51,7 +59,14 @@ class Animator : public Component {
   }
   void Play(int layer, std::string shortName, float normalizedTime, bool loop);
 
+  // The states a layer knows (from its template), for playing one named by
+  // a hash of its name.
+  void AddState(int layer, std::string shortName, bool loop);
+  const AnimatorStateDef* FindState(int layer,
+                                    const std::function<bool(const std::string&)>& match) const;
+
  private:
+  std::vector<std::vector<AnimatorStateDef>> states_;
   std::vector<AnimatorParameter> parameters_;
   std::vector<AnimatorStateInfo> layers_;
 };

@@ -1,12 +1,19 @@
 #include "entities/core/ClEntity.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/MyConverter.h"
+#include "foundation/SceneObjectUtil.h"
+#include "foundation/Util.h"
 #include "world/SceneManager.h"
 #include "world/Template.h"
 #include "world/TemplateClasses.h"
@@ -134,11 +141,13 @@ bool ClEntity::ReadActivationBase(ShEntity& entity, MyReader& r, engine::Transfo
   const engine::Vector3 position = r.ReadVector3();
   const engine::Quaternion rotation = r.ReadQuaternion();
   const bool inPlace = r.ReadBoolean();
-  r.ReadBytesAndSize();  // animator parameters: the animator comes with its part
-  r.ReadString();        // video link: video screens come with their part
+  const std::optional<std::vector<uint8_t>> parameters = r.ReadBytesAndSize();
+  const std::string url = r.ReadString();
   const float start = r.ReadSingle();
-  entity.videoStartTime = start;
   entity.Spawn(position, rotation, inPlace ? place : nullptr);
+  if (parameters) ApplyParameters(entity, *parameters);
+  if (entity.clEntity && entity.clEntity->HasVideoPlayer())
+    entity.clEntity->ClVideoPlay(url, start);
   return true;
 }
 
@@ -169,6 +178,105 @@ void ClEntity::ClDeactivateEntity() {
 
 void ClEntity::Destroy() {
   if (entity) EntityCollections::RemoveEntity(entity);
+  // Releases the video's picture.
+  if (HasVideoPlayer()) StopVideo();
+}
+
+void ClEntity::Initialize() {
+  if (entity) {
+    entity->renderers.clear();
+    entity->Go()->GetComponentsInChildren(entity->renderers, true);
+    for (engine::Renderer* r : entity->renderers) Util::ReplaceShader(r);
+  }
+  ClActionable::Initialize();
+}
+
+namespace {
+engine::Animator* AnimatorOf(const ShEntity& e) {
+  return dynamic_cast<engine::Animator*>(e.animator.Get());
+}
+int32_t HashAt(std::span<const uint8_t> b, size_t at) {
+  return MyConverter::ToInt32(std::span<const uint8_t, 4>(b.data() + at, 4));
+}
+}  // namespace
+
+void ClEntity::DeserializeAnimator(std::span<const uint8_t> bytes) {
+  engine::Animator* a = entity ? AnimatorOf(*entity) : nullptr;
+  if (!a) return;
+  constexpr size_t kRecord = 9;
+  for (size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) {
+    const int layer = bytes[at];
+    const int32_t hash = HashAt(bytes, at + 1);
+    const float time = MyConverter::ToSingle(std::span<const uint8_t, 4>(bytes.data() + at + 5, 4));
+    if (const engine::AnimatorStateDef* state = a->FindState(
+            layer, [&](const std::string& name) { return Util::GetPrefabIndex(name) == hash; }))
+      a->Play(layer, state->shortName, time, state->loop);
+  }
+}
+
+void ClEntity::ApplyParameters(ShEntity& entity, std::span<const uint8_t> bytes) {
+  engine::Animator* a = AnimatorOf(entity);
+  if (!a || bytes.empty()) return;
+  if (bytes[0] == 0) {
+    if (entity.syncAnimator) a->SetEnabled(false);
+    return;
+  }
+  a->SetEnabled(true);
+  using T = engine::AnimatorParameterType;
+  for (size_t at = 1; at + 8 <= bytes.size(); at += 8) {
+    const int32_t hash = HashAt(bytes, at);
+    const std::span<const uint8_t, 4> value(bytes.data() + at + 4, 4);
+    for (engine::AnimatorParameter& p : a->mutableParameters()) {
+      if (Util::GetPrefabIndex(p.name) != hash) continue;
+      if (p.type == T::Float)
+        p.floatValue = MyConverter::ToSingle(value);
+      else if (p.type == T::Int)
+        p.intValue = MyConverter::ToInt32(value);
+      else if (p.type == T::Bool)
+        p.boolValue = MyConverter::ToBool(value);
+      break;
+    }
+  }
+}
+
+void ClEntity::ClVideoPlay(const std::string& url, float startTime) {
+  if (!HasVideoPlayer()) return;
+  EntityClientService* s = Service();
+  const bool blank =
+      std::all_of(url.begin(), url.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+  if ((s && !s->CustomProfileVideos()) || blank) {
+    ClVideoStop();
+    return;
+  }
+  StopVideo();
+  ShowVideoPicture(true);
+  if (entity) entity->videoStartTime = startTime;
+  PlayVideo(url);
+}
+
+void ClEntity::ClVideoStop() {
+  videoReadyAndPlaying = false;
+  if (!HasVideoPlayer()) return;
+  StopVideo();
+  ShowVideoPicture(false);
+}
+
+void ClEntity::StartMapMarker(engine::Color colour) {
+  if (!mapMarkerSprite && entity)
+    if (EntityClientService* s = Service())
+      if (engine::GameObject* o = s->CreateMapMarker(entity->MainT())) mapMarkerSprite = o;
+  engine::GameObject* marker = mapMarkerSprite.Get();
+  if (!marker) return;
+  std::vector<engine::Renderer*> renderers;
+  marker->GetComponentsInChildren(renderers, true);
+  for (engine::Renderer* r : renderers)
+    for (auto& m : r->sharedMaterials)
+      if (m) m->color = colour;
+}
+
+void ClEntity::DestroyMapMarker() {
+  if (engine::GameObject* marker = mapMarkerSprite.Get()) marker->scene()->Destroy(marker);
+  mapMarkerSprite = {};
 }
 
 }  // namespace qw

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "entities/core/ClActionable.h"
 #include "foundation/Buffers.h"
 #include "foundation/Channel.h"
@@ -37,6 +39,11 @@ class EntityClientService {
   // is no connection. The caller writes the fields, then EndRequest.
   virtual bool BeginRequest(SvPacket packet) = 0;
   virtual void EndRequest(Channel channel) = 0;
+  // The player's choice to see videos that servers and players set.
+  virtual bool CustomProfileVideos() const { return true; }
+  // A new map marker object under parent, from the client's marker
+  // template; null where the client has none.
+  virtual engine::GameObject* CreateMapMarker(engine::Transform* /*parent*/) { return nullptr; }
 };
 
 class ClEntity : public ClActionable {
@@ -51,6 +58,8 @@ class ClEntity : public ClActionable {
   bool videoReadyAndPlaying = false;
   // The length of the playing video, s; set by its player.
   double videoLength = 0;
+  // The entity's marker on the map, made on first use.
+  engine::Handle<engine::GameObject> mapMarkerSprite;
 
   template <class V>
   void VisitFields(V& v) {
@@ -75,11 +84,32 @@ class ClEntity : public ClActionable {
   virtual bool ClEntityData(MyReader& reader);
 
   void RefreshActions() override;
-  void Initialize() override {}
   // Removes what only a client's held copy keeps (an equipable's aiming
   // point); nothing here.
   virtual void DestroyHeldExtras() {}
-  virtual void ClVideoStop() { videoReadyAndPlaying = false; }
+  // The shared entity's renderers (inactive ones too) with the shaders of
+  // the client's setting.
+  void Initialize() override;
+
+  // Animator state records (layer, state name hash, normalised time), 9
+  // bytes each; an empty array does nothing.
+  void DeserializeAnimator(std::span<const uint8_t> bytes);
+  // The parameter blob: a first byte of 0 turns a synchronised animator
+  // off; otherwise 8-byte records (name hash, value) from byte 1.
+  void DeserializeParameters(std::span<const uint8_t> bytes) { ApplyParameters(*entity, bytes); }
+  static void ApplyParameters(ShEntity& entity, std::span<const uint8_t> bytes);
+
+  // Only on an entity with a video player: plays the link from start (scene
+  // time), or stops when the player turned such videos off or the link is
+  // blank.
+  virtual void ClVideoPlay(const std::string& url, float startTime);
+  virtual void ClVideoStop();
+  // The video player has prepared the video.
+  void VideoPlayerReady() { videoReadyAndPlaying = true; }
+
+  // Creates the marker on first use and sets its colour.
+  void StartMapMarker(engine::Color colour);
+  void DestroyMapMarker();
 
   // The base readers, also for an entity without a client half.
   static bool ReadActivationBase(ShEntity& entity, MyReader& reader, engine::Transform* place);
@@ -100,6 +130,11 @@ class ClEntity : public ClActionable {
   virtual bool HasVideoPlayer() const { return false; }
   // Moves the video to a position; video screens do it.
   virtual void SeekVideo(double) {}
+  // The video player's own steps, for screens: stop, show the loading
+  // (true) or a black (false) picture, and play a link.
+  virtual void StopVideo() {}
+  virtual void ShowVideoPicture(bool /*loading*/) {}
+  virtual void PlayVideo(const std::string& /*url*/) {}
 
  protected:
   EntityClientService* Service() const;

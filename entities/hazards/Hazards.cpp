@@ -1,6 +1,7 @@
 #include "entities/hazards/Hazards.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/Physics.h"
 #include "engine/time/Time.h"
@@ -51,6 +52,38 @@ engine::Routine SvDeathZone::OutsideDamage() {
       if (p && p->svEntity && (p->GetOrigin() - origin).Magnitude() > deathZone->radius)
         p->svEntity->Damage(DamageIndex::Null, damageAmount, nullptr, nullptr, {}, {});
   }
+}
+
+void ClDeathZone::Initialize() {
+  ClEntity::Initialize();
+  if (!deathZone) deathZone = GetComponent<ShDeathZone>();
+  engine::GameObject* ring = gameObject()->scene()->CreateObject("Ring", transform());
+  auto* line = ring->AddComponent<engine::LineRenderer>();
+  line->useWorldSpace = false;
+  line->loop = true;
+  line->color = {1, 0.1f, 0.1f, 1};
+  line->positions.assign(kRingPoints, {});
+  particles = line;
+}
+
+bool ClDeathZone::ClEntityData(MyReader& r) {
+  if (!ClEntity::ClEntityData(r)) return false;
+  const float radius = r.ReadSingle();
+  if (deathZone) deathZone->radius = std::isfinite(radius) ? std::max(radius, 0.0f) : 0.0f;
+  return true;
+}
+
+void ClDeathZone::LateUpdate() {
+  engine::LineRenderer* line = particles.Get();
+  if (!deathZone || !line) return;
+  const float radius = deathZone->radius;
+  if (radius == drawnRadius_) return;
+  drawnRadius_ = radius;
+  line->gameObject()->SetActive(radius > 0);
+  if (!(radius > 0)) return;
+  constexpr float kStep = 6.2831853f / kRingPoints;
+  for (int i = 0; i < kRingPoints; ++i)
+    line->positions[i] = {radius * std::cos(i * kStep), kRingHeight, radius * std::sin(i * kStep)};
 }
 
 // ---- damage area ----

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "engine/render/LineRenderer.h"
 #include "engine/time/Routine.h"
 #include "entities/core/ClEntity.h"
 #include "entities/core/ClPhysical.h"
@@ -60,7 +61,26 @@ class SvDeathZone : public SvEntity {
   engine::Routine OutsideDamage();
 };
 
-class ClDeathZone : public ClEntity {};
+// Draws the zone's edge as a ring at its radius, which it received with
+// the add-entity record and shrinks by the shared rule; at 0 the ring goes.
+class ClDeathZone : public ClEntity {
+ public:
+  static constexpr int kRingPoints = 128;
+  static constexpr float kRingHeight = 1;  // m above the ground, so it shows
+
+  ShDeathZone* deathZone = nullptr;
+  // The ring's line, on a child object.
+  engine::Handle<engine::LineRenderer> particles;
+
+  void Initialize() override;
+  bool ClEntityData(MyReader& reader) override;
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  float drawnRadius_ = -1;
+};
 
 class ShDamage : public ShDestroyable {};
 

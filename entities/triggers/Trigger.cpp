@@ -1,5 +1,7 @@
 #include "entities/triggers/Trigger.h"
 
+#include <cmath>
+
 #include "engine/physics/Collider.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShPhysical.h"
@@ -23,6 +25,14 @@ void SvScalable::InitializeParameters(std::vector<WireValue>& parameters, bool i
   SvEntity::InitializeParameters(parameters, isPlayer);
   if (parameters.size() <= kScaleArg) parameters.resize(kScaleArg + 1);
   parameters[kScaleArg] = entity->MainT()->localScale();
+}
+
+bool ClScalable::ClEntityData(MyReader& r) {
+  if (!ClEntity::ClEntityData(r)) return false;
+  const engine::Vector3 scale = r.ReadVector3();
+  if (entity && std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z))
+    entity->MainT()->SetLocalScale(scale);
+  return true;
 }
 
 // ---- ShTrigger ----
@@ -128,6 +138,12 @@ void ClTrigger::SetColor(engine::Color color) {
   }
   if (trigger) trigger->color = color;
   if (material) material->color = color;
+}
+
+bool ClTrigger::ClEntityData(MyReader& r) {
+  if (!ClScalable::ClEntityData(r)) return false;
+  SetColor(r.ReadColor());
+  return true;
 }
 
 void ClTrigger::Destroy() {

@@ -33,7 +33,11 @@ class SvScalable : public SvEntity {
   void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) override;
 };
 
-class ClScalable : public ClEntity {};
+class ClScalable : public ClEntity {
+ public:
+  // The entity's data, then the local scale.
+  bool ClEntityData(MyReader& reader) override;
+};
 
 class ShTrigger : public ShScalable {
  public:
@@ -82,6 +86,8 @@ class ClTrigger : public ClScalable {
   std::shared_ptr<engine::Material> material;
 
   void SetColor(engine::Color color);
+  // The scalable's data, then the colour, which tints the volume.
+  bool ClEntityData(MyReader& reader) override;
   void Destroy() override;
 
  protected:

@@ -106,28 +106,33 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
   client.set_read_timeout(std::chrono::seconds(2));
   ASSERT_TRUE(client.Get("/public/index.html"));  // its workers are up
 
+  // Seven addresses with two each, and a third from the first address: the
+  // third to reach a worker (whichever that is) is closed at once.
   std::vector<std::unique_ptr<SlowClient>> slow;
-  for (int i = 0; i < 14; ++i)
+  for (int i = 0; i < 15; ++i)
     slow.push_back(
-        std::make_unique<SlowClient>("127.0.0." + std::to_string(2 + i / 2), server.Port()));
-  // A third from one address is closed at once.
-  SlowClient extra("127.0.0.2", server.Port());
+        std::make_unique<SlowClient>("127.0.0." + std::to_string(2 + i % 14 / 2), server.Port()));
   for (auto& c : slow) ASSERT_TRUE(c->Connected());
 
   auto ok = client.Get("/public/index.html");
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->body, "<p>hello</p>");
-  // Answered while every slow one is still being read.
-  for (auto& c : slow) EXPECT_FALSE(c->Closed());
 
-  // The third is closed as soon as the server gets to it, which under load
-  // may come after the answer above.
-  bool extraClosed = extra.Closed();
-  for (int i = 0; i < 40 && !extraClosed; ++i) {
+  // Under load the server may get to the third after the answer above.
+  auto closedOnes = [&] {
+    std::vector<int> closed;
+    for (int i = 0; i < 15; ++i)
+      if (slow[i]->Closed()) closed.push_back(i);
+    return closed;
+  };
+  std::vector<int> closedNow = closedOnes();
+  for (int i = 0; i < 40 && closedNow.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    extraClosed = extra.Closed();
+    closedNow = closedOnes();
   }
-  EXPECT_TRUE(extraClosed);
+  // Only one, from the first address; every other slow one is still read.
+  ASSERT_EQ(closedNow.size(), 1u);
+  EXPECT_TRUE(closedNow[0] == 0 || closedNow[0] == 1 || closedNow[0] == 14) << closedNow[0];
 
   // A line every 100 ms does not stretch the time for one request.
   std::size_t closed = 0;

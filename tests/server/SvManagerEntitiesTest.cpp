@@ -1,7 +1,10 @@
 // Entity creation on the server, on the real entity core.
 #include <gtest/gtest.h>
 
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "entities/hazards/Hazards.h"
 #include "server/ManagerWorld.h"
 #include "server/SvManager.h"
 #include "tests/support/EntityFakes.h"
@@ -115,6 +118,46 @@ TEST_F(ServerEntities, MapEntitiesThatAreActiveBecomeLiveAndRespawnable) {
   EXPECT_TRUE(active->GetComponent<SvEntity>()->respawnable);
   EXPECT_TRUE(EntityCollections::Entities().Contains(active));
   EXPECT_FALSE(EntityCollections::Entities().Contains(inactive));
+}
+
+// The shipped fire template, with the hazard classes it names.
+std::shared_ptr<const Template> ShippedFire() {
+  RegisterHazardClasses();
+  auto text = engine::ReadFile(std::filesystem::path(QW_SOURCE_DIR) / "content" / "Prefab" /
+                               "Hazards" / "Fire.json");
+  return text ? Template::ParseText(*text, "Fire.json") : nullptr;
+}
+
+TEST_F(ServerEntities, FiresAreLitFromTheFireTemplateInThePlaceOfTheirNode) {
+  {
+    engine::LogCapture log;
+    EXPECT_EQ(sv->AddFire({}, Exterior(), nullptr), nullptr);
+    EXPECT_EQ(sv->AddFire({}, Exterior(), nullptr), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("No fire template \"Fire\""), std::string::npos);
+  }
+  auto fire = ShippedFire();
+  ASSERT_TRUE(fire);
+  sm->AddToCollections(fire);
+  ShPlayer* lighter = Human("ann", 7);
+  ShEntity* inside = sv->AddFire({1, 2, 3}, Apartment(), lighter);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside->transform()->parent(), Apartment());
+  EXPECT_EQ(inside->transform()->position(), (engine::Vector3{1, 2, 3}));
+  auto* half = inside->GetComponent<SvEntity>();
+  EXPECT_FALSE(half->respawnable);
+  EXPECT_EQ(half->spawner.Get(), lighter);
+  EXPECT_FALSE(half->thrower);
+  // It burns on the fire layer, beyond the reach of its own spreading rays.
+  EXPECT_EQ(inside->gameObject()->layer(), LayerIndex::fire);
+  EXPECT_TRUE(sv->fires.contains(inside));
+  // Without a node: the exterior.
+  ShEntity* outside = sv->AddFire({}, nullptr, nullptr);
+  ASSERT_NE(outside, nullptr);
+  EXPECT_EQ(outside->transform()->parent(), Exterior());
+  EXPECT_EQ(sv->fires.size(), 2u);
+  inside->Destroy();
+  EXPECT_EQ(sv->fires.size(), 1u);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ void AddShippedTemplates(FakeMapScene& fake) {
     if (e.path().extension() != ".json") continue;
     engine::Json t = engine::ReadJsonFile(e.path());
     std::vector<std::string> chain;
-    if (t.contains("sh")) chain.push_back(t["sh"]["class"].get<std::string>());
+    // An entity's shared class reaches ShEntity, whatever lies between.
+    if (t.contains("sh")) chain = {t["sh"]["class"].get<std::string>(), "ShEntity"};
     for (const auto& c : t.value("components", engine::Json::array()))
       chain.push_back(c["class"].get<std::string>());
     fake.AddTemplate(t["name"].get<std::string>(), chain);

@@ -70,6 +70,10 @@ class FakeMapScene final : public MapScene {
       if (c.ends_with("SpawnLocation")) o->AddComponent<SpawnLocation>();
       if (c.ends_with("Jail")) o->AddComponent<Jail>();
     }
+    // Any other entity is stored by its entity base.
+    if (!o->GetComponent<ShEntity>())
+      for (const auto& c : it->second.chain)
+        if (c.ends_with("ShEntity")) o->AddComponent<ShEntity>();
     ++instantiated;
     return o;
   }

@@ -240,7 +240,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Vest",
                                   "Suppressor",
                                   "RedDot",
-                                  "Dog"};
+                                  "Dog",
+                                  "Fire",
+                                  "DeathZone"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

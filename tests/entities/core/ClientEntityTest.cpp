@@ -2,11 +2,15 @@
 
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 #include "entities/core/ClMountable.h"
 #include "entities/core/EntityClasses.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/MyConverter.h"
+#include "foundation/Util.h"
 #include "tests/support/ByteBuilder.h"
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
@@ -24,8 +28,18 @@ class FakeClient final : public engine::Component, public EntityClientService {
   ShPlayer* local = nullptr;
   std::vector<TypeAction> typeActions;
   std::vector<std::vector<uint8_t>> sent;
+  bool videos = true;
+  int markersMade = 0;
   ShPlayer* LocalPlayer() const override { return local; }
   std::vector<TypeAction> TypeActions() const override { return typeActions; }
+  bool CustomProfileVideos() const override { return videos; }
+  engine::GameObject* CreateMapMarker(engine::Transform* parent) override {
+    ++markersMade;
+    engine::GameObject* o = gameObject()->scene()->CreateObject("MapMarker", parent);
+    o->AddComponent<engine::MeshRenderer>()->sharedMaterials.push_back(
+        std::make_shared<engine::Material>());
+    return o;
+  }
   bool BeginRequest(SvPacket p) override {
     Buffers::writer.SeekZero();
     Buffers::writer.WriteByte(static_cast<uint8_t>(p));
@@ -170,6 +184,103 @@ TEST_F(ClientActions, VideoSyncSeeksToTheSameNonNegativePointOnEveryClient) {
   EXPECT_DOUBLE_EQ(ClEntity::VideoSyncPosition(1250, 1000, 100), 50);
   EXPECT_DOUBLE_EQ(ClEntity::VideoSyncPosition(990, 1000, 100), 90);
   EXPECT_DOUBLE_EQ(ClEntity::VideoSyncPosition(1250, 1000, 0), 0);
+}
+
+// A screen: records what its video player is asked to do.
+class Screen final : public ClEntity {
+ public:
+  std::vector<std::string> calls;
+  bool HasVideoPlayer() const override { return true; }
+  void StopVideo() override { calls.push_back("stop"); }
+  void ShowVideoPicture(bool loading) override { calls.push_back(loading ? "loading" : "black"); }
+  void PlayVideo(const std::string& url) override { calls.push_back("play " + url); }
+};
+
+TEST_F(ClientActions, VideosPlayOnlyOnScreensAndOnlyWhenThePlayerAllowsThem) {
+  Screen* screen = Entity<ShEntity, Screen>(7);
+  screen->ClVideoPlay("http://127.0.0.1/a.webm", 1000);
+  EXPECT_EQ(screen->calls,
+            (std::vector<std::string>{"stop", "loading", "play http://127.0.0.1/a.webm"}));
+  EXPECT_EQ(screen->entity->videoStartTime, 1000);
+  screen->VideoPlayerReady();
+  EXPECT_TRUE(screen->videoReadyAndPlaying);
+
+  for (auto [videos, url] : {std::pair{true, " \t"}, std::pair{false, "http://127.0.0.1/b"}}) {
+    screen->calls.clear();
+    screen->VideoPlayerReady();
+    client->videos = videos;
+    screen->ClVideoPlay(url, 2000);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"stop", "black"})) << url;
+    EXPECT_FALSE(screen->videoReadyAndPlaying);
+    EXPECT_EQ(screen->entity->videoStartTime, 1000);
+  }
+  // Anything else has no video player: nothing happens.
+  ClEntity* plain = Entity(8);
+  plain->ClVideoPlay("http://127.0.0.1/a.webm", 3);
+  EXPECT_EQ(plain->entity->videoStartTime, 0);
+}
+
+// The value by copy: the converter hands out one shared buffer.
+std::vector<uint8_t> Record(const std::string& name, MyConverter::Bytes value) {
+  const MyConverter::Bytes hash = MyConverter::GetBytes(Util::GetPrefabIndex(name));
+  std::vector<uint8_t> out(hash.begin(), hash.end());
+  out.insert(out.end(), value.begin(), value.end());
+  return out;
+}
+
+TEST_F(ClientActions, AnimatorParametersAndStatesApplyByNameHash) {
+  ClEntity* cl = Entity(9);
+  auto* animator = cl->gameObject()->AddComponent<engine::Animator>();
+  cl->entity->animator = animator;
+  cl->entity->syncAnimator = true;
+  using T = engine::AnimatorParameterType;
+  animator->AddParameter("speed", T::Float);
+  animator->AddParameter("stance", T::Int);
+  animator->AddParameter("armed", T::Bool);
+  animator->SetEnabled(false);
+
+  std::vector<uint8_t> blob{1};
+  for (const auto& r :
+       {Record("speed", MyConverter::GetBytes(2.5f)), Record("nothing", MyConverter::GetBytes(7)),
+        Record("stance", MyConverter::GetBytes(int32_t{11})),
+        Record("armed", MyConverter::GetBytes(true))})
+    blob.insert(blob.end(), r.begin(), r.end());
+  blob.push_back(0xFF);  // a short tail is no record
+  cl->DeserializeParameters(blob);
+  EXPECT_TRUE(animator->enabled());
+  EXPECT_EQ(animator->parameters()[0].floatValue, 2.5f);
+  EXPECT_EQ(animator->parameters()[1].intValue, 11);
+  EXPECT_TRUE(animator->parameters()[2].boolValue);
+  // A first byte of 0 turns a synchronised animator off.
+  cl->DeserializeParameters(std::vector<uint8_t>{0});
+  EXPECT_FALSE(animator->enabled());
+
+  animator->AddState(1, "Idle", true);
+  animator->AddState(1, "Wave", false);
+  cl->DeserializeAnimator({});
+  EXPECT_EQ(animator->layerCount(), 0);
+  std::vector<uint8_t> states{1};
+  for (uint8_t b : MyConverter::GetBytes(Util::GetPrefabIndex("Wave"))) states.push_back(b);
+  for (uint8_t b : MyConverter::GetBytes(0.25f)) states.push_back(b);
+  cl->DeserializeAnimator(states);
+  ASSERT_EQ(animator->layerCount(), 2);
+  EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(1).shortName, "Wave");
+  EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(1).normalizedTime, 0.25f);
+}
+
+TEST_F(ClientActions, TheMapMarkerIsMadeOnceAndTakesItsColour) {
+  ClEntity* cl = Entity(10);
+  cl->StartMapMarker(engine::Color{1, 0, 0, 1});
+  cl->StartMapMarker(engine::Color{0, 0, 1, 1});
+  EXPECT_EQ(client->markersMade, 1);
+  engine::GameObject* marker = cl->mapMarkerSprite.Get();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->transform()->parent(), cl->entity->MainT());
+  EXPECT_EQ(marker->GetComponent<engine::MeshRenderer>()->sharedMaterials[0]->color,
+            (engine::Color{0, 0, 1, 1}));
+  cl->DestroyMapMarker();
+  EXPECT_EQ(cl->mapMarkerSprite.Get(), nullptr);
+  cl->DestroyMapMarker();  // none left: nothing happens
 }
 
 }  // namespace

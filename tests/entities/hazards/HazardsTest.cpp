@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "entities/hazards/Hazards.h"
 #include "foundation/UtilRandom.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
 #include "world/SceneMap.h"
 
@@ -26,6 +27,9 @@ struct HazardsTest : test::ServerWorldFixture {
   }
   SvFire* Fire(engine::Vector3 at = {}) {
     auto* f = Make<ShFire, SvFire>("Fire", Exterior(), at);
+    // On the fire layer, as fires are: a ray cast down must not find the
+    // fire's own box.
+    f->gameObject()->SetLayer(LayerIndex::fire);
     f->gameObject()->SetActive(true);
     Add(f, false);
     return static_cast<SvFire*>(f->svEntity);
@@ -135,6 +139,44 @@ TEST_F(HazardsTest, FireUnderWaterGoesOutWithinASecond) {
   Advance(1.05);
   EXPECT_EQ(EntityCollections::FindByID(id), nullptr);
   EXPECT_TRUE(core->fires.empty());
+}
+
+struct Bytes : test::ByteBuilder<Bytes> {};
+
+// On a client the radius comes once with the add-entity data; the ring
+// follows the shared shrinking and goes at 0.
+TEST_F(HazardsTest, TheClientRingFollowsTheRadiusItWasSentAndGoesAtZero) {
+  engine::GameObject* o = scene.CreateObject("DeathZone", Exterior());
+  auto* zone = o->AddComponent<ShDeathZone>();
+  auto* cl = o->AddComponent<ClDeathZone>();
+  zone->LinkHalves();
+  zone->deltaRate = -10;
+  cl->Initialize();
+  ASSERT_TRUE(cl->particles);
+
+  for (float sent : {std::numeric_limits<float>::quiet_NaN(), -3.0f}) {
+    Bytes data;
+    data.Str("{}").Float(sent);
+    MyReader r(data.b);
+    ASSERT_TRUE(cl->ClEntityData(r));
+    EXPECT_EQ(zone->radius, 0) << sent;
+  }
+  Bytes data;
+  data.Str("{}").Float(20);
+  MyReader r(data.b);
+  ASSERT_TRUE(cl->ClEntityData(r));
+  EXPECT_EQ(zone->radius, 20);
+
+  Advance(0.5);  // shrinks by 5 m
+  engine::LineRenderer* ring = cl->particles.Get();
+  EXPECT_TRUE(ring->gameObject()->activeSelf());
+  ASSERT_EQ(ring->positions.size(), size_t{ClDeathZone::kRingPoints});
+  for (const engine::Vector3& p : ring->positions)
+    EXPECT_NEAR(std::hypot(p.x, p.z), zone->radius, 1e-3f);
+  EXPECT_NEAR(zone->radius, 15, 1e-3f);
+  Advance(2);
+  EXPECT_EQ(zone->radius, 0);
+  EXPECT_FALSE(ring->gameObject()->activeSelf());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/SvPhysical.h"
 #include "entities/triggers/Trigger.h"
@@ -151,6 +152,24 @@ TEST_F(TriggerTest, AddEntityDataCarriesScaleThenColourAndSetColorTellsOthers) {
   t->svEntity->InitializeParameters(args, false);
   EXPECT_EQ(std::get<engine::Color>(args[4].Value()), (engine::Color{0, 1, 0, 1}));
   // Every other player hears SetColor {ID, colour}; there are none here.
+
+  // A client reads the data after index and ID: actions, scale, colour.
+  std::vector<uint8_t> buffer(256);
+  MyWriter w(buffer);
+  w.WriteObject(std::span<const WireValue>(args).subspan(2));
+  engine::GameObject* o = scene.CreateObject("Trigger", Exterior());
+  auto* shared = o->AddComponent<ShTrigger>();
+  auto* renderer = o->AddComponent<engine::MeshRenderer>();
+  renderer->sharedMaterials.push_back(std::make_shared<engine::Material>());
+  auto* cl = o->AddComponent<ClTrigger>();
+  shared->LinkHalves();
+  MyReader r(w.Written());
+  ASSERT_TRUE(cl->ClEntityData(r));
+  EXPECT_EQ(o->transform()->localScale(), (engine::Vector3{2, 3, 4}));
+  EXPECT_EQ(shared->color, (engine::Color{0, 1, 0, 1}));
+  ASSERT_NE(cl->material, nullptr);
+  EXPECT_EQ(renderer->sharedMaterials[0], cl->material);
+  EXPECT_EQ(cl->material->color, (engine::Color{0, 1, 0, 1}));
 }
 
 TEST_F(TriggerTest, RecordRoundTripKeepsNamesScaleAndColour) {
