@@ -448,7 +448,11 @@ struct PhysicsWorldImpl {
     if (b->body) {
       velocity = b->body->getLinearVelocity();
       angular = b->body->getAngularVelocity();
-      for (JointSlot* j : b->joints) UnbuildJoint(j, b);
+      // The joints are built again with the body and join its list then; a
+      // joint left in the list would dangle once it is removed unbuilt.
+      std::vector<JointSlot*> joined;
+      joined.swap(b->joints);
+      for (JointSlot* j : joined) UnbuildJoint(j, b);
       world.removeRigidBody(b->body.get());
       ForgetPairs(b->body.get());
       b->body.reset();
