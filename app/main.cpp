@@ -21,7 +21,7 @@
 #include "server/ManagerWorld.h"
 #include "server/OsServerProcess.h"
 #include "server/SvManager.h"
-#include "server/UnbuiltParts.h"
+#include "server/player/PlayerParts.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -44,7 +44,8 @@ void InstallStopHandlers() {
 // The server's physics step; the shared manager sets its 50 frames a second.
 constexpr float kServerFixedStep = 0.04f;
 
-// The server with the parts the program has; those still missing say so.
+// The server with the parts the program has; those still missing say so
+// where they are asked for.
 int RunServer() {
   using namespace qw::engine;
   Scene scene("Game", 0);
@@ -58,6 +59,7 @@ int RunServer() {
   qw::RegisterTriggerClasses();
   qw::RegisterHazardClasses();
   qw::RegisterItemClasses();
+  qw::RegisterServerPlayerClasses();
 
   GameObject* managers = scene.CreateObject("Managers");
   auto* shManager = managers->AddComponent<qw::ShManager>();
@@ -66,7 +68,7 @@ int RunServer() {
   shManager->LoadTemplates(*sceneManager);
 
   qw::ManagerWorld world(*shManager, *sceneManager);
-  qw::UnbuiltParts parts;
+  qw::PlayerParts parts;
   qw::OsServerProcess process;
   auto* svManager =
       managers->AddComponent<qw::SvManager>(qw::ServerServices{&world, &parts, &process});

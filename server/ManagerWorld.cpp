@@ -6,6 +6,8 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "entities/mapobjects/Destructible.h"
+#include "entities/mapobjects/Jail.h"
+#include "entities/mapobjects/Markers.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
 #include "server/SvManager.h"
@@ -152,13 +154,14 @@ ServerWorld::MapObjectCounts ManagerWorld::RegisterMapEntities(SvManager& manage
     if (auto* entity = child->GetComponent<ShEntity>()) {
       manager.AddNewEntityExisting(entity, true);
     } else {
+      if (auto* spawn = child->GetComponent<SpawnLocation>())
+        manager.spawnLocations.emplace_back(spawn);
+      if (auto* jail = child->GetComponent<Jail>()) manager.jails.emplace_back(jail);
       Util::DestroyExtras(child);
       if (auto* prop = child->GetComponent<Destructible>()) prop->Initialize();
     }
   }
-  // Spawn locations and jails are not built: the server logs that it found
-  // none.
-  return {};
+  return {manager.spawnLocations.size(), manager.jails.size()};
 }
 
 std::size_t ManagerWorld::RegisteredEntityCount() const {

@@ -188,6 +188,8 @@ class ServerParts {
   virtual bool IsKickVoteTarget(engine::PeerId peer) = 0;
   // One game message to every human player.
   virtual void ChatSendToAll(const std::string& message) = 0;
+  // Stores every human player's account and character.
+  virtual void SaveAllPlayers() {}
 };
 
 // Waiting and ending, so tests can watch the shutdown.

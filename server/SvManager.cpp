@@ -31,7 +31,7 @@ void WriteFirstStartFiles() {
   const std::pair<const std::string*, const char*> defaults[] = {
       {&Paths::npcFile, "# Names of computer-controlled characters, one per line.\n"},
       {&Paths::skinsFile,
-       "# Player templates that computer-controlled characters wear, one per line.\n"},
+       "# Player templates that computer-controlled characters wear, one per line.\nCitizen\n"},
       {&Paths::announcementsFile, "# Messages sent to every player now and then, one per line.\n"},
       {&Paths::videosFile, "[]\n"},
       {&Paths::serverInfoFile, ""},
@@ -187,7 +187,18 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
 }
 
 void SvManager::SaveAll() {
-  if (database) Raise(GameSourceEvent::ManagerSave);
+  if (!database) return;
+  Raise(GameSourceEvent::ManagerSave);
+  // The players too: a stop would otherwise lose what changed since their
+  // last save.
+  parts_->SaveAllPlayers();
+}
+
+engine::Routine SvManager::SavePlayers() {
+  while (true) {
+    co_await engine::WaitRealtime{playerSaveInterval};
+    if (database) parts_->SaveAllPlayers();
+  }
 }
 
 void SvManager::ForceQuit(const std::string& message) {

@@ -26,6 +26,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "foundation/MasterPacket.h"
 #include "foundation/PlayerRecord.h"
 #include "foundation/messages/ToClient.h"
+#include "server/BuyerType.h"
 #include "server/Driver.h"
 #include "server/ServerFiles.h"
 #include "server/ServerServices.h"
@@ -79,8 +81,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // The second half of start-up, once the map is placed.
   void PostProcess();
 
-  // Raises ManagerSave when the database is open.
+  // Raises ManagerSave, then saves every player, when the database is open.
   void SaveAll();
+  // Every playerSaveInterval real seconds, every player is saved.
+  engine::Routine SavePlayers();
+  float playerSaveInterval = 300;
   // The master link (not in single player): fetches the master's address,
   // then MasterLoop runs one connection attempt and the link until it ends;
   // every failure waits masterRetryWait real seconds and starts over.
@@ -315,7 +320,13 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // destroyed, so no entry outlives its player.
   std::unordered_map<std::uint32_t, ShPlayer*> connectedPlayers;
   std::unordered_map<engine::PeerId, ConnectionData> connections;
+  // The join log: the newest joins, oldest first.
   std::deque<PlayerRecord> playerRecords;
+  // Accounts whose stored record could not be read: a save under such a
+  // name would replace what may still be recovered, so none is stored.
+  std::set<std::string> unreadableAccounts;
+  // What computer-controlled characters buy, one picked by each.
+  std::array<BuyerType, 4> buyerTypes = BuiltInBuyerTypes();
   int playerCount = 0;
   std::deque<int> freeIDs;
   std::map<int, engine::Handle<ShApartment>> apartments;

@@ -8,6 +8,7 @@
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
 #include "foundation/SceneObjectUtil.h"
+#include "foundation/Util.h"
 #include "foundation/UtilMath.h"
 #include "server/SvManager.h"
 #include "world/Place.h"
@@ -28,6 +29,9 @@ void SvManager::AddNewEntityExisting(engine::GameObject* entity, bool respawnabl
 void SvManager::AddNewEntityExisting(ShEntity* entity, bool respawnable) {
   if (!entity) return;
   const int id = NewEntityID();
+  // Copies are named as their template: the name gives the template index
+  // that records, inventories and saves key the entity by.
+  if (entity->index == 0) entity->index = Util::GetPrefabIndex(entity->Go()->name());
   if (auto* sv = entity->GetComponent<SvEntity>()) sv->respawnable = respawnable;
   entity->PreInitialize(id, ShManager::Current(), this);
   entity->Initialize();
@@ -69,6 +73,10 @@ ShEntity* SvManager::AddNewEntity(const std::shared_ptr<const Template>& entityT
     }
   }
   AddNewEntityExisting(entity, respawnable);
+  // The spawner's set, so the entity goes when its spawner leaves.
+  if (ShPlayer* s = spawner && !spawner->destroyed() ? spawner : nullptr;
+      s && s->svEntity && s->svEntity->playerService && !entity->destroyed())
+    s->svEntity->playerService->AddSpawnedEntity(entity);
   return entity;
 }
 

@@ -166,6 +166,7 @@ bool SvManager::TryGetUserData(const std::string& accountID, User& playerData) {
     return true;
   } catch (const std::exception& e) {
     Log::Error("[DB] Account {0} unreadable: {1}", accountID, e.what());
+    unreadableAccounts.insert(accountID);
     return false;
   }
 }

@@ -115,6 +115,7 @@ void SvManager::PostProcess() {
   StartRoutine(Maintenance());
   StartRoutine(SendUpdatesToPlayers());
   StartRoutine(TimerSync());
+  StartRoutine(SavePlayers());
   if (settings.announcements.enabled)
     StartRoutine(
         files->Announcements(settings.announcements.interval,

@@ -79,6 +79,14 @@ class Place {
     records_.push_back(std::move(r));
   }
 
+  void Spawn(std::string_view name, engine::Vector3 position, engine::Quaternion rotation,
+             std::string locationName) {
+    auto r = std::make_unique<SpawnLocationParameters>();
+    Base(*r, name, position, rotation);
+    r->locationName = std::move(locationName);
+    records_.push_back(std::move(r));
+  }
+
   void Waypoint(std::string_view name, engine::Vector3 position, std::vector<ChildIndex> links) {
     auto r = std::make_unique<WaypointParameters>();
     Base(*r, name, position, engine::Quaternion::Identity());
@@ -142,6 +150,30 @@ std::vector<uint8_t> HillPicture() {
   return {png.begin(), png.end()};
 }
 
+// A walled yard beyond the grid's west edge; its volume is the jail.
+void JailYard(Place& p) {
+  constexpr engine::Vector3 kCentre{-200, 0, 200};
+  constexpr float kSide = 24, kHeight = 4;
+  p.Prop("InteriorWall", {kCentre.x, kHeight / 2, kCentre.z + kSide / 2}, {kSide, kHeight, 0.4f});
+  p.Prop("InteriorWall", {kCentre.x, kHeight / 2, kCentre.z - kSide / 2}, {kSide, kHeight, 0.4f});
+  p.Prop("InteriorWall", {kCentre.x + kSide / 2, kHeight / 2, kCentre.z}, {0.4f, kHeight, kSide});
+  p.Prop("InteriorWall", {kCentre.x - kSide / 2, kHeight / 2, kCentre.z}, {0.4f, kHeight, kSide});
+}
+
+// The volume inside the yard's walls.
+void JailVolume(Place& p) { p.Prop("Jail", {-200, 2, 200}, {24, 4, 24}); }
+
+// New players start on the pavements around the middle crossing, facing it.
+void SpawnPoints(Place& p) {
+  constexpr float kOut = kRoadWidth / 2 + 3;
+  // 0, 90, 180 and 270 degrees about y.
+  constexpr engine::Quaternion kFacing[] = {
+      {0, 1, 0, 0}, {0, -0.70710677f, 0, 0.70710677f}, {0, 0, 0, 1}, kTurned};
+  const engine::Vector3 at[] = {
+      {0, 0.1f, kOut}, {kOut, 0.1f, 0}, {0, 0.1f, -kOut}, {-kOut, 0.1f, 0}};
+  for (int k = 0; k < 4; ++k) p.Spawn("SpawnLocation", at[k], kFacing[k], "Downtown");
+}
+
 // Beyond the grid's east edge, clear of its roads and buildings: a
 // terrain patch, a curving road with breakable barriers beside it and a
 // trigger over the hill whose events plugins can take up.
@@ -169,8 +201,12 @@ void Exterior(Place& p) {
     for (int j = 0; j < kGrid - 1; ++j)
       p.Prop("Building", {Coord(i) + kSpacing / 2, 6, Coord(j) + kSpacing / 2}, {40, 12, 40});
   Outskirts(p);
+  JailYard(p);
   WaypointGrid(p, "WaypointVehicle", 0);
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
+  // Server-only objects after the streamed ones.
+  JailVolume(p);
+  SpawnPoints(p);
   // Entities after the streamed props and the waypoints.
   p.Trigger("Trigger", {200, 3, 200}, {40, 6, 40}, "EnterHill", "LeaveHill");
 }

@@ -448,11 +448,10 @@ struct PhysicsWorldImpl {
     if (b->body) {
       velocity = b->body->getLinearVelocity();
       angular = b->body->getAngularVelocity();
-      // The joints are built again with the body and join its list then; a
-      // joint left in the list would dangle once it is removed unbuilt.
-      std::vector<JointSlot*> joined;
-      joined.swap(b->joints);
-      for (JointSlot* j : joined) UnbuildJoint(j, b);
+      for (JointSlot* j : b->joints) UnbuildJoint(j, b);
+      // They are pending now and join the rebuilt body again; a joint
+      // removed meanwhile must not be left in the list.
+      b->joints.clear();
       world.removeRigidBody(b->body.get());
       ForgetPairs(b->body.get());
       b->body.reset();

@@ -30,6 +30,8 @@ class ServerPlayerService {
  public:
   virtual ~ServerPlayerService() = default;
   virtual engine::PeerId Connection() const = 0;
+  // An entity made with this player as its spawner.
+  virtual void AddSpawnedEntity(ShEntity*) {}
   virtual void RemoveSpawnedEntity(ShEntity* entity) = 0;
   virtual void AddSubscribedEntity(ShEntity* entity) = 0;
   virtual void RemoveSubscribedEntity(ShEntity* entity) = 0;

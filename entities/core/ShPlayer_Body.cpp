@@ -362,7 +362,8 @@ void ShPlayer::OnCollisionStay(const engine::Collision& collision) {
   if (!collision.collider || ShManager::IgnoreCollision(collision.collider->gameObject())) return;
   const size_t n = std::min(collision.contacts.size(), contacts.size());
   std::copy_n(collision.contacts.begin(), n, contacts.begin());
-  const float reach = capsule ? kGroundContactShare * capsule->radius * MainT()->lossyScale().y : 0;
+  const float reach =
+      capsule ? kGroundContactShare * capsule->radius * capsule->transform()->lossyScale().y : 0;
   for (size_t k = 0; k < n; ++k) {
     const engine::ContactPoint& contact = contacts[k];
     if (!capsule || contact.thisCollider != capsule) continue;

@@ -3,6 +3,7 @@
 #include "entities/mapobjects/AudioPlayer.h"
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Heightmap.h"
+#include "entities/mapobjects/Jail.h"
 #include "entities/mapobjects/Markers.h"
 #include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
@@ -20,6 +21,7 @@ void RegisterMapObjectClasses() {
   r.Register<Destructible>("Quenwick.Entities.Destructible", "Quenwick.World.Serialized");
   r.Register<SpawnLocation>("Quenwick.Entities.SpawnLocation", "Quenwick.World.Serialized");
   r.Register<MapMarker>("Quenwick.Entities.MapMarker", "Quenwick.World.Serialized");
+  r.Register<Jail>("Quenwick.Entities.Jail", "Quenwick.World.Serialized");
   r.Register<AudioPlayer>("Quenwick.Entities.AudioPlayer", "Quenwick.World.Serialized");
 }
 

@@ -12,6 +12,8 @@
 #include "engine/time/Time.h"
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Heightmap.h"
+#include "entities/mapobjects/Jail.h"
+#include "entities/mapobjects/Markers.h"
 #include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
 #include "entities/triggers/Trigger.h"
@@ -65,6 +67,8 @@ class FakeMapScene final : public MapScene {
       if (c.ends_with("SplineNode")) o->AddComponent<SplineNode>();
       if (c.ends_with("Destructible")) o->AddComponent<Destructible>();
       if (c.ends_with("ShTrigger")) o->AddComponent<ShTrigger>();
+      if (c.ends_with("SpawnLocation")) o->AddComponent<SpawnLocation>();
+      if (c.ends_with("Jail")) o->AddComponent<Jail>();
     }
     ++instantiated;
     return o;

@@ -238,7 +238,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Backpack",
                                   "Vest",
                                   "Suppressor",
-                                  "RedDot"};
+                                  "RedDot",
+                                  "Citizen",
+                                  "Dog"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

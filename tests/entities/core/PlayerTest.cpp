@@ -172,7 +172,7 @@ struct ForceCase {
   const char* name;
   Vector3 input;
   uint8_t mode;
-  uint8_t legs;      // injury on the legs
+  uint8_t legs;  // injury on the legs
   S stance;
   Vector3 velocity;  // relative to the ground
   float limit;       // expected speed limit
@@ -183,10 +183,22 @@ TEST_F(Players, WalkingForceForInputsModesAndInjuries) {
   ShPlayer* p = Body({0, 0, 0});
   const ForceCase cases[] = {
       {"forward", {1, 0, 0}, MoveMode::Normal, 0, S::Stand, {}, 10, {0, 0, 120}},
-      {"standing still brakes", {0, 0, 0}, MoveMode::Normal, 0, S::Stand, {0, 0, 2}, 10,
+      {"standing still brakes",
+       {0, 0, 0},
+       MoveMode::Normal,
+       0,
+       S::Stand,
+       {0, 0, 2},
+       10,
        {0, 0, -26}},
       {"moving already", {1, 0, 0}, MoveMode::Normal, 0, S::Stand, {0, 0, 2}, 10, {0, 0, 94}},
-      {"diagonal is normalised", {1, 0, 1}, MoveMode::Normal, 0, S::Stand, {}, 10,
+      {"diagonal is normalised",
+       {1, 0, 1},
+       MoveMode::Normal,
+       0,
+       S::Stand,
+       {},
+       10,
        {-84.852814f, 0, 84.852814f}},
       {"right", {0, 0, -1}, MoveMode::Normal, 0, S::Stand, {}, 10, {120, 0, 0}},
       {"zoom halves", {1, 0, 0}, MoveMode::Zoom, 0, S::Stand, {}, 5, {0, 0, 60}},
@@ -350,6 +362,7 @@ TEST_F(Players, InjuryTotalsPerPartStopAtAHundred) {
 TEST_F(Players, InjuriesHealEveryFiveSecondsAndSpentOnesAreRemovedAndTold) {
   ShPlayer* p = Body({0, 0, 0}, true);
   static_cast<test::FakeServerPlayer*>(p->svEntity)->peer = 3;
+  p->svEntity->holdPackets = false;  // past joining
   p->AddInjury(BodyPart::Chest, BodyEffect::Fracture, 40);
   p->AddInjury(BodyPart::Legs, BodyEffect::Temporary, 30);
   p->AddInjury(BodyPart::Head, BodyEffect::Pain, 5);
@@ -391,9 +404,8 @@ TEST_F(Players, AClientKeepsASpentInjuryUntilTheServerRemovesIt) {
 // ---- crimes and the wanted level ------------------------------------------------------
 
 TEST(PlayerRecords, WantedLevelBySumOfAdjustedExpirations) {
-  const std::pair<float, int> cases[] = {{0, 0},    {1, 1},    {360, 1},  {361, 2},
-                                         {480, 2},  {720, 2},  {1080, 3}, {1440, 4},
-                                         {1441, 5}, {99999, 5}};
+  const std::pair<float, int> cases[] = {{0, 0},   {1, 1},    {360, 1},  {361, 2},  {480, 2},
+                                         {720, 2}, {1080, 3}, {1440, 4}, {1441, 5}, {99999, 5}};
   for (auto [sum, stars] : cases) EXPECT_EQ(ShPlayer::WantedLevelFor(sum), stars) << sum;
 }
 

@@ -1,0 +1,189 @@
+#include "server/player/PlayerParts.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "entities/core/EntityClasses.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/mapobjects/Markers.h"
+#include "foundation/Util.h"
+#include "server/SvManager.h"
+#include "server/player/SvPlayer.h"
+#include "server/plugin/Group.h"
+#include "world/Place.h"
+#include "world/SceneManager.h"
+#include "world/TemplateClasses.h"
+
+namespace qw {
+
+using engine::Log;
+
+void RegisterServerPlayerClasses() {
+  TemplateClasses::Instance().Register<SvPlayer>("Quenwick.Entities.SvPlayer",
+                                                 kEntityCoreClasses[11]);
+}
+
+// ---- the handler table ---------------------------------------------------------
+
+void PlayerParts::AddHandlers(ClientHandlers& handlers) {
+  for (const ClientMessageRow& row : kClientMessages) {
+    // The manager has marked the handshake's ids: the loop answers them.
+    if (row.needs != MessageNeeds::Player) continue;
+    if (!row.handler) {
+      const SvPacket id = row.id;
+      handlers.Add(id, [this, id](ShPlayer&) { Unhandled(id); });
+      continue;
+    }
+    handlers.Add(row.id, [handler = row.handler, permission = row.permission](ShPlayer& sender) {
+      auto* sv = dynamic_cast<SvPlayer*>(sender.svEntity);
+      if (!sv) throw std::runtime_error("the sender has no server player");
+      // Refused without an answer, as an operation refuses one.
+      if (permission && !GroupManager::HasPermissionQW(sender, *permission)) return;
+      handler(*sv);
+    });
+  }
+}
+
+void PlayerParts::Unhandled(SvPacket id) {
+  const auto i = static_cast<std::size_t>(id);
+  if (i >= reported_.size() || reported_[i]) return;
+  reported_[i] = true;
+  // Once per id: clients send some of these many times a second.
+  Log::Warn("[SVR] Unhandled packet {}: its operation is not built yet; further ones are dropped",
+            ToString(id));
+}
+
+void PlayerParts::PlayerCommand(SvManager&, const std::string& name, ShPlayer& caller,
+                                std::span<const CommandValue>) {
+  Log::Warn("[SVR] Not built yet: the server player's /{} command", name);
+  SendGameMessage(caller, "/" + name + " is not available on this server yet");
+}
+
+// ---- spawning ----------------------------------------------------------------------
+
+SvPlayer* PlayerParts::MakePlayer(SvManager& manager, const std::string& templateName,
+                                  ConnectionData& c, engine::Transform* place,
+                                  engine::Vector3 position, engine::Quaternion rotation) {
+  SceneManager* scene = SceneManager::Current();
+  if (!scene || !place) return nullptr;
+  // One player per connection and per account: a second one would take
+  // over the first one's registry entries.
+  if (manager.connectedPlayers.contains(c.connection)) {
+    Log::Error("[SVR] The connection of {} has a player already", c.username);
+    return nullptr;
+  }
+  if (EntityCollections::Accounts().contains(c.username)) {
+    Log::Error("[SVR] {} is in the game already", c.username);
+    return nullptr;
+  }
+  auto t = scene->GetEntity(templateName);
+  engine::GameObject* object = t ? scene->Instantiate(t, place, position, rotation) : nullptr;
+  if (!object) return nullptr;
+  object->SetName(t->name());
+  auto* player = object->GetComponent<ShPlayer>();
+  auto* sv = object->GetComponent<SvPlayer>();
+  if (!player || !sv) {
+    Log::Error("[SVR] {} is not a player template with a server player", templateName);
+    object->scene()->Destroy(object);
+    return nullptr;
+  }
+  // The connection's parameters.
+  player->isHuman = true;
+  sv->connection = c.connection;
+  sv->passwordHash = c.passwordHash;
+  sv->language = c.languageIndex;
+  sv->deviceID = c.deviceID;
+  player->profile = Util::CleanProfile(c.profileURL);
+  player->username = c.username;
+  return sv;
+}
+
+bool PlayerParts::SpawnSavedPlayer(SvManager& manager, const User& playerData,
+                                   ConnectionData& connectionData, const std::string& templateName,
+                                   const SavedPlacement& placement) {
+  SceneManager* scene = SceneManager::Current();
+  if (!scene) return false;
+  engine::Transform* place = nullptr;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  if (placement.savedPose) {
+    Place* p = static_cast<std::size_t>(placement.placeIndex) < scene->places.size()
+                   ? scene->places[static_cast<std::size_t>(placement.placeIndex)].get()
+                   : nullptr;
+    place = p && p->object() ? p->object()->transform() : nullptr;
+    position = placement.position;
+    rotation = placement.rotation;
+  } else {
+    // The template's own local pose in the exterior.
+    place = scene->ExteriorT();
+    auto t = scene->GetEntity(templateName);
+    if (!t || !place) return false;
+    position = place->TransformPoint(t->root().position);
+    rotation = place->rotation() * engine::Quaternion::Euler(t->root().rotation);
+  }
+  SvPlayer* sv = MakePlayer(manager, templateName, connectionData, place, position, rotation);
+  if (!sv) return false;
+  sv->PlayerData = playerData;
+  if (playerData.Character.CustomData) sv->CustomData = *playerData.Character.CustomData;
+  ShPlayer* player = sv->player ? sv->player : sv->GetComponent<ShPlayer>();
+  manager.AddNewEntityExisting(player, true);
+  manager.StartRoutine(SvPlayer::ApplyPlayerData(manager, engine::Handle<ShPlayer>(player)));
+  return true;
+}
+
+bool PlayerParts::SpawnNewPlayer(SvManager& manager, ConnectionData& connectionData,
+                                 const std::string& skinName, std::size_t spawnIndex,
+                                 const Persistent* persistent) {
+  SpawnLocation* spawn = spawnIndex < manager.spawnLocations.size()
+                             ? manager.spawnLocations[spawnIndex].Get()
+                             : nullptr;
+  engine::Transform* at = spawn ? spawn->gameObject()->transform() : nullptr;
+  if (!at) return false;
+  SvPlayer* sv =
+      MakePlayer(manager, skinName, connectionData, at->parent(), at->position(), at->rotation());
+  if (!sv) return false;
+  sv->wearableIndices = connectionData.wearableIndices;
+  ShPlayer* player = sv->GetComponent<ShPlayer>();
+  manager.AddNewEntityExisting(player, true);
+  // The outfit chosen at registration comes with the worn items; the first
+  // job was set at initialisation.
+  sv->AddItemOptions(manager.settings.startItems);
+  if (persistent) sv->LoadPersistentData(*persistent);
+  sv->RecordPlayer();
+  return true;
+}
+
+// ---- the humans ---------------------------------------------------------------------
+
+void PlayerParts::ForEachHuman(const std::function<void(HumanRoute&)>& send) {
+  for (ShPlayer* p : EntityCollections::Humans()) {
+    auto* sv = dynamic_cast<SvPlayer*>(p->svEntity);
+    if (!sv || !sv->connection) continue;
+    HumanRoute route{*sv->connection, sv->holdPackets, &sv->packetQueue};
+    send(route);
+  }
+}
+
+void PlayerParts::DestroyPlayer(ShPlayer& player) {
+  if (!player.destroyed()) player.Destroy();
+}
+
+void PlayerParts::SaveAllPlayers() {
+  std::vector<SvPlayer*> humans;
+  for (ShPlayer* p : EntityCollections::Humans())
+    if (auto* sv = dynamic_cast<SvPlayer*>(p->svEntity)) humans.push_back(sv);
+  for (SvPlayer* sv : humans) {
+    try {
+      sv->Save();
+    } catch (const std::exception& e) {
+      Log::Error("[SVR] Error on Save: {}", e.what());
+    }
+  }
+}
+
+void PlayerParts::ChatSendToAll(const std::string& message) {
+  for (ShPlayer* p : EntityCollections::Humans())
+    if (auto* sv = dynamic_cast<SvPlayer*>(p->svEntity)) sv->SendGameMessage(message);
+}
+
+}  // namespace qw

@@ -1,0 +1,356 @@
+// SvPlayer: initialisation and destruction, send routing, the player's
+// records, the join stream and the release of held messages.
+#include "server/player/SvPlayer.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/net/NetHost.h"
+#include "engine/time/Time.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShPlayer.h"
+#include "foundation/GameEvents.h"
+#include "foundation/MyConverter.h"
+#include "foundation/SharedWriterGuard.h"
+#include "foundation/Util.h"
+#include "foundation/UtilRandom.h"
+#include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToClientPlayer.h"
+#include "server/SvManager.h"
+#include "server/plugin/Group.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+using engine::Log;
+
+SvPlayer::SvPlayer() {
+  playerService = this;
+  OnCreated();
+}
+SvPlayer::~SvPlayer() = default;
+
+void SvPlayer::OnCreated() { PlayerData = User{}; }
+
+SvManager* SvPlayer::Manager() const { return dynamic_cast<SvManager*>(svManager); }
+
+bool SvPlayer::IsHuman() const { return player && player->isHuman && connection.has_value(); }
+
+std::string SvPlayer::AddressText() const {
+  SvManager* manager = Manager();
+  engine::NetHost* host = manager ? manager->Host() : nullptr;
+  return host && connection ? host->Address(*connection) : std::string();
+}
+
+// ---- the entity sets ---------------------------------------------------------
+
+void SvPlayer::AddSpawnedEntity(ShEntity* entity) {
+  if (entity) spawnedEntities.Add(entity);
+}
+void SvPlayer::RemoveSpawnedEntity(ShEntity* entity) {
+  if (entity) spawnedEntities.Remove(entity);
+}
+void SvPlayer::AddSubscribedEntity(ShEntity* entity) {
+  if (entity) subscribedEntities.Add(entity);
+}
+void SvPlayer::RemoveSubscribedEntity(ShEntity* entity) {
+  if (entity) subscribedEntities.Remove(entity);
+}
+
+int SvPlayer::JobIndex() const { return job && job->info ? job->info->shared.jobIndex : 0; }
+
+// ---- small operations ----------------------------------------------------------
+
+void SvPlayer::SendGameMessage(const std::string& message) {
+  if (Util::Trim(message).empty()) return;
+  Send(SvSendType::Self, Channel::Reliable, msg::cl::GameMessage{message});
+}
+
+void SvPlayer::DisplayName(const std::string& username) {
+  GameEvents::Raise(GameSourceEvent::PlayerDisplayName, player, username);
+}
+
+void SvPlayer::SvUpdateDisplayName(const std::string& displayName) {
+  player->displayName = displayName;
+  Send(SvSendType::All, Channel::Reliable, msg::cl::DisplayName{player->ID, displayName});
+}
+
+void SvPlayer::SendServerInfo() { GameEvents::Raise(GameSourceEvent::PlayerServerInfo, player); }
+
+void SvPlayer::ExecuteCS(const std::string& expression) {
+  Send(SvSendType::Self, Channel::Reliable, msg::cl::ExecuteCS{expression});
+}
+
+void SvPlayer::ExecuteJS(const std::string& expression) {
+  Send(SvSendType::Self, Channel::Reliable, msg::cl::ExecuteJS{expression});
+}
+
+void SvPlayer::InitializeJob(const std::shared_ptr<JobInfo>& info, int rank) {
+  if (!info) return;
+  job = info->jobType && info->jobType->create ? info->jobType->create() : nullptr;
+  if (!job) job = std::make_unique<Job>();
+  job->info = info.get();
+  player->experience = 5;
+  player->rank = rank;
+}
+
+void SvPlayer::SendPermissions() {
+  permissionBytes_.assign(kPermEnumCount, 0);
+  for (int i = 0; i < kPermEnumCount; ++i)
+    permissionBytes_[static_cast<std::size_t>(i)] =
+        GroupManager::HasPermissionQW(*player, static_cast<PermEnum>(i)) ? 1 : 0;
+  Send(SvSendType::Self, Channel::Reliable, msg::cl::Permissions{permissionBytes_});
+}
+
+namespace {
+
+// A byte-array value refilled in place, so the list allocates once.
+void SetBlob(WireValue& value, const std::vector<std::uint8_t>& bytes) {
+  WireValue::Storage& storage = value.Value();
+  if (!std::holds_alternative<SizedArray>(storage)) storage = SizedArray{};
+  auto& blob = std::get<SizedArray>(storage);
+  blob.array.assign(bytes.begin(), bytes.end());
+  blob.size = static_cast<std::int32_t>(bytes.size());
+}
+
+}  // namespace
+
+// ---- virtual operations ----------------------------------------------------------
+
+float SvPlayer::RespawnTime() const { return player && player->isHuman ? 10.0f : 40.0f; }
+
+float SvPlayer::SpawnRate() const { return job ? job->GetSpawnRate() : 0.0f; }
+
+float SvPlayer::WaypointRangeSqr() const { return player && player->isUnderwater ? 25.0f : 2.25f; }
+
+void SvPlayer::SvSetParent(engine::Transform* parent) {
+  SceneManager* scene = SceneManager::Current();
+  if (scene && parent && parent == scene->ExteriorT()) trespassing = false;
+  SvMovable::SvSetParent(parent);
+}
+
+void SvPlayer::Respawn() { GameEvents::Raise(GameSourceEvent::PlayerRespawn, player); }
+
+void SvPlayer::Damage(DamageIndex kind, float amount, ShPlayer* attacker,
+                      engine::Collider* collider, engine::Vector3 source,
+                      engine::Vector3 hitPoint) {
+  GameEvents::Raise(GameSourceEvent::PlayerDamage, player, kind, amount, attacker, collider, source,
+                    hitPoint);
+}
+
+void SvPlayer::Initialize() {
+  player = dynamic_cast<ShPlayer*>(entity);
+  playerService = this;
+  // Routed from the start: a plugin's handler of the events below may send.
+  sender = {&SvEntity::SendToSelf, &SvEntity::SendToLocal, &SvEntity::SendToLocalOthers,
+            &SvEntity::SendToAll, &SvEntity::SendToAllOthers};
+  SvManager* manager = Manager();
+  // The job's timed progress actions come with their own part.
+  if (manager && manager->api && !manager->api->Jobs.empty())
+    InitializeJob(manager->api->Jobs.front(), 0);
+  if (IsHuman()) {
+    if (manager) manager->connectedPlayers[*connection] = player;
+    DisplayName(player->username);
+    Log::Info("[SVR] {} connected", player->username);
+  } else {
+    const std::vector<std::string>* names =
+        manager && manager->files ? &manager->files->names : nullptr;
+    // Without a name list every such player is called by one fixed name.
+    DisplayName(names && !names->empty()
+                    ? (*names)[static_cast<std::size_t>(player->ID) % names->size()]
+                    : std::string("NPC"));
+  }
+  SvMovable::Initialize();
+  if (IsHuman()) {
+    // Held like everything routed to the player until its client is ready.
+    SendPermissions();
+  } else if (manager) {
+    // The behaviour states and outfits of computer-controlled players come
+    // with their brain.
+    buyerType = &manager->buyerTypes[static_cast<std::size_t>(
+        Util::RandomRange(0, static_cast<int>(manager->buyerTypes.size())))];
+  }
+  GameEvents::Raise(GameSourceEvent::PlayerInitialize, player);
+}
+
+void SvPlayer::Destroy() {
+  SvManager* manager = Manager();
+  GameEvents::Raise(GameSourceEvent::PlayerDestroy, player);
+  if (IsHuman()) {
+    Log::Info("[SVR] {} disconnected", player->username);
+    try {
+      Save();
+    } catch (const std::exception& e) {
+      Log::Error("[SVR] Error on Save: {}", e.what());
+    }
+    if (manager) manager->connectedPlayers.erase(*connection);
+  }
+  if (!spawnedEntities.empty()) {
+    std::vector<engine::Handle<ShEntity>> copy;
+    for (ShEntity* e : spawnedEntities) copy.emplace_back(e);
+    for (auto& h : copy)
+      if (ShEntity* e = h.Get(); e && !e->destroyed()) e->Destroy();
+    spawnedEntities.Clear();
+  }
+  if (job && job->info) job->info->members.Remove(player);
+  job.reset();
+  {
+    std::vector<ShEntity*> copy;
+    for (ShEntity* e : subscribedEntities) copy.push_back(e);
+    for (ShEntity* e : copy)
+      if (e->svEntity) e->svEntity->RemoveSubscribedPlayer(player, false);
+    subscribedEntities.Clear();
+  }
+  SvMovable::Destroy();
+}
+
+// ---- records ------------------------------------------------------------------------
+
+void SvPlayer::InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) {
+  if (parameters.size() < static_cast<std::size_t>(kEntityArgs)) parameters.resize(kEntityArgs);
+  SvMovable::InitializeParameters(parameters, isPlayer);
+  parameters[3] = player->isHuman;
+  parameters[4] = isPlayer;
+  parameters[5] = player->username;
+  parameters[6] = player->displayName;
+  parameters[7] = static_cast<std::uint8_t>(JobIndex());
+  parameters[8] = player->profile;
+}
+
+void SvPlayer::RefreshActivateArgs() {
+  if (activateArgs.size() < static_cast<std::size_t>(kActivateArgs))
+    activateArgs.resize(kActivateArgs);
+  ShMountable* held = player->HeldItem();
+  activateArgs[11] = held ? held->index : std::int32_t{0};
+  // The held item's fittings come with the items: it shows the empty ones.
+  attachmentArray.clear();
+  if (const ShManager* shared = ShManager::Current())
+    for (const auto& empty : shared->nullAttachment) {
+      const auto b = MyConverter::GetBytes(empty ? Util::GetPrefabIndex(empty->name()) : 0);
+      attachmentArray.insert(attachmentArray.end(), b.begin(), b.end());
+    }
+  attachmentArray.resize(12, 0);
+  SetBlob(activateArgs[12], attachmentArray);
+  activateArgs[13] = false;
+  wearableArray.clear();
+  for (int slot = 0; slot < kWearableSlotCount; ++slot) {
+    const auto b = MyConverter::GetBytes(player->WornIndex(slot));
+    wearableArray.insert(wearableArray.end(), b.begin(), b.end());
+  }
+  SetBlob(activateArgs[14], wearableArray);
+  activateArgs[15] = player->pointing;
+  activateArgs[16] = player->mode;
+  ShMountable* mount = player->curMount.Get();
+  activateArgs[17] = mount ? mount->ID : std::int32_t{0};
+  activateArgs[18] = mount ? player->seat : static_cast<std::uint8_t>(player->stance.index);
+  SvMovable::RefreshActivateArgs();
+}
+
+void SvPlayer::AddEntityPacket() {
+  SvMovable::AddEntityPacket();
+  if (IsHuman())
+    if (SvManager* manager = Manager())
+      manager->StartRoutine(SendEntityData(*manager, engine::Handle<ShPlayer>(player)));
+}
+
+void SvPlayer::InitializeSectors() { StartRoutine(InitializeSectorsDelay()); }
+
+engine::Routine SvPlayer::InitializeSectorsDelay() {
+  co_await engine::NextFrame{};
+  SvMovable::InitializeSectors();
+}
+
+// ---- the join stream -------------------------------------------------------------------
+
+engine::Routine SvPlayer::SendEntityData(SvManager& manager, engine::Handle<ShPlayer> handle) {
+  ShPlayer* self = handle.Get();
+  auto* sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
+  if (!sv || !sv->connection) co_return;
+  const engine::PeerId peer = *sv->connection;
+  // Copies of apartment interiors come with the apartments.
+
+  // Every public entity's record as it is now; later changes reach the
+  // player through its held messages.
+  std::vector<std::uint8_t> records;
+  std::vector<std::size_t> ends;
+  {
+    std::vector<WireValue> parameters;
+    SharedWriterGuard::Scope scope;
+    for (ShEntity* e : EntityCollections::Entities()) {
+      if (e == self || !e->svEntity || e->svEntity->subscribers) continue;
+      parameters.clear();
+      e->svEntity->InitializeParameters(parameters, false);
+      Buffers::writer.SeekZero();
+      msg::Append(Buffers::writer, msg::Boxed(parameters));
+      auto bytes = Buffers::writer.Written();
+      records.insert(records.end(), bytes.begin(), bytes.end());
+      ends.push_back(records.size());
+    }
+  }
+
+  std::size_t next = 0;
+  const std::size_t limit = static_cast<std::size_t>(Util::maxPacketLength);
+  while (next < ends.size()) {
+    if (manager.OverTransferLimit()) {
+      co_await engine::NextFrame{};
+      if (!manager.Connected(peer)) co_return;
+      continue;
+    }
+    const std::size_t from = next == 0 ? 0 : ends[next - 1];
+    std::size_t to = next;
+    // Whole records up to 1362 bytes with the id; one record too large
+    // for any message goes alone, so the stream never stalls on it.
+    while (to < ends.size() && (to == next || 1 + ends[to] - from <= limit)) ++to;
+    if (to > next + 1 && 1 + ends[to - 1] - from > limit) --to;
+    {
+      SharedWriterGuard::Scope scope;
+      msg::Encode(Buffers::writer, msg::cl::AddEntityArray{});
+      Buffers::writer.WriteBytes(std::span(records).subspan(from, ends[to - 1] - from));
+      manager.SendToConnection(peer, Channel::Reliable);
+      manager.IncrementBytesSent();
+    }
+    next = to;
+  }
+
+  self = handle.Get();
+  sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
+  if (!sv || !manager.Connected(peer)) co_return;
+  {
+    std::vector<WireValue> parameters;
+    sv->InitializeParameters(parameters, true);
+    SharedWriterGuard::Scope scope;
+    msg::Encode(Buffers::writer, msg::cl::AddEntity{parameters});
+    manager.SendToConnection(peer, Channel::Reliable);
+  }
+  SceneManager* scene = SceneManager::Current();
+  sv->Send(SvSendType::Self, Channel::Reliable,
+           msg::cl::TimeInfo{scene ? scene->dayLength : 0.0f, engine::Time::Get().timeScale()});
+  if (scene && !scene->defaultEnvironment) {
+    const auto d = manager.EnvironmentData();
+    sv->Send(SvSendType::Self, Channel::Reliable,
+             msg::cl::CustomEnvironment{d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9],
+                                        d[10], d[11]});
+  }
+}
+
+void SvPlayer::Initialized() {
+  // A second report finds nothing held and raises nothing.
+  if (!holdPackets || readyRaised_) return;
+  holdPackets = false;
+  std::vector<PacketInfo> queue = std::move(packetQueue);
+  packetQueue = {};
+  if (svManager && connection) {
+    for (const PacketInfo& info : queue) {
+      SharedWriterGuard::Scope scope;
+      Buffers::writer.SeekZero();
+      Buffers::writer.WriteBytes(info.buffer);
+      svManager->SendToConnection(*connection, info.channel);
+    }
+  }
+  readyRaised_ = true;
+  GameEvents::Raise(GameSourceEvent::PlayerReady, player);
+}
+
+}  // namespace qw

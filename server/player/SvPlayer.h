@@ -1,0 +1,235 @@
+// The server half of every player entity: of each human player (with its
+// transport connection and account) and of each computer-controlled
+// character. It exists only on a server, beside the shared ShPlayer of the
+// same object. Here: its fields, initialisation and destruction (with the
+// save on leaving), the send routing of a player, the player's records
+// (creation record and activation data), the join stream that fills a new
+// human's world and the release of its held messages, the menus, panels,
+// links and chat of the plugin interface, and saving and restoring the
+// character (SvPlayer_Save.cpp). Requests of the client reach it through
+// the handler table (ClientMessages.cpp).
+//
+// Main thread only. Source files: SvPlayer.cpp (life, routing, records,
+// join stream), SvPlayer_Menus.cpp (menus, panels, chat), SvPlayer_Save.cpp
+// (save and restore).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/io/Json.h"
+#include "engine/time/Routine.h"
+#include "entities/core/ServerPlayerService.h"
+#include "entities/core/SvPhysical.h"
+#include "foundation/IDCollection.h"
+#include "foundation/LabelID.h"
+#include "server/BuyerType.h"
+#include "server/User.h"
+#include "server/plugin/Job.h"
+
+namespace qw {
+
+class ShPlayer;
+class SvManager;
+class ShTrigger;
+
+class SvPlayer : public SvMovable, public ServerPlayerService {
+ public:
+  // Constants of the class (the brains of computer-controlled characters).
+  static constexpr unsigned penalty = 6000;
+  static constexpr float aiDelta = 0.1f;
+  static constexpr float orientSpeed = 18;
+  // Value counts of the creation record and of the activation data.
+  static constexpr int kEntityArgs = 9;
+  static constexpr int kActivateArgs = 19;
+  // The join log keeps this many records.
+  static constexpr std::size_t kPlayerRecords = 100;
+
+  SvPlayer();
+  ~SvPlayer() override;
+
+  // Fields, in declaration order.
+  // The transport peer of a human; unset for a computer-controlled one.
+  std::optional<engine::PeerId> connection;
+  ShPlayer* player = nullptr;
+  std::string tagname;  // for plugins; the program neither sets nor reads it
+  std::unique_ptr<Job> job;
+  std::uint8_t spawnJobIndex = 0;
+  std::int32_t spawnJobRank = 0;
+  // The password value of the join data; stored only as a digest.
+  std::int32_t passwordHash = 0;
+  IDCollection<ShEntity> subscribedEntities;
+  // Entities made with this player as spawner; destroyed with it.
+  IDCollection<ShEntity> spawnedEntities;
+  std::deque<std::int32_t> prevEquipables;
+  // Phone state: the sets keep their insertion order (it shows in saves).
+  std::vector<std::string> appContacts;
+  std::vector<std::string> appBlocked;
+  engine::Json appCalls = engine::Json::array();
+  engine::Json appMessages = engine::Json::object();
+  std::vector<std::string> lastMessengers;
+  std::int32_t unreadMessages = 0;
+  engine::Json appTransactions = engine::Json::array();
+  std::uint8_t language = 0;  // index in Util::languages
+  std::string deviceID;
+  // The account record: empty when made, the stored one for a saved player.
+  User PlayerData;
+  engine::Handle<ShPlayer> tradePlayer;
+  engine::Handle<ShPlayer> callTarget;
+  bool callActive = false;
+  bool caller = false;
+  float jailExitTime = 0;
+  bool tradeConfirmed = false;
+  std::int32_t bankBalance = 0;
+  const BuyerType* buyerType = nullptr;
+  std::vector<std::uint8_t> wearableIndices;
+  engine::Handle<ShEntity> targetEntity;
+  engine::Handle<ShPlayer> leader;
+  engine::Handle<ShPlayer> follower;
+  bool godMode = false;
+  bool stop = false;
+  bool trespassing = false;
+  std::unordered_set<ShTrigger*> currentTriggers;
+  // Reused buffers of the attachments and wearables blobs.
+  std::vector<std::uint8_t> attachmentArray;
+  std::vector<std::uint8_t> wearableArray;
+
+  // The account's saved character is the player's only once the restore
+  // has run to its end (a new player: at once). Until then a save would
+  // store a half-restored character over the stored one, so it is refused.
+  bool restoreComplete = false;
+
+  template <class V>
+  void VisitFields(V& v) {
+    SvMovable::VisitFields(v);
+    v("spawnJobIndex", spawnJobIndex);
+    v("stop", stop);
+  }
+
+  // ServerPlayerService.
+  engine::PeerId Connection() const override { return connection.value_or(0); }
+  void AddSpawnedEntity(ShEntity* entity) override;
+  void RemoveSpawnedEntity(ShEntity* entity) override;
+  void AddSubscribedEntity(ShEntity* entity) override;
+  void RemoveSubscribedEntity(ShEntity* entity) override;
+  // DestroyMenu to the player; the menu is no longer one it was shown.
+  void DestroyMenu(const std::string& menuID) override;
+  // One line of text; a blank one is not sent.
+  void SendGameMessage(const std::string& message) override;
+  ShPlayer* Leader() const override { return leader.Get(); }
+  int JobIndex() const override;
+  std::unordered_set<ShTrigger*>* CurrentTriggers() override { return &currentTriggers; }
+
+  // Virtual operations of the entity chain.
+  float RespawnTime() const override;
+  float SpawnRate() const override;
+  void SvSetParent(engine::Transform* parent) override;
+  void RefreshActivateArgs() override;
+  // The other humans learn of the player; a human's join stream starts.
+  void AddEntityPacket() override;
+  void Initialize() override;
+  void Destroy() override;
+  void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) override;
+  // The base sector entry, one frame late.
+  void InitializeSectors() override;
+  void Respawn() override;
+  void Damage(DamageIndex kind, float amount, ShPlayer* attacker, engine::Collider* collider,
+              engine::Vector3 source, engine::Vector3 hitPoint) override;
+  float DamageScalar() const override { return 0.022f; }
+  // Squared metres within which a computer-controlled player has reached a waypoint.
+  float WaypointRangeSqr() const;
+
+  // The creation callback: an empty account record.
+  void OnCreated();
+  // A new object of the job's class for this player, experience 5 and the rank.
+  void InitializeJob(const std::shared_ptr<JobInfo>& info, int rank);
+  // Raises PlayerDisplayName; a plugin's handler sets the name.
+  void DisplayName(const std::string& username);
+  // For plugins: the name shown, to every human.
+  void SvUpdateDisplayName(const std::string& displayName);
+  // Raises PlayerServerInfo; plugins send the text.
+  void SendServerInfo();
+  void ExecuteCS(const std::string& expression);
+  void ExecuteJS(const std::string& expression);
+
+  // The join: the interior copies, the world's public entities in
+  // batches under the transfer cap, the player itself, the clock and the
+  // environment. Runs on the server manager, so a spawn of the player
+  // (which stops the player's routines) does not stop it.
+  static engine::Routine SendEntityData(SvManager& manager, engine::Handle<ShPlayer> player);
+  // The client has built its world: the held messages go out in order and
+  // PlayerReady is raised, once per join.
+  void Initialized();
+
+  // Menus, panels and links of the plugin interface (SvPlayer_Menus.cpp).
+  void SendTextMenu(const std::string& title, const std::string& text,
+                    const std::string& menuID = "", float xMin = 0.25f, float yMin = 0.1f,
+                    float xMax = 0.75f, float yMax = 0.9f);
+  void SendOptionMenu(const std::string& title, int targetID, const std::string& menuID,
+                      const std::optional<std::vector<LabelID>>& options,
+                      const std::optional<std::vector<LabelID>>& actions, float xMin = 0.25f,
+                      float yMin = 0.1f, float xMax = 0.75f, float yMax = 0.9f);
+  void SendInputMenu(const std::string& title, int targetID, const std::string& menuID,
+                     int contentType = 4, int characterLimit = 16, float xMin = 0.25f,
+                     float yMin = 0.35f, float xMax = 0.75f, float yMax = 0.65f);
+  void SendTextPanel(const std::string& text, const std::string& menuID = "",
+                     const std::optional<std::vector<LabelID>>& options = std::nullopt);
+  void DestroyTextPanel(const std::string& menuID = "");
+  void SvOpenURL(const std::string& url, const std::string& title = "Open URL Confirmation");
+  // The client's answers: each raises its event with the values as sent,
+  // when they name what the player was shown.
+  void SvOptionAction(int targetID, const std::string& menuID, const std::string& optionID,
+                      const std::string& actionID);
+  void SvSubmitInput(int targetID, const std::string& menuID, const std::string& input);
+  void SvTextPanelButton(const std::string& menuID, const std::string& optionID);
+  void SvMenuClosed(const std::string& menuID, bool manualClose);
+  void SvGlobalChatMessage(const std::string& message);
+  void SvLocalChatMessage(const std::string& message);
+  // The JSON text of a list of LabelIDs, or "null" without one.
+  static std::string LabelsJson(const std::optional<std::vector<LabelID>>& labels);
+
+  // Save and restore (SvPlayer_Save.cpp).
+  // Fills the account record from the live player and stores it; false
+  // (logged) when it was not stored.
+  bool Save();
+  // The restore of a loaded account into this freshly spawned player, over
+  // two frames; started only by the spawn of a saved player.
+  static engine::Routine ApplyPlayerData(SvManager& manager, engine::Handle<ShPlayer> player);
+  void LoadPersistentData(const Persistent& persistent);
+  // The join log, then a save.
+  void RecordPlayer();
+
+  SvManager* Manager() const;
+  bool IsHuman() const;
+
+ private:
+  // What the player was shown, so answers naming anything else are refused.
+  struct ShownMenu {
+    enum class Kind { None, Text, Option, Input } kind = Kind::None;
+    std::string menuID;
+    int targetID = 0;
+    std::vector<std::string> options;
+    std::vector<std::string> actions;
+  };
+  struct ShownPanel {
+    bool shown = false;
+    std::string menuID;
+    std::vector<std::string> options;
+  };
+  engine::Routine InitializeSectorsDelay();
+  void SendPermissions();
+  std::string AddressText() const;
+  void ApplySecondFrame(SvManager& manager);
+
+  ShownMenu shownMenu_;
+  ShownPanel shownPanel_;
+  bool readyRaised_ = false;
+  std::vector<std::uint8_t> permissionBytes_;
+};
+
+}  // namespace qw

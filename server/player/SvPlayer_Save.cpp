@@ -1,0 +1,307 @@
+// SvPlayer: the account record filled from the live player and stored,
+// the restore of a loaded record into a freshly spawned player, the phone
+// data and the join log.
+//
+// Pieces whose live owner is not built yet (apartments with their
+// furniture and parked transports) are carried through untouched: a save
+// keeps the loaded record's entries and a restore on the same map leaves
+// them for the apartments to rebuild, so a character loses nothing while
+// the server cannot show them.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log/Log.h"
+#include "engine/time/Time.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShItem.h"
+#include "entities/core/ShPlayer.h"
+#include "foundation/MyConverter.h"
+#include "foundation/Util.h"
+#include "foundation/messages/ToClientPlayer.h"
+#include "server/SvManager.h"
+#include "server/player/SvPlayer.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+using engine::Log;
+
+namespace {
+
+float GameTime() { return static_cast<float>(engine::Time::Get().time()); }
+
+void PutInt(std::vector<std::uint8_t>& out, std::int32_t v) {
+  const auto b = MyConverter::GetBytes(v);
+  out.insert(out.end(), b.begin(), b.end());
+}
+
+// A JSON text that parses to the expected kind, else none.
+std::optional<engine::Json> ParseAs(const std::string& text, bool array) {
+  if (text.empty()) return std::nullopt;
+  engine::Json j = engine::Json::parse(text, nullptr, false);
+  if (j.is_discarded() || (array ? !j.is_array() : !j.is_object())) return std::nullopt;
+  return j;
+}
+
+}  // namespace
+
+bool SvPlayer::Save() {
+  SvManager* manager = Manager();
+  User& record = PlayerData;
+  if (!restoreComplete) {
+    Log::Warn("[SVR] {} was not restored completely; the stored character is kept",
+              player->username);
+    return false;
+  }
+  GameEvents::Raise(GameSourceEvent::PlayerSave, player);
+  if (manager && manager->unreadableAccounts.contains(player->username)) {
+    // Its stored record could not be read: writing this one would replace it.
+    Log::Error("[DB] The stored account {} could not be read; it is not overwritten",
+               player->username);
+    return false;
+  }
+  record.ID = player->username;
+  record.IP = AddressText();
+  // The digest is made once, from the value given at registration; a
+  // later login never replaces the stored password.
+  if (record.PasswordHash.empty()) record.SetPassword(passwordHash);
+  record.LastUpdated = Util::CurrentTime();
+  Character& c = record.Character;
+  c.CustomData = std::make_shared<qw::CustomData>(CustomData);
+
+  c.Position = player->GetPosition();
+  c.Rotation = player->GetRotation();
+  c.PlaceIndex = player->GetPlaceIndex();
+
+  c.Job.JobIndex = static_cast<std::uint8_t>(JobIndex());
+  c.Job.Rank = player->rank;
+  c.Job.Experience = player->experience;
+  c.JailTime = std::max(0.0f, jailExitTime - GameTime());
+
+  c.Items.clear();
+  for (const auto& [index, item] : player->myItems) c.Items[index] = item.count;
+
+  // The held item, its fittings, the worn items and the bindings are put
+  // on by the equipment when it restores them; until then the loaded
+  // record's values stay as they were.
+  c.Crimes.clear();
+  const float now = GameTime();
+  for (const Offense& o : player->offenses) {
+    CrimeSave save;
+    save.Index = o.crime.index;
+    save.Wearables.assign(o.wearables.begin(), o.wearables.end());
+    save.TimeSinceLast = now - o.commitTime;
+    if (ShPlayer* w = o.witness.Get()) {
+      if (w->isHuman)
+        save.WitnessPlayerAccount = w->username;
+      else
+        save.WitnessBotID = w->ID;
+    }
+    c.Crimes.push_back(std::move(save));
+  }
+  c.Injuries.clear();
+  for (const Injury& injury : player->injuries) c.Injuries.emplace_back(injury);
+  c.Stats.assign(player->stats.begin(), player->stats.end());
+  c.KnockedOut = player->IsKnockedOut();
+
+  c.SkinIndex = player->index;
+  c.MapName = manager ? manager->settings.map : std::string();
+  c.BankBalance = bankBalance;
+  c.AppTransactions = appTransactions.dump();
+  c.Health = player->health;
+  record.Profile = player->profile;
+
+  Persistent& p = record.Persistent;
+  p.AppContacts = appContacts;
+  p.AppBlocked = appBlocked;
+  p.AppCalls = appCalls.dump();
+  p.AppMessages = appMessages.dump();
+  p.LastMessengers = lastMessengers;
+  p.UnreadMessages = unreadMessages;
+
+  if (!manager || !manager->database || !manager->database->Users) {
+    Log::Error("[DB] No database: {} is not saved", player->username);
+    return false;
+  }
+  manager->database->Users->Upsert(record);
+  return true;
+}
+
+void SvPlayer::LoadPersistentData(const Persistent& persistent) {
+  appContacts.clear();
+  for (const auto& name : persistent.AppContacts)
+    if (std::find(appContacts.begin(), appContacts.end(), name) == appContacts.end())
+      appContacts.push_back(name);
+  appBlocked.clear();
+  for (const auto& name : persistent.AppBlocked)
+    if (std::find(appBlocked.begin(), appBlocked.end(), name) == appBlocked.end())
+      appBlocked.push_back(name);
+  if (auto j = ParseAs(persistent.AppMessages, false)) appMessages = std::move(*j);
+  if (auto j = ParseAs(persistent.AppCalls, true)) appCalls = std::move(*j);
+  lastMessengers = persistent.LastMessengers;
+  unreadMessages = persistent.UnreadMessages;
+  Send(SvSendType::Self, Channel::Reliable, msg::cl::UnreadMessages{unreadMessages});
+}
+
+void SvPlayer::RecordPlayer() {
+  if (SvManager* manager = Manager()) {
+    manager->playerRecords.push_back({player->username, AddressText(), Util::CurrentTime()});
+    while (manager->playerRecords.size() > kPlayerRecords) manager->playerRecords.pop_front();
+  }
+  restoreComplete = true;
+  Save();
+}
+
+engine::Routine SvPlayer::ApplyPlayerData(SvManager& manager, engine::Handle<ShPlayer> handle) {
+  ShPlayer* self = handle.Get();
+  auto* sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
+  if (!sv || !sv->connection) co_return;
+  const engine::PeerId peer = *sv->connection;
+  // The worn items are the player model's; the one frame's wait lets the
+  // outfit settle before the rest.
+  co_await engine::NextFrame{};
+  // Gone meanwhile: nothing more is restored, and nothing is saved over
+  // the stored character (restoreComplete stays false).
+  self = handle.Get();
+  sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
+  if (!sv || !manager.Connected(peer)) co_return;
+  sv->ApplySecondFrame(manager);
+}
+
+void SvPlayer::ApplySecondFrame(SvManager& manager) {
+  Character& c = PlayerData.Character;
+  SceneManager* scene = SceneManager::Current();
+
+  bankBalance = c.BankBalance;
+  if (auto j = ParseAs(c.AppTransactions, true)) appTransactions = std::move(*j);
+
+  if (manager.settings.map != c.MapName) {
+    // Another map: the player is placed anew and the apartments are paid
+    // back (their vehicles add nothing).
+    Respawn();
+    if (!c.Apartments.empty()) {
+      std::int64_t sum = 0;
+      for (const ApartmentSave& a : c.Apartments) {
+        sum += a.PurchasePrice;
+        for (const ApartmentEntity& e : a.Entities) {
+          auto* placed = scene ? scene->GetEntity<ShEntity>(e.Index) : nullptr;
+          if (!placed) continue;
+          sum += placed->value;
+          for (const auto& [itemIndex, count] : e.Inventory)
+            if (auto* item = scene->GetEntity<ShItem>(itemIndex))
+              sum += static_cast<std::int64_t>(count) * item->value;
+        }
+      }
+      const auto refund = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+      bankBalance = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          std::int64_t{bankBalance} + refund, std::numeric_limits<std::int32_t>::min(),
+          std::numeric_limits<std::int32_t>::max()));
+      SendGameMessage("New map: Received $" + std::to_string(refund) + " from old apartments");
+      c.Apartments.clear();
+    }
+  }
+  // On the same map the apartments stay in the record for the apartments
+  // to rebuild.
+
+  // Job: an index outside the list is job 0.
+  if (manager.api && !manager.api->Jobs.empty()) {
+    const auto& jobs = manager.api->Jobs;
+    const std::size_t index = c.Job.JobIndex < jobs.size() ? c.Job.JobIndex : 0;
+    const auto& info = jobs[index];
+    if (!job || !job->info || job->info != info.get()) InitializeJob(info, 0);
+    player->rank = info->LimitRank(c.Job.Rank);
+  }
+  player->experience = std::clamp(c.Job.Experience, 1, 25);
+
+  // The jail timer comes with the jail; the term is kept, so the next save
+  // stores it again.
+  if (c.JailTime > 0) jailExitTime = GameTime() + c.JailTime;
+
+  // Inventory: entries whose item template is gone are dropped.
+  player->myItems.clear();
+  std::vector<std::uint8_t> items;
+  for (const auto& [itemIndex, count] : c.Items) {
+    auto* item = scene ? scene->GetEntity<ShItem>(itemIndex) : nullptr;
+    if (!item) continue;
+    player->myItems[itemIndex] = InventoryItem(engine::Handle<ShItem>(item), count, 0);
+    PutInt(items, itemIndex);
+    PutInt(items, count);
+  }
+  Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedItems{items});
+
+  // Offences, each with the outfit it was committed in; a slot whose
+  // template is gone shows the empty one.
+  if (!c.Crimes.empty()) {
+    const ShManager* shared = ShManager::Current();
+    for (const CrimeSave& save : c.Crimes) {
+      std::vector<int> wearables(kWearableSlotCount, 0);
+      for (int slot = 0; slot < kWearableSlotCount; ++slot) {
+        const auto i = static_cast<std::size_t>(slot);
+        const auto& empty = shared ? shared->nullWearable[i] : nullptr;
+        wearables[i] = empty ? Util::GetPrefabIndex(empty->name()) : 0;
+        if (i < save.Wearables.size() && scene && scene->GetEntity(save.Wearables[i]))
+          wearables[i] = save.Wearables[i];
+      }
+      engine::Handle<ShPlayer> witness;
+      if (save.WitnessBotID != 0) {
+        // Only a computer-controlled one: IDs are reused after a restart.
+        auto* w = dynamic_cast<ShPlayer*>(EntityCollections::FindByID(save.WitnessBotID));
+        if (w && !w->isHuman) witness = w;
+      } else if (!Util::Trim(save.WitnessPlayerAccount).empty()) {
+        for (ShPlayer* h : EntityCollections::Humans())
+          if (h->username == save.WitnessPlayerAccount) {
+            witness = h;
+            break;
+          }
+      }
+      const Crime crime = shared ? shared->GetCrime(save.Index) : Crime{};
+      player->offenses.emplace_back(crime, std::move(wearables), witness, save.TimeSinceLast);
+    }
+    player->UpdateWantedLevel(true);
+    std::vector<std::uint8_t> blob;
+    const float now = GameTime();
+    for (const Offense& o : player->offenses) {
+      blob.push_back(o.crime.index);
+      for (int w : o.wearables) PutInt(blob, w);
+      PutInt(blob, o.witness.Get() ? o.witness.Get()->ID : 0);
+      const auto age = MyConverter::GetBytes(now - o.commitTime);
+      blob.insert(blob.end(), age.begin(), age.end());
+    }
+    Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedOffenses{blob});
+  }
+
+  // Stats: those the record lacks are full.
+  for (std::size_t i = 0; i < player->stats.size(); ++i)
+    player->stats[i] = i < c.Stats.size() ? c.Stats[i] : 1.0f;
+  if (!c.Injuries.empty()) {
+    for (const InjurySave& injury : c.Injuries)
+      player->injuries.push_back(Injury(injury.Part, injury.Effect, injury.Amount));
+    player->UpdateInjuries();
+  }
+  {
+    std::vector<std::uint8_t> blob;
+    for (float stat : player->stats) {
+      const auto b = MyConverter::GetBytes(stat);
+      blob.insert(blob.end(), b.begin(), b.end());
+    }
+    for (const Injury& injury : player->injuries) {
+      blob.push_back(static_cast<std::uint8_t>(injury.part));
+      blob.push_back(static_cast<std::uint8_t>(injury.effect));
+      blob.push_back(injury.amount);
+    }
+    Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedHealth{blob});
+  }
+
+  // Health below the maximum: the plugins' damage handling takes it down.
+  if (const float missing = player->maxStat - c.Health; missing > 0)
+    Damage(DamageIndex::Null, missing, nullptr, nullptr, {}, {});
+
+  if (c.KnockedOut && !player->IsKnockedOut()) player->SetStance(StanceIndex::KnockedOut);
+
+  LoadPersistentData(PlayerData.Persistent);
+  RecordPlayer();
+}
+
+}  // namespace qw

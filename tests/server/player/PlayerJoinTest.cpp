@@ -1,0 +1,325 @@
+// A player stands in the world: the real program as a dedicated server in
+// a temporary folder with the default map and a fixture plugin that admits
+// registration and login, driven by real ENet clients on loopback. They
+// register, are spawned and streamed the world, see their held messages
+// released in order, answer a menu, chat, see another player arrive, leave
+// and log in again to find the state that was saved.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/io/Files.h"
+#include "engine/net/NetHost.h"
+#include "foundation/Buffers.h"
+#include "foundation/ClPacket.h"
+#include "foundation/Enums.h"
+#include "foundation/SvPacket.h"
+#include "foundation/Util.h"
+#include "tests/support/ServerProgram.h"
+
+namespace qw {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using test::FreePort;
+using test::ServerProgram;
+
+struct Message {
+  std::vector<std::uint8_t> bytes;
+  ClPacket id() const { return static_cast<ClPacket>(bytes.at(0)); }
+  MyReader Fields() const {
+    MyReader r{std::span<const std::uint8_t>(bytes)};
+    r.ReadByte();
+    return r;
+  }
+};
+
+// A client message written with the wire's own writer.
+class Out {
+ public:
+  explicit Out(SvPacket id) : w_(buffer_) { w_.WriteByte(static_cast<std::uint8_t>(id)); }
+  Out& Byte(std::uint8_t v) { return w_.WriteByte(v), *this; }
+  Out& Int(std::int32_t v) { return w_.WriteInt32(v), *this; }
+  Out& Bool(bool v) { return w_.WriteBoolean(v), *this; }
+  Out& Text(const std::string& v) { return w_.WriteString(v), *this; }
+  Out& Array(const std::vector<std::uint8_t>& v) { return w_.WriteByteArray(v), *this; }
+  std::vector<std::uint8_t> Bytes() const { return {w_.Written().begin(), w_.Written().end()}; }
+
+ private:
+  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(4096);
+  MyWriter w_;
+};
+
+// A creation record of a player as the server sends it.
+struct PlayerRecord {
+  std::int32_t index = 0, id = 0;
+  std::string actions;
+  bool isHuman = false, isPlayer = false;
+  std::string username, displayName;
+  std::uint8_t job = 0;
+  std::string profile;
+  static PlayerRecord Read(MyReader& r) {
+    PlayerRecord p;
+    p.index = r.ReadInt32();
+    p.id = r.ReadInt32();
+    p.actions = r.ReadString();
+    p.isHuman = r.ReadBoolean();
+    p.isPlayer = r.ReadBoolean();
+    p.username = r.ReadString();
+    p.displayName = r.ReadString();
+    p.job = r.ReadByte();
+    p.profile = r.ReadString();
+    return p;
+  }
+};
+
+class Player {
+ public:
+  Player(std::uint16_t port, std::uint32_t version) {
+    peer_ = *host_->Connect("127.0.0.1", port, version);
+  }
+  void Send(const std::vector<std::uint8_t>& bytes) {
+    host_->Send(peer_, bytes, engine::Delivery::Reliable);
+    host_->Flush();
+  }
+  void Pump() {
+    engine::NetEvent e;
+    while (host_->Service(e) > 0) {
+      if (e.type == engine::NetEventType::Connect) connected = true;
+      if (e.type == engine::NetEventType::Disconnect) disconnected = true;
+      if (e.type == engine::NetEventType::Receive)
+        received.push_back({{e.packet.begin(), e.packet.end()}});
+    }
+  }
+  // Pumps until the test holds, at most the limit.
+  bool Until(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s) {
+    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(2ms)) {
+      Pump();
+      if (test()) return true;
+    }
+    return false;
+  }
+  std::optional<std::size_t> Find(ClPacket id, std::size_t from = 0) const {
+    for (std::size_t i = from; i < received.size(); ++i)
+      if (received[i].id() == id) return i;
+    return std::nullopt;
+  }
+  bool Has(ClPacket id, std::size_t from = 0) const { return Find(id, from).has_value(); }
+  std::vector<std::string> GameMessages() const {
+    std::vector<std::string> out;
+    for (const auto& m : received)
+      if (m.id() == ClPacket::GameMessage) out.push_back(m.Fields().ReadString());
+    return out;
+  }
+  bool Said(const std::string& text) const {
+    for (const auto& s : GameMessages())
+      if (s == text) return true;
+    return false;
+  }
+  // Up to the registration menu, with the map taken as cached.
+  void Handshake() {
+    ASSERT_TRUE(Until([&] { return connected; }));
+    Send(Out(SvPacket::Ready).Byte(0).Bytes());
+    ASSERT_TRUE(Until([&] { return Has(ClPacket::TransferInfo); }));
+    Send(Out(SvPacket::Cache).Array({}).Bool(true).Bytes());
+    ASSERT_TRUE(Until([&] { return Has(ClPacket::FinishedData); }));
+    Send(Out(SvPacket::Loaded).Bytes());
+    ASSERT_TRUE(Until([&] { return Has(ClPacket::RegisterMenu); }));
+  }
+  // The player's own record (is-player true), once it came.
+  std::optional<PlayerRecord> Self() const {
+    for (const auto& m : received) {
+      if (m.id() != ClPacket::AddEntity) continue;
+      MyReader r = m.Fields();
+      PlayerRecord p = PlayerRecord::Read(r);
+      if (p.isPlayer) return p;
+    }
+    return std::nullopt;
+  }
+  void Leave() {
+    host_->DisconnectLater(peer_, 0);
+    Until([&] { return disconnected; }, 2s);
+  }
+
+  bool connected = false, disconnected = false;
+  std::vector<Message> received;
+
+ private:
+  std::unique_ptr<engine::NetHost> host_ = engine::CreateEnetHost({});
+  engine::PeerId peer_ = 0;
+};
+
+std::vector<std::uint8_t> Register(const std::string& name) {
+  return Out(SvPacket::Register)
+      .Text(name)
+      .Int(1234)
+      .Byte(0)
+      .Array(std::vector<std::uint8_t>(kWearableSlotCount, 0))
+      .Byte(0)
+      .Text("device")
+      .Text("https://profile.test/" + name)
+      .Bytes();
+}
+
+std::vector<std::uint8_t> Login(const std::string& name, std::int32_t password) {
+  return Out(SvPacket::Login).Text(name).Int(password).Byte(0).Text("device").Text("").Bytes();
+}
+
+class PlayerJoin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(server.dir.path / "Plugins");
+    std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
+                               server.dir.path / "Plugins" / "playerrules.so");
+    engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
+    server.Start();
+    ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  }
+  std::unique_ptr<Player> Join() {
+    auto p = std::make_unique<Player>(port, server.VersionHash());
+    p->Handshake();
+    return p;
+  }
+
+  std::uint16_t port = FreePort(SOCK_DGRAM);
+  ServerProgram server{R"({"port": )" + std::to_string(port) +
+                       R"(, "hostName": "127.0.0.1", "players": 8})"};
+};
+
+TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
+  EXPECT_EQ(server.Output().find("[SVR] No spawn locations found"), std::string::npos);
+  EXPECT_EQ(server.Output().find("[SVR] No jails found"), std::string::npos);
+
+  auto ada = Join();
+  ada->Send(Register("ada"));
+  ASSERT_TRUE(ada->Until([&] { return ada->Self().has_value(); })) << server.Output();
+  // The world came first, in batches no longer than 1362 bytes.
+  const std::size_t self = *ada->Find(ClPacket::AddEntity);
+  ASSERT_TRUE(ada->Find(ClPacket::AddEntityArray).has_value());
+  for (std::size_t i = 0; i < self; ++i) {
+    if (ada->received[i].id() == ClPacket::AddEntityArray) {
+      EXPECT_LE(ada->received[i].bytes.size(), 1362u);
+    }
+  }
+  const PlayerRecord record = *ada->Self();
+  EXPECT_EQ(record.index, Util::GetPrefabIndex("Citizen"));
+  EXPECT_TRUE(record.isHuman);
+  EXPECT_EQ(record.username, "ada");
+  EXPECT_EQ(record.displayName, "~ada");  // the plugin's answer to PlayerDisplayName
+  EXPECT_EQ(record.job, 0);
+  EXPECT_EQ(record.profile, "https://profile.test/ada");
+
+  // Held until the client is ready: nothing queued has arrived yet.
+  std::this_thread::sleep_for(100ms);
+  ada->Pump();
+  EXPECT_FALSE(ada->Has(ClPacket::Permissions));
+  EXPECT_FALSE(ada->Has(ClPacket::TimeInfo));
+  const std::size_t before = ada->received.size();
+  ada->Send(Out(SvPacket::Initialized).Bytes());
+  ASSERT_TRUE(ada->Until([&] { return ada->Has(ClPacket::OptionMenu, before); }));
+  // Released in the order they were queued: the clock (queued by the
+  // stream), then the permissions; the menu of PlayerReady after them.
+  const auto time = ada->Find(ClPacket::TimeInfo, before);
+  const auto permissions = ada->Find(ClPacket::Permissions, before);
+  const auto menu = ada->Find(ClPacket::OptionMenu, before);
+  ASSERT_TRUE(time && permissions);
+  EXPECT_LT(*time, *permissions);
+  EXPECT_LT(*permissions, *menu);
+  MyReader granted = ada->received[*permissions].Fields();
+  EXPECT_EQ(granted.ReadInt32(), kPermEnumCount);
+
+  // The menu's bytes, and the answers: one it was shown, one it was not.
+  MyReader m = ada->received[*menu].Fields();
+  EXPECT_EQ(m.ReadSingle(), 0.25f);
+  EXPECT_EQ(m.ReadSingle(), 0.1f);
+  EXPECT_EQ(m.ReadSingle(), 0.75f);
+  EXPECT_EQ(m.ReadSingle(), 0.9f);
+  EXPECT_EQ(m.ReadString(), "pick");
+  EXPECT_EQ(m.ReadString(), "Pick");
+  EXPECT_EQ(m.ReadInt32(), 7);
+  EXPECT_EQ(m.ReadString(), R"([{"label":"A","ID":"a"},{"label":"B","ID":"b"}])");
+  EXPECT_EQ(m.ReadString(), R"([{"label":"Take","ID":"take"}])");
+  ada->Send(Out(SvPacket::OptionAction).Int(7).Text("pick").Text("nope").Text("take").Bytes());
+  ada->Send(Out(SvPacket::OptionAction).Int(7).Text("pick").Text("b").Text("take").Bytes());
+  ada->Send(Out(SvPacket::GlobalMessage).Text("hello &cthere").Bytes());
+  ASSERT_TRUE(ada->Until([&] { return ada->Said("said hello &cthere"); }));
+  EXPECT_EQ(ada->GameMessages(),
+            (std::vector<std::string>{"chose pick b take 7", "said hello &cthere"}));
+  EXPECT_TRUE(server.WaitForOutput("[SVR] ada answered an option menu it was not shown (pick)"));
+
+  // Another player arrives near ada: ada learns of it and sees it come into view.
+  auto bob = Join();
+  bob->Send(Register("bob"));
+  ASSERT_TRUE(bob->Until([&] { return bob->Self().has_value(); }));
+  const std::int32_t bobID = bob->Self()->id;
+  EXPECT_NE(bobID, record.id);
+  ASSERT_TRUE(ada->Until([&] {
+    for (const auto& msg : ada->received) {
+      if (msg.id() != ClPacket::ActivateEntity) continue;
+      MyReader r = msg.Fields();
+      r.ReadInt32();  // place
+      if (r.ReadInt32() == bobID) return true;
+    }
+    return false;
+  })) << server.Output();
+  bool added = false;
+  for (const auto& msg : ada->received) {
+    if (msg.id() != ClPacket::AddEntity) continue;
+    MyReader r = msg.Fields();
+    const PlayerRecord p = PlayerRecord::Read(r);
+    if (p.id == bobID) added = !p.isPlayer && p.username == "bob";
+  }
+  EXPECT_TRUE(added);
+  // bob's stream held ada's record.
+  bool adaStreamed = false;
+  for (const auto& msg : bob->received) {
+    if (msg.id() != ClPacket::AddEntityArray) continue;
+    const auto& b = msg.bytes;
+    const std::string name = "ada";
+    adaStreamed |= std::search(b.begin(), b.end(), name.begin(), name.end()) != b.end();
+  }
+  EXPECT_TRUE(adaStreamed);
+
+  // ada leaves and is saved; a wrong password is refused, the right one
+  // brings the saved character back.
+  ada->Leave();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] ada disconnected"));
+  auto wrong = Join();
+  wrong->Send(Login("ada", 999));
+  ASSERT_TRUE(wrong->Until([&] { return wrong->Has(ClPacket::RegisterFail); }));
+  auto again = Join();
+  again->Send(Login("ada", 1234));
+  ASSERT_TRUE(again->Until([&] { return again->Self().has_value(); })) << server.Output();
+  EXPECT_EQ(again->Self()->username, "ada");
+  again->Send(Out(SvPacket::Initialized).Bytes());
+  ASSERT_TRUE(again->Until([&] { return again->Has(ClPacket::SerializedItems); }));
+  again->Send(Out(SvPacket::GlobalMessage).Text("status").Bytes());
+  ASSERT_TRUE(again->Until([&] { return again->Said("balance 250 note kept"); }))
+      << server.Output();
+  EXPECT_NE(server.Output().find("[SVR] ada connected"),
+            server.Output().rfind("[SVR] ada connected"));
+
+  // A message whose operation is not built yet is logged once, not failed.
+  for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::Jump).Bytes());
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Unhandled packet Jump"));
+  again->Send(Out(SvPacket::Ready).Byte(0).Bytes());
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Error handling packet Ready"));
+  std::this_thread::sleep_for(200ms);
+  const std::string out = server.Output();
+  std::size_t count = 0;
+  for (auto at = out.find("[SVR] Unhandled packet Jump"); at != std::string::npos;
+       at = out.find("[SVR] Unhandled packet Jump", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u);
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace qw
