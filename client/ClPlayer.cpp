@@ -11,6 +11,10 @@ void ClPlayer::Initialize() {
   ClMovable::Initialize();
 }
 
+void ClPlayer::Update() {
+  if (player && player->IsUp()) player->SetBody();
+}
+
 void ClPlayer::ClSetStance(StanceIndex index) {
   if (player) player->SetStance(index);
 }

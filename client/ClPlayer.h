@@ -28,6 +28,11 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
 
   void Initialize() override;
 
+ protected:
+  // Body and view are aligned every frame for every player that is up.
+  void Update() override;
+
+ public:
   // ClientPlayerService
   void ClSetStance(StanceIndex index) override;
   void ClDismount() override;

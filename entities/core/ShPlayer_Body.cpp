@@ -125,8 +125,12 @@ void ShPlayer::SetCapsuleHeight(float size) {
 
 void ShPlayer::SetNullMaterial(bool down) {
   // Up: frictionless against walls and floors; fallen: the default friction.
-  for (engine::Collider* c : colliders)
-    if (c) c->friction = down ? engine::Collider::kDefaultFriction : 0.0f;
+  const float friction = down ? engine::Collider::kDefaultFriction : 0.0f;
+  for (engine::Collider* c : colliders) {
+    if (!c || c->friction == friction) continue;
+    c->friction = friction;
+    c->ShapeChanged();  // the body takes it when it is built again
+  }
 }
 
 void ShPlayer::UpdateColliderLayer() {

@@ -237,6 +237,19 @@ TEST_F(Players, AWalkingBodyReachesItsSpeedLimitOnTheGround) {
   EXPECT_NEAR(p->positionRB->velocity().z, 5 * 12 / 13.0f, 0.1f);
 }
 
+TEST_F(Players, AClimbableWallCarriesAPlayerWhoWalksIntoItLookingUp) {
+  engine::GameObject* wall = scene.CreateObject("Ladder", Exterior());
+  wall->SetTag(std::string(ObjectTag::climbableTag));
+  wall->transform()->SetPosition({0, 10, 1.5f});
+  wall->AddComponent<engine::BoxCollider>()->size = {4, 20, 1};
+  ShPlayer* p = Body({0, 0.05f, 0});
+  p->rotationT->SetLocalRotation(engine::Quaternion::Euler(-45, 0, 0));
+  p->input = {1, 0, 0};
+  Step(25);
+  EXPECT_GT(p->GetPosition().y, 3) << "driven up toward 10 x (0.71 + 0.25 x 0.71) m/s";
+  EXPECT_LT(p->GetPosition().z, 1.01f);
+}
+
 TEST_F(Players, AStillBodyOnGroundIsAnchoredButNotInTheStepAfterItsJointWentAway) {
   ShPlayer* p = Body({0, 0.05f, 0});
   Step(10);
@@ -325,6 +338,27 @@ TEST_F(Players, CollidersAreInvalidForTwoStepsAfterMountingAndDismounting) {
   EXPECT_FALSE(p->ValidCollider());
   Step(2);
   EXPECT_TRUE(p->ValidCollider());
+}
+
+TEST_F(Players, ADriverWhoDiesLeavesTheSeat) {
+  Car* car = MakeCar({0, 1, 0});
+  ShPlayer* p = Body({5, 0, 5});
+  p->Mount(car, 0);
+  ASSERT_EQ(car->occupants[0], p);
+  p->ShDie(nullptr);
+  EXPECT_FALSE(p->IsMounted());
+  EXPECT_EQ(car->occupants[0], nullptr);
+  EXPECT_EQ(car->controller, nullptr);
+}
+
+TEST_F(Players, AFixedForwardViewTurnsOnlyWithinTheMountsLimit) {
+  ShPlayer* p = Body({0, 0, 0});
+  p->SetStance(S::SitFixed);
+  p->viewAngleLimit = 60;
+  p->Orient(0, 50);
+  EXPECT_NEAR(engine::Quaternion::Angle({}, p->rotationT->localRotation()), 50, 0.01f);
+  p->Orient(30, 50);
+  EXPECT_NEAR(engine::Quaternion::Angle({}, p->rotationT->localRotation()), 60, 0.01f);
 }
 
 TEST_F(Players, CanMountPicksTheNearestFreeSeat) {
@@ -441,6 +475,31 @@ TEST_F(Players, AWitnessThatIsGoneHalvesTheCrime) {
   Advance(0);
   p->UpdateWantedLevel(false);
   EXPECT_EQ(p->wantedLevel, 1);
+}
+
+// ---- apartments -------------------------------------------------------------------
+
+// An apartment door entity with its item limit.
+class Flat : public ShEntity {
+ public:
+  int ApartmentLimit() const override { return 40; }
+};
+
+TEST_F(Players, ThePlaceItemLimitIsOnlyThatOfTheOwnApartmentCopy) {
+  ShPlayer* owner = Body({0, 0, 0}, true, "ann");
+  ShPlayer* guest = Body({1, 0, 0}, true, "bob");
+  Flat flat;
+  auto* copy = static_cast<ApartmentPlace*>(sm->places[1].get());
+  owner->ownedApartments[&flat] = copy;
+  EXPECT_FALSE(owner->InOwnApartment());
+  EXPECT_EQ(owner->GetPlaceItemLimit(), 0) << "outside";
+  owner->SetParent(Apartment());
+  guest->SetParent(Apartment());
+  EXPECT_TRUE(owner->InOwnApartment());
+  EXPECT_EQ(owner->GetPlaceItemLimit(), 40);
+  EXPECT_FALSE(guest->InOwnApartment());
+  EXPECT_EQ(guest->GetPlaceItemLimit(), 0) << "in another player's copy";
+  owner->ownedApartments.clear();
 }
 
 // ---- life cycle ------------------------------------------------------------------------
