@@ -199,15 +199,19 @@ bool ShPlayer::IsShielded(DamageIndex damageType, const engine::Collider* collid
          collider == shieldCollider;
 }
 
+// Callers pass templates' objects too, whose index is their name's.
 int ShPlayer::GetMyItemValue(const ShItem* item) const {
-  if (!item || !ShopCanBuy(item->index)) return 0;
-  return item->GetValue(MyItemCount(item->index), false);
+  if (!item) return 0;
+  const int32_t index = Util::GetPrefabIndex(*item->Go());
+  if (!ShopCanBuy(index)) return 0;
+  return item->GetValue(MyItemCount(index), false);
 }
 
 int ShPlayer::GetTotalItemValue(const ShItem* item) const {
   if (!item) return 0;
+  const int32_t index = Util::GetPrefabIndex(*item->Go());
   const ShEntity* other = otherEntity.Get();
-  const int count = MyItemCount(item->index) + (other ? other->TradeItemCount(item->index) : 0);
+  const int count = MyItemCount(index) + (other ? other->TradeItemCount(index) : 0);
   return item->GetValue(count, false);
 }
 

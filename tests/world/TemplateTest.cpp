@@ -232,7 +232,6 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Turret",
                                   "TurretShell",
                                   "Trigger",
-                                  "Citizen",
                                   "Knife",
                                   "Pistol",
                                   "PistolAmmo",

@@ -71,7 +71,10 @@ struct PlayerEquipment : ServerWorldFixture {
     TemplateClasses::Instance().Register<TestGun>("Quenwick.Entities.ShTestGun",
                                                   "Quenwick.Entities.ShEquipable");
     for (const char* t : {
-             R"({"name": "Apple", "sh": {"class": "ShItem", "properties": {"weight": 0.5}}})",
+             R"({"name": "Apple", "sh": {"class": "ShItem", "properties": {"weight": 0.5,
+                 "value": 100}}})",
+             R"({"name": "Surrender", "sh": {"class": "ShEquipable", "properties":
+                 {"needItem": false}}})",
              R"({"name": "Illegal", "sh": {"class": "ShItem", "properties": {"illegal": true}}})",
              R"({"name": "Hands", "sh": {"class": "ShWeapon", "properties": {"needItem": false}},
                  "sv": {"class": "SvWeapon"}})",
@@ -103,6 +106,7 @@ struct PlayerEquipment : ServerWorldFixture {
       shm->nullWearable[slot] = sm->GetEntity(name);
     }
     shm->hands = sm->GetEntity("Hands");
+    shm->surrender = sm->GetEntity("Surrender");
     a = Player("a", 10);
     b = Player("b", 11);
     events.events.clear();
@@ -139,6 +143,38 @@ TEST_F(PlayerEquipment, EveryPlayerStartsWithTheHandsAndTheEmptyAttachments) {
   }
   EXPECT_EQ(a->GetAttachment(3), nullptr);
   EXPECT_EQ(a->bindings[0].equipable, kHands);
+}
+
+TEST_F(PlayerEquipment, ItemFacingConditions) {
+  // Hands: a name of no template gives the default, a non-weapon nothing.
+  a->hands = "Nope";
+  EXPECT_EQ(a->Hands(), shm->hands.get());
+  a->hands = "Apple";
+  EXPECT_EQ(a->Hands(), nullptr);
+  EXPECT_EQ(a->HandsOrDefault(), shm->hands.get());
+  a->hands = "";
+  // Blocking: melee against bare hands while aiming.
+  a->mode = MoveMode::Zoom;
+  EXPECT_TRUE(a->IsBlocking(DamageIndex::Melee));
+  EXPECT_FALSE(a->IsBlocking(DamageIndex::Gun));
+  a->mode = MoveMode::Normal;
+  EXPECT_FALSE(a->IsBlocking(DamageIndex::Melee));
+  EXPECT_FALSE(a->IsShielded(DamageIndex::Gun, nullptr));  // no shield held
+  EXPECT_FALSE(a->IsSurrendered());
+  EXPECT_FALSE(a->IsRestrained());
+  ASSERT_TRUE(a->SetEquipable(Util::GetPrefabIndex("Surrender"), true));
+  EXPECT_TRUE(a->IsSurrendered());
+  EXPECT_EQ(a->CurrentAmmoTotal(), 1);  // no ammunition item
+  // Values without markup: the own stock, plus the other's offer.
+  const ShItem* apple = sm->GetEntity<ShItem>(kApple);
+  a->AddToMyItems(kApple, 9, false);
+  EXPECT_EQ(a->GetMyItemValue(apple), 0);  // a deals in nothing
+  a->svEntity->itemOptions = {ItemOption("Apple", 0, 1, 1)};
+  EXPECT_EQ(a->GetMyItemValue(apple), 80);
+  b->AddToMyItems(kApple, 1, false);
+  b->otherEntity = a;
+  a->AddToTradeItems(kApple, 8);
+  EXPECT_EQ(b->GetTotalItemValue(apple), 80);  // 1 + 8 held
 }
 
 TEST_F(PlayerEquipment, HoldingFittingAndTheEquipDelay) {

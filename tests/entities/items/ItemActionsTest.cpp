@@ -11,6 +11,7 @@
 #include "entities/core/ItemClientService.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/items/ClAttachment.h"
+#include "entities/items/ClConsumable.h"
 #include "entities/items/ClEquipable.h"
 #include "entities/items/ClWearable.h"
 #include "entities/items/ItemClasses.h"
@@ -121,6 +122,8 @@ struct ItemActions : ::testing::Test {
             R"({"name": "Paw", "sh": {"class": "ShEquipable", "properties": {"characterType": 1}}, "cl": {"class": "ClEquipable"}})",
             R"({"name": "Scope", "sh": {"class": "ShSight", "properties": {"usableGrips": [3]}}, "cl": {"class": "ClSight"}})",
             R"({"name": "NullSight", "sh": {"class": "ShSight", "properties": {"needItem": false}}, "cl": {"class": "ClSight"}})",
+            R"({"name": "Soda", "sh": {"class": "ShConsumable"}, "cl": {"class": "ClConsumable"}})",
+            R"({"name": "Medkit", "sh": {"class": "ShConsumable", "properties": {"canRevive": true}}, "cl": {"class": "ClConsumable"}})",
             R"({"name": "Backpack", "sh": {"class": "ShWearable", "properties": {"type": 3}}, "cl": {"class": "ClWearable"}})",
             R"({"name": "NullBack", "sh": {"class": "ShWearable", "properties": {"type": 3}}, "cl": {"class": "ClWearable"}})",
         })
@@ -285,6 +288,17 @@ TEST_F(ItemActions, WearablesPutOnAndTakeOffWithTheEmptyOneOfTheirSlot) {
   EXPECT_EQ(client->sent,
             (std::vector<std::vector<uint8_t>>{Req(SvPacket::SetWearable).Int(kBackpack).b,
                                                Req(SvPacket::SetWearable).Int(kNullBack).b}));
+}
+
+TEST_F(ItemActions, ConsumablesOfferConsumeAfterTheirOtherActionsButNotToRevive) {
+  ClConsumable* soda = Button<ClConsumable>("Soda", ButtonType::Unequipped);
+  EXPECT_EQ(Labels(*soda).back(), "Consume");
+  EXPECT_EQ(Shown(*soda),
+            (std::vector<std::string>{"Bind 1", "Bind 2", "Equip", "Drop", "Consume"}));
+  EXPECT_EQ(Shown(*Button<ClConsumable>("Medkit", ButtonType::Unequipped)),
+            (std::vector<std::string>{"Bind 1", "Bind 2", "Equip", "Drop"}));
+  Choose(*soda, "Consume");
+  EXPECT_EQ(client->sent.back(), Req(SvPacket::Consume).Int(Util::GetPrefabIndex("Soda")).b);
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "entities/core/EntityClasses.h"
 #include "entities/core/ShAttachment.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/ShWeapon.h"
 #include "entities/core/ShWearable.h"
+#include "entities/core/SvEntity.h"
 #include "entities/items/ItemClasses.h"
 #include "foundation/Util.h"
 #include "world/ShManager.h"
+#include "world/TemplateClasses.h"
+#include "world/TemplateLibrary.h"
 
 namespace qw {
 namespace {
@@ -173,6 +179,31 @@ TEST_F(Items, AttachmentsFitOnlyTheirGripsAtTheirPoints) {
   // Without mount points only the built-in empty attachments fit.
   EXPECT_EQ(plain->AcceptAttachment(*suppressor), nullptr);
   EXPECT_EQ(plain->AcceptAttachment(*nullMuzzle), plain->transform());
+}
+
+// Every shipped item template whose classes are built makes an object in
+// either role, with the halves of that role only.
+TEST(ShippedItems, InstantiateInBothRoles) {
+  RegisterEntityClasses();
+  RegisterItemClasses();
+  TemplateLibrary lib;
+  lib.Load(std::filesystem::path(QW_SOURCE_DIR) / "content" / "Prefab");
+  int built = 0;
+  for (const auto& e : lib.entries()) {
+    const auto& t = e.value;
+    if (!t->shared() ||
+        !TemplateClasses::Instance().IsA(t->shared()->className, "Quenwick.Entities.ShItem"))
+      continue;
+    for (TemplateRole role : {TemplateRole::Server, TemplateRole::Client}) {
+      engine::Scene scene;
+      engine::GameObject* o = TemplateLibrary::Instantiate(t, scene, role, nullptr, {}, {});
+      ASSERT_NE(o, nullptr) << t->name();
+      EXPECT_NE(o->GetComponent<ShItem>(), nullptr) << t->name();
+      EXPECT_EQ(o->GetComponent<SvEntity>() != nullptr, role == TemplateRole::Server) << t->name();
+    }
+    ++built;
+  }
+  EXPECT_GE(built, 20);  // hands, surrender, tools, money, empty equipment, content
 }
 
 }  // namespace
