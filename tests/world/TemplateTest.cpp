@@ -239,6 +239,7 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Vest",
                                   "Suppressor",
                                   "RedDot",
+                                  "Citizen",
                                   "Dog",
                                   "Fire",
                                   "DeathZone"};
