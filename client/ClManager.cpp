@@ -3,6 +3,7 @@
 // main menu.
 #include "client/ClManager.h"
 
+#include "client/World.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -85,6 +86,7 @@ void ClManager::OnCreated() {
   LoadPreferences();
   CreateBindings();
   CreateSounds();
+  PlaceMenuScenery();
   std::string host;
   uint16_t port = 0;
   if (!alreadyStarted && GetConnectAtStartup(host, port)) {
@@ -159,6 +161,14 @@ void ClManager::CreateSounds() {
                         engine::AudioClip::Noise("GrassStep2", 0.12f, 0.2f, 17)};
   skid[kDefaultTag] = engine::AudioClip::Noise("Skid", 0.6f, 0.3f, 19);
   skid["Grass"] = engine::AudioClip::Noise("GrassSkid", 0.6f, 0.2f, 23);
+}
+
+void ClManager::PlaceMenuScenery() {
+  engine::Scene* s = scene();
+  if (!s) return;
+  engine::GameObject* scenery = s->CreateObject("Menu Scenery");
+  World::Create(*s, scenery->transform());
+  menuScenery = scenery;
 }
 
 void ClManager::ShowMainMenu() {

@@ -101,6 +101,10 @@ class ClManager : public ClientCoreService, public EntityClientService {
   std::string statusLine;
   std::string gameMessage;  // the last game message shown
 
+  // The menu's scenery (with its environment display) until the client
+  // connects; the map's own display lives under the exterior place.
+  engine::Handle<engine::GameObject> menuScenery;
+
   // Join state.
   int httpPort = 0;
   bool isSecure = false;
@@ -170,6 +174,7 @@ class ClManager : public ClientCoreService, public EntityClientService {
   void LoadPreferences();
   void CreateBindings();
   void CreateSounds();
+  void PlaceMenuScenery();
   void ShowMainMenu();
   void ShowGameMessage(const std::string& text);
   // The status line, also logged.
@@ -188,6 +193,8 @@ class ClManager : public ClientCoreService, public EntityClientService {
   // Handlers (ClManager_Handlers.cpp and ClManager_Join.cpp).
   void ExecuteCSHandler();
   void ExecuteJSHandler();
+  void UpdateTime();
+  void DefaultEnvironment();
   void TransferInfo();
   void ProcessJobs();
   void LoadingMenu();

@@ -1,6 +1,7 @@
 // The handler table: row k handles server message k. The handlers of the
 // messages whose client parts are not built yet leave them unread.
 #include "client/ClManager.h"
+#include "world/SceneManager.h"
 
 namespace qw {
 
@@ -24,6 +25,8 @@ void ClManager::BuildHandlerTable() {
       {ClPacket::LoadingMenu, &ClManager::LoadingMenu},
       {ClPacket::ExecuteCS, &ClManager::ExecuteCSHandler},
       {ClPacket::ExecuteJS, &ClManager::ExecuteJSHandler},
+      {ClPacket::UpdateTime, &ClManager::UpdateTime},
+      {ClPacket::DefaultEnvironment, &ClManager::DefaultEnvironment},
   });
   // RepositionSelf and Force act on the local player, which this client
   // does not have yet: ignored, as the rules say for that case. Every other
@@ -32,6 +35,16 @@ void ClManager::BuildHandlerTable() {
     if (!handler_.HasRow(static_cast<ClPacket>(i)))
       handler_.MarkUnhandled(static_cast<ClPacket>(i));
   handler_.CheckComplete();
+}
+
+void ClManager::UpdateTime() {
+  msg::cl::UpdateTime m;
+  msg::Read(Buffers::reader, m);
+  if (SceneManager* sm = SceneMgr()) sm->SyncClock(m.time);
+}
+
+void ClManager::DefaultEnvironment() {
+  if (SceneManager* sm = SceneMgr()) sm->SetDefaultEnvironment();
 }
 
 // The client never runs code that a server sends.

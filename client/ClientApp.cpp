@@ -67,6 +67,7 @@ void ClientApp::Rebuild() {
   loop_.SetScene(scene_.get());
   clManager_ = BuildClientScene(*scene_, &loop_);
   engine::GameObject* cam = scene_->CreateObject(kCameraName);
+  cam->SetTag("MainCamera");
   cam->AddComponent<engine::Camera>()->farClipPlane = 3000;
 }
 

@@ -56,6 +56,7 @@ class SilentAudio final : public AudioOutput {
     return ++next_;
   }
   void Stop(int) override {}
+  void SetVolume(int, float) override {}
   bool IsPlaying(int) const override { return false; }
   void Update() override {}
 
@@ -113,6 +114,11 @@ class OpenAlAudio final : public AudioOutput {
     alSourceStop(it->second.source);
     alDeleteSources(1, &it->second.source);
     voices_.erase(it);
+  }
+
+  void SetVolume(int voice, float volume) override {
+    auto it = voices_.find(voice);
+    if (it != voices_.end()) alSourcef(it->second.source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
   }
 
   bool IsPlaying(int voice) const override {

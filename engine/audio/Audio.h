@@ -44,6 +44,8 @@ class AudioOutput {
   virtual int Play(const std::shared_ptr<const AudioClip>& clip, Vector3 position, bool spatial,
                    float volume, bool loop) = 0;
   virtual void Stop(int voice) = 0;
+  // Changes a playing sound's volume, 0 to 1.
+  virtual void SetVolume(int voice, float volume) = 0;
   virtual bool IsPlaying(int voice) const = 0;
   // Frees the voices that have finished; call once a frame.
   virtual void Update() = 0;
