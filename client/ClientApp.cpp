@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "client/ClientScene.h"
+#include "client/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "engine/render/Camera.h"
@@ -25,6 +26,7 @@ void PlaceOverviewCamera(engine::Transform& camera, const engine::Scene& scene) 
   Bounds world;
   bool any = false;
   for (auto* r : scene.FindObjectsOfType<MeshRenderer>()) {
+    if (r->gameObject()->CompareTag(World::kEnvironmentTag)) continue;
     Bounds b = r->bounds();
     if (!any)
       world = b;

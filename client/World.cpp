@@ -1,16 +1,15 @@
 #include "client/World.h"
 
-#include "client/ClManager.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "client/ClManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/time/Time.h"
 #include "entities/mapobjects/Destructible.h"
@@ -82,6 +81,7 @@ GameObject* MeshObject(engine::Scene& scene, const char* name, Transform* parent
                        std::shared_ptr<engine::Mesh> mesh,
                        std::shared_ptr<engine::Material> material) {
   GameObject* o = scene.CreateObject(name, parent);
+  o->SetTag(World::kEnvironmentTag);
   o->AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
   o->AddComponent<engine::MeshRenderer>()->sharedMaterials = {std::move(material)};
   return o;
@@ -99,7 +99,8 @@ std::shared_ptr<engine::Mesh> PuffMesh() {
     float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4;
     m->vertices.push_back({std::cos(a) * kCloudPuffRadius, 0, std::sin(a) * kCloudPuffRadius});
   }
-  for (uint32_t i = 0; i < 8; ++i) m->triangles.insert(m->triangles.end(), {0, 1 + (i + 1) % 8, 1 + i});
+  for (uint32_t i = 0; i < 8; ++i)
+    m->triangles.insert(m->triangles.end(), {0, 1 + (i + 1) % 8, 1 + i});
   m->RecalculateBounds();
   return m;
 }
@@ -141,8 +142,7 @@ std::shared_ptr<engine::Mesh> StarMesh() {
     Vector3 b = Vector3::Cross(d, a).Normalized() * 1.6f;
     auto base = static_cast<uint32_t>(m->vertices.size());
     m->vertices.insert(m->vertices.end(), {c - a - b, c + a - b, c + a + b, c - a + b});
-    m->triangles.insert(m->triangles.end(),
-                        {base, base + 1, base + 2, base, base + 2, base + 3});
+    m->triangles.insert(m->triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
   m->RecalculateBounds();
   return m;
@@ -233,10 +233,12 @@ World* World::Create(engine::Scene& scene, Transform* parent) {
   GameObject* stars = MeshObject(scene, "Stars", sky->transform(), StarMesh(),
                                  MakeMaterial("Stars", "Unlit/Color", {1, 1, 0.95f, 1}, false));
   GameObject* light = scene.CreateObject("Main Light", sky->transform());
-  GameObject* sunObject = MeshObject(scene, "Sun", light->transform(), Primitive("sphere"),
-                                     MakeMaterial("Sun", "Unlit/Color", {1, 0.95f, 0.7f, 1}, false));
-  GameObject* moonObject = MeshObject(scene, "Moon", light->transform(), Primitive("sphere"),
-                                      MakeMaterial("Moon", "Unlit/Color", {0.85f, 0.87f, 0.9f, 1}, false));
+  GameObject* sunObject =
+      MeshObject(scene, "Sun", light->transform(), Primitive("sphere"),
+                 MakeMaterial("Sun", "Unlit/Color", {1, 0.95f, 0.7f, 1}, false));
+  GameObject* moonObject =
+      MeshObject(scene, "Moon", light->transform(), Primitive("sphere"),
+                 MakeMaterial("Moon", "Unlit/Color", {0.85f, 0.87f, 0.9f, 1}, false));
   for (GameObject* o : {sunObject, moonObject})
     o->transform()->SetLocalPosition({0, 0, -kCelestialDistance});
   sunObject->transform()->SetLocalScale({60, 60, 60});
@@ -302,8 +304,8 @@ void World::Awake() {
   range = engine::RenderSettings::Current().fogEndDistance;
   span = 2 * range;
   // The shaders of the shared materials are this renderer's own: nothing to replace.
-  for (auto [from, into] : {std::pair{cloudsT.Get(), &cloudTileArray},
-                             std::pair{oceanT.Get(), &oceanTileArray}}) {
+  for (auto [from, into] :
+       {std::pair{cloudsT.Get(), &cloudTileArray}, std::pair{oceanT.Get(), &oceanTileArray}}) {
     if (!from) continue;
     std::vector<Transform*> children = from->children();
     into->assign(children.size(), {});
@@ -446,8 +448,8 @@ void World::LateUpdate() {
 void World::TileJob::Execute(Transform& tile) const {
   Vector3 local = tile.localPosition();
   tile.SetLocalScale(scale);
-  tile.SetLocalPosition({WrapCoordinate(local.x, origin.x, span), origin.y,
-                         WrapCoordinate(local.z, origin.z, span)});
+  tile.SetLocalPosition(
+      {WrapCoordinate(local.x, origin.x, span), origin.y, WrapCoordinate(local.z, origin.z, span)});
 }
 
 void World::ExecuteTileJob(std::vector<engine::Handle<Transform>>& tiles, Vector3 scale,
@@ -483,7 +485,8 @@ void World::UpdateIntersections() {
   SceneManager* sm = SceneManager::Current();
   if (!sm) return;
   for (int d = 0; d < 2; ++d) {
-    auto i = static_cast<size_t>(sm->GetIntersectionColor(static_cast<SceneManager::PlaneDirection>(d)));
+    auto i =
+        static_cast<size_t>(sm->GetIntersectionColor(static_cast<SceneManager::PlaneDirection>(d)));
     if (i >= trafficLightInfo.size()) continue;
     const TrafficLightInfo& info = trafficLightInfo[i];
     const Color& last = intersectionColor[static_cast<size_t>(d)];

@@ -48,6 +48,8 @@ class World : public engine::Component {
   static constexpr int kOceanBatch = 16;
   static constexpr const char* kTrafficLightTag = "TrafficLight";
   static constexpr const char* kFlareName = "Flare";
+  // Carried by the display's drawn parts, so views that frame the map skip them.
+  static constexpr const char* kEnvironmentTag = "Environment";
 
   // The rules of the display, as numbers.
   static bool IsDay(float dayFraction) { return dayFraction >= 0.25f && dayFraction < 0.75f; }
@@ -70,9 +72,8 @@ class World : public engine::Component {
   static World* Create(engine::Scene& scene, engine::Transform* parent);
 
   // Template content.
-  std::array<TrafficLightInfo, 3> trafficLightInfo{{{1.2f, {0, 1, 0, 1}},
-                                                    {1.6f, {1, 0.8f, 0, 1}},
-                                                    {2.0f, {1, 0, 0, 1}}}};
+  std::array<TrafficLightInfo, 3> trafficLightInfo{
+      {{1.2f, {0, 1, 0, 1}}, {1.6f, {1, 0.8f, 0, 1}}, {2.0f, {1, 0, 0, 1}}}};
   engine::Handle<engine::Transform> worldT, cloudsT, oceanT, skyT, mainLightT;
   engine::Handle<engine::Transform> seaFloor;
   engine::Handle<engine::GameObject> sun, moon, starParticles, rainParticles;
@@ -95,8 +96,8 @@ class World : public engine::Component {
 
   void UpdateDayTime();
   void SetTransformsActive(bool active);
-  void ExecuteTileJob(std::vector<engine::Handle<engine::Transform>>& tiles,
-                      engine::Vector3 scale, engine::Vector3 origin, float tileSpan);
+  void ExecuteTileJob(std::vector<engine::Handle<engine::Transform>>& tiles, engine::Vector3 scale,
+                      engine::Vector3 origin, float tileSpan);
   void ExecuteOceanJob();
   void UpdateIntersections();
 

@@ -1,9 +1,8 @@
 // The environment display's rules as numbers, and the display itself
 // following the scene manager's clock and weather without a window.
-#include "client/World.h"
-
 #include <gtest/gtest.h>
 
+#include "client/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scenes.h"
@@ -20,8 +19,13 @@ TEST(World, DayRunsFromAQuarterToThreeQuarters) {
     float day;
     bool isDay;
   };
-  for (Case c : {Case{0, false}, {0.2499f, false}, {0.25f, true}, {0.5f, true}, {0.7499f, true},
-                 {0.75f, false}, {0.99f, false}})
+  for (Case c : {Case{0, false},
+                 {0.2499f, false},
+                 {0.25f, true},
+                 {0.5f, true},
+                 {0.7499f, true},
+                 {0.75f, false},
+                 {0.99f, false}})
     EXPECT_EQ(World::IsDay(c.day), c.isDay) << c.day;
 }
 
@@ -61,8 +65,8 @@ TEST(World, TilesWrapInsideTheSpanInWholeMetres) {
   for (Case c : {Case{110, 10, 100, 10},  // origin + span goes back to the origin
                  {10, 10, 100, 10},
                  {55.4f, 10, 100, 55},
-                 {-30, 10, 100, 70},     // behind the origin: a whole span on
-                 {250.5f, 0, 100, 50},   // halves go to the even metre
+                 {-30, 10, 100, 70},    // behind the origin: a whole span on
+                 {250.5f, 0, 100, 50},  // halves go to the even metre
                  {251.5f, 0, 100, 52},
                  {-5.5f, -100, 100, -6}})
     EXPECT_FLOAT_EQ(World::WrapCoordinate(c.local, c.origin, c.span), c.expected)
@@ -75,8 +79,19 @@ TEST(World, TrafficLightsJoinTheirRoadByYaw) {
     float yaw;
     D dir;
   };
-  for (Case c : {Case{0, D::X}, {44, D::X}, {45, D::Z}, {90, D::Z}, {134.9f, D::Z}, {135, D::X},
-                 {180, D::X}, {270, D::Z}, {315, D::Z}, {316, D::X}, {-44, D::X}, {-46, D::Z}, {360, D::X}})
+  for (Case c : {Case{0, D::X},
+                 {44, D::X},
+                 {45, D::Z},
+                 {90, D::Z},
+                 {134.9f, D::Z},
+                 {135, D::X},
+                 {180, D::X},
+                 {270, D::Z},
+                 {315, D::Z},
+                 {316, D::X},
+                 {-44, D::X},
+                 {-46, D::Z},
+                 {360, D::X}})
     EXPECT_EQ(World::TrafficLightDirection(c.yaw), c.dir) << c.yaw;
 }
 
