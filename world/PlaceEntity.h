@@ -21,6 +21,8 @@ class PlaceEntity {
   // An apartment door (a door that leads into an owner's interior).
   virtual bool IsApartment() const { return false; }
   virtual bool IsPlayer() const { return false; }
+  // Apartments: the most placed items a copy of the interior may hold.
+  virtual int ApartmentLimit() const { return 0; }
   // Doors: the door this one leads to (its server part's other), or null.
   virtual PlaceEntity* LinkedDoor() const { return nullptr; }
   virtual void SetLinkedDoor(PlaceEntity*) {}

@@ -30,7 +30,13 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
+  static constexpr float kDefaultFriction = 0.6f;
+
   bool isTrigger = false;
+  // Surface friction of a body's collider (0: frictionless); the body takes
+  // the lowest of its colliders'. Read when the body is built; a change
+  // needs ShapeChanged.
+  float friction = kDefaultFriction;
   // Local offset of the shape's centre.
   Vector3 center;
 

@@ -510,7 +510,9 @@ struct PhysicsWorldImpl {
     }
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     info.m_startWorldTransform = BodyPose(b);
-    info.m_friction = 0.6f;
+    info.m_friction = Collider::kDefaultFriction;
+    for (ColliderSlot* c : b->colliders)
+      info.m_friction = std::min(info.m_friction, c->collider->friction);
     b->body = std::make_unique<btRigidBody>(info);
     b->body->setUserIndex(kBody);
     b->body->setUserPointer(b);

@@ -1,19 +1,28 @@
-// What the entity core calls of a player's server half (the server player
-// implements it; tests give a fake): its connection, the sets of entities
-// it spawned and of private entities it is subscribed to, and closing its
-// open menu. Main thread only.
+// What the entity core and the shared player model call of a player's
+// server half (the server player implements it; tests give a fake): its
+// connection, the sets of entities it spawned and of private entities it
+// is subscribed to, closing its open menu, and the services the player's
+// life cycle, mounting, moves, crimes and equipment call by name. The
+// player-model services have neutral defaults. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
 #include "engine/net/NetHost.h"
 
+namespace qw::engine {
+class Transform;
+}
+
 namespace qw {
 
 class ShEntity;
+class ShMountable;
 class ShPlayer;
 class ShTrigger;
+class ShConsumable;
 
 class ServerPlayerService {
  public:
@@ -33,6 +42,58 @@ class ServerPlayerService {
   // The triggers the player stands in (currentTriggers, read by plugins);
   // null where the player keeps none.
   virtual std::unordered_set<ShTrigger*>* CurrentTriggers() { return nullptr; }
+
+  // ---- the shared player model's calls (defaults: nothing, or the
+  // neutral answer) ----
+
+  // Life cycle (Spawn, Restore, CleanUp).
+  // The mount a computer-controlled character spawns into, or null.
+  virtual ShMountable* TargetMount() const { return nullptr; }
+  // The job a computer-controlled character spawns with.
+  virtual int SpawnJobIndex() const { return 0; }
+  // Asks to mount (raises the mount event for the plugins).
+  virtual void SvMount(ShMountable* /*mount*/, uint8_t /*seat*/) {}
+  virtual void SvTrySetJob(int /*jobIndex*/, bool /*addJobItems*/, bool /*collectCost*/) {}
+  // Starts the behaviour routine of a computer-controlled character.
+  virtual void RunState() {}
+  // The current job's OnSpawn.
+  virtual void JobOnSpawn() {}
+  // Starts the server upkeep routine.
+  virtual void Maintenance() {}
+  virtual void ResetAI() {}
+  // The behaviour state (a StateIndex value).
+  virtual void SetState(int /*stateIndex*/) {}
+  virtual void SvStopInventory(bool /*sendToSelf*/) {}
+  virtual void SvMinigameStop(bool /*sendToSelf*/) {}
+  // Ends a phone call with the current call target.
+  virtual void CleanupCall() {}
+  // The character following this player, or null.
+  virtual ShPlayer* Follower() const { return nullptr; }
+  virtual void ClearLeader() {}
+  // Destroys the goal and self markers.
+  virtual void DestroyMarkers() {}
+
+  // Mounting and moving.
+  // Moves the player to a place (parent) and tells the clients.
+  virtual void SvSetParent(engine::Transform* /*parent*/) {}
+  // The move mode of the behaviour state (StateMoveMode), and setting it.
+  virtual uint8_t StateMoveMode() const { return 0; }
+  virtual void SvUpdateMode(uint8_t /*mode*/) {}
+
+  // Crimes and witnesses.
+  // This witness no longer counts the offender among its witnessed players.
+  virtual void RemoveWitnessedPlayer(ShPlayer* /*offender*/) {}
+  virtual void SvAddCrime(uint8_t /*crimeIndex*/, ShPlayer* /*victim*/) {}
+
+  // Equipment (item moves).
+  // The consume service: true when the consumable was taken.
+  virtual bool SvConsume(ShConsumable* /*item*/, ShPlayer* /*healer*/) { return false; }
+  // Worn, fitted or held items no longer carried revert to the empty ones.
+  virtual void CheckServerEquipment(int32_t /*itemIndex*/) {}
+  // Empties the queue of previous equipables (end of an equip delay).
+  virtual void ClearPrevEquipables() {}
+  // The job group of the player's job (a GroupIndex value).
+  virtual int JobGroupIndex() const { return 0; }
 };
 
 }  // namespace qw

@@ -107,6 +107,11 @@ class ShMountable : public ShEntity {
   virtual void AddForce(engine::Vector3) {}
   // ShTransport answers true: transports do not rearm on their own.
   virtual bool IsTransport() const { return false; }
+  // Aircraft answer true (their seat 0 flies).
+  virtual bool IsAircraft() const { return false; }
+  // Mounts with a hidden-interior object answer true: the rider of seat 0
+  // is hidden.
+  virtual bool HasHiddenInterior() const { return false; }
 
   ShMountable* GetMount() const override { return const_cast<ShMountable*>(this); }
   void CleanUp() override;

@@ -148,6 +148,18 @@ struct TransferItem {
   }
 };
 
+// ---- player records ---------------------------------------------------------
+
+// The injury at that position of the receiver's own list has healed.
+struct RemoveInjury {
+  static constexpr ClPacket kId = ClPacket::RemoveInjury;
+  std::int32_t index = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(index);
+  }
+};
+
 struct UpdateShopValue {
   static constexpr ClPacket kId = ClPacket::UpdateShopValue;
   std::int32_t itemIndex = 0;

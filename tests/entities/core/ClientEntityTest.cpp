@@ -159,7 +159,10 @@ TEST_F(ClientActions, InventoryActionsNeedALiveWorldEntity) {
   EXPECT_FALSE(shop->ViewTest());
   EXPECT_FALSE(shop->CrackTest());
   shop->entity->isWorldEntity = true;
-  me->health = 0;  // the local player is not mobile
+  // The local player is dead, so down and not mobile.
+  me->health = 0;
+  me->stance = ShPlayer::BuildStances(CharacterType::Human, {}, 3,
+                                      0.5f)[static_cast<size_t>(StanceIndex::Dead)];
   EXPECT_FALSE(shop->ShopTest());
 }
 
