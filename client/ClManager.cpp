@@ -74,7 +74,8 @@ void ClManager::Awake() {
 }
 
 void ClManager::OnCreated() {
-  // The tracer pool belongs to the effect pools, which are not built yet.
+  // The tracer pool in both roles, the other pools in a client only.
+  effectPools.Create(!StartAsServer());
   if (StartAsServer()) {
     if (ShManager* sh = Shared()) sh->InitializeServer();
     alreadyStarted = true;
@@ -112,6 +113,7 @@ void ClManager::OnCreated() {
 }
 
 void ClManager::OnDestroy() {
+  effectPools.Clear();
   // Leaving the game (the window closes): the server hears it at once.
   ShManager* sh = Shared();
   if (!sh || !sh->host || closing_) return;

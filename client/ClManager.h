@@ -22,6 +22,7 @@
 
 #include "client/InputButton.h"
 #include "client/PersistentSettings.h"
+#include "client/effects/EffectPools.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/VoiceCodec.h"
 #include "engine/io/Json.h"
@@ -100,6 +101,9 @@ class ClManager : public ClientCoreService, public EntityClientService {
   Screen screen = Screen::None;
   std::string statusLine;
   std::string gameMessage;  // the last game message shown
+
+  // The effect pools behind Util's fields, made at creation.
+  EffectPools effectPools;
 
   // The menu's scenery (with its environment display) until the client
   // connects; the map's own display lives under the exterior place.

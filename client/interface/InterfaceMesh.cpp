@@ -103,7 +103,8 @@ void CircleGraphic::PopulateMesh(VertexHelper& vh) const {
       pos[0] = prevOuter;
       pos[1] = o;
       pos[2] = {};
-      for (int j = 0; j < 3; ++j) vh.AddVert(uiVertices[static_cast<size_t>(j)] = Vertex(pos[static_cast<size_t>(j)]));
+      for (int j = 0; j < 3; ++j)
+        vh.AddVert(uiVertices[static_cast<size_t>(j)] = Vertex(pos[static_cast<size_t>(j)]));
       vh.AddTriangle(n, n + 2, n + 1);
     } else {
       pos = {prevOuter, o, in, prevInner};

@@ -74,8 +74,7 @@ class LineGraphic final : public MeshGraphic {
  public:
   engine::Vector2 start, end;
   float thickness = 0;
-  void Initialize(engine::Vector2 start, engine::Vector2 end, float thickness,
-                  engine::Color color);
+  void Initialize(engine::Vector2 start, engine::Vector2 end, float thickness, engine::Color color);
   void PopulateMesh(VertexHelper& vh) const override;
 };
 

@@ -1,10 +1,10 @@
 // The line, quad and circle graphics' vertex and index arrays as worked
 // examples.
-#include "client/interface/InterfaceMesh.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "client/interface/InterfaceMesh.h"
 
 namespace qw {
 namespace {
@@ -69,7 +69,8 @@ TEST(InterfaceMesh, AFilledQuarterCircleRunsFromTwelveToThree) {
   VertexHelper vh;
   circle.PopulateMesh(vh);
   // Radius 20 on the centred pivot: 10; two segments of a quarter each.
-  ExpectNear(Positions(vh), {{0, 10, 0}, {10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {0, -10, 0}, {0, 0, 0}});
+  ExpectNear(Positions(vh),
+             {{0, 10, 0}, {10, 0, 0}, {0, 0, 0}, {10, 0, 0}, {0, -10, 0}, {0, 0, 0}});
   EXPECT_EQ(vh.indices, (std::vector<uint32_t>{0, 2, 1, 3, 5, 4}));
 
   circle.Initialize(20, {1, 1, 1, 1}, 64, 1, true, 1);
@@ -94,8 +95,14 @@ TEST(InterfaceMesh, ARingIsMadeOfQuads) {
 
   ring.Initialize(20, {0, 1, 0, 1}, 4, 30, false, 0.5f);  // thickness past the radius
   ring.PopulateMesh(vh);
-  ExpectNear(Positions(vh), {{0, 10, 0}, {10, 0, 0}, {0, 0, 0}, {0, 0, 0},
-                             {10, 0, 0}, {0, -10, 0}, {0, 0, 0}, {0, 0, 0}});
+  ExpectNear(Positions(vh), {{0, 10, 0},
+                             {10, 0, 0},
+                             {0, 0, 0},
+                             {0, 0, 0},
+                             {10, 0, 0},
+                             {0, -10, 0},
+                             {0, 0, 0},
+                             {0, 0, 0}});
   EXPECT_EQ(vh.indices, (std::vector<uint32_t>{0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
 }
 
