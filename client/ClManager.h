@@ -102,6 +102,9 @@ class ClManager : public ClientCoreService, public EntityClientService {
   std::string statusLine;
   std::string gameMessage;  // the last game message shown
 
+  // The player aim assistance pulls toward (set by the main camera).
+  engine::Handle<ShPlayer> aimTarget;
+
   // The effect pools behind Util's fields, made at creation.
   EffectPools effectPools;
 

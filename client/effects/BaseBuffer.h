@@ -114,8 +114,8 @@ class LaserSource {
 class LaserBuffer : public ActivateBuffer {
  public:
   static constexpr float kRange = 339.41125f;  // 240 x sqrt 2
-  static constexpr int kHitMask = (1 << 0) | (1 << 2) | (1 << 8) | (1 << 9) | (1 << 10) |
-                                  (1 << 13) | (1 << 14);
+  static constexpr int kHitMask =
+      (1 << 0) | (1 << 2) | (1 << 8) | (1 << 9) | (1 << 10) | (1 << 13) | (1 << 14);
   using ActivateBuffer::ActivateBuffer;
   engine::GameObject* Execute(std::shared_ptr<LaserSource> source);
 

@@ -16,7 +16,8 @@ void Splat::Initialize() {
     for (engine::Transform* decal : t->children()) decal->gameObject()->SetActive(false);
 }
 
-void Splat::OnParticleContact(engine::GameObject*, const std::vector<ParticleCollisionEvent>& events) {
+void Splat::OnParticleContact(engine::GameObject*,
+                              const std::vector<ParticleCollisionEvent>& events) {
   engine::Transform* t = mTransform.Get();
   if (!t) return;
   collisionEvents.assign(events.begin(), events.end());

@@ -27,7 +27,8 @@ class Splat : public engine::Component {
 
   void Initialize();
   // The spray's particles hit other; events holds where they landed.
-  void OnParticleContact(engine::GameObject* other, const std::vector<ParticleCollisionEvent>& events);
+  void OnParticleContact(engine::GameObject* other,
+                         const std::vector<ParticleCollisionEvent>& events);
 
  protected:
   void Awake() override;

@@ -54,7 +54,8 @@ void Tracer::Activation(bool active) {
 void Tracer::SendCheckBallistic(int32_t targetID) const {
   ShManager* sh = ShManager::Current();
   auto* cl = sh ? dynamic_cast<ClManager*>(sh->clManager.Get()) : nullptr;
-  if (cl) cl->SendToServer(Channel::Reliable, SvPacket::CheckBallistic, targetID, burstIndex, fireIndex);
+  if (cl)
+    cl->SendToServer(Channel::Reliable, SvPacket::CheckBallistic, targetID, burstIndex, fireIndex);
 }
 
 void Tracer::OnCollisionEnter(const engine::Collision& collision) {

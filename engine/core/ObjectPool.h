@@ -18,8 +18,7 @@ template <class T>
 class ObjectPool {
  public:
   ObjectPool(std::function<T()> create, std::function<void(T)> get, std::function<void(T)> release,
-             std::function<void(T)> destroy, bool collectionCheck, int defaultCapacity,
-             int maxSize)
+             std::function<void(T)> destroy, bool collectionCheck, int defaultCapacity, int maxSize)
       : create_(std::move(create)),
         get_(std::move(get)),
         release_(std::move(release)),

@@ -40,8 +40,9 @@ class ParticleSystem final : public PresentationComponent {
     int born = static_cast<int>(carry_);
     carry_ -= static_cast<float>(born);
     int cap = static_cast<int>(emissionRate * lifetime + 0.5f);
-    particleCount_ = emitting_ ? std::min(particleCount_ + born, cap)
-                               : std::max(0, particleCount_ - static_cast<int>(cap * dt / lifetime + 1));
+    particleCount_ = emitting_
+                         ? std::min(particleCount_ + born, cap)
+                         : std::max(0, particleCount_ - static_cast<int>(cap * dt / lifetime + 1));
     if (!emitting_ && particleCount_ == 0) playing_ = false;
   }
 

@@ -1,10 +1,9 @@
 // The effect pools on a simulated clock: limits of idle instances, a second
 // release ignored, the expiring, following and fading effects, and the
 // pools the client manager makes.
-#include "client/effects/EffectPools.h"
-
 #include <gtest/gtest.h>
 
+#include "client/effects/EffectPools.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scenes.h"
 #include "engine/time/FrameLoop.h"
