@@ -112,7 +112,15 @@ void ClManager::OnCreated() {
   alreadyStarted = true;
 }
 
+void ClManager::Update() {
+  // The received voices' playback rule, first in each frame.
+  for (auto& [id, ring] : voiceRings) ring.PlaybackStep();
+  if (LocalPlayer()) HandleInput();
+}
+
 void ClManager::OnDestroy() {
+  if (voiceCapture) voiceCapture->CleanupMic();
+  voiceRings.clear();
   effectPools.Clear();
   // Leaving the game (the window closes): the server hears it at once.
   ShManager* sh = Shared();

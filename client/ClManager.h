@@ -21,10 +21,14 @@
 #include <vector>
 
 #include "client/InputButton.h"
+#include "client/InputUpload.h"
 #include "client/PersistentSettings.h"
+#include "client/VoiceCapture.h"
+#include "client/VoiceRing.h"
 #include "client/effects/EffectPools.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/VoiceCodec.h"
+#include "engine/gfx/Input.h"
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "engine/net/NetHost.h"
@@ -69,7 +73,8 @@ class ClManager : public ClientCoreService, public EntityClientService {
     engine::Prefs* prefs = nullptr;  // null: the process-wide store
     engine::FrameLoop* frameLoop = nullptr;
     engine::AudioOutput* audio = nullptr;
-    double processStartTime = 0;  // engine real time
+    const engine::InputState* input = nullptr;  // this frame's keys and mouse
+    double processStartTime = 0;                // engine real time
   };
   static Platform& platform();
 
@@ -101,6 +106,15 @@ class ClManager : public ClientCoreService, public EntityClientService {
   Screen screen = Screen::None;
   std::string statusLine;
   std::string gameMessage;  // the last game message shown
+
+  // Per-frame input: the bindings read on the keyboard and mouse (a
+  // desktop client has no touch controls), the input stream's limit.
+  bool GetButton(InputType index, bool thisFrame) const;
+  InputUpload inputUpload;
+  bool fire = false;
+  engine::Vector2 lookInput;
+  // The input step, run every frame while the local player exists.
+  void HandleInput();
 
   // The player aim assistance pulls toward (set by the main camera).
   engine::Handle<ShPlayer> aimTarget;
@@ -143,6 +157,10 @@ class ClManager : public ClientCoreService, public EntityClientService {
   std::unique_ptr<engine::VoiceDecoder> decoder;
   static constexpr int kVoiceRate = 16000;
   static constexpr int kVoiceApplication = 2048;  // voice over IP
+  // Push-to-talk capture (made with the codec) and the received voices by
+  // speaker ID, until the client's players carry their own rings.
+  std::unique_ptr<VoiceCapture> voiceCapture;
+  std::map<int32_t, VoiceRing> voiceRings;
   void ConnectToServer(const std::string& hostName, uint16_t port) override;
   void DestroyCurrentMenu(const std::string&) override {}
   // EntityClientService. The local player comes with the client's players.
@@ -174,6 +192,7 @@ class ClManager : public ClientCoreService, public EntityClientService {
 
  protected:
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -201,6 +220,8 @@ class ClManager : public ClientCoreService, public EntityClientService {
   void ExecuteCSHandler();
   void ExecuteJSHandler();
   void UpdateTime();
+  void VoiceChatHandler();
+  void VoiceCallHandler();
   void DefaultEnvironment();
   void TransferInfo();
   void ProcessJobs();

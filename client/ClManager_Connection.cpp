@@ -23,6 +23,9 @@ void ClManager::ConnectToServer(const std::string& hostName, uint16_t port) {
   encoder = engine::VoiceEncoder::Create(kVoiceRate, 1, kVoiceApplication, error);
   if (encoder) decoder = engine::VoiceDecoder::Create(kVoiceRate, 1, error);
   if (!encoder || !decoder) Log::Error("[CLIENT] OPUS Recording library error: {0}", error);
+  voiceCapture = std::make_unique<VoiceCapture>(encoder.get(), [this](std::span<const uint8_t> f) {
+    Send(Channel::Unreliable, msg::sv::VoiceChat{msg::Bytes(f)});
+  });
   ShManager* sh = Shared();
   if (!sh) return;
   hostName_ = hostName;

@@ -1,6 +1,8 @@
 // The handler table: row k handles server message k. The handlers of the
 // messages whose client parts are not built yet leave them unread.
 #include "client/ClManager.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShPlayer.h"
 #include "world/SceneManager.h"
 
 namespace qw {
@@ -26,6 +28,8 @@ void ClManager::BuildHandlerTable() {
       {ClPacket::ExecuteCS, &ClManager::ExecuteCSHandler},
       {ClPacket::ExecuteJS, &ClManager::ExecuteJSHandler},
       {ClPacket::UpdateTime, &ClManager::UpdateTime},
+      {ClPacket::VoiceChat, &ClManager::VoiceChatHandler},
+      {ClPacket::VoiceCall, &ClManager::VoiceCallHandler},
       {ClPacket::DefaultEnvironment, &ClManager::DefaultEnvironment},
   });
   // RepositionSelf and Force act on the local player, which this client
@@ -45,6 +49,28 @@ void ClManager::UpdateTime() {
 
 void ClManager::DefaultEnvironment() {
   if (SceneManager* sm = SceneMgr()) sm->SetDefaultEnvironment();
+}
+
+void ClManager::VoiceChatHandler() {
+  msg::cl::VoiceChat m;
+  msg::Read(Buffers::reader, m);
+  if (!EntityCollections::FindByID<ShPlayer>(m.speakerID)) return;
+  auto it = voiceRings.find(m.speakerID);
+  if (it == voiceRings.end()) {
+    auto voice = platform().audio
+                     ? platform().audio->CreateVoice(VoiceRing::kRate, VoiceRing::kSamples)
+                     : nullptr;
+    if (voice) voice->SetVolume(voiceVolume);
+    it = voiceRings.emplace(m.speakerID, VoiceRing(std::move(voice))).first;
+  }
+  it->second.ClVoiceChat(decoder.get(), m.frame.span());
+}
+
+// Call audio plays through the local player's own voice, which comes with
+// the local player.
+void ClManager::VoiceCallHandler() {
+  msg::cl::VoiceCall m;
+  msg::Read(Buffers::reader, m);
 }
 
 // The client never runs code that a server sends.

@@ -119,7 +119,8 @@ engine::Routine MainCamera::MainMenuAnimation() {
     f.y = 0;
     Vector3 right = w->right() * (1.2f * a);
     right.y = 0;
-    if (f.SqrMagnitude() > 1e-8f) w->SetRotation(Quaternion::LookRotation(f.Normalized(), Vector3::Up() + right));
+    if (f.SqrMagnitude() > 1e-8f)
+      w->SetRotation(Quaternion::LookRotation(f.Normalized(), Vector3::Up() + right));
     Vector3 p = w->position() + w->forward() * (15 * engine::Time::Get().deltaTime());
     p.y = 20;
     w->SetPosition(p);
@@ -211,8 +212,8 @@ void MainCamera::FirstPersonView(ShPlayer& t) {
   fp->SetPosition(w->position());
   fp->SetRotation(Quaternion::Slerp(fp->rotation(), w->rotation(), 20 * dt));
   transformAmount = std::max(0.0f, transformAmount - 4 * dt);
-  float fov = StepFieldOfView(worldCamera->fieldOfView,
-                              TargetFieldOfView(defaultFOV, t.mode, 1), dt);
+  float fov =
+      StepFieldOfView(worldCamera->fieldOfView, TargetFieldOfView(defaultFOV, t.mode, 1), dt);
   for (engine::Camera* c : {worldCamera.Get(), firstPersonCamera.Get(), skyCamera.Get()})
     if (c) c->fieldOfView = fov;
   fp->SetRotation(ClampViewAngle(fp->rotation(), w->rotation()));
@@ -228,18 +229,26 @@ void MainCamera::GetCameraInputs() {
   float s = dt * v.Magnitude();
   auto held = [this](InputType i) { return buttonHeld && buttonHeld(i); };
   Vector3 move;
-  if (held(InputType::CameraUp)) move.y += s;
-  else if (held(InputType::CameraDown)) move.y -= s;
-  if (held(InputType::CameraLeft)) move.x -= s;
-  else if (held(InputType::CameraRight)) move.x += s;
-  if (held(InputType::CameraIn)) move.z += s;
-  else if (held(InputType::CameraOut)) move.z -= s;
+  if (held(InputType::CameraUp))
+    move.y += s;
+  else if (held(InputType::CameraDown))
+    move.y -= s;
+  if (held(InputType::CameraLeft))
+    move.x -= s;
+  else if (held(InputType::CameraRight))
+    move.x += s;
+  if (held(InputType::CameraIn))
+    move.z += s;
+  else if (held(InputType::CameraOut))
+    move.z -= s;
   w->SetPosition(w->position() + w->TransformDirection(move));
   if (worldCamera) {
     float step = dt * worldCamera->fieldOfView;
     float fov = worldCamera->fieldOfView;
-    if (held(InputType::CameraZoomIn)) fov -= step;
-    else if (held(InputType::CameraZoomOut)) fov += step;
+    if (held(InputType::CameraZoomIn))
+      fov -= step;
+    else if (held(InputType::CameraZoomOut))
+      fov += step;
     for (engine::Camera* c : {worldCamera.Get(), skyCamera.Get()})
       if (c) c->fieldOfView = fov;
   }
@@ -252,7 +261,8 @@ void MainCamera::GetCameraInputs() {
     if (dist > c) w->SetPosition(w->position() + d * ((dist - c) / dist));
   }
   if (v.SqrMagnitude() > 1e-8f)
-    w->SetRotation(Quaternion::Slerp(w->rotation(), Quaternion::LookRotation(v.Normalized()), 6 * dt));
+    w->SetRotation(
+        Quaternion::Slerp(w->rotation(), Quaternion::LookRotation(v.Normalized()), 6 * dt));
 }
 
 void MainCamera::ApplyFog() {

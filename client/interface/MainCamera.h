@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "client/InputButton.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/render/Camera.h"
 #include "engine/time/Routine.h"
-#include "client/InputButton.h"
 #include "foundation/Enums.h"
 
 namespace qw {
@@ -53,7 +53,8 @@ class MainCamera : public engine::Component {
 
   // The rules, as numbers.
   static CameraMode Next(CameraMode mode) {
-    return static_cast<CameraMode>((static_cast<int>(mode) + 1) % static_cast<int>(CameraMode::Count));
+    return static_cast<CameraMode>((static_cast<int>(mode) + 1) %
+                                   static_cast<int>(CameraMode::Count));
   }
   // The field of view the first-person view moves toward.
   static float TargetFieldOfView(float defaultFOV, uint8_t moveMode, float itemZoom);

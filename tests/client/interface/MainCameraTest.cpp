@@ -1,12 +1,11 @@
 // The main camera's rules: mode cycling, field-of-view smoothing, the view
 // angle clamp, the fog above and below the water, screenshot numbers, and
 // the camera in a scene without a target.
-#include "client/interface/MainCamera.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "client/interface/MainCamera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scenes.h"
