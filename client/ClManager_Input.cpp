@@ -14,13 +14,15 @@ bool ClManager::GetButton(InputType index, bool thisFrame) const {
   if (!in || i >= buttonInput.size()) return false;
   const InputButton& b = buttonInput[i];
   if (b.button <= 0) return false;
-  if (b.mouse) return thisFrame || !b.repeat ? in->GetMouseButtonDown(b.button) : in->GetMouseButton(b.button);
+  if (b.mouse)
+    return thisFrame || !b.repeat ? in->GetMouseButtonDown(b.button) : in->GetMouseButton(b.button);
   auto key = static_cast<engine::Key>(b.button);
   return thisFrame || !b.repeat ? in->GetKeyDown(key) : in->GetKey(key);
 }
 
 void ClManager::HandleInput() {
-  if (GetButton(InputType::Cancel, true)) screen = Screen::InGame;  // the pause menu comes with the menus
+  if (GetButton(InputType::Cancel, true))
+    screen = Screen::InGame;  // the pause menu comes with the menus
   if (SceneManager* sm = SceneMgr(); sm && sm->IsTyping()) return;
   if (ShPlayer* p = LocalPlayer(); p && p->IsUp()) {
     const auto now = static_cast<float>(engine::Time::Get().time());

@@ -43,7 +43,8 @@ class OpenAlMicrophone final : public Microphone {
       int n = std::min<int>(available, static_cast<int>(chunk_.size()));
       alcCaptureSamples(device_, chunk_.data(), n);
       std::array<float, 1024> f;
-      for (int i = 0; i < n; ++i) f[static_cast<size_t>(i)] = static_cast<float>(chunk_[static_cast<size_t>(i)]) / 32768.0f;
+      for (int i = 0; i < n; ++i)
+        f[static_cast<size_t>(i)] = static_cast<float>(chunk_[static_cast<size_t>(i)]) / 32768.0f;
       Write(f.data(), n);
       available -= n;
     }

@@ -1,10 +1,9 @@
 // The input stream on a simulated clock with a fake joystick: at most one
 // message a tenth of a second, none while nothing changes; and the
 // bindings read on the keyboard and mouse.
-#include "client/InputUpload.h"
-
 #include <gtest/gtest.h>
 
+#include "client/InputUpload.h"
 #include "tests/client/ClientFixture.h"
 
 namespace qw {

@@ -43,8 +43,9 @@ struct Talk {
   int micStarts = 0;
 
   Talk(int minRate, int maxRate)
-      : encoder(Make()),
-        capture(encoder.get(), [this](std::span<const uint8_t> f) { sent.emplace_back(f.begin(), f.end()); }) {
+      : encoder(Make()), capture(encoder.get(), [this](std::span<const uint8_t> f) {
+          sent.emplace_back(f.begin(), f.end());
+        }) {
     std::string error;
     decoder = engine::VoiceDecoder::Create(16000, 1, error);
     capture.rateRange = [minRate, maxRate](int& lo, int& hi) {
@@ -69,8 +70,8 @@ struct Talk {
     for (int k = 0; k < static_cast<int>(seconds * 100); ++k) {
       std::vector<float> s(static_cast<size_t>(piece));
       for (int i = 0; i < piece; ++i)
-        s[static_cast<size_t>(i)] =
-            0.5f * std::sin(2 * std::numbers::pi_v<float> * 440 * static_cast<float>(fed_ + i) / rate);
+        s[static_cast<size_t>(i)] = 0.5f * std::sin(2 * std::numbers::pi_v<float> * 440 *
+                                                    static_cast<float>(fed_ + i) / rate);
       fed_ += piece;
       mic->Feed(s);
       capture.Step(true);
@@ -83,7 +84,8 @@ struct Talk {
 double CrossingsPerSecond(const VoiceRing& ring, int from, int count) {
   int crossings = 0;
   for (int i = from + 1; i < from + count; ++i)
-    if ((ring.voiceData[static_cast<size_t>(i - 1)] < 0) != (ring.voiceData[static_cast<size_t>(i)] < 0))
+    if ((ring.voiceData[static_cast<size_t>(i - 1)] < 0) !=
+        (ring.voiceData[static_cast<size_t>(i)] < 0))
       ++crossings;
   return crossings * 16000.0 / count;
 }
