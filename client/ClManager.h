@@ -167,6 +167,10 @@ class ClManager : public ClientCoreService, public EntityClientService {
   ShPlayer* LocalPlayer() const override { return nullptr; }
   bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
   void EndRequest(Channel channel) override { EndSend(channel); }
+  void PlayHitEffect(int pool, engine::Vector3 point, engine::Vector3 normal) override {
+    if (pool >= 0 && pool < static_cast<int>(Util::hitEffects.size()) && Util::hitEffects[pool])
+      Util::hitEffects[static_cast<size_t>(pool)]->Execute(point, normal);
+  }
   bool connected() const { return connected_; }
   const HandlerTable<ClPacket, Handler>& handlers() const { return handler_; }
   // Sends one request: the id byte, then the fields in order.

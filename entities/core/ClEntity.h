@@ -37,6 +37,8 @@ class EntityClientService {
   // is no connection. The caller writes the fields, then EndRequest.
   virtual bool BeginRequest(SvPacket packet) = 0;
   virtual void EndRequest(Channel channel) = 0;
+  // An impact from the client's hit-effect pool of that number.
+  virtual void PlayHitEffect(int /*pool*/, engine::Vector3 /*point*/, engine::Vector3 /*normal*/) {}
 };
 
 class ClEntity : public ClActionable {
