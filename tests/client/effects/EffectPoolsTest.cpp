@@ -6,6 +6,7 @@
 #include "client/effects/EffectPools.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scenes.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Time.h"
 #include "world/InterfaceService.h"
@@ -190,6 +191,48 @@ TEST(EffectPools, TheClientMakesEveryPoolTheServerTheTracersOnly) {
   EXPECT_FALSE(Util::tracerBuffer) << "gone with its pools";
   EXPECT_FALSE(EffectPools::TemplateOf(0));
   EXPECT_FALSE(EffectPools::TemplateOf(8));
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+class FakeLaser final : public LaserSource {
+ public:
+  bool on = true, aimed = false;
+  engine::Transform* origin = nullptr;
+  bool Exists() const override { return true; }
+  bool On() const override { return on; }
+  bool Aimed() const override { return aimed; }
+  engine::Transform* Origin() const override { return origin; }
+  engine::Color LaserColor() const override { return {0, 1, 0, 1}; }
+};
+
+TEST(EffectPools, ALaserDotShowsWhereTheAimHitsAndGoesWhenSwitchedOff) {
+  PoolScene s;
+  LaserBuffer lasers(EffectPools::TemplateOf(19), 8);
+  engine::GameObject* wall = s.scene.CreateObject("Wall");
+  wall->transform()->SetPosition({0, 1, 10});
+  wall->AddComponent<engine::BoxCollider>()->size = {4, 4, 1};
+  engine::GameObject* gun = s.scene.CreateObject("Gun");
+  gun->transform()->SetPosition({0, 1, 0});
+  auto laser = std::make_shared<FakeLaser>();
+  laser->origin = gun->transform();
+  engine::GameObject* dot = lasers.Execute(laser);
+  engine::GameObject* flare = dot->transform()->Find("Flare")->gameObject();
+  s.Frame(0.02);
+  EXPECT_FALSE(flare->activeSelf()) << "hidden while not aimed";
+  EXPECT_EQ(dot->tag(), BaseBuffer::kInUseTag) << "but kept";
+  laser->aimed = true;
+  s.Frame(0.02);
+  EXPECT_TRUE(flare->activeSelf());
+  EXPECT_NEAR(dot->transform()->position().z, 9.5f, 1e-3f) << "on the wall's face";
+  laser->on = false;
+  s.Frame(0.02);
+  EXPECT_EQ(dot->tag(), BaseBuffer::kIdleTag);
+  EXPECT_FALSE(dot->activeSelf());
 }
 
 }  // namespace

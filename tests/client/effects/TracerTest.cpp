@@ -1,11 +1,10 @@
 // The ballistic projectile's first contact and the blood splat's decals,
 // with a fixture weapon and a recording destroyable.
-#include "client/effects/Tracer.h"
-
 #include <gtest/gtest.h>
 
 #include "client/effects/EffectPools.h"
 #include "client/effects/Splat.h"
+#include "client/effects/Tracer.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scenes.h"
 #include "engine/physics/BoxCollider.h"
@@ -60,7 +59,9 @@ struct Range {
     wall->AddComponent<engine::BoxCollider>();
     pools.Create(true);
     tracer = Util::tracerBuffer->Execute(shooter, 3, {0, 0, 1}, 400, 200)->GetComponent<Tracer>();
-    Tracer::BallisticOf() = [this](ShPlayer&) -> BallisticWeapon* { return holdsGun ? &gun : nullptr; };
+    Tracer::BallisticOf() = [this](ShPlayer&) -> BallisticWeapon* {
+      return holdsGun ? &gun : nullptr;
+    };
     Tracer::IsHuman() = [this](const ShPlayer&) { return human; };
   }
   ~Range() {
@@ -138,8 +139,7 @@ TEST(Splat, DecalsGoDownInOrderUntilTheyRunOut) {
   const int decals = o->transform()->childCount();
   ASSERT_GT(decals, 0);
   std::vector<ParticleCollisionEvent> events;
-  for (int i = 0; i < decals + 3; ++i)
-    events.push_back({{static_cast<float>(i), 0, 0}, {0, 1, 0}});
+  for (int i = 0; i < decals + 3; ++i) events.push_back({{static_cast<float>(i), 0, 0}, {0, 1, 0}});
   splat->OnParticleContact(r.wall, events);
   EXPECT_EQ(splat->index, decals);
   EXPECT_TRUE(o->transform()->GetChild(decals - 1)->gameObject()->activeSelf());
