@@ -42,8 +42,8 @@ engine::Vector3 Flatten(engine::Vector3 v, engine::Vector3 normal) {
 // ---- stance table ------------------------------------------------------------
 
 std::array<StanceType, ShPlayer::kStanceCount> ShPlayer::BuildStances(CharacterType type,
-                                                                      engine::Vector3 s, float h,
-                                                                      float radius) {
+                                                                      engine::Vector3 s,
+                                                                      float h, float radius) {
   engine::Vector3 c, p;
   float hc = 0, hp = 0, hd = 0, crouchInput = 0;
   switch (type) {
@@ -217,8 +217,8 @@ void ShPlayer::SetBody() {
   } else {
     if (OutsideController() && rotationT) {
       const float t = static_cast<float>(engine::Time::Get().deltaTime()) * kViewFollowRate;
-      view->SetRotation(engine::Quaternion::Slerp(view->rotation(), controller->GetRotation(),
-                                                  std::min(t, 1.0f)));
+      view->SetRotation(engine::Quaternion::Slerp(view->rotation(),
+                                                  controller->GetRotation(), std::min(t, 1.0f)));
     }
     const engine::Vector3 f = view->forward();
     const engine::Quaternion look = Util::SafeLookRotation({f.x, 0, f.z});
@@ -303,8 +303,8 @@ void ShPlayer::MoveControlled() {
   if (climbing) {
     const engine::Vector3 viewForward = ViewT()->forward();
     const float ci =
-        c->input.x *
-        (viewForward.y - kClimbNormalShare * engine::Vector3::Dot(climbableNormal, viewForward));
+        c->input.x * (viewForward.y - kClimbNormalShare *
+                                          engine::Vector3::Dot(climbableNormal, viewForward));
     const float vy = positionRB->velocity().y;
     f = f - gravity - climbableNormal * (limit * kClimbPress * force);
     f.y += -kClimbGain * (vy - kClimbSpeed * ci);
@@ -313,8 +313,7 @@ void ShPlayer::MoveControlled() {
   } else if (ground) {
     f = f + gravity * -kGroundPress;
     if (c->input.SqrMagnitude() < 1e-10f) {
-      if (!joint && !destroyedJoint &&
-          engine::Vector3{v.x, 0, v.z}.SqrMagnitude() <= kAnchorSpeedSqr)
+      if (!joint && !destroyedJoint && engine::Vector3{v.x, 0, v.z}.SqrMagnitude() <= kAnchorSpeedSqr)
         AnchorToGround();
       positionRB->AddForce(f, engine::ForceMode::Acceleration);
       destroyedJoint = false;
