@@ -223,10 +223,6 @@ class ClManager : public ClientCoreService, public EntityClientService {
   // Handlers (ClManager_Handlers.cpp and ClManager_Join.cpp).
   void ExecuteCSHandler();
   void ExecuteJSHandler();
-  void UpdateTime();
-  void VoiceChatHandler();
-  void VoiceCallHandler();
-  void DefaultEnvironment();
   void TransferInfo();
   void ProcessJobs();
   void LoadingMenu();
@@ -238,6 +234,11 @@ class ClManager : public ClientCoreService, public EntityClientService {
   bool TakeChunk(const msg::Bytes& chunk);
   void ReceivedLevel();
   void ClientMapLoaded();
+  // The clock, the environment and voice (ClManager_Handlers.cpp).
+  void UpdateTime();
+  void VoiceChatHandler();
+  void VoiceCallHandler();
+  void DefaultEnvironment();
   // Replication (handlers/ClManager_Entities.cpp).
   void AddEntityHandler();
   void AddEntityArray();

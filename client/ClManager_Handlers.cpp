@@ -27,6 +27,9 @@ void ClManager::BuildHandlerTable() {
       {ClPacket::LoadingMenu, &ClManager::LoadingMenu},
       {ClPacket::ExecuteCS, &ClManager::ExecuteCSHandler},
       {ClPacket::ExecuteJS, &ClManager::ExecuteJSHandler},
+  });
+  // The clock, the environment and voice.
+  handler_.Add({
       {ClPacket::UpdateTime, &ClManager::UpdateTime},
       {ClPacket::VoiceChat, &ClManager::VoiceChatHandler},
       {ClPacket::VoiceCall, &ClManager::VoiceCallHandler},
