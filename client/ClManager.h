@@ -239,6 +239,8 @@ class ClManager : public ClientCoreService, public EntityClientService {
   void VoiceChatHandler();
   void VoiceCallHandler();
   void DefaultEnvironment();
+  void CustomEnvironment();
+  void TimeInfo();
   // Replication (handlers/ClManager_Entities.cpp).
   void AddEntityHandler();
   void AddEntityArray();

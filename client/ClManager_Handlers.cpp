@@ -4,6 +4,7 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "world/SceneManager.h"
+#include "world/ShManager.h"
 
 namespace qw {
 
@@ -34,6 +35,8 @@ void ClManager::BuildHandlerTable() {
       {ClPacket::VoiceChat, &ClManager::VoiceChatHandler},
       {ClPacket::VoiceCall, &ClManager::VoiceCallHandler},
       {ClPacket::DefaultEnvironment, &ClManager::DefaultEnvironment},
+      {ClPacket::CustomEnvironment, &ClManager::CustomEnvironment},
+      {ClPacket::TimeInfo, &ClManager::TimeInfo},
   });
   // RepositionSelf and Force act on the local player, which this client
   // does not have yet: ignored, as the rules say for that case. Every other
@@ -52,6 +55,22 @@ void ClManager::UpdateTime() {
 
 void ClManager::DefaultEnvironment() {
   if (SceneManager* sm = SceneMgr()) sm->SetDefaultEnvironment();
+}
+
+void ClManager::CustomEnvironment() {
+  msg::cl::CustomEnvironment m;
+  msg::Read(Buffers::reader, m);
+  if (SceneManager* sm = SceneMgr())
+    sm->SetCustomEnvironment(m.dayFraction, m.weatherFraction, {m.skyR, m.skyG, m.skyB},
+                             {m.cloudR, m.cloudG, m.cloudB}, {m.waterR, m.waterG, m.waterB},
+                             m.cloudHeight);
+}
+
+void ClManager::TimeInfo() {
+  msg::cl::TimeInfo m;
+  msg::Read(Buffers::reader, m);
+  if (SceneManager* sm = SceneMgr()) sm->dayLength = m.dayLength;
+  if (ShManager* sh = Shared()) sh->SetTimeScale(m.timeScale);
 }
 
 void ClManager::VoiceChatHandler() {
