@@ -4,6 +4,7 @@
 #include "client/ClManager.h"
 
 #include "client/RichText.h"
+#include "client/World.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -75,7 +76,8 @@ void ClManager::Awake() {
 }
 
 void ClManager::OnCreated() {
-  // The tracer pool belongs to the effect pools, which are not built yet.
+  // The tracer pool in both roles, the other pools in a client only.
+  effectPools.Create(!StartAsServer());
   if (StartAsServer()) {
     if (ShManager* sh = Shared()) sh->InitializeServer();
     alreadyStarted = true;
@@ -87,6 +89,7 @@ void ClManager::OnCreated() {
   LoadPreferences();
   CreateBindings();
   CreateSounds();
+  PlaceMenuScenery();
   std::string host;
   uint16_t port = 0;
   if (!alreadyStarted && GetConnectAtStartup(host, port)) {
@@ -112,7 +115,16 @@ void ClManager::OnCreated() {
   alreadyStarted = true;
 }
 
+void ClManager::Update() {
+  // The received voices' playback rule, first in each frame.
+  for (auto& [id, ring] : voiceRings) ring.PlaybackStep();
+  if (LocalPlayer()) HandleInput();
+}
+
 void ClManager::OnDestroy() {
+  if (voiceCapture) voiceCapture->CleanupMic();
+  voiceRings.clear();
+  effectPools.Clear();
   // Leaving the game (the window closes): the server hears it at once.
   ShManager* sh = Shared();
   if (!sh || !sh->host || closing_) return;
@@ -162,6 +174,14 @@ void ClManager::CreateSounds() {
                         engine::AudioClip::Noise("GrassStep2", 0.12f, 0.2f, 17)};
   skid[kDefaultTag] = engine::AudioClip::Noise("Skid", 0.6f, 0.3f, 19);
   skid["Grass"] = engine::AudioClip::Noise("GrassSkid", 0.6f, 0.2f, 23);
+}
+
+void ClManager::PlaceMenuScenery() {
+  engine::Scene* s = scene();
+  if (!s) return;
+  engine::GameObject* scenery = s->CreateObject("Menu Scenery");
+  World::Create(*s, scenery->transform());
+  menuScenery = scenery;
 }
 
 void ClManager::ShowMainMenu() {

@@ -24,9 +24,14 @@
 
 #include "client/ClientInterface.h"
 #include "client/InputButton.h"
+#include "client/InputUpload.h"
 #include "client/PersistentSettings.h"
+#include "client/VoiceCapture.h"
+#include "client/VoiceRing.h"
+#include "client/effects/EffectPools.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/VoiceCodec.h"
+#include "engine/gfx/Input.h"
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "engine/net/NetHost.h"
@@ -73,7 +78,8 @@ class ClManager : public ClientCoreService, public EntityClientService {
     engine::Prefs* prefs = nullptr;  // null: the process-wide store
     engine::FrameLoop* frameLoop = nullptr;
     engine::AudioOutput* audio = nullptr;
-    double processStartTime = 0;  // engine real time
+    const engine::InputState* input = nullptr;  // this frame's keys and mouse
+    double processStartTime = 0;                // engine real time
     // Makes the client interface for a new manager (the interface layer
     // installs it); none: the plain status line only.
     std::function<ClientInterface*(ClManager&)> makeInterface;
@@ -130,6 +136,24 @@ class ClManager : public ClientCoreService, public EntityClientService {
   std::vector<std::pair<std::string, std::string>> selfActions;
   // The stored preferences (the platform's, or the process-wide store).
   engine::Prefs& Prefs() const;
+  // Per-frame input: the bindings read on the keyboard and mouse (a
+  // desktop client has no touch controls), the input stream's limit.
+  bool GetButton(InputType index, bool thisFrame) const;
+  InputUpload inputUpload;
+  bool fire = false;
+  engine::Vector2 lookInput;
+  // The input step, run every frame while the local player exists.
+  void HandleInput();
+
+  // The player aim assistance pulls toward (set by the main camera).
+  engine::Handle<ShPlayer> aimTarget;
+
+  // The effect pools behind Util's fields, made at creation.
+  EffectPools effectPools;
+
+  // The menu's scenery (with its environment display) until the client
+  // connects; the map's own display lives under the exterior place.
+  engine::Handle<engine::GameObject> menuScenery;
 
   // Join state.
   int httpPort = 0;
@@ -162,6 +186,10 @@ class ClManager : public ClientCoreService, public EntityClientService {
   std::unique_ptr<engine::VoiceDecoder> decoder;
   static constexpr int kVoiceRate = 16000;
   static constexpr int kVoiceApplication = 2048;  // voice over IP
+  // Push-to-talk capture (made with the codec) and the received voices by
+  // speaker ID, until the client's players carry their own rings.
+  std::unique_ptr<VoiceCapture> voiceCapture;
+  std::map<int32_t, VoiceRing> voiceRings;
   void ConnectToServer(const std::string& hostName, uint16_t port) override;
   void DestroyCurrentMenu(const std::string& menuID) override;
   // EntityClientService. The local player comes with the client's players.
@@ -169,6 +197,10 @@ class ClManager : public ClientCoreService, public EntityClientService {
   bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
   void EndRequest(Channel channel) override { EndSend(channel); }
   bool CustomProfileVideos() const override { return customProfilesVideos; }
+  void PlayHitEffect(int pool, engine::Vector3 point, engine::Vector3 normal) override {
+    if (pool >= 0 && pool < static_cast<int>(Util::hitEffects.size()) && Util::hitEffects[pool])
+      Util::hitEffects[static_cast<size_t>(pool)]->Execute(point, normal);
+  }
   bool connected() const { return connected_; }
   const HandlerTable<ClPacket, Handler>& handlers() const { return handler_; }
   // Sends one request: the id byte, then the fields in order.
@@ -194,6 +226,7 @@ class ClManager : public ClientCoreService, public EntityClientService {
 
  protected:
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -201,6 +234,7 @@ class ClManager : public ClientCoreService, public EntityClientService {
   void LoadPreferences();
   void CreateBindings();
   void CreateSounds();
+  void PlaceMenuScenery();
   // The status line, also logged.
   void SetStatus(std::string text);
   ShManager* Shared() const;
@@ -243,6 +277,13 @@ class ClManager : public ClientCoreService, public EntityClientService {
   void DestroyTimerHandler();
   void DestroyMenuHandler();
   void OpenURLHandler();
+  // The clock, the environment and voice (ClManager_Handlers.cpp).
+  void UpdateTime();
+  void VoiceChatHandler();
+  void VoiceCallHandler();
+  void DefaultEnvironment();
+  void CustomEnvironment();
+  void TimeInfo();
   // Replication (handlers/ClManager_Entities.cpp).
   void AddEntityHandler();
   void AddEntityArray();

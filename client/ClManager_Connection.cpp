@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "client/ClManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "foundation/ConnectionData.h"
 #include "foundation/UtilNet.h"
@@ -16,10 +18,14 @@ using engine::Log;
 
 void ClManager::ConnectToServer(const std::string& hostName, uint16_t port) {
   BuildHandlerTable();
+  if (engine::GameObject* scenery = menuScenery.Get()) scenery->scene()->Destroy(scenery);
   std::string error;
   encoder = engine::VoiceEncoder::Create(kVoiceRate, 1, kVoiceApplication, error);
   if (encoder) decoder = engine::VoiceDecoder::Create(kVoiceRate, 1, error);
   if (!encoder || !decoder) Log::Error("[CLIENT] OPUS Recording library error: {0}", error);
+  voiceCapture = std::make_unique<VoiceCapture>(encoder.get(), [this](std::span<const uint8_t> f) {
+    Send(Channel::Unreliable, msg::sv::VoiceChat{msg::Bytes(f)});
+  });
   ShManager* sh = Shared();
   if (!sh) return;
   hostName_ = hostName;

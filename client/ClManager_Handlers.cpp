@@ -1,6 +1,10 @@
 // The handler table: row k handles server message k. The handlers of the
 // messages whose client parts are not built yet leave them unread.
 #include "client/ClManager.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShPlayer.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
 
 namespace qw {
 
@@ -40,6 +44,15 @@ void ClManager::BuildHandlerTable() {
       {ClPacket::DestroyMenu, &ClManager::DestroyMenuHandler},
       {ClPacket::OpenURL, &ClManager::OpenURLHandler},
   });
+  // The clock, the environment and voice.
+  handler_.Add({
+      {ClPacket::UpdateTime, &ClManager::UpdateTime},
+      {ClPacket::VoiceChat, &ClManager::VoiceChatHandler},
+      {ClPacket::VoiceCall, &ClManager::VoiceCallHandler},
+      {ClPacket::DefaultEnvironment, &ClManager::DefaultEnvironment},
+      {ClPacket::CustomEnvironment, &ClManager::CustomEnvironment},
+      {ClPacket::TimeInfo, &ClManager::TimeInfo},
+  });
   // RepositionSelf and Force act on the local player, which this client
   // does not have yet: ignored, as the rules say for that case. Every other
   // message waits for the client part that reads it.
@@ -47,6 +60,54 @@ void ClManager::BuildHandlerTable() {
     if (!handler_.HasRow(static_cast<ClPacket>(i)))
       handler_.MarkUnhandled(static_cast<ClPacket>(i));
   handler_.CheckComplete();
+}
+
+void ClManager::UpdateTime() {
+  msg::cl::UpdateTime m;
+  msg::Read(Buffers::reader, m);
+  if (SceneManager* sm = SceneMgr()) sm->SyncClock(m.time);
+}
+
+void ClManager::DefaultEnvironment() {
+  if (SceneManager* sm = SceneMgr()) sm->SetDefaultEnvironment();
+}
+
+void ClManager::CustomEnvironment() {
+  msg::cl::CustomEnvironment m;
+  msg::Read(Buffers::reader, m);
+  if (SceneManager* sm = SceneMgr())
+    sm->SetCustomEnvironment(m.dayFraction, m.weatherFraction, {m.skyR, m.skyG, m.skyB},
+                             {m.cloudR, m.cloudG, m.cloudB}, {m.waterR, m.waterG, m.waterB},
+                             m.cloudHeight);
+}
+
+void ClManager::TimeInfo() {
+  msg::cl::TimeInfo m;
+  msg::Read(Buffers::reader, m);
+  if (SceneManager* sm = SceneMgr()) sm->dayLength = m.dayLength;
+  if (ShManager* sh = Shared()) sh->SetTimeScale(m.timeScale);
+}
+
+void ClManager::VoiceChatHandler() {
+  msg::cl::VoiceChat m;
+  msg::Read(Buffers::reader, m);
+  if (!EntityCollections::FindByID<ShPlayer>(m.speakerID)) return;
+  auto it = voiceRings.find(m.speakerID);
+  if (it == voiceRings.end()) {
+    auto voice = platform().audio
+                     ? platform().audio->CreateVoice(VoiceRing::kRate, VoiceRing::kSamples)
+                     : nullptr;
+    if (voice) voice->SetVolume(voiceVolume);
+    it = voiceRings.emplace(m.speakerID, VoiceRing(std::move(voice))).first;
+  }
+  it->second.ClVoiceChat(decoder.get(), m.frame.span());
+}
+
+// Call audio plays through the local player's own voice, which comes with
+// the local player.
+void ClManager::VoiceCallHandler() {
+  msg::cl::VoiceCall m;
+  msg::Read(Buffers::reader, m);
 }
 
 // The client never runs code that a server sends.

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "client/ClManager.h"
+#include "client/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -169,9 +170,12 @@ void ClManager::ClientMapLoaded() {
   SceneManager* sm = SceneMgr();
   sm->BuildPlaces();
   sm->SetInterior(0);
-  // The minimap and the environment display come with the interface and
-  // the environment; the exterior stays hidden until ActivateEntity.
-  if (engine::Transform* exterior = sm->ExteriorT()) exterior->gameObject()->SetActive(false);
+  // The exterior stays hidden until ActivateEntity; its environment
+  // display wakes with it. The minimap comes with the interface.
+  if (engine::Transform* exterior = sm->ExteriorT()) {
+    exterior->gameObject()->SetActive(false);
+    World::Create(*scene(), exterior);
+  }
 }
 
 }  // namespace qw

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "client/ClientScene.h"
+#include "client/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "engine/render/Camera.h"
@@ -25,6 +26,7 @@ void PlaceOverviewCamera(engine::Transform& camera, const engine::Scene& scene) 
   Bounds world;
   bool any = false;
   for (auto* r : scene.FindObjectsOfType<MeshRenderer>()) {
+    if (r->gameObject()->CompareTag(World::kEnvironmentTag)) continue;
     Bounds b = r->bounds();
     if (!any)
       world = b;
@@ -45,6 +47,7 @@ ClientApp::ClientApp(std::unique_ptr<engine::Window> window,
   renderer_ =
       window_->hasGraphics() ? engine::CreateGlRenderer() : engine::CreateHeadlessRenderer();
   ClManager::platform().audio = audio_.get();
+  ClManager::platform().input = &input_;
   ClManager::platform().processStartTime = engine::Time::Get().RealtimeNow();
   SceneManager::SceneLoader() = [this](int) { reload_ = true; };
   Rebuild();
@@ -67,6 +70,7 @@ void ClientApp::Rebuild() {
   loop_.SetScene(scene_.get());
   clManager_ = BuildClientScene(*scene_, &loop_);
   engine::GameObject* cam = scene_->CreateObject(kCameraName);
+  cam->SetTag("MainCamera");
   cam->AddComponent<engine::Camera>()->farClipPlane = 3000;
 }
 

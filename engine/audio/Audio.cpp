@@ -47,6 +47,77 @@ std::shared_ptr<const AudioClip> AudioClip::Noise(std::string name, float second
 
 namespace {
 
+class SilentVoice final : public VoiceSource {
+ public:
+  bool isPlaying() const override { return playing_; }
+  float time() const override { return 0; }
+  void SetTime(float) override {}
+  void Play() override { playing_ = true; }
+  void Stop() override { playing_ = false; }
+  void SetVolume(float) override {}
+  void SetData(std::span<const float>) override {}
+
+ private:
+  bool playing_ = false;
+};
+
+class OpenAlVoice final : public VoiceSource {
+ public:
+  OpenAlVoice(int rate, int samples) : rate_(rate), pcm_(static_cast<size_t>(samples)) {
+    alGenSources(1, &source_);
+    alGenBuffers(1, &buffer_);
+    alSourcei(source_, AL_LOOPING, AL_TRUE);
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    Upload();
+  }
+  ~OpenAlVoice() override {
+    alSourceStop(source_);
+    alDeleteSources(1, &source_);
+    alDeleteBuffers(1, &buffer_);
+  }
+  bool isPlaying() const override {
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+  }
+  float time() const override {
+    ALfloat t = 0;
+    alGetSourcef(source_, AL_SEC_OFFSET, &t);
+    return t;
+  }
+  void SetTime(float seconds) override { alSourcef(source_, AL_SEC_OFFSET, seconds); }
+  void Play() override { alSourcePlay(source_); }
+  void Stop() override { alSourceStop(source_); }
+  void SetVolume(float volume) override {
+    alSourcef(source_, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+  }
+  void SetData(std::span<const float> samples) override {
+    for (size_t i = 0; i < pcm_.size(); ++i)
+      pcm_[i] = i < samples.size()
+                    ? static_cast<int16_t>(std::clamp(samples[i], -1.0f, 1.0f) * 32767)
+                    : int16_t{0};
+    // A buffer in use cannot change: swap it under the playhead.
+    bool playing = isPlaying();
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    alSourceStop(source_);
+    Upload();
+    alSourcei(source_, AL_SAMPLE_OFFSET, offset);
+    if (playing) alSourcePlay(source_);
+  }
+
+ private:
+  void Upload() {
+    alSourcei(source_, AL_BUFFER, 0);
+    alBufferData(buffer_, AL_FORMAT_MONO16, pcm_.data(),
+                 static_cast<ALsizei>(pcm_.size() * sizeof(int16_t)), rate_);
+    alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
+  }
+  int rate_;
+  std::vector<int16_t> pcm_;
+  ALuint source_ = 0, buffer_ = 0;
+};
+
 class SilentAudio final : public AudioOutput {
  public:
   const char* backendName() const override { return "silent"; }
@@ -56,6 +127,10 @@ class SilentAudio final : public AudioOutput {
     return ++next_;
   }
   void Stop(int) override {}
+  void SetVolume(int, float) override {}
+  std::unique_ptr<VoiceSource> CreateVoice(int, int) override {
+    return std::make_unique<SilentVoice>();
+  }
   bool IsPlaying(int) const override { return false; }
   void Update() override {}
 
@@ -113,6 +188,15 @@ class OpenAlAudio final : public AudioOutput {
     alSourceStop(it->second.source);
     alDeleteSources(1, &it->second.source);
     voices_.erase(it);
+  }
+
+  std::unique_ptr<VoiceSource> CreateVoice(int rate, int samples) override {
+    return std::make_unique<OpenAlVoice>(rate, samples);
+  }
+
+  void SetVolume(int voice, float volume) override {
+    auto it = voices_.find(voice);
+    if (it != voices_.end()) alSourcef(it->second.source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
   }
 
   bool IsPlaying(int voice) const override {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,22 @@ struct AudioClip {
                                                 float volume = 0.5f, uint32_t seed = 1);
 };
 
+// A looping voice clip whose samples are replaced while it plays (the
+// received voice of one player).
+class VoiceSource {
+ public:
+  virtual ~VoiceSource() = default;
+  virtual bool isPlaying() const = 0;
+  // The playhead, seconds into the clip.
+  virtual float time() const = 0;
+  virtual void SetTime(float seconds) = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  virtual void SetVolume(float volume) = 0;
+  // Replaces the clip's samples from its first one on.
+  virtual void SetData(std::span<const float> samples) = 0;
+};
+
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
@@ -44,7 +61,11 @@ class AudioOutput {
   virtual int Play(const std::shared_ptr<const AudioClip>& clip, Vector3 position, bool spatial,
                    float volume, bool loop) = 0;
   virtual void Stop(int voice) = 0;
+  // Changes a playing sound's volume, 0 to 1.
+  virtual void SetVolume(int voice, float volume) = 0;
   virtual bool IsPlaying(int voice) const = 0;
+  // A looping clip of that many samples for a player's voice.
+  virtual std::unique_ptr<VoiceSource> CreateVoice(int sampleRate, int samples) = 0;
   // Frees the voices that have finished; call once a frame.
   virtual void Update() = 0;
 

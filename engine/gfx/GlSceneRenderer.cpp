@@ -243,6 +243,7 @@ class GlRenderer final : public SceneRenderer {
       glUniform3f(Loc(mesh_, "uInvScale"), inv.x, inv.y, inv.z);
       glUniform4f(Loc(mesh_, "uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
       glUniform1i(Loc(mesh_, "uLit"), d.lit ? 1 : 0);
+      glUniform1i(Loc(mesh_, "uFog"), rs.fog && d.fog ? 1 : 0);
       GLuint tex = d.texture ? TextureFor(*d.renderer) : 0;
       glUniform1i(Loc(mesh_, "uHasTex"), tex ? 1 : 0);
       glActiveTexture(GL_TEXTURE0);
@@ -256,6 +257,7 @@ class GlRenderer final : public SceneRenderer {
       ++stats.meshes;
       stats.triangles += g->count / 3;
     }
+    glUniform1i(Loc(mesh_, "uFog"), rs.fog ? 1 : 0);
     stats.lines = DrawLines(scene);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -267,6 +269,7 @@ class GlRenderer final : public SceneRenderer {
   struct MeshEntry {
     std::weak_ptr<Mesh> source;
     GpuMesh gpu;
+    uint32_t version = 0;
   };
   struct TextureEntry {
     std::weak_ptr<Texture> source;
@@ -344,13 +347,15 @@ class GlRenderer final : public SceneRenderer {
       return &it->second;
     }
     auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end() && it->second.source.lock() != mesh) {
+    if (it != meshes_.end() &&
+        (it->second.source.lock() != mesh || it->second.version != mesh->version)) {
       Release(it->second.gpu);
       meshes_.erase(it);
       it = meshes_.end();
     }
     if (it == meshes_.end())
-      it = meshes_.emplace(mesh.get(), MeshEntry{mesh, Upload(GeometryOf(*mesh))}).first;
+      it = meshes_.emplace(mesh.get(), MeshEntry{mesh, Upload(GeometryOf(*mesh)), mesh->version})
+               .first;
     return &it->second.gpu;
   }
 

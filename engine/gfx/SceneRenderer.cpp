@@ -52,6 +52,7 @@ std::vector<DrawItem> CollectDrawList(const Scene& scene) {
     d.texture =
         mat && mat->mainTexture && mat->mainTexture->width() > 0 ? mat->mainTexture.get() : nullptr;
     d.lit = !(mat && Unlit(mat->shader));
+    d.fog = !mat || mat->receiveFog;
     d.transparent = (mat && mat->blendMode != Material::BlendMode::Opaque) || d.color.a < 1;
     out.push_back(d);
   }

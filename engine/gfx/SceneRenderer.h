@@ -41,6 +41,7 @@ struct DrawItem {
   const Texture* texture = nullptr;
   bool lit = true;
   bool transparent = false;
+  bool fog = true;
 };
 
 // Every active, enabled mesh renderer with a mesh, opaque ones first.

@@ -16,7 +16,8 @@ class LineRenderer final : public PresentationComponent {
   std::vector<Vector3> positions;
   Color color = Color::White();
   bool useWorldSpace = true;
-  bool loop = false;  // joins the last point back to the first
+  bool loop = false;                         // joins the last point back to the first
+  float startWidth = 0.1f, endWidth = 0.1f;  // metres
 };
 
 }  // namespace qw::engine

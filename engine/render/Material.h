@@ -26,6 +26,10 @@ class Material {
   Color color = Color::White();
   BlendMode blendMode = BlendMode::Opaque;
   std::shared_ptr<Texture> mainTexture;
+  // Light the surface gives off itself (unlit shaders show it as their colour).
+  Color emissionColor = Color::Black();
+  // Far scenery (sun, moon, stars) is drawn without the scene's fog.
+  bool receiveFog = true;
 };
 
 }  // namespace qw::engine

@@ -24,6 +24,10 @@ class Mesh {
   std::vector<Vector3> normals;
   std::vector<Vector2> uv;
   std::vector<Vector4> tangents;  // w: the bitangent's sign
+  // Raised by whoever changes the vertices after the first draw, so a
+  // window back end uploads them again.
+  uint32_t version = 0;
+  void MarkChanged() { ++version; }
 
   const Bounds& bounds() const { return bounds_; }
   void SetBounds(const Bounds& b) { bounds_ = b; }

@@ -44,6 +44,8 @@ class EntityClientService {
   // A new map marker object under parent, from the client's marker
   // template; null where the client has none.
   virtual engine::GameObject* CreateMapMarker(engine::Transform* /*parent*/) { return nullptr; }
+  // An impact from the client's hit-effect pool of that number.
+  virtual void PlayHitEffect(int /*pool*/, engine::Vector3 /*point*/, engine::Vector3 /*normal*/) {}
 };
 
 class ClEntity : public ClActionable {

@@ -1,5 +1,6 @@
 #include "entities/core/ShDestroyable.h"
 
+#include "entities/core/ClEntity.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvDestroyable.h"
 #include "foundation/GameEvents.h"
@@ -20,8 +21,12 @@ void ShDestroyable::Spawn(engine::Vector3 position, engine::Quaternion rotation,
   ShMountable::Spawn(position, rotation, place);
 }
 
-void ShDestroyable::HitEffect(engine::Collider*, DamageIndex, engine::Vector3, engine::Vector3) {
-  // The effect pools belong to the client core, which is not built yet.
+void ShDestroyable::HitEffect(engine::Collider*, DamageIndex kind, engine::Vector3 point,
+                              engine::Vector3 normal) {
+  // The effect pools are the client core's: reached through its service.
+  if (ShManager::isServer || !clEntity) return;
+  if (auto* s = dynamic_cast<EntityClientService*>(clEntity->clManager))
+    s->PlayHitEffect(HitEffectPool(kind), point, normal);
 }
 
 void ShDestroyable::ShDie(ShPlayer* attacker) {

@@ -382,6 +382,29 @@ struct RegisterFail {
   }
 };
 
+// ---- voice ---------------------------------------------------------------------
+
+// A nearby player's voice frame.
+struct VoiceChat {
+  static constexpr ClPacket kId = ClPacket::VoiceChat;
+  std::int32_t speakerID = 0;
+  Bytes frame;
+  template <class V>
+  void Fields(V& v) {
+    v(speakerID, frame);
+  }
+};
+
+// The voice of the other party of the local player's phone call.
+struct VoiceCall {
+  static constexpr ClPacket kId = ClPacket::VoiceCall;
+  Bytes frame;
+  template <class V>
+  void Fields(V& v) {
+    v(frame);
+  }
+};
+
 // ---- world clock and environment --------------------------------------------
 
 // The world clock, every 5 s.

@@ -9,6 +9,40 @@
 
 namespace qw::msg::sv {
 
+// ---- the client's streams -------------------------------------------------
+
+// Push-to-talk: one encoded voice frame (its length, then its bytes).
+struct VoiceChat {
+  static constexpr SvPacket kId = SvPacket::VoiceChat;
+  Bytes frame;
+  template <class V>
+  void Fields(V& v) {
+    v(frame);
+  }
+};
+
+// The input vector and movement mode, when they change.
+struct UpdateInput {
+  static constexpr SvPacket kId = SvPacket::UpdateInput;
+  float x = 0, y = 0, z = 0;
+  std::uint8_t mode = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(x, y, z, mode);
+  }
+};
+
+// A ballistic projectile's hit, claimed by the shooter's client.
+struct CheckBallistic {
+  static constexpr SvPacket kId = SvPacket::CheckBallistic;
+  std::int32_t targetID = 0;
+  std::uint8_t burstIndex = 0, fireIndex = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(targetID, burstIndex, fireIndex);
+  }
+};
+
 // The client's platform (ClientPlatform).
 struct Ready {
   static constexpr SvPacket kId = SvPacket::Ready;

@@ -237,6 +237,14 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
       Whole("Login", msg::sv::Login{"ann", 1234, 3, "dev", "https://p.test"},
             B(SvPacket::Login).Str("ann").Int(1234).Byte(3).Str("dev").Str("https://p.test").b),
       Whole("Loaded", msg::sv::Loaded{}, B(SvPacket::Loaded).b),
+      // The client's streams and voice.
+      Whole("VoiceChat up", msg::sv::VoiceChat{chunk}, B(SvPacket::VoiceChat).Array(chunk).b),
+      Whole("UpdateInput", msg::sv::UpdateInput{1, 0, -0.5f, 3},
+            B(SvPacket::UpdateInput).Float(1).Float(0).Float(-0.5f).Byte(3).b),
+      Whole("CheckBallistic", msg::sv::CheckBallistic{42, 7, 9},
+            B(SvPacket::CheckBallistic).Int(42).Byte(7).Byte(9).b),
+      Whole("VoiceChat", VoiceChat{42, chunk}, B(ClPacket::VoiceChat).Int(42).Array(chunk).b),
+      Whole("VoiceCall", VoiceCall{chunk}, B(ClPacket::VoiceCall).Array(chunk).b),
   };
   for (const Case& c : cases) {
     const Bytes encoded = c.encode();
