@@ -7,8 +7,10 @@
 namespace qw::engine {
 
 MainThreadQueue& MainThreadQueue::Instance() {
-  static MainThreadQueue q;
-  return q;
+  // Never destroyed: a detached worker (an HTTP answer) may still post while
+  // the process exits, and must not find a destroyed queue.
+  static MainThreadQueue* q = new MainThreadQueue;
+  return *q;
 }
 
 void MainThreadQueue::Post(std::function<void()> work) {
