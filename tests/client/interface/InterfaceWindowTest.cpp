@@ -20,6 +20,7 @@
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
 #include "tests/support/Xvfb.h"
+#include "world/SceneManager.h"
 
 namespace qw {
 namespace {
@@ -32,6 +33,12 @@ struct Shot {
 };
 
 Shot TakePicture(test::InterfaceFixture& f, const std::string& name) {
+  // The clock starts at a random time of day (the server's, once joined):
+  // the scenery behind the menus is drawn at noon, so a night sky is never
+  // taken for the menus' dark panels.
+  if (SceneManager* sm = SceneManager::Current())
+    sm->SetCustomEnvironment(0.5f, 0, {0.53f, 0.72f, 0.92f}, {0.95f, 0.95f, 0.95f},
+                             {0.12f, 0.35f, 0.55f}, sm->cloudHeight);
   f.app->Frame();
   engine::Window& w = f.app->window();
   engine::Picture frame = engine::ReadFrame(w.width(), w.height());
