@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShPhysical.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
 #include "world/EntityParameters.h"
@@ -95,6 +96,13 @@ std::unordered_set<ShTrigger*>* TriggersOf(ShPhysical* physical) {
   if (!physical->svEntity || !physical->svEntity->playerService) return nullptr;
   return physical->svEntity->playerService->CurrentTriggers();
 }
+
+// A player whose colliders are settling after a layer change (a mount or
+// dismount) passes through volumes it never really entered or left.
+bool Settling(ShPhysical* physical) {
+  const ShPlayer* player = physical->Player();
+  return player && player == physical && !player->ValidCollider();
+}
 }  // namespace
 
 void SvTrigger::OnZoneEntered(engine::Collider* collider) {
@@ -102,6 +110,7 @@ void SvTrigger::OnZoneEntered(engine::Collider* collider) {
   ShPhysical* physical = PhysicalOf(collider);
   if (!physical) return;
   if (auto* set = TriggersOf(physical)) set->insert(trigger);
+  if (Settling(physical)) return;
   GameEvents::RaiseCustom(trigger->enterEvent, trigger, physical);
 }
 
@@ -112,7 +121,7 @@ void SvTrigger::OnZoneExited(engine::Collider* collider) {
   // Leaving always ends the membership, also without an exit event, so
   // the set never keeps a trigger the player has left.
   if (auto* set = TriggersOf(physical)) set->erase(trigger);
-  if (ShTrigger::IsBlank(trigger->exitEvent)) return;
+  if (ShTrigger::IsBlank(trigger->exitEvent) || Settling(physical)) return;
   GameEvents::RaiseCustom(trigger->exitEvent, trigger, physical);
 }
 

@@ -118,6 +118,9 @@ TEST_F(TriggerTest, PlayersKnowTheTriggersTheyStandIn) {
   ShTrigger* blank = Trigger(" ", "");
   ShTrigger* enterOnly = Trigger("EnterVault", "");
   NamedEvents events;
+  // A new player's colliders settle first.
+  for (int i = 0; i < 3; ++i) Advance(0.04);
+  ASSERT_TRUE(player->ValidCollider());
   player->transform()->SetPosition({0, 0, 0});
   for (int i = 0; i < 3; ++i) Advance(0.04);
   EXPECT_EQ(set, (std::unordered_set<ShTrigger*>{enterOnly}));
@@ -127,6 +130,33 @@ TEST_F(TriggerTest, PlayersKnowTheTriggersTheyStandIn) {
   // Leaving ends the membership although no exit event is named.
   EXPECT_TRUE(set.empty());
   ASSERT_EQ(events.raised.size(), 1u);
+}
+
+TEST_F(TriggerTest, APlayerWhoseCollidersSettleRaisesNothingButIsCounted) {
+  auto* player = Make<ShPlayer, test::FakeServerPlayer>("Player", Exterior(), {10, 0, 0});
+  player->isHuman = true;
+  player->gameObject()->AddComponent<engine::BoxCollider>()->size = {1, 2, 1};
+  player->gameObject()->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+  Add(player);
+  auto& set = static_cast<test::FakeServerPlayer*>(player->svEntity)->currentTriggers;
+  ShTrigger* vault = Trigger("EnterVault", "LeaveVault");
+  NamedEvents events;
+  auto moveTo = [&](engine::Vector3 at, int settling) {
+    player->transform()->SetPosition(at);
+    for (int i = 0; i < 3; ++i) {
+      player->layerChanged = settling;
+      Advance(0.04);
+    }
+  };
+  moveTo({0, 0, 0}, 100);
+  EXPECT_TRUE(set.contains(vault));
+  moveTo({10, 0, 0}, 100);
+  EXPECT_TRUE(set.empty());
+  EXPECT_TRUE(events.raised.empty());
+  // Settled: both events.
+  moveTo({0, 0, 0}, 0);
+  moveTo({10, 0, 0}, 0);
+  EXPECT_EQ(events.raised.size(), 2u);
 }
 
 TEST_F(TriggerTest, NothingIsRaisedBeforeTheGameStarts) {
