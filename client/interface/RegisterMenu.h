@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/interface/Menu.h"
+#include "foundation/Enums.h"
 
 namespace qw {
 
@@ -18,7 +19,8 @@ class Template;
 class RegisterMenu : public Menu {
  public:
   // The template's wearable dropdowns (one per slot a skin may have).
-  static constexpr int kWearableDropdowns = 6;
+  // One per wearable slot: the server takes a registration with exactly that many.
+  static constexpr int kWearableDropdowns = kWearableSlotCount;
   ui::Button* goButton = nullptr;
   ui::Button* backButton = nullptr;
   ui::TextField* usernameField = nullptr;

@@ -16,6 +16,7 @@
 #include "client/interface/ServersMenu.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
+#include "engine/io/Files.h"
 #include "tests/client/interface/FakeServerList.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
@@ -139,6 +140,59 @@ TEST(InterfaceWindow, FromTheMainMenuThroughTheBrowserToTheRegistrationAnswer) {
   f.Frames(3);
   ExpectInterfaceDrawn(TakePicture(f, "menus_5_login_answer.png"), "the server's answer");
 
+  f.app.reset();
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+// With rules that admit a registration through the menu, the server spawns
+// the player and streams the world, and the client stays connected through
+// it (it shows the world once it reads its own player).
+TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.running());
+  const uint16_t port = test::FreePort(SOCK_DGRAM);
+  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
+                             R"(, "hostName": "127.0.0.1"})");
+  std::filesystem::create_directories(server.dir.path / "Plugins");
+  std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
+                             server.dir.path / "Plugins" / "playerrules.so");
+  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+
+  test::InterfaceFixture f;
+  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
+                             f.dir.path / "translations.json");
+  std::string error;
+  engine::WindowOptions options;
+  options.width = 960;
+  options.height = 600;
+  auto window = engine::OpenWindow(options, error);
+  ASSERT_TRUE(window) << error;
+  f.manager = &f.Start(std::move(window));
+  f.manager->ConnectToServer("127.0.0.1", port);
+  ASSERT_TRUE(
+      f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, std::chrono::seconds(30)))
+      << server.Output();
+  RegisterMenu* reg = f.Current<RegisterMenu>();
+  reg->OpenRegisterMenu();
+  reg->usernameField->SetText("carol");
+  reg->passwordField->SetText("secret");
+  reg->goButton->Click();
+  ASSERT_TRUE(
+      f.RunUntil([&] { return server.Output().find("[SVR] carol connected") != std::string::npos; },
+                 std::chrono::seconds(30)))
+      << server.Output();
+  f.Frames(30);
+  EXPECT_TRUE(f.manager->connected());
+  engine::Window& w = f.app->window();
+  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
+  w.SwapBuffers();
+  auto png = engine::EncodePng(frame);
+  ASSERT_TRUE(png);
+  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "menus_6_spawned.png", std::ios::binary)
+      << *png;
   f.app.reset();
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
