@@ -85,4 +85,13 @@ struct ClientFixture {
   std::unique_ptr<ClientApp> app;
 };
 
+// The clock starts at a random time of day (the server's, once joined):
+// window tests that count colours draw the current scene at noon under a
+// clear sky.
+inline void DrawAtNoon() {
+  if (SceneManager* sm = SceneManager::Current())
+    sm->SetCustomEnvironment(0.5f, 0, {0.53f, 0.72f, 0.92f}, {0.95f, 0.95f, 0.95f},
+                             {0.12f, 0.35f, 0.55f}, sm->cloudHeight);
+}
+
 }  // namespace qw::test

@@ -39,12 +39,8 @@ TEST(ClientWindow, JoinsTheServerAndDrawsTheDefaultMap) {
   std::array<uint8_t, 8> show{static_cast<uint8_t>(ClPacket::ActivateEntity), 0, 0, 0, 0};
   ASSERT_TRUE(Buffers::Receive(std::span<const uint8_t>(show.data(), 5)));
   m.Dispatch();
-  // The server's clock starts at a random time of day: draw at noon, so the
-  // colours counted below are the daylight ones.
-  SceneManager* sm = SceneManager::Current();
-  ASSERT_NE(sm, nullptr);
-  sm->SetCustomEnvironment(0.5f, 0, {0.53f, 0.72f, 0.92f}, {0.95f, 0.95f, 0.95f},
-                           {0.12f, 0.35f, 0.55f}, sm->cloudHeight);
+  ASSERT_NE(SceneManager::Current(), nullptr);
+  test::DrawAtNoon();
   f.app->Frame();
   engine::Window& w = f.app->window();
   engine::Picture frame = engine::ReadFrame(w.width(), w.height());

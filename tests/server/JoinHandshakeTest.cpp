@@ -26,6 +26,7 @@
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WireBytes.h"
 
 namespace qw {
 namespace {
@@ -90,24 +91,18 @@ struct JoinWorld : StandInWorld {
 };
 
 // One message as the client received it.
-struct Message {
-  std::vector<std::uint8_t> bytes;
-  ClPacket id() const { return static_cast<ClPacket>(bytes.at(0)); }
-  MyReader Fields() const {
-    MyReader r{std::span<const std::uint8_t>(bytes)};
-    r.ReadByte();
-    return r;
-  }
-  // A chunk message's sized array; the test's reader is too small for the
-  // reader's own array limit.
-  std::vector<std::uint8_t> Chunk() const {
-    MyReader r = Fields();
-    const auto n = static_cast<std::size_t>(r.ReadInt32());
-    EXPECT_EQ(n + 5, bytes.size());
-    return {bytes.begin() + 5,
-            bytes.begin() + 5 + static_cast<std::ptrdiff_t>(std::min(n, bytes.size() - 5))};
-  }
-};
+using test::Message;
+using test::Out;
+
+// A chunk message's sized array; the test's reader is too small for the
+// reader's own array limit.
+std::vector<std::uint8_t> ChunkOf(const Message& m) {
+  MyReader r = m.Fields();
+  const auto n = static_cast<std::size_t>(r.ReadInt32());
+  EXPECT_EQ(n + 5, m.bytes.size());
+  return {m.bytes.begin() + 5,
+          m.bytes.begin() + 5 + static_cast<std::ptrdiff_t>(std::min(n, m.bytes.size() - 5))};
+}
 
 // The client's side of the join: records what arrives and, with ack on,
 // acknowledges the 32nd chunk of a file and every chunk after it.
@@ -136,7 +131,7 @@ struct JoinClient {
         chunks = 0;
         file.clear();
       } else if (m.id() == ClPacket::AssetData || m.id() == ClPacket::MapData) {
-        const auto chunk = m.Chunk();
+        const auto chunk = ChunkOf(m);
         file.insert(file.end(), chunk.begin(), chunk.end());
         if (m.id() == ClPacket::MapData) map = file;
         if (++chunks >= Util::packetLimit && ack)
@@ -159,22 +154,6 @@ struct JoinClient {
       if (it->id() == id) return &*it;
     return nullptr;
   }
-};
-
-// A client message built with the wire's own writer.
-class Out {
- public:
-  explicit Out(SvPacket id) : w_(buffer_) { w_.WriteByte(static_cast<std::uint8_t>(id)); }
-  Out& Byte(std::uint8_t v) { return w_.WriteByte(v), *this; }
-  Out& Int(std::int32_t v) { return w_.WriteInt32(v), *this; }
-  Out& Bool(bool v) { return w_.WriteBoolean(v), *this; }
-  Out& Text(const std::string& v) { return w_.WriteString(v), *this; }
-  Out& Array(const std::vector<std::uint8_t>& v) { return w_.WriteByteArray(v), *this; }
-  std::vector<std::uint8_t> Bytes() const { return {w_.Written().begin(), w_.Written().end()}; }
-
- private:
-  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(4096);
-  MyWriter w_;
 };
 
 std::vector<std::uint8_t> Register(const std::string& name, std::uint8_t skin,
@@ -349,7 +328,7 @@ TEST_F(JoinTest, AFullJoinFromReadyToTheRegistrationMenu) {
       ASSERT_LE(m.bytes.size(), static_cast<std::size_t>(Util::maxPacketLength));
       files.back().second.push_back(r.ReadInt32());
       if (m.id() == ClPacket::AssetData) {
-        const auto bytes = m.Chunk();
+        const auto bytes = ChunkOf(m);
         packStream.insert(packStream.end(), bytes.begin(), bytes.end());
       }
     }

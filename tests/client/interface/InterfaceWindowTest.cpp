@@ -34,12 +34,7 @@ struct Shot {
 };
 
 Shot TakePicture(test::InterfaceFixture& f, const std::string& name) {
-  // The clock starts at a random time of day (the server's, once joined):
-  // the scenery behind the menus is drawn at noon, so a night sky is never
-  // taken for the menus' dark panels.
-  if (SceneManager* sm = SceneManager::Current())
-    sm->SetCustomEnvironment(0.5f, 0, {0.53f, 0.72f, 0.92f}, {0.95f, 0.95f, 0.95f},
-                             {0.12f, 0.35f, 0.55f}, sm->cloudHeight);
+  test::DrawAtNoon();
   f.app->Frame();
   engine::Window& w = f.app->window();
   engine::Picture frame = engine::ReadFrame(w.width(), w.height());
@@ -69,15 +64,36 @@ void ExpectInterfaceDrawn(const Shot& s, const std::string& step) {
   EXPECT_GT(s.colours, 8) << step << ": more than a blank window";
 }
 
+// The program's server on loopback with one fixture plugin.
+std::string ServerSettings(uint16_t port) {
+  return R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})";
+}
+void AddPlugin(test::ServerProgram& server, const std::filesystem::path& plugin) {
+  std::filesystem::create_directories(server.dir.path / "Plugins");
+  std::filesystem::copy_file(plugin, server.dir.path / "Plugins" / plugin.filename());
+}
+
+// The client with its interface in a 960 x 600 window, at the main menu.
+bool OpenClient(test::InterfaceFixture& f) {
+  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
+                             f.dir.path / "translations.json");
+  std::string error;
+  engine::WindowOptions options;
+  options.width = 960;
+  options.height = 600;
+  auto window = engine::OpenWindow(options, error);
+  EXPECT_TRUE(window) << error;
+  if (!window) return false;
+  f.manager = &f.Start(std::move(window));
+  return true;
+}
+
 TEST(InterfaceWindow, FromTheMainMenuThroughTheBrowserToTheRegistrationAnswer) {
   test::Xvfb x;
   ASSERT_TRUE(x.running());
   const uint16_t port = test::FreePort(SOCK_DGRAM);
-  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
-                             R"(, "hostName": "127.0.0.1"})");
-  std::filesystem::create_directories(server.dir.path / "Plugins");
-  std::filesystem::copy_file(std::filesystem::path(QW_JOIN_PLUGIN_DIR) / "joinrules.so",
-                             server.dir.path / "Plugins" / "joinrules.so");
+  test::ServerProgram server(ServerSettings(port));
+  AddPlugin(server, std::filesystem::path(QW_JOIN_PLUGIN_DIR) / "joinrules.so");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
 
@@ -87,15 +103,7 @@ TEST(InterfaceWindow, FromTheMainMenuThroughTheBrowserToTheRegistrationAnswer) {
       test::FakeServerList::ListOf({listed, test::Server("Elsewhere", "127.0.0.2", 9, "0.0.1")}));
 
   test::InterfaceFixture f;
-  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
-                             f.dir.path / "translations.json");
-  std::string error;
-  engine::WindowOptions options;
-  options.width = 960;
-  options.height = 600;
-  auto window = engine::OpenWindow(options, error);
-  ASSERT_TRUE(window) << error;
-  f.manager = &f.Start(std::move(window));
+  ASSERT_TRUE(OpenClient(f));
   ASSERT_NE(f.Current<MainMenu>(), nullptr);
   f.Frames(3);
   ExpectInterfaceDrawn(TakePicture(f, "menus_1_main.png"), "main menu");
@@ -152,25 +160,14 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   test::Xvfb x;
   ASSERT_TRUE(x.running());
   const uint16_t port = test::FreePort(SOCK_DGRAM);
-  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
-                             R"(, "hostName": "127.0.0.1"})");
-  std::filesystem::create_directories(server.dir.path / "Plugins");
-  std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
-                             server.dir.path / "Plugins" / "playerrules.so");
+  test::ServerProgram server(ServerSettings(port));
+  AddPlugin(server, std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
   engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
 
   test::InterfaceFixture f;
-  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
-                             f.dir.path / "translations.json");
-  std::string error;
-  engine::WindowOptions options;
-  options.width = 960;
-  options.height = 600;
-  auto window = engine::OpenWindow(options, error);
-  ASSERT_TRUE(window) << error;
-  f.manager = &f.Start(std::move(window));
+  ASSERT_TRUE(OpenClient(f));
   f.manager->ConnectToServer("127.0.0.1", port);
   ASSERT_TRUE(
       f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, std::chrono::seconds(30)))
@@ -186,13 +183,7 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
       << server.Output();
   f.Frames(30);
   EXPECT_TRUE(f.manager->connected());
-  engine::Window& w = f.app->window();
-  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
-  w.SwapBuffers();
-  auto png = engine::EncodePng(frame);
-  ASSERT_TRUE(png);
-  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "menus_6_spawned.png", std::ios::binary)
-      << *png;
+  TakePicture(f, "menus_6_spawned.png");
   f.app.reset();
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);

@@ -11,12 +11,16 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/MyConverter.h"
 #include "foundation/Util.h"
+#include "tests/support/ActionLabels.h"
 #include "tests/support/ByteBuilder.h"
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
 
 namespace qw {
 namespace {
+
+using test::Labels;
+using test::Shown;
 
 struct Req : test::ByteBuilder<Req> {
   explicit Req(SvPacket id) { b.push_back(static_cast<uint8_t>(id)); }
@@ -104,17 +108,6 @@ struct ClientActions : ::testing::Test {
     cl->clManager = client;
     if constexpr (std::is_base_of_v<ClMountable, C>) cl->mountable = e;
     return cl;
-  }
-  static std::vector<std::string> Labels(ClEntity& c) {
-    std::vector<std::string> out;
-    for (const ActionInfo& a : c.Actions()) out.push_back(a.translation.Text());
-    return out;
-  }
-  static std::vector<std::string> Shown(ClEntity& c) {
-    std::vector<std::string> out;
-    for (const ActionInfo& a : c.Actions())
-      if (a.Shown()) out.push_back(a.translation.Text());
-    return out;
   }
 };
 

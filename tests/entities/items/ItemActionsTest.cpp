@@ -16,6 +16,7 @@
 #include "entities/items/ClWearable.h"
 #include "entities/items/ItemClasses.h"
 #include "foundation/Util.h"
+#include "tests/support/ActionLabels.h"
 #include "tests/support/ByteBuilder.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
@@ -25,6 +26,9 @@
 
 namespace qw {
 namespace {
+
+using test::Labels;
+using test::Shown;
 
 struct Req : test::ByteBuilder<Req> {
   explicit Req(SvPacket id) { b.push_back(static_cast<uint8_t>(id)); }
@@ -152,17 +156,6 @@ struct ItemActions : ::testing::Test {
     info.myPlayer = me;
     view->InitializeButton(info);
     return view;
-  }
-  static std::vector<std::string> Labels(ClActionable& c) {
-    std::vector<std::string> out;
-    for (const ActionInfo& a : c.Actions()) out.push_back(a.translation.Text());
-    return out;
-  }
-  static std::vector<std::string> Shown(ClActionable& c) {
-    std::vector<std::string> out;
-    for (const ActionInfo& a : c.Actions())
-      if (a.Shown()) out.push_back(a.translation.Text());
-    return out;
   }
   static void Choose(ClActionable& c, const std::string& label) {
     for (ActionInfo& a : c.Actions())

@@ -21,6 +21,7 @@
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
 #include "tests/support/ServerProgram.h"
+#include "tests/support/WireBytes.h"
 
 namespace qw {
 namespace {
@@ -30,31 +31,8 @@ using Clock = std::chrono::steady_clock;
 using test::FreePort;
 using test::ServerProgram;
 
-struct Message {
-  std::vector<std::uint8_t> bytes;
-  ClPacket id() const { return static_cast<ClPacket>(bytes.at(0)); }
-  MyReader Fields() const {
-    MyReader r{std::span<const std::uint8_t>(bytes)};
-    r.ReadByte();
-    return r;
-  }
-};
-
-// A client message written with the wire's own writer.
-class Out {
- public:
-  explicit Out(SvPacket id) : w_(buffer_) { w_.WriteByte(static_cast<std::uint8_t>(id)); }
-  Out& Byte(std::uint8_t v) { return w_.WriteByte(v), *this; }
-  Out& Int(std::int32_t v) { return w_.WriteInt32(v), *this; }
-  Out& Bool(bool v) { return w_.WriteBoolean(v), *this; }
-  Out& Text(const std::string& v) { return w_.WriteString(v), *this; }
-  Out& Array(const std::vector<std::uint8_t>& v) { return w_.WriteByteArray(v), *this; }
-  std::vector<std::uint8_t> Bytes() const { return {w_.Written().begin(), w_.Written().end()}; }
-
- private:
-  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(4096);
-  MyWriter w_;
-};
+using test::Message;
+using test::Out;
 
 // A creation record of a player as the server sends it.
 struct PlayerRecord {
