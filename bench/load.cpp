@@ -21,16 +21,17 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,7 @@ struct Bot {
   std::unique_ptr<engine::NetHost> host;
   engine::PeerId peer = 0;
   bool spawned = false, gone = false;
+  int stage = 0;  // the last join step reached, for the bots' log
   double nextPose = 0, walked = 0;
   engine::Vector3 start{}, position{};
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(256);
@@ -114,6 +116,7 @@ struct Bot {
   void Receive(std::span<const std::uint8_t> p) {
     switch (static_cast<ClPacket>(p[0])) {
       case ClPacket::TransferInfo: {
+        stage = std::max(stage, 2);
         // The map and packs taken as cached: the bots do not build the world.
         MyWriter w(out);
         w.WriteByte(static_cast<std::uint8_t>(SvPacket::Cache));
@@ -123,14 +126,19 @@ struct Bot {
         break;
       }
       case ClPacket::FinishedData:
+        stage = std::max(stage, 3);
         SendId(SvPacket::Loaded);
         break;
       case ClPacket::RegisterMenu: {
+        stage = std::max(stage, 4);
         const std::string name = Name();
         const std::string device = "bot", profile;
         if (login) {
-          Send(msg::sv::Login{.username = name, .passwordHash = kPassword, .languageIndex = 0,
-                              .deviceID = device, .profileURL = profile});
+          Send(msg::sv::Login{.username = name,
+                              .passwordHash = kPassword,
+                              .languageIndex = 0,
+                              .deviceID = device,
+                              .profileURL = profile});
         } else {
           const std::vector<std::uint8_t> wearables(kWearableSlotCount, 0);
           Send(msg::sv::Register{.username = name,
@@ -156,6 +164,12 @@ struct Bot {
         }
         break;
       }
+      case ClPacket::RegisterFail: {
+        MyReader r(p.subspan(1));
+        std::fprintf(stderr, "%s: registration refused: %s\n", Name().c_str(),
+                     r.ReadString().c_str());
+        break;
+      }
       default:
         break;
     }
@@ -165,9 +179,11 @@ struct Bot {
     engine::NetEvent e;
     while (host->Service(e) > 0) {
       if (e.type == engine::NetEventType::Connect) {
+        stage = std::max(stage, 1);
         const std::uint8_t ready[] = {static_cast<std::uint8_t>(SvPacket::Ready), 0};
         host->Send(peer, ready, engine::Delivery::Reliable);
       } else if (e.type == engine::NetEventType::Disconnect) {
+        if (!gone) std::fprintf(stderr, "%s: disconnected (%u)\n", Name().c_str(), e.data);
         gone = true;
       } else if (e.type == engine::NetEventType::Receive && !e.packet.empty()) {
         Receive(e.packet);
@@ -193,7 +209,8 @@ struct Bot {
 
 // The bots' process: connects the bots, then keeps them walking until it is
 // stopped.
-int RunBots(int count, uint16_t port, uint32_t version, bool login, int threads) {
+[[noreturn]] void RunBots(int count, uint16_t port, uint32_t version, bool login, int threads) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the server side
   std::vector<Bot> bots(count);
   for (int i = 0; i < count; ++i) {
     Bot& b = bots[i];
@@ -207,11 +224,10 @@ int RunBots(int count, uint16_t port, uint32_t version, bool login, int threads)
     b.position = b.start;
   }
   const auto begin = Clock::now();
-  std::atomic<bool> stop{false};
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
-      while (!stop) {
+      for (;;) {
         const double now = Seconds(Clock::now() - begin);
         for (int i = t; i < count; i += threads) {
           Bot& b = bots[i];
@@ -230,11 +246,18 @@ int RunBots(int count, uint16_t port, uint32_t version, bool login, int threads)
       }
     });
   }
-  // Until the server side stops this process.
-  while (getppid() != 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  stop = true;
-  for (auto& w : workers) w.join();
-  return 0;
+  // Until the server side stops this process; how far the bots are, every
+  // 5 s, on the error output.
+  for (int tick = 0;; ++tick) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (tick % 50 != 49) continue;
+    int at[7] = {};
+    for (const Bot& b : bots) ++at[b.gone ? 6 : b.spawned ? 5 : b.stage];
+    std::fprintf(stderr,
+                 "bots: %d connecting, %d connected, %d transferring, %d loaded, %d registering, "
+                 "%d spawned, %d gone\n",
+                 at[0], at[1], at[2], at[3], at[4], at[5], at[6]);
+  }
 }
 
 // -------------------------------------------------------------- server ---
@@ -288,7 +311,6 @@ pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t vers
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -297,7 +319,8 @@ pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t vers
 
 class LoadRun {
  public:
-  LoadRun(const std::string& self, int bots, bool burst) : self_(self), bots_(bots), burst_(burst) {}
+  LoadRun(const std::string& self, int bots, bool burst)
+      : self_(self), bots_(bots), burst_(burst) {}
 
   int Run() {
     if (!Prepare()) return 1;
@@ -306,7 +329,8 @@ class LoadRun {
     server.Start();
     SvManager& sv = server.manager();
     // Up to the transport host: the map read and its post-processing.
-    Tick(server, nullptr, [&] { return sv.Host() != nullptr; }, 300);
+    Tick(
+        server, nullptr, [&] { return sv.Host() != nullptr; }, 300);
     if (!sv.Host()) return Fail("the server did not start");
     const uint32_t version = sv.VersionHash();
 
@@ -315,18 +339,22 @@ class LoadRun {
       std::printf("registering %d accounts...\n", bots_);
       BotPhase reg(self_, bots_, port_, version, false);
       Frames ignored;
-      Tick(server, &ignored, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
+      Tick(
+          server, &ignored, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
       if (Humans() < bots_) return Fail("not every bot registered");
       reg.Stop();
-      Tick(server, &ignored, [&] { return Humans() == 0; }, 60);
+      Tick(
+          server, &ignored, [&] { return Humans() == 0; }, 60);
       // Admission counts joins per address for 30 s.
-      Tick(server, &ignored, [] { return false; }, 31);
+      Tick(
+          server, &ignored, [] { return false; }, 31);
       std::printf("%d logins at once...\n", bots_);
       BotPhase logins(self_, bots_, port_, version, true);
       Frames frames;
       const double cpu0 = CpuSeconds();
       const auto t0 = Clock::now();
-      Tick(server, &frames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
+      Tick(
+          server, &frames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
       const double wall = Seconds(Clock::now() - t0);
       Report("login burst", frames, wall, CpuSeconds() - cpu0);
       std::printf("%d of %d logged in after %.2f s\n", Humans(), bots_, wall);
@@ -336,7 +364,8 @@ class LoadRun {
     BotPhase walkers(self_, bots_, port_, version, false);
     Frames joinFrames;
     const auto joinStart = Clock::now();
-    Tick(server, &joinFrames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
+    Tick(
+        server, &joinFrames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
     const double joinWall = Seconds(Clock::now() - joinStart);
     std::printf("%d of %d bots spawned after %.1f s\n", Humans(), bots_, joinWall);
     if (Humans() < bots_) return Fail("not every bot joined");
@@ -344,7 +373,8 @@ class LoadRun {
     Frames frames;
     const double cpu0 = CpuSeconds();
     const auto t0 = Clock::now();
-    Tick(server, &frames, [] { return false; }, kMeasureSeconds);
+    Tick(
+        server, &frames, [] { return false; }, kMeasureSeconds);
     Report("walking", frames, Seconds(Clock::now() - t0), CpuSeconds() - cpu0);
     return 0;
   }
@@ -399,7 +429,8 @@ class LoadRun {
       const auto t0 = Clock::now();
       server.loop().Tick();
       if (frames) frames->Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+      next +=
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
       if (next < Clock::now()) next = Clock::now();
       std::this_thread::sleep_until(next);
     }
@@ -435,8 +466,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 5 && args[0] == "--bots") {
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4);
-    return RunBots(std::stoi(args[1]), static_cast<uint16_t>(std::stoi(args[2])),
-                   static_cast<uint32_t>(std::stoul(args[3])), args[4] == "login", threads);
+    RunBots(std::stoi(args[1]), static_cast<uint16_t>(std::stoi(args[2])),
+            static_cast<uint32_t>(std::stoul(args[3])), args[4] == "login", threads);
   }
   bool burst = false;
   int bots = 0;
