@@ -96,6 +96,22 @@ struct Bot {
   engine::PeerId peer = 0;
   bool spawned = false, gone = false;
   int stage = 0;  // the last join step reached, for the bots' log
+  double connectedAt = 0;
+  int restarts = 0;
+  engine::HostSettings settings;
+
+  // A bot that lost its link, or is not in 30 s after connecting, starts
+  // over as a player would, logging in once its account exists.
+  void Connect(double now, uint16_t port, uint32_t version) {
+    if (host && peer) host->DisconnectNow(peer, 0);
+    host = engine::CreateEnetHost(settings);
+    peer = host->Connect("127.0.0.1", port, version).value_or(0);
+    host->Flush();
+    connectedAt = now;
+    spawned = gone = false;
+    stage = 0;
+  }
+  bool Stuck(double now) const { return gone || (!spawned && now - connectedAt > 30); }
   double nextPose = 0, walked = 0;
   engine::Vector3 start{}, position{};
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(256);
@@ -160,14 +176,18 @@ struct Bot {
         r.ReadBoolean();
         if (r.ReadBoolean() && !spawned) {
           spawned = true;
+          login = true;  // from now on the account exists
           SendId(SvPacket::Initialized);
         }
         break;
       }
       case ClPacket::RegisterFail: {
+        // The account exists (a registration that went through before the
+        // link was lost), or not: the next try says the other.
         MyReader r(p.subspan(1));
-        std::fprintf(stderr, "%s: registration refused: %s\n", Name().c_str(),
-                     r.ReadString().c_str());
+        std::fprintf(stderr, "%s: refused: %s\n", Name().c_str(), r.ReadString().c_str());
+        login = !login;
+        gone = true;
         break;
       }
       default:
@@ -216,10 +236,8 @@ struct Bot {
     Bot& b = bots[i];
     b.index = i;
     b.login = login;
-    engine::HostSettings s;
-    s.bind = true;
-    s.bindAddress = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-    b.host = engine::CreateEnetHost(s);
+    b.settings.bind = true;
+    b.settings.bindAddress = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
     b.start = {-150.0f + static_cast<float>(i % 7) * 2, 1, -400.0f + static_cast<float>(i) * 0.8f};
     b.position = b.start;
   }
@@ -231,14 +249,15 @@ struct Bot {
         const double now = Seconds(Clock::now() - begin);
         for (int i = t; i < count; i += threads) {
           Bot& b = bots[i];
-          if (!b.peer) {
+          if (!b.host) {
             // A login burst connects everyone at once; registrations come
             // at 50 a second so the digests do not pile up.
-            if (login || now * 50 >= i) {
-              b.peer = b.host->Connect("127.0.0.1", port, version).value_or(0);
-              b.host->Flush();
-            }
+            if (login || now * 50 >= i) b.Connect(now, port, version);
             continue;
+          }
+          if (b.Stuck(now)) {
+            ++b.restarts;
+            b.Connect(now, port, version);
           }
           b.Service(now);
         }
@@ -251,12 +270,15 @@ struct Bot {
   for (int tick = 0;; ++tick) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (tick % 50 != 49) continue;
-    int at[7] = {};
-    for (const Bot& b : bots) ++at[b.gone ? 6 : b.spawned ? 5 : b.stage];
+    int at[7] = {}, restarts = 0;
+    for (const Bot& b : bots) {
+      ++at[b.gone ? 6 : b.spawned ? 5 : b.stage];
+      restarts += b.restarts;
+    }
     std::fprintf(stderr,
                  "bots: %d connecting, %d connected, %d transferring, %d loaded, %d registering, "
-                 "%d spawned, %d gone\n",
-                 at[0], at[1], at[2], at[3], at[4], at[5], at[6]);
+                 "%d spawned, %d gone; %d restarts so far\n",
+                 at[0], at[1], at[2], at[3], at[4], at[5], at[6], restarts);
   }
 }
 
@@ -397,6 +419,17 @@ class LoadRun {
   };
 
   static int Humans() { return static_cast<int>(EntityCollections::Humans().Count()); }
+  // Done when every bot is in, or when no more came for 60 s.
+  auto AllInOrStalled() {
+    return [this, last = -1, since = Clock::now()]() mutable {
+      const int now = Humans();
+      if (now != last) {
+        last = now;
+        since = Clock::now();
+      }
+      return now >= bots_ || Seconds(Clock::now() - since) > 60;
+    };
+  }
 
   bool Prepare() {
     const fs::path runtime = QW_RUNTIME_DIR;
