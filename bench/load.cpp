@@ -98,6 +98,7 @@ struct Bot {
   int stage = 0;  // the last join step reached, for the bots' log
   double connectedAt = 0;
   int restarts = 0;
+  bool refused = false;
   engine::HostSettings settings;
 
   // A bot that lost its link, or is not in 30 s after connecting, starts
@@ -108,10 +109,19 @@ struct Bot {
     peer = host->Connect("127.0.0.1", port, version).value_or(0);
     host->Flush();
     connectedAt = now;
-    spawned = gone = false;
+    spawned = gone = refused = false;
     stage = 0;
   }
-  bool Stuck(double now) const { return gone || (!spawned && now - connectedAt > 30); }
+  // Gone for 10 s (the server may still hold the old player that long), or
+  // not in 30 s after connecting.
+  bool Stuck(double now) const {
+    return gone ? now - goneAt > 10 : !spawned && now - connectedAt > 30;
+  }
+  double goneAt = 0;
+  void Gone(double now) {
+    if (!gone) goneAt = now;
+    gone = true;
+  }
   double nextPose = 0, walked = 0;
   engine::Vector3 start{}, position{};
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(256);
@@ -187,7 +197,7 @@ struct Bot {
         MyReader r(p.subspan(1));
         std::fprintf(stderr, "%s: refused: %s\n", Name().c_str(), r.ReadString().c_str());
         login = !login;
-        gone = true;
+        refused = true;
         break;
       }
       default:
@@ -204,10 +214,14 @@ struct Bot {
         host->Send(peer, ready, engine::Delivery::Reliable);
       } else if (e.type == engine::NetEventType::Disconnect) {
         if (!gone) std::fprintf(stderr, "%s: disconnected (%u)\n", Name().c_str(), e.data);
-        gone = true;
+        Gone(now);
       } else if (e.type == engine::NetEventType::Receive && !e.packet.empty()) {
         Receive(e.packet);
       }
+    }
+    if (refused) {
+      refused = false;
+      Gone(now);
     }
     if (spawned && !gone && now >= nextPose) {
       nextPose = now + kPoseInterval;
