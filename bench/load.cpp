@@ -404,6 +404,7 @@ class LoadRun {
         server, &joinFrames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
     const double joinWall = Seconds(Clock::now() - joinStart);
     std::printf("%d of %d bots spawned after %.1f s\n", Humans(), bots_, joinWall);
+    std::fflush(stdout);
     if (Humans() < bots_) return Fail("not every bot joined");
     Report("joining", joinFrames, joinWall, 0);
     Frames frames;
@@ -471,8 +472,14 @@ class LoadRun {
   void Tick(DedicatedServer& server, Frames* frames, Done done, double limit) {
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(limit));
-    auto next = Clock::now();
+    auto next = Clock::now(), shown = Clock::now();
     while (!done() && Clock::now() < end) {
+      if (Clock::now() - shown > std::chrono::seconds(10)) {
+        shown = Clock::now();
+        std::printf("  ... %d players in, %zu frames timed\n", Humans(),
+                    frames ? frames->ms.size() : 0);
+        std::fflush(stdout);
+      }
       const auto t0 = Clock::now();
       server.loop().Tick();
       if (frames) frames->Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
