@@ -252,7 +252,10 @@ struct Bot {
     b.login = login;
     b.settings.bind = true;
     b.settings.bindAddress = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-    b.start = {-150.0f + static_cast<float>(i % 7) * 2, 1, -400.0f + static_cast<float>(i) * 0.8f};
+    // A grid 5 m apart, so the bodies do not touch; all walk the same way
+    // at the same speed and stay apart.
+    b.start = {-150.0f + static_cast<float>(i % 25) * 5, 1,
+               -200.0f + static_cast<float>(i / 25) * 5};
     b.position = b.start;
   }
   const auto begin = Clock::now();
