@@ -67,7 +67,7 @@ namespace fs = std::filesystem;
 constexpr double kFrameSeconds = 0.02;
 constexpr double kPoseInterval = 0.125;  // the client's pose upload interval
 constexpr double kWalkSpeed = 4;         // metres a second
-constexpr double kWalkLength = 300;      // each bot walks a line this long and back
+constexpr double kWalkLength = 290;      // each bot walks a line this long and back
 constexpr double kMeasureSeconds = 30;
 constexpr double kGiveUpSeconds = 600;
 constexpr int kPassword = 1234;
@@ -252,10 +252,11 @@ struct Bot {
     b.login = login;
     b.settings.bind = true;
     b.settings.bindAddress = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-    // A grid 5 m apart, so the bodies do not touch; all walk the same way
-    // at the same speed and stay apart.
-    b.start = {-150.0f + static_cast<float>(i % 25) * 5, 1,
-               -200.0f + static_cast<float>(i / 25) * 5};
+    // Spread over the whole default map (480 m square) on a grid, rows of
+    // 25 bots 6 m apart, rows 11 m apart, so the bodies never touch; all walk
+    // the same way at the same speed and stay apart.
+    b.start = {-220.0f + static_cast<float>(i % 25) * 6, 1,
+               -220.0f + static_cast<float>(i / 25 % 40) * 11};
     b.position = b.start;
   }
   const auto begin = Clock::now();
