@@ -81,7 +81,8 @@ void SvPlayer::SvEntityAction(std::int32_t targetID, std::string_view eventName)
                  TemplateOffers(*target, eventName);
   if (!offered) {
     const auto it = offeredTypeActions.find(eventName);
-    offered = it != offeredTypeActions.end() && (!it->second || HasComponentOf(*target, *it->second));
+    offered =
+        it != offeredTypeActions.end() && (!it->second || HasComponentOf(*target, *it->second));
   }
   if (!offered) return;
   GameEvents::RaiseCustom(eventName, target, player);

@@ -22,7 +22,7 @@ namespace qw {
 
 namespace {
 
-constexpr float kWitnessNearSqr = 400;   // 20 m: always a witness
+constexpr float kWitnessNearSqr = 400;     // 20 m: always a witness
 constexpr float kWitnessSightRange = 100;  // m: a witness when in sight
 
 float Now() { return static_cast<float>(engine::Time::Get().time()); }
@@ -137,7 +137,8 @@ std::vector<std::uint8_t> SvPlayer::SerializeOffenses() const {
 
 void SvPlayer::SvShowCrimes(std::int32_t playerID) {
   ShPlayer* other = FindPlayer(playerID);
-  if (!other || other->IsDead() || !other->gameObject() || !other->gameObject()->activeInHierarchy())
+  if (!other || other->IsDead() || !other->gameObject() ||
+      !other->gameObject()->activeInHierarchy())
     return;
   auto* sv = ServerHalf(other);
   if (!sv) return;

@@ -165,10 +165,9 @@ void SvPlayer::StartGoalMarker(ShEntity* goal) {
   SceneManager* scene = SceneManager::Current();
   if (!goal || !manager || !scene) return;
   goalEntity = goal;
-  ShEntity* marker = manager->AddNewEntity(scene->GetEntity(kGoalMarkerTemplate),
-                                           scene->ExteriorPlace(), goal->GetPosition(),
-                                           engine::Quaternion::Identity(),
-                                           std::vector<ShPlayer*>{player});
+  ShEntity* marker = manager->AddNewEntity(
+      scene->GetEntity(kGoalMarkerTemplate), scene->ExteriorPlace(), goal->GetPosition(),
+      engine::Quaternion::Identity(), std::vector<ShPlayer*>{player});
   goalMarker = marker;
   if (goalMarkerRoutine_) StopRoutine(goalMarkerRoutine_);
   goalMarkerRoutine_ = StartRoutine(HandleGoalMarker());
@@ -201,9 +200,9 @@ void SvPlayer::StartSelfMarker(const IDCollection<ShPlayer>& subscribedPlayers) 
   if (!manager || !scene) return;
   std::vector<ShPlayer*> viewers;
   for (ShPlayer* p : subscribedPlayers) viewers.push_back(p);
-  selfMarker = manager->AddNewEntity(scene->GetEntity(kSelfMarkerTemplate), scene->ExteriorPlace(),
-                                     player->GetPosition(), engine::Quaternion::Identity(),
-                                     viewers);
+  selfMarker =
+      manager->AddNewEntity(scene->GetEntity(kSelfMarkerTemplate), scene->ExteriorPlace(),
+                            player->GetPosition(), engine::Quaternion::Identity(), viewers);
   if (selfMarkerRoutine_) StopRoutine(selfMarkerRoutine_);
   selfMarkerRoutine_ = StartRoutine(HandleSelfMarker());
 }

@@ -68,7 +68,8 @@ class Player {
   }
   // Pumps until the test holds, at most the limit.
   bool Until(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s) {
-    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
+    for (auto end = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
       Pump();
       if (test()) return true;
     }

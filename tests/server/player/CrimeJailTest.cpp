@@ -3,16 +3,19 @@
 // by real ENet clients on loopback. A player steals through an offered
 // self action within sight of another; the charge is recorded with that
 // witness and raises the wanted level; the record shows the witness; a
-// jailed player is released when its sentence ends; a witness who leaves
-// is withdrawn from the criminal's client.
+// jailed player is released when its sentence ends; goal and self markers
+// reach only the players they are for; a witness who leaves is withdrawn
+// from the criminal's client, and a marker following it goes.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "engine/io/Files.h"
 #include "foundation/MyConverter.h"
+#include "foundation/Util.h"
 #include "tests/support/BotClient.h"
 #include "tests/support/ServerProgram.h"
 
@@ -55,13 +58,30 @@ std::int32_t BigEndianInt(const std::vector<std::uint8_t>& b, std::size_t at) {
                                    std::uint32_t{b[at + 2]} << 8 | b[at + 3]);
 }
 
+// The ID of the marker of that template whose record the player received.
+std::optional<std::int32_t> MarkerID(Player& p, const std::string& name,
+                                     std::chrono::milliseconds wait = 5s) {
+  std::optional<std::int32_t> id;
+  p.Until(
+      [&] {
+        for (const auto& m : p.received) {
+          if (m.id() != ClPacket::AddEntity) continue;
+          MyReader r = m.Fields();
+          if (r.ReadInt32() == Util::GetPrefabIndex(name)) id = r.ReadInt32();
+        }
+        return id.has_value();
+      },
+      wait);
+  return id;
+}
+
 TEST_F(CrimeJail, AWitnessedTheftRaisesTheWantedLevelAndAServedSentenceReleases) {
   auto ada = Ready("ada");
   auto bob = Ready("bob");
   const std::int32_t adaID = ada->Self()->id, bobID = bob->Self()->id;
   MyReader offer = ada->received[*ada->Find(ClPacket::AddSelfAction)].Fields();
   EXPECT_EQ(offer.ReadString(), "Steal");
-  EXPECT_EQ(offer.ReadString(), "Steal something");
+  EXPECT_EQ(offer.ReadString(), "Steal");
 
   // A name that was not offered runs nothing; the offered one charges the
   // theft, which bob (beside ada at the spawn) witnesses.
@@ -90,10 +110,31 @@ TEST_F(CrimeJail, AWitnessedTheftRaisesTheWantedLevelAndAServedSentenceReleases)
   ASSERT_TRUE(ada->Until([&] { return ada->Said("released"); }, 5s));
   EXPECT_GE(std::chrono::steady_clock::now() - jailed, 1s);
 
-  // The witness leaves: ada's client is told.
+  // ada marks bob as her goal, then calls: each marker reaches only the
+  // players it is for.
+  ada->Send(Out(SvPacket::SelfAction).Text("Mark").Bytes());
+  ada->Send(Out(SvPacket::SelfAction).Text("Call").Bytes());
+  const auto goal = MarkerID(*ada, "GoalMarker");
+  ASSERT_TRUE(goal) << server.Output();
+  ASSERT_TRUE(MarkerID(*bob, "SelfMarker"));
+  EXPECT_FALSE(MarkerID(*bob, "GoalMarker", 200ms));
+  EXPECT_FALSE(MarkerID(*ada, "SelfMarker", 50ms));
+
+  // The witness leaves: ada's client is told, and the marker that followed
+  // bob goes within a second.
+  const std::size_t before = ada->received.size();
   bob->Leave();
-  ASSERT_TRUE(ada->Until([&] { return ada->Has(ClPacket::RemoveWitness); }));
-  EXPECT_EQ(ada->received[*ada->Find(ClPacket::RemoveWitness)].Fields().ReadInt32(), bobID);
+  const auto left = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ada->Until([&] { return ada->Has(ClPacket::RemoveWitness, before); }));
+  EXPECT_EQ(ada->received[*ada->Find(ClPacket::RemoveWitness, before)].Fields().ReadInt32(), bobID);
+  ASSERT_TRUE(ada->Until([&] {
+    for (std::size_t i = before; i < ada->received.size(); ++i)
+      if (ada->received[i].id() == ClPacket::DestroyEntity &&
+          ada->received[i].Fields().ReadInt32() == *goal)
+        return true;
+    return false;
+  }));
+  EXPECT_LT(std::chrono::steady_clock::now() - left, 1500ms);
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
 }

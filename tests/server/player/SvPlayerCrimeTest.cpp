@@ -106,7 +106,7 @@ TEST_F(SvPlayerCrime, TheOffensesBlobHasNineBytesAndFourPerSlotForEachOffense) {
 
 TEST_F(SvPlayerCrime, ACrimeIsInvalidOnlyWithinItsRepeatDelay) {
   SvPlayer* ada = Human("ada", 1);
-  ada->player->AddCrime(CrimeIndex::Theft, nullptr);     // repeat delay 5 s
+  ada->player->AddCrime(CrimeIndex::Theft, nullptr);      // repeat delay 5 s
   ada->player->AddCrime(CrimeIndex::AutoTheft, nullptr);  // repeat delay 0
   EXPECT_TRUE(ada->InvalidCrime(CrimeIndex::Theft));
   EXPECT_FALSE(ada->InvalidCrime(CrimeIndex::AutoTheft));
@@ -237,8 +237,8 @@ TEST_F(SvPlayerCrime, ADrugTestIsTheLawsAndTheTesteeHearsFirst) {
   EXPECT_EQ(Said(1), std::vector<std::string>{"Test Positive"});
   ASSERT_EQ(events.Of(GameSourceEvent::PlayerCrime).size(), 1u);
   const auto crime = events.Of(GameSourceEvent::PlayerCrime)[0];
-  EXPECT_EQ(crime.args, (std::vector<std::string>{"#" + std::to_string(testee->player->ID), "b2",
-                                                  "none"}));
+  EXPECT_EQ(crime.args,
+            (std::vector<std::string>{"#" + std::to_string(testee->player->ID), "b2", "none"}));
 }
 
 TEST_F(SvPlayerCrime, AWitnessWhoLeavesIsWithdrawnFromEveryOffenseItSaw) {
@@ -308,7 +308,11 @@ TEST_F(SvPlayerCrime, ATimedActionRunsItsTwoSecondsUnlessBrokenOff) {
     bool done;
   } cases[] = {
       {"completed", nullptr, true},
-      {"walked away", [](SvPlayer* s, ShEntity*) { s->player->SetPosition({40, 0, 0}); }, false},
+      {"walked away",
+       [](SvPlayer* s, ShEntity*) {
+         s->player->SetPosition({40, 0, 0});
+       },
+       false},
       {"knocked down",
        [](SvPlayer* s, ShEntity*) { s->player->SetStance(StanceIndex::KnockedDown); }, false},
       {"target gone", [](SvPlayer*, ShEntity* e) { e->Destroy(); }, false},
@@ -364,10 +368,9 @@ TEST_F(SvPlayerCrime, OnlyOfferedNamedActionsRun) {
   crate->dynamicActions["Open"] = "Open";
   ada->SvEntityAction(crate->ID, "Open");
   using C = test::EventCapture::Custom;
-  EXPECT_EQ(events.custom, (std::vector<C>{{"Dance", {me}},
-                                           {"Kick", {me, me}},
-                                           {"Look", {box, me}},
-                                           {"Open", {box, me}}}));
+  EXPECT_EQ(events.custom,
+            (std::vector<C>{
+                {"Dance", {me}}, {"Kick", {me, me}}, {"Look", {box, me}}, {"Open", {box, me}}}));
   // Every offer and withdrawal went to the player, the second label too.
   EXPECT_EQ(Count(1, ClPacket::AddSelfAction), 2u);
   EXPECT_EQ(Count(1, ClPacket::RemoveSelfAction), 1u);
