@@ -1,6 +1,7 @@
 // The requests of crime, timed actions and named actions that a joined
 // player sends (see Wire.h for the form); the handler table reads them.
-// The self action's request is in ToServer.h.
+// The self action's request is in ToServer.h, the progress action's in
+// ToServerProperty.h.
 #pragma once
 
 #include <cstdint>
@@ -52,16 +53,6 @@ struct HandsUp {
   template <class V>
   void Fields(V& v) {
     v(victimID);
-  }
-};
-
-struct ProgressAction {
-  static constexpr SvPacket kId = SvPacket::ProgressAction;
-  std::int32_t entityID = 0;
-  std::int32_t progressIndex = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, progressIndex);
   }
 };
 

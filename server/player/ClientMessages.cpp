@@ -10,6 +10,7 @@
 #include "foundation/messages/ToServer.h"
 #include "foundation/messages/ToServerCrime.h"
 #include "foundation/messages/ToServerPlayer.h"
+#include "foundation/messages/ToServerProperty.h"
 #include "server/player/SvPlayer.h"
 
 namespace qw {
