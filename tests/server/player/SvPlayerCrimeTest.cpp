@@ -39,6 +39,8 @@ struct SvPlayerCrime : test::ServerWorldFixture {
              R"({"name": "Cuffed", "sh": {"class": "ShRestrained", "properties":
                  {"needItem": false, "restraint": "Cuffs"}}, "sv": {"class": "SvRestrained"}})",
              R"({"name": "Cuffs", "sh": {"class": "ShItem"}})",
+             R"({"name": "Baton", "sh": {"class": "ShWeapon", "properties": {"needItem": false}},
+                 "sv": {"class": "SvWeapon"}})",
          })
       sm->AddToCollections(Template::ParseText(t, "test"));
     shm->hands = sm->GetEntity("Hands");
@@ -277,6 +279,31 @@ TEST_F(SvPlayerCrime, ClearingARecordDropsItFromItsWitnessesAndTellsThePlayer) {
   EXPECT_EQ(Count(1, ClPacket::ClearCrimes), 1u);
 }
 
+TEST_F(SvPlayerCrime, FreeingGivesTheRestraintBackAndHandsUpNeedsAMobileVictim) {
+  SvPlayer* ada = Human("ada", 1);
+  SvPlayer* bob = Human("bob", 2, {1, 0, 0});
+  SvPlayer* far = Human("cal", 3, {60, 0, 0});
+  const std::int32_t cuffed = Util::GetPrefabIndex("Cuffed");
+  events.events.clear();
+  ada->SvFree(bob->player->ID);  // not restrained
+  ASSERT_TRUE(far->player->SetEquipable(cuffed, true));
+  ada->SvFree(far->player->ID);  // out of reach
+  EXPECT_TRUE(events.Of(GameSourceEvent::PlayerUnrestrain).empty());
+  ada->SvHandsUp(bob->player->ID);
+  ada->SvHandsUp(far->player->ID);  // restrained: not mobile
+  ada->SvHandsUp(424242);
+  ASSERT_EQ(events.Of(GameSourceEvent::PlayerHandsUp).size(), 1u);
+  EXPECT_EQ(events.Of(GameSourceEvent::PlayerHandsUp)[0].args[1],
+            "#" + std::to_string(bob->player->ID));
+  ASSERT_TRUE(bob->player->SetEquipable(cuffed, true));
+  ada->SvFree(bob->player->ID);
+  EXPECT_EQ(ada->player->MyItemCount(Util::GetPrefabIndex("Cuffs")), 1);
+  ASSERT_EQ(events.Of(GameSourceEvent::PlayerUnrestrain).size(), 1u);
+  EXPECT_EQ(events.Of(GameSourceEvent::PlayerUnrestrain)[0].args,
+            (std::vector<std::string>{"#" + std::to_string(bob->player->ID),
+                                      "#" + std::to_string(ada->player->ID)}));
+}
+
 // ---- timed actions --------------------------------------------------------------------
 
 TEST_F(SvPlayerCrime, AProgressIndexIsClampedAndAFailedTestStartsAndStopsInOneFrame) {
@@ -316,6 +343,9 @@ TEST_F(SvPlayerCrime, ATimedActionRunsItsTwoSecondsUnlessBrokenOff) {
       {"knocked down",
        [](SvPlayer* s, ShEntity*) { s->player->SetStance(StanceIndex::KnockedDown); }, false},
       {"target gone", [](SvPlayer*, ShEntity* e) { e->Destroy(); }, false},
+      {"switched to another equipable",
+       [](SvPlayer* s, ShEntity*) { s->player->SetEquipable(Util::GetPrefabIndex("Baton"), true); },
+       false},
   };
   for (const Case& c : cases) {
     SvPlayer* ada = Human("ada", 1);
@@ -385,6 +415,8 @@ TEST_F(SvPlayerCrime, ATriggerEventCarriesItsJsonPayloadOrNone) {
   ada->SvAddSelfAction("Vote", "Vote");
   for (const char* text : {"", "  ", "5", R"({"a":[1,2]})", "{broken"})
     ada->SvTriggerEvent("Vote", text);
+  // Nesting deep enough to exhaust the stack is refused like bad JSON.
+  ada->SvTriggerEvent("Vote", std::string(100000, '['));
   using C = test::EventCapture::Custom;
   EXPECT_EQ(events.custom, (std::vector<C>{{"Vote", {me, "none"}},
                                            {"Vote", {me, "none"}},
