@@ -377,6 +377,7 @@ class LoadRun {
     if (burst_) {
       // The accounts first, registering at 50 a second; then everyone leaves.
       std::printf("registering %d accounts...\n", bots_);
+      std::fflush(stdout);
       BotPhase reg(self_, bots_, port_, version, false);
       Frames ignored;
       Tick(
@@ -389,6 +390,7 @@ class LoadRun {
       Tick(
           server, &ignored, [] { return false; }, 31);
       std::printf("%d logins at once...\n", bots_);
+      std::fflush(stdout);
       BotPhase logins(self_, bots_, port_, version, true);
       Frames frames;
       const double cpu0 = CpuSeconds();

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -396,6 +397,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // event on the main thread if the connection still asks for it.
   void RaiseWhenDigested(ConnectionData& connectionData, bool registering,
                          std::function<Digested()> digest);
+  // The registrations and logins whose digests are back, raised by the
+  // server loop within a share of each frame.
+  void RaiseDigestedJoins();
+  static constexpr std::chrono::milliseconds kDigestedJoinsShare{4};
+  std::deque<std::function<void()>> digestedJoins_;
   // Work handed to other threads checks it before touching the manager.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   engine::Routine ServerData(engine::PeerId connection);

@@ -2,6 +2,7 @@
 // platform, its cache report, the registration menu, and the registration
 // or login data handed to the plugins, which decide with the operations
 // below whether and how the player enters the world.
+#include <chrono>
 #include <exception>
 
 #include "engine/core/BackgroundWork.h"
@@ -190,25 +191,40 @@ void SvManager::RaiseWhenDigested(ConnectionData& connectionData, bool registeri
     Digested made = digest();
     engine::MainThreadQueue::Instance().Post([=, this, made = std::move(made)] {
       if (alive.expired()) return;
-      // Gone, or another registration or login on the connection since.
-      const auto it = connections.find(peer);
-      if (it == connections.end() || it->second.username != username ||
-          it->second.passwordHash != value)
-        return;
-      try {
-        if (registering) {
-          it->second.passwordDigest = made.digest;
-          GameEvents::Raise(GameSourceEvent::ManagerTryRegister, this, &it->second);
-        } else {
-          // The rules' check of this value against the stored digest.
-          const engine::PasswordDigest::Checked checked(value, made.digest, made.matches);
-          GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &it->second);
+      // Raised from the server loop a few at a time: answers that come back
+      // together must not all spawn their players in one frame.
+      digestedJoins_.push_back([=, this] {
+        // Gone, or another registration or login on the connection since.
+        const auto it = connections.find(peer);
+        if (it == connections.end() || it->second.username != username ||
+            it->second.passwordHash != value)
+          return;
+        try {
+          if (registering) {
+            it->second.passwordDigest = made.digest;
+            GameEvents::Raise(GameSourceEvent::ManagerTryRegister, this, &it->second);
+          } else {
+            // The rules' check of this value against the stored digest.
+            const engine::PasswordDigest::Checked checked(value, made.digest, made.matches);
+            GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &it->second);
+          }
+        } catch (const std::exception& e) {
+          JoinFailed(peer, registering, e);
         }
-      } catch (const std::exception& e) {
-        JoinFailed(peer, registering, e);
-      }
+      });
     });
   });
+}
+
+void SvManager::RaiseDigestedJoins() {
+  // At least one a frame, then more while the frame's share lasts.
+  const auto until = std::chrono::steady_clock::now() + kDigestedJoinsShare;
+  while (!digestedJoins_.empty()) {
+    std::function<void()> join = std::move(digestedJoins_.front());
+    digestedJoins_.pop_front();
+    join();
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
 }
 
 bool SvManager::TryGetUserData(const std::string& accountID, User& playerData) {

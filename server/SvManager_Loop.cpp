@@ -29,6 +29,7 @@ engine::Routine SvManager::ServerLoop() {
       HandleEvent(*host, netEvent);
       continue;
     }
+    RaiseDigestedJoins();
     Raise(GameSourceEvent::ManagerUpdate);
     co_await engine::NextFrame{};
   }
