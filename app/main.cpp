@@ -18,6 +18,7 @@
 #include "entities/hazards/Hazards.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/transports/TransportClasses.h"
 #include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
 #include "server/OsServerProcess.h"
@@ -60,6 +61,7 @@ int RunServer() {
   qw::RegisterTriggerClasses();
   qw::RegisterHazardClasses();
   qw::RegisterItemClasses();
+  qw::RegisterTransportClasses();
   qw::RegisterServerPlayerClasses();
 
   GameObject* managers = scene.CreateObject("Managers");
