@@ -242,7 +242,13 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Citizen",
                                   "Dog",
                                   "Fire",
-                                  "DeathZone"};
+                                  "DeathZone",
+                                  "Sedan",
+                                  "Tank",
+                                  "Boat",
+                                  "Helicopter",
+                                  "Airplane",
+                                  "Parachute"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
