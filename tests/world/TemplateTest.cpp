@@ -248,7 +248,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Boat",
                                   "Helicopter",
                                   "Airplane",
-                                  "Parachute"};
+                                  "Parachute",
+                                  "GoalMarker",
+                                  "SelfMarker"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
