@@ -37,6 +37,7 @@
 #include "entities/transports/SvTransport.h"
 #include "entities/transports/TransportClasses.h"
 #include "entities/triggers/Trigger.h"
+#include "world/InterfaceService.h"
 #include "world/ResourceDB.h"
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"
