@@ -6,6 +6,7 @@
 #include "entities/core/EntityClasses.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/transports/TransportClasses.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -18,6 +19,7 @@ void RegisterClientClasses() {
   RegisterEntityClasses();
   RegisterMapObjectClasses();
   RegisterItemClasses();
+  RegisterTransportClasses();
   TemplateClasses::Instance().Register<ClPlayer>(kClPlayerClass, "Quenwick.Entities.ClMovable");
 }
 

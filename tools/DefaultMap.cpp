@@ -95,6 +95,15 @@ class Place {
     records_.push_back(std::move(r));
   }
 
+  // Transports
+  void Transport(std::string_view name, engine::Vector3 position, engine::Quaternion rotation,
+                 bool forSale) {
+    auto r = std::make_unique<TransportParameters>();
+    Base(*r, name, position, rotation);
+    r->forSale = forSale;
+    records_.push_back(std::move(r));
+  }
+
   void Waypoint(std::string_view name, engine::Vector3 position, std::vector<ChildIndex> links) {
     auto r = std::make_unique<WaypointParameters>();
     Base(*r, name, position, engine::Quaternion::Identity());
@@ -191,6 +200,19 @@ void Outskirts(Place& p) {
   for (float z : {-180.0f, -140.0f, -100.0f}) p.Breakable("Barrier", {222, 0.5f, z});
 }
 
+// A vehicle of each kind that stands still on the map: cars parked along
+// the road east of the middle crossing (one for sale), a tracked vehicle,
+// a helicopter in the outskirts, an aeroplane at the south end of the open
+// strip west of the grid and a boat on the sea beyond the east edge.
+void Transports(Place& p) {
+  p.Transport("Sedan", {40, 0.1f, -4}, kTurned, false);
+  p.Transport("Sedan", {-40, 0.1f, 4}, engine::Quaternion{0, -0.70710677f, 0, 0.70710677f}, true);
+  p.Transport("Tank", {120, 0.1f, -4}, kTurned, false);
+  p.Transport("Helicopter", {225, 0.1f, 20}, engine::Quaternion::Identity(), false);
+  p.Transport("Airplane", {-215, 0.1f, -200}, engine::Quaternion::Identity(), false);
+  p.Transport("Boat", {262, -5.5f, 0}, engine::Quaternion::Identity(), false);
+}
+
 void Exterior(Place& p) {
   const float extent = (kGrid - 1) * kSpacing + 2 * kSpacing;
   p.Prop("Ground", {0, -0.5f, 0}, {extent, 1, extent});
@@ -223,6 +245,7 @@ void Exterior(Place& p) {
     p.Entity("Crate", at);
   // A turret beside the outskirts' road.
   p.Entity("Turret", {226, 0, -60});
+  Transports(p);
 }
 
 // Interiors are real space too: this one sits below the ground, clear of

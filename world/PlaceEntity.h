@@ -9,6 +9,10 @@
 
 #include "foundation/Enums.h"
 
+namespace qw::engine {
+class Transform;
+}
+
 namespace qw {
 
 class PlaceEntity {
@@ -26,6 +30,11 @@ class PlaceEntity {
   // Doors: the door this one leads to (its server part's other), or null.
   virtual PlaceEntity* LinkedDoor() const { return nullptr; }
   virtual void SetLinkedDoor(PlaceEntity*) {}
+  // Transports
+  // Apartments: owners park their vehicles in it.
+  virtual bool IsGarage() const { return false; }
+  // Doors: where what comes out of the door is put, or null.
+  virtual engine::Transform* SpawnPointT() const { return nullptr; }
 };
 
 // A waypoint of a place's waypoint networks.

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/math/Vector.h"
 #include "engine/net/NetHost.h"
 
 namespace qw::engine {
@@ -110,6 +111,19 @@ class ServerPlayerService {
   virtual void SvTrySetEquipable(int32_t /*equipableIndex*/, bool /*stopQuickswitch*/) {}
   // The entities the player spawned (placed, thrown), in spawn order.
   virtual std::vector<ShEntity*> SpawnedEntities() const { return {}; }
+
+  // Transports.
+  // Asks to leave the current mount (raises the dismount event).
+  virtual void SvDismount() {}
+  // The entity a computer-controlled character chases, or null.
+  virtual ShEntity* TargetEntity() const { return nullptr; }
+  // The current behaviour state (a StateIndex value).
+  virtual int CurrentState() const { return 0; }
+  // Waypoint following: the next waypoint's position (false without one),
+  // moving on to a neighbour of it, and turning the view along a direction.
+  virtual bool NextWaypoint(engine::Vector3& /*position*/) const { return false; }
+  virtual void UpdateNextWaypoint() {}
+  virtual void LookAt(engine::Vector3 /*direction*/) {}
 };
 
 }  // namespace qw

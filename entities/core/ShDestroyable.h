@@ -18,7 +18,7 @@ class ShDestroyable : public ShMountable {
 
   template <class V>
   void VisitFields(V& v) {
-    ShEntity::VisitFields(v);
+    ShMountable::VisitFields(v);
     v("maxStat", maxStat);
   }
 

@@ -26,6 +26,19 @@ std::vector<uint8_t> SvMountable::SerializeRiders() const {
   return a.array;
 }
 
+void SvMountable::MoveLookWaypointPath() {
+  ShPlayer* c = mountable ? mountable->controller : nullptr;
+  ServerPlayerService* s = c && c->svEntity ? c->svEntity->playerService : nullptr;
+  engine::Vector3 next;
+  if (!s || !s->NextWaypoint(next)) return;
+  if ((next - entity->GetPosition()).SqrMagnitude() > WaypointRangeSqr()) {
+    s->LookAt(next - c->GetOrigin());
+    MoveTo(next);
+  } else {
+    s->UpdateNextWaypoint();
+  }
+}
+
 void SvMountable::RefreshActivateArgs() {
   if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
   WireValue::Storage& blob = activateArgs[7].Value();

@@ -31,6 +31,9 @@ class SvMountable : public SvEntity {
   virtual int NavMask() const { return -1; }
   virtual float WaypointRangeSqr() const { return 1; }
   virtual void MoveTo(engine::Vector3) {}
+  // For a computer-controlled controller: toward its next waypoint until
+  // within WaypointRangeSqr of it, then on to the one after.
+  void MoveLookWaypointPath();
 
   void SvSetParent(engine::Transform* parent) override;
   void RefreshActivateArgs() override;

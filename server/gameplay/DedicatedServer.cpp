@@ -5,6 +5,7 @@
 #include "entities/hazards/Hazards.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/transports/TransportClasses.h"
 #include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
 #include "server/SvManager.h"
@@ -30,6 +31,7 @@ DedicatedServer::DedicatedServer(ServerProcess& process) : scene_("Game", 0), lo
   RegisterTriggerClasses();
   RegisterHazardClasses();
   RegisterItemClasses();
+  RegisterTransportClasses();
   RegisterServerPlayerClasses();
 
   engine::GameObject* managers = scene_.CreateObject("Managers");

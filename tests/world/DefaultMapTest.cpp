@@ -23,6 +23,9 @@ void AddShippedTemplates(FakeMapScene& fake) {
     std::vector<std::string> chain;
     // An entity's shared class reaches ShEntity, whatever lies between.
     if (t.contains("sh")) chain = {t["sh"]["class"].get<std::string>(), "ShEntity"};
+    // Vehicles keep their own map record.
+    if (e.path().parent_path().filename() == "Transports")
+      chain.insert(chain.begin() + 1, "ShTransport");
     for (const auto& c : t.value("components", engine::Json::array()))
       chain.push_back(c["class"].get<std::string>());
     fake.AddTemplate(t["name"].get<std::string>(), chain);

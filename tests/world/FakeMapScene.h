@@ -16,6 +16,7 @@
 #include "entities/mapobjects/Markers.h"
 #include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "entities/transports/ShTransport.h"
 #include "entities/triggers/Trigger.h"
 #include "foundation/Util.h"
 #include "world/MapScene.h"
@@ -69,6 +70,7 @@ class FakeMapScene final : public MapScene {
       if (c.ends_with("ShTrigger")) o->AddComponent<ShTrigger>();
       if (c.ends_with("SpawnLocation")) o->AddComponent<SpawnLocation>();
       if (c.ends_with("Jail")) o->AddComponent<Jail>();
+      if (c.ends_with("ShTransport")) o->AddComponent<ShTransport>();
     }
     // Any other entity is stored by its entity base.
     if (!o->GetComponent<ShEntity>())

@@ -11,6 +11,7 @@
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "entities/transports/TransportClasses.h"
 #include "entities/triggers/Trigger.h"
 #include "foundation/Paths.h"
 #include "tools/DefaultMap.h"
@@ -36,6 +37,7 @@ struct ShippedWorld {
     RegisterEntityClasses();
     RegisterMapObjectClasses();
     RegisterTriggerClasses();
+    RegisterTransportClasses();
     TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");
     ResourceDB::Forget();
     sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();

@@ -243,6 +243,12 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Dog",
                                   "Fire",
                                   "DeathZone",
+                                  "Sedan",
+                                  "Tank",
+                                  "Boat",
+                                  "Helicopter",
+                                  "Airplane",
+                                  "Parachute",
                                   "GoalMarker",
                                   "SelfMarker"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);

@@ -1,0 +1,361 @@
+#include "entities/transports/ClTransport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/time/Routine.h"
+#include "engine/time/Time.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/transports/ShAircraft.h"
+#include "entities/transports/ShWheeled.h"
+#include "foundation/Buffers.h"
+#include "foundation/Util.h"
+#include "foundation/messages/ToServerTransport.h"
+#include "world/ShManager.h"
+
+namespace qw {
+
+namespace {
+
+// The progress kinds of a ProgressAction request.
+constexpr int32_t kRepairProgress = 1;
+constexpr int32_t kLockpickProgress = 2;
+
+engine::Transform* FindPath(engine::Transform* root, const std::string& path) {
+  return path.empty() ? nullptr : root->Find(path);
+}
+
+bool Carries(const ShPlayer& p, const std::shared_ptr<const Template>& item) {
+  return item && p.MyItemCount(Util::GetPrefabIndex(item->name())) > 0;
+}
+
+}  // namespace
+
+// ---- ClTransport ----------------------------------------------------------------
+
+float ClTransport::NextRPM(float rpm, float v, int gearCount, float ratio, float dt) {
+  const int n = std::max(gearCount, 1);
+  const float gear = std::clamp(std::ceil(v * static_cast<float>(n)), 1.0f, static_cast<float>(n));
+  const float target = ratio * (v / (gear / static_cast<float>(n))) + 1;
+  return rpm + dt * (target - rpm);
+}
+
+void ClTransport::Initialize() {
+  if (transport) {
+    engine::Transform* root = transport->MainT();
+    engineTransform = FindPath(root, engineTransformPath);
+    if (!engineTransform) engineTransform = root;
+    if (engine::Transform* t = FindPath(root, lightsObjectPath)) lightsObject = t->gameObject();
+    if (engine::Transform* t = FindPath(root, engineSoundPath))
+      engineSound = t->gameObject()->GetComponent<engine::AudioSource>();
+    if (lightsObject) lightsObject->SetActive(false);
+  }
+  ClMovable::Initialize();
+}
+
+void ClTransport::ClTransportState(EntityState newState) {
+  if (transport) transport->state = newState;
+}
+
+TransportClientService* ClTransport::Effects() const {
+  return dynamic_cast<TransportClientService*>(clManager);
+}
+
+void ClTransport::Explode() {
+  if (TransportClientService* s = Effects(); s && transport)
+    s->PlayDestroyEffect(DestroyEffect::BoomBig, transport->GetPosition(),
+                         transport->GetRotation());
+}
+
+void ClTransport::MoveOn() {
+  if (!transport) return;
+  const float v =
+      transport->maxSpeed > 0 ? std::abs(transport->forwardVelocity / transport->maxSpeed) : 0.0f;
+  currentRPM = NextRPM(currentRPM, v, gears, gearRatio, engine::Time::Get().deltaTime());
+  if (engineSound) engineSound->volume = gearRatio != 0 ? currentRPM / gearRatio : 0;
+  enginePitch = currentRPM;
+}
+
+engine::Routine ClTransport::DriveRoutine() {
+  while (transport && transport->controller) {
+    MoveOn();
+    co_await engine::NextFrame{};
+  }
+}
+
+void ClTransport::TurnOn() {
+  if (!enginePlaying) {
+    enginePlaying = true;
+    currentRPM = 0;
+  }
+  if (lightsObject) lightsObject->SetActive(true);
+  StartRoutine(DriveRoutine());
+}
+
+void ClTransport::TurnOff() {
+  enginePlaying = false;
+  if (lightsObject) lightsObject->SetActive(false);
+}
+
+void ClTransport::OnDisable() {
+  TurnOff();
+  ClMovable::OnDisable();
+}
+
+void ClTransport::ClUpdateHealth(float newHealth, bool activate, float hitAngle) {
+  ClMovable::ClUpdateHealth(newHealth, activate, hitAngle);
+  if (!transport) return;
+  TransportClientService* s = Effects();
+  auto release = [s](engine::Component*& effect) {
+    if (effect && s) s->ReleaseEffect(effect);
+    effect = nullptr;
+  };
+  auto attach = [this, s](engine::Component*& effect, TransportClientService::Effect kind) {
+    if (!effect && s) effect = s->AttachEffect(kind, engineTransform);
+  };
+  if (transport->IsDead()) {
+    release(smokeObject);
+    attach(fireObject, TransportClientService::Effect::Fire);
+  } else if (transport->health < transport->maxStat * 0.5f) {
+    attach(smokeObject, TransportClientService::Effect::Smoke);
+    release(fireObject);
+  } else {
+    release(smokeObject);
+    release(fireObject);
+  }
+}
+
+bool ClTransport::ClActivateEntity(MyReader& r, engine::Transform* place) {
+  if (!ClMovable::ClActivateEntity(r, place)) return false;
+  const uint8_t s = r.ReadByte();
+  if (transport && s <= static_cast<uint8_t>(EntityState::ForSale)) {
+    transport->state = static_cast<EntityState>(s);
+    if (transport->controller) TurnOn();
+  }
+  return true;
+}
+
+bool ClTransport::BuyEntityTest() const {
+  return transport && transport->state == EntityState::ForSale;
+}
+
+bool ClTransport::LockTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return transport && p && transport->state == EntityState::Unlocked && transport->Owner() == p;
+}
+
+bool ClTransport::UnlockTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return transport && p && transport->state == EntityState::Locked && transport->Owner() == p;
+}
+
+bool ClTransport::LockpickTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return transport && p && transport->state != EntityState::Unlocked && transport->Owner() != p &&
+         !transport->controller && !p->IsRestrained() && transport->manager &&
+         Carries(*p, transport->manager->lockpick);
+}
+
+bool ClTransport::RepairTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return transport && p && !transport->IsDead() && transport->health < transport->maxStat &&
+         transport->manager && Carries(*p, transport->manager->toolkit);
+}
+
+bool ClTransport::ParkInsideTest() const {
+  const ShPlayer* p = LocalPlayer();
+  ShEntity* apartment = nullptr;
+  ApartmentPlace* place = nullptr;
+  return transport && p && !transport->IsDead() &&
+         transport->GetSuitableGarage(*p, apartment, place);
+}
+
+bool ClTransport::ParkOutsideTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return transport && p && !transport->IsDead() && p->InOwnApartment();
+}
+
+void ClTransport::SendLock(bool locked) {
+  EntityClientService* s = ClEntity::Service();
+  if (!s || !transport || !s->BeginRequest(SvPacket::TransportState)) return;
+  Buffers::writer.WriteInt32(transport->ID);
+  Buffers::writer.WriteBoolean(locked);
+  s->EndRequest(Channel::Reliable);
+}
+
+void ClTransport::SendProgress(int32_t progressIndex) {
+  EntityClientService* s = ClEntity::Service();
+  if (!s || !transport || !s->BeginRequest(SvPacket::ProgressAction)) return;
+  Buffers::writer.WriteInt32(transport->ID);
+  Buffers::writer.WriteInt32(progressIndex);
+  s->EndRequest(Channel::Reliable);
+}
+
+void ClTransport::RefreshActions() {
+  ClMovable::RefreshActions();
+  actions->emplace_back(
+      ButtonIndex::Transport, [this] { return BuyEntityTest(); },
+      [this] { SendEntityRequest(SvPacket::BuyTransport); });
+  actions->emplace_back(
+      ButtonIndex::Transport, [this] { return LockTest(); }, [this] { SendLock(true); });
+  actions->emplace_back(
+      ButtonIndex::Transport, [this] { return UnlockTest(); }, [this] { SendLock(false); });
+  actions->emplace_back(
+      ButtonIndex::Transport, [this] { return LockpickTest(); },
+      [this] { SendProgress(kLockpickProgress); });
+  actions->emplace_back(
+      ButtonIndex::Transport, [this] { return RepairTest(); },
+      [this] { SendProgress(kRepairProgress); });
+  actions->emplace_back(
+      ButtonIndex::Transport, [this] { return ParkInsideTest(); },
+      [this] { SendEntityRequest(SvPacket::ParkInside); });
+  actions->emplace_back(
+      ButtonIndex::Transport, [this] { return ParkOutsideTest(); },
+      [this] { SendEntityRequest(SvPacket::ParkOutside); });
+}
+
+// ---- aircraft -----------------------------------------------------------------------
+
+void ClAircraft::Initialize() {
+  if (transport)
+    for (Rotor& r : rotors) r.rotorHubT = FindPath(transport->MainT(), r.rotorHub);
+  ClTransport::Initialize();
+}
+
+void ClAircraft::MoveOn() {
+  for (Rotor& r : rotors)
+    if (r.rotorHubT)
+      r.rotorHubT->SetLocalRotation(
+          r.rotorHubT->localRotation() *
+          engine::Quaternion::AngleAxis(currentRPM * kRotorDegreesPerRPM, r.axis));
+  ClTransport::MoveOn();
+}
+
+// ---- steerables ------------------------------------------------------------------------
+
+float ClSteerable::SkidValue(float force, float forwardSlip, float sidewaysSlip) {
+  return force * (std::abs(forwardSlip) + std::abs(sidewaysSlip));
+}
+
+std::optional<float> ClSteerable::SkidVolume(float sum, float threshold) {
+  if (!(sum > threshold)) return std::nullopt;
+  return std::min((sum - threshold) * kSkidVolumeScale, 1.0f);
+}
+
+void ClSteerable::Initialize() {
+  if (steerable) {
+    const size_t n = steerable->wheels.size();
+    skidValues.assign(n, 0);
+    const float mass = steerable->positionRB ? steerable->positionRB->mass() : 0;
+    soundThreshold = n ? mass * kSkidLoadShare / static_cast<float>(n) : 0;
+    smokeThreshold = soundThreshold * 0.5f;
+  }
+  ClWheeled::Initialize();
+}
+
+void ClSteerable::TurnOn() {
+  std::fill(skidValues.begin(), skidValues.end(), 0.0f);
+  ClWheeled::TurnOn();
+}
+
+void ClSteerable::TurnOff() {
+  if (skidSound) skidSound->volume = 0;
+  ClWheeled::TurnOff();
+}
+
+void ClSteerable::MoveOn() {
+  if (steerable) {
+    float sum = 0;
+    engine::WheelHit hit;
+    for (size_t i = 0; i < steerable->wheels.size() && i < skidValues.size(); ++i) {
+      skidValues[i] = steerable->wheels[i]->GetGroundHit(hit)
+                          ? SkidValue(hit.force, hit.forwardSlip, hit.sidewaysSlip)
+                          : 0.0f;
+      sum += skidValues[i];
+    }
+    if (skidSound) skidSound->volume = SkidVolume(sum, soundThreshold).value_or(0.0f);
+  }
+  ClWheeled::MoveOn();
+}
+
+// ---- cars ------------------------------------------------------------------------------
+
+void ClVehicle::Initialize() {
+  wheelsModels.clear();
+  colliderTransforms.clear();
+  if (vehicle) {
+    for (size_t i = 0; i < wheelsModelPaths.size() && i < vehicle->wheels.size(); ++i) {
+      wheelsModels.push_back(FindPath(vehicle->MainT(), wheelsModelPaths[i]));
+      colliderTransforms.push_back(vehicle->wheels[i]->transform());
+    }
+  }
+  ClSteerable::Initialize();
+}
+
+void ClVehicle::MoveOn() {
+  if (vehicle)
+    for (size_t i = 0; i < wheelsModels.size(); ++i) {
+      if (!wheelsModels[i]) continue;
+      engine::Vector3 p;
+      engine::Quaternion r;
+      vehicle->wheels[i]->GetWorldPose(p, r);
+      wheelsModels[i]->SetPositionAndRotation(p, r);
+    }
+  ClSteerable::MoveOn();
+}
+
+void ClVehicle::TurnOff() {
+  ClSteerable::TurnOff();
+  for (size_t i = 0; i < wheelsModels.size(); ++i)
+    if (wheelsModels[i] && colliderTransforms[i])
+      wheelsModels[i]->SetPositionAndRotation(colliderTransforms[i]->position(),
+                                              colliderTransforms[i]->rotation());
+}
+
+// ---- emergency vehicles -------------------------------------------------------------------
+
+void ClEmergencyVehicle::Initialize() {
+  if (emergencyVehicle)
+    if (engine::Transform* t = FindPath(emergencyVehicle->MainT(), policeLightsPath))
+      policeLightsObject = t->gameObject();
+  if (policeLightsObject) policeLightsObject->SetActive(false);
+  ClVehicle::Initialize();
+}
+
+void ClEmergencyVehicle::SetSiren(bool setting) {
+  if (emergencyVehicle) emergencyVehicle->siren = setting;
+  if (policeLightsObject) policeLightsObject->SetActive(setting);
+}
+
+bool ClEmergencyVehicle::SirenOnTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return emergencyVehicle && p && emergencyVehicle->controller == p && !emergencyVehicle->siren;
+}
+
+bool ClEmergencyVehicle::SirenOffTest() const {
+  const ShPlayer* p = LocalPlayer();
+  return emergencyVehicle && p && emergencyVehicle->controller == p && emergencyVehicle->siren;
+}
+
+void ClEmergencyVehicle::RefreshActions() {
+  ClVehicle::RefreshActions();
+  auto send = [this](bool setting) {
+    EntityClientService* s = ClEntity::Service();
+    if (!s || !s->BeginRequest(SvPacket::SetSiren)) return;
+    Buffers::writer.WriteBoolean(setting);
+    s->EndRequest(Channel::Reliable);
+  };
+  actions->emplace_back(
+      ButtonIndex::EmergencyVehicle, [this] { return SirenOnTest(); }, [send] { send(true); });
+  actions->emplace_back(
+      ButtonIndex::EmergencyVehicle, [this] { return SirenOffTest(); }, [send] { send(false); });
+}
+
+bool ClEmergencyVehicle::ClActivateEntity(MyReader& r, engine::Transform* place) {
+  if (!ClVehicle::ClActivateEntity(r, place)) return false;
+  SetSiren(r.ReadBoolean());
+  return true;
+}
+
+}  // namespace qw

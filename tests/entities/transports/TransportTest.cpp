@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "entities/transports/ClTransport.h"
+#include "entities/transports/ShAircraft.h"
+#include "entities/transports/ShWheeled.h"
+#include "entities/transports/SvTransport.h"
+#include "entities/transports/TransportClasses.h"
+#include "tests/support/EntityFakes.h"
+#include "world/TemplateLibrary.h"
+
+namespace qw {
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+// A computer-controlled driver's server half: it follows a list of points
+// as its waypoints.
+class DriverSv final : public SvEntity, public ServerPlayerService {
+ public:
+  std::vector<Vector3> route;
+  size_t next = 0;
+  int reached = 0;
+  DriverSv() { playerService = this; }
+  engine::PeerId Connection() const override { return 0; }
+  void RemoveSpawnedEntity(ShEntity*) override {}
+  void AddSubscribedEntity(ShEntity*) override {}
+  void RemoveSubscribedEntity(ShEntity*) override {}
+  void DestroyMenu(const std::string&) override {}
+  bool NextWaypoint(Vector3& at) const override {
+    if (next >= route.size()) return false;
+    at = route[next];
+    return true;
+  }
+  void UpdateNextWaypoint() override {
+    ++reached;
+    ++next;
+  }
+};
+
+class Transports : public test::ServerWorldFixture {
+ protected:
+  void SetUp() override {
+    ServerWorldFixture::SetUp();
+    RegisterTransportClasses();
+    ShManager::gameStarted = true;
+    engine::Time::Get().SetFixedDeltaTime(ShManager::kPhysicsStep);
+    lib.Load(std::filesystem::path(QW_SOURCE_DIR) / "content" / "Prefab" / "Transports");
+    engine::GameObject* ground = scene.CreateObject("Ground", Exterior());
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->size = {600, 1, 600};
+    Advance(0);
+  }
+  void TearDown() override {
+    ShManager::gameStarted = false;
+    ServerWorldFixture::TearDown();
+  }
+
+  // A shipped transport, initialised and spawned at a pose.
+  template <class T = ShTransport>
+  T* Spawn(const std::string& name, Vector3 at, Quaternion rotation = Quaternion::Identity(),
+           float drag = -1) {
+    std::shared_ptr<const Template> t;
+    for (const auto& e : lib.entries())
+      if (e.value->name() == name) t = e.value;
+    EXPECT_NE(t, nullptr) << name;
+    engine::GameObject* o =
+        TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, Exterior(), at, rotation);
+    o->SetActive(false);
+    if (drag >= 0) o->GetComponent<engine::Rigidbody>()->SetDrag(drag);
+    auto* e = o->GetComponent<T>();
+    e->index = Util::GetPrefabIndex(name);
+    e->LinkHalves();
+    Add(e);
+    e->Spawn(at, rotation, Exterior());
+    Advance(0);
+    return e;
+  }
+  ShPlayer* Driver(ShTransport* mount, bool human = true) {
+    ShPlayer* p = human ? Human("ann", 3, mount->GetPosition())
+                        : Add(Make<ShPlayer, DriverSv>("Player", Exterior(), mount->GetPosition()));
+    // The seat only: the rider's own body stays out of these physics.
+    mount->Mounted(p, 0);
+    return p;
+  }
+  static DriverSv* Route(ShPlayer* p) { return static_cast<DriverSv*>(p->svEntity); }
+  // Runs physics steps for seconds of game time, a frame per step.
+  void Drive(float seconds, const std::function<void()>& eachStep = {}) {
+    for (float t = 0; t < seconds; t += ShManager::kPhysicsStep) {
+      if (eachStep) eachStep();
+      Advance(ShManager::kPhysicsStep);
+    }
+  }
+
+  TemplateLibrary lib;
+};
+
+// ---- the control step -------------------------------------------------------------
+
+TEST(TransportControl, SpeedLimitsAndSteering) {
+  struct Limit {
+    float throttle;
+    uint8_t mode;
+    float limit;
+  };
+  const Limit limits[] = {{1, MoveMode::Normal, 20},
+                          {-1, MoveMode::Normal, -10},
+                          {-1, MoveMode::Positive, -12.5f},
+                          {1, MoveMode::Negative, 10},
+                          {0.3f, MoveMode::Positive, 25}};
+  for (const Limit& c : limits)
+    EXPECT_FLOAT_EQ(ShTransport::SpeedLimit(20, c.throttle, c.mode), c.limit) << c.throttle;
+
+  EXPECT_FLOAT_EQ(ShTransport::MinSteeringAngle(45, 30), 13.5f);
+  EXPECT_FLOAT_EQ(ShTransport::MinSteeringAngle(45, 5), 45);  // never more than the lock
+  EXPECT_FLOAT_EQ(ShTransport::MinSteeringAngle(45, 0), 45);
+
+  struct Steer {
+    float velocity, limit, angle;
+  };
+  const Steer steers[] = {{0, 20, -45},  {20, 20, -13.5f},   {40, 20, -13.5f},
+                          {-5, 20, -45}, {-5, -10, -29.25f}, {3, 0, -45}};
+  for (const Steer& c : steers) {
+    const float a = ShTransport::SteeringAngle(1, c.velocity, c.limit, 45, 13.5f);
+    EXPECT_TRUE(std::isfinite(a));
+    EXPECT_FLOAT_EQ(a, c.angle) << c.velocity << " " << c.limit;
+  }
+}
+
+TEST(TransportControl, MotorAndBrakeRules) {
+  EXPECT_FLOAT_EQ(ShWheeled::MotorTorque(300, 1, 0, 20), 300);
+  EXPECT_FLOAT_EQ(ShWheeled::MotorTorque(300, 1, 10, 20), 150);
+  EXPECT_LT(ShWheeled::MotorTorque(300, 1, 25, 20), 0);  // engine braking past the limit
+  EXPECT_FLOAT_EQ(ShWheeled::MotorTorque(300, -1, -5, -10), -150);
+  EXPECT_FLOAT_EQ(ShWheeled::MotorTorque(300, 1, 5, 0), 0);  // no top speed: no torque
+  EXPECT_FLOAT_EQ(ShWheeled::CoastingBrake(400, 20, 20), 200);
+  EXPECT_FLOAT_EQ(ShWheeled::CoastingBrake(400, 0, 20), 0);
+  EXPECT_FLOAT_EQ(ShWheeled::CoastingBrake(400, 5, 0), 0);
+}
+
+TEST_F(Transports, ReversingWhileRollingBrakesAndSlowReversesTheMotor) {
+  auto* car = Spawn<ShWheeled>("Sedan", {0, 0.2f, 0});
+  ShPlayer* driver = Driver(car);
+  ASSERT_EQ(car->seats.size(), 2u);
+  ASSERT_EQ(car->controller, driver);
+  ASSERT_EQ(car->wheels.size(), 4u);
+  EXPECT_FLOAT_EQ(car->engineStrength, 300);  // 1200 kg over four wheels
+  driver->input = {-1, 0, 0};
+  car->forwardVelocity = 5;
+  car->MoveControlled();
+  for (auto* w : car->wheels) {
+    EXPECT_FLOAT_EQ(w->motorTorque, 0);
+    EXPECT_FLOAT_EQ(w->brakeTorque, car->brakeStrength);
+  }
+  car->forwardVelocity = 0.05f;
+  car->MoveControlled();
+  for (auto* w : car->wheels) {
+    EXPECT_LT(w->motorTorque, 0);
+    EXPECT_FLOAT_EQ(w->brakeTorque, 0);
+  }
+  car->Dismounted(0);
+  car->ResetInputs();  // parked: holds itself
+  for (auto* w : car->wheels) EXPECT_FLOAT_EQ(w->brakeTorque, car->brakeStrength * 0.5f);
+}
+
+TEST_F(Transports, SteeringCountAboveTheWheelCountSteersTheWheelsThatExist) {
+  auto* car = Spawn<ShWheeled>("Sedan", {0, 0.2f, 0});
+  car->steeringCount = 9;
+  car->SetSteeringAngle(12);
+  for (auto* w : car->wheels) EXPECT_FLOAT_EQ(w->steerAngle, 12);
+}
+
+TEST_F(Transports, ACarDrivesStraightThenTurnsOnFlatGround) {
+  auto* car = Spawn<ShWheeled>("Sedan", {0, 0.2f, 0});
+  ShPlayer* driver = Driver(car);
+  Drive(1);  // settle on the suspension
+  const Vector3 start = car->GetPosition();
+  Drive(6, [&] { driver->input = {1, 0, 0}; });
+  const Vector3 moved = car->GetPosition() - start;
+  EXPECT_GT(moved.z, 20);
+  EXPECT_LT(std::abs(moved.x), 1);
+  EXPECT_GT(car->forwardVelocity, 8);
+  EXPECT_GT(car->MainT()->up().y, 0.95f);
+
+  Drive(4, [&] { driver->input = {1, 0, 1}; });  // positive steering turns left
+  EXPECT_LT(car->MainT()->forward().x, -0.3f);
+  EXPECT_GT(car->MainT()->up().y, 0.9f);
+}
+
+TEST_F(Transports, ATrackedVehicleTurnsOnTheSpot) {
+  auto* tank = Spawn<ShTracked>("Tank", {0, 0.2f, 0});
+  ShPlayer* driver = Driver(tank);
+  Drive(1);
+  const Vector3 start = tank->GetPosition();
+  driver->input = {0, 0, -1};
+  tank->forwardVelocity = 0;
+  tank->MoveControlled();
+  for (auto* w : tank->wheels) EXPECT_FLOAT_EQ(w->motorTorque, tank->engineStrength * 0.1f);
+  Drive(3, [&] { driver->input = {0, 0, -1}; });
+  EXPECT_GT(tank->positionRB->angularVelocity().y, 0.3f);  // toward the right
+  EXPECT_LT((tank->GetPosition() - start).Magnitude(), 1.5f);
+}
+
+// ---- boats ----------------------------------------------------------------------------
+
+TEST_F(Transports, ABoatOutOfTheWaterGetsNoForcesAndOneInItMoves) {
+  auto* dry = Spawn<ShBoat>("Boat", {0, 30, 0}, Quaternion::Euler(0, 0, 30));
+  dry->positionRB->SetUseGravity(false);
+  dry->orientStrength = {};  // no air control either
+  ShPlayer* a = Driver(dry);
+  Drive(1, [&] { a->input = {1, 0, 1}; });
+  EXPECT_FALSE(dry->isUnderwater);
+  EXPECT_LT(dry->positionRB->velocity().Magnitude(), 1e-3f);
+  EXPECT_LT(dry->positionRB->angularVelocity().Magnitude(), 1e-3f);
+
+  auto* wet = Spawn<ShBoat>("Boat", {400, -7, 0});
+  ShPlayer* b = Driver(wet);
+  Drive(3, [&] { b->input = {1, 0, 0}; });
+  EXPECT_TRUE(wet->isUnderwater || wet->GetPosition().y < 0);
+  EXPECT_GT(wet->forwardVelocity, 2);
+}
+
+// ---- aircraft ---------------------------------------------------------------------------
+
+TEST_F(Transports, HelicopterVerticalAccelerationsByMode) {
+  struct Case {
+    uint8_t mode;
+    float acceleration;
+  };
+  const float g = -9.81f;
+  const Case cases[] = {{MoveMode::Normal, -1},
+                        {MoveMode::Positive, -1.25f - 0.25f * g},
+                        {MoveMode::Negative, 0.5f * (-1 - g) + g}};
+  float x = 0;
+  for (const Case& c : cases) {
+    auto* helo = Spawn<ShHelo>("Helicopter", {x, 100, 0}, Quaternion::Identity(), 0);
+    x += 30;
+    EXPECT_FLOAT_EQ(helo->collectiveStrength, 8.81f);
+    ShPlayer* pilot = Driver(helo);
+    const float v0 = helo->positionRB->velocity().y;
+    Drive(1, [&] {
+      pilot->input = {};
+      pilot->mode = c.mode;
+    });
+    EXPECT_NEAR(helo->positionRB->velocity().y - v0, c.acceleration, 0.1f) << int(c.mode);
+    EXPECT_GT(helo->MainT()->up().y, 0.999f);
+  }
+}
+
+TEST(AircraftFlight, LiftThrustAndPilotInputs) {
+  EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, 0, 30}, 1, 10), 0);    // flow along the wing
+  EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, 0, 0}, 0, 10), 0);     // standstill
+  EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, -1, 1}, 1, 10), -10);  // sinking: pushes up
+  EXPECT_FLOAT_EQ(ShAirplane::Thrust(8, MoveMode::Zoom), 0);
+  EXPECT_FLOAT_EQ(ShAirplane::Thrust(8, MoveMode::Negative), -4);
+
+  // A target straight behind: full bank toward its side and nose up.
+  const Vector3 behind = SvAircraft::PilotInput({1, 0, -10}, 0, 0);
+  EXPECT_FLOAT_EQ(behind.z, -1);
+  EXPECT_FLOAT_EQ(behind.y, 1);
+  EXPECT_LT(behind.x, 0);
+  const Vector3 ahead = SvAircraft::PilotInput({0, 0, 10}, 0, 0);
+  EXPECT_FLOAT_EQ(ahead.z, 0);
+  EXPECT_FLOAT_EQ(ahead.x, 0);
+}
+
+// ---- ownership and abandonment -------------------------------------------------------------
+
+TEST_F(Transports, OwningMovesTheTransportOutOfThePreviousOwnersSet) {
+  auto* car = Spawn("Sedan", {0, 0.2f, 0});
+  ShPlayer* ann = Human("ann", 3);
+  ShPlayer* bob = Human("bob", 4);
+  car->svTransport->SvSetTransportOwner(ann);
+  car->svTransport->SvSetTransportOwner(bob);
+  EXPECT_FALSE(ann->ownedTransports.contains(car));
+  EXPECT_TRUE(bob->ownedTransports.contains(car));
+  EXPECT_EQ(car->state, EntityState::Locked);
+  EXPECT_FALSE(car->IsAccessible(ann, true));
+  EXPECT_TRUE(car->IsAccessible(bob, true));
+  car->svTransport->SvSetTransportOwner(nullptr);
+  EXPECT_EQ(car->state, EntityState::Unlocked);
+  car->Destroy();
+  EXPECT_FALSE(bob->ownedTransports.contains(car));
+}
+
+TEST_F(Transports, AbandonedTransportsAreRespawnedAfter240SecondsOnlyAwayFromTheirStart) {
+  auto* near = Spawn("Sedan", {0, 0.2f, 0});
+  auto* far = Spawn("Sedan", {100, 0.2f, 0});
+  far->SetTransform({100, 0.2f, 40}, Quaternion::Identity(), true);
+  near->SetTransform({0, 0.2f, 20}, Quaternion::Identity(), true);
+  auto respawns = [&](ShEntity* e) {
+    int n = 0;
+    for (const auto& ev : events.Of(GameSourceEvent::MovableRespawn))
+      if (ev.args[0] == "#" + std::to_string(e->ID)) ++n;
+    return n;
+  };
+  for (int i = 0; i < 80; ++i) Advance(3);  // 240 s
+  EXPECT_EQ(respawns(far), 0);
+  for (int i = 0; i < 3; ++i) Advance(3);
+  EXPECT_EQ(respawns(far), 1);
+  EXPECT_EQ(respawns(near), 0);
+}
+
+TEST_F(Transports, ADriverAppearingResetsTheAbandonmentTimer) {
+  auto* car = Spawn("Sedan", {0, 0.2f, 0});
+  car->SetTransform({0, 0.2f, 50}, Quaternion::Identity(), true);
+  for (int i = 0; i < 60; ++i) Advance(3);
+  Driver(car);
+  Advance(3);
+  car->Dismounted(0);
+  for (int i = 0; i < 70; ++i) Advance(3);  // 210 s since it was left again
+  EXPECT_TRUE(events.Of(GameSourceEvent::MovableRespawn).empty());
+}
+
+TEST_F(Transports, UnderwaterTransportsOtherThanBoatsTakeAQuarterOfTheirHealthEveryTwoSeconds) {
+  auto* car = Spawn("Sedan", {400, -20, 0});
+  auto* boat = Spawn("Boat", {440, -20, 0});
+  for (auto* t : {car, boat}) t->positionRB->SetKinematic(true);
+  Advance(2.01);
+  const auto damage = events.Of(GameSourceEvent::MovableDamage);
+  ASSERT_EQ(damage.size(), 1u);
+  EXPECT_EQ(damage[0].args[0], "#" + std::to_string(car->ID));
+  EXPECT_FLOAT_EQ(car->svTransport->hazardDamage, 50);  // 200 / 4
+}
+
+// ---- computer driving -------------------------------------------------------------------------
+
+TEST(ComputerDriving, DriveInputTable) {
+  struct Case {
+    const char* name;
+    Vector3 toPoint;
+    std::optional<float> blockedAt;
+    float throttle, steering;
+  };
+  // limit 20, standing, maxSteeringAngle 40.
+  const Case cases[] = {
+      {"ahead", {0, 0, 50}, {}, 1, 0},
+      {"exactly to the side: reverse, full lock", {10, 0, 0}, {}, -1, 1},
+      {"behind to the left", {-3, 0, -10}, {}, -1, -1},
+      {"obstacle at 5 m", {0, 0, 50}, 5.0f, 0, 0},
+      {"obstacle at 0 m", {0, 0, 50}, 0.0f, -1, 0},
+      {"on the point", {0, 0, 0}, {}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const Vector3 in = SvTransport::DriveInput({0, 0, 1}, c.toPoint, 20, 0, 40, c.blockedAt);
+    EXPECT_FLOAT_EQ(in.x, c.throttle) << c.name;
+    EXPECT_FLOAT_EQ(in.z, c.steering) << c.name;
+  }
+  // At 0 m the target is -0.2 of the limit: a car reversing at 4 m/s holds.
+  EXPECT_FLOAT_EQ(SvTransport::DriveInput({0, 0, 1}, {0, 0, 50}, -20, -4, 40, 0.0f).x, 0);
+  // 30 degrees right: steer right (negative), at most full.
+  EXPECT_FLOAT_EQ(SvTransport::DriveInput({0, 0, 1}, {5, 0, 8.66f}, 20, 0, 40, {}).z, -1);
+}
+
+TEST_F(Transports, AComputerDriverReachesItsNextWaypointAndStopsForAnObstacle) {
+  auto* car = Spawn<ShWheeled>("Sedan", {0, 0.2f, 0});
+  ShPlayer* driver = Driver(car, false);
+  DriverSv* sv = Route(driver);
+  sv->route = {{0, 0, 40}, {0, 0, 200}};
+  engine::GameObject* wall = scene.CreateObject("Wall", Exterior());
+  wall->SetLayer(LayerIndex::physical);
+  wall->transform()->SetPosition({0, 1.5f, 90});
+  wall->AddComponent<engine::BoxCollider>()->size = {8, 3, 1};
+  Drive(1);
+  Drive(25, [&] { car->svTransport->MoveLookWaypointPath(); });
+  EXPECT_EQ(sv->reached, 1);
+  const float gap = 89.5f - (car->GetPosition().z + car->bounds.center.z + car->bounds.size.z / 2);
+  EXPECT_GT(gap, 2);
+  EXPECT_LT(gap, 9);
+  EXPECT_LT(std::abs(car->forwardVelocity), 0.5f);
+  EXPECT_TRUE(events.Of(GameSourceEvent::MovableDamage).empty());  // never touched it
+}
+
+}  // namespace
+}  // namespace qw
