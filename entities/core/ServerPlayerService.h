@@ -65,8 +65,10 @@ class ServerPlayerService {
   // Starts the server upkeep routine.
   virtual void Maintenance() {}
   virtual void ResetAI() {}
-  // The behaviour state (a StateIndex value).
-  virtual void SetState(int /*stateIndex*/) {}
+  // The behaviour state (a StateIndex value); false when it could not be entered.
+  virtual bool SetState(int /*stateIndex*/) { return false; }
+  // Jobs: a character told to stop stays stopped through behaviour resets.
+  virtual bool Stopped() const { return false; }
   virtual void SvStopInventory(bool /*sendToSelf*/) {}
   virtual void SvMinigameStop(bool /*sendToSelf*/) {}
   // Ends a phone call with the current call target.

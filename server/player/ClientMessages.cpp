@@ -4,9 +4,12 @@
 
 #include <cmath>
 
+#include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Buffers.h"
 #include "foundation/GameEvents.h"
+#include "foundation/messages/ToServerAdmin.h"
+#include "foundation/messages/ToServerJobs.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "server/player/SvPlayer.h"
 
@@ -80,6 +83,45 @@ void MenuClosed(SvPlayer& s) {
   s.SvMenuClosed(m.menuID.str(), m.manualClose);
 }
 
+// ---- jobs and admin ------------------------------------------------------------
+
+void GetJob(SvPlayer& s) { s.SvGetJob(Read<msg::sv::GetJob>().employerID); }
+void QuitJob(SvPlayer& s) { s.SvQuitJob(Read<msg::sv::QuitJob>().employerID); }
+
+// The player of that ID, or none.
+template <class M>
+ShPlayer* Target() {
+  return EntityCollections::FindByID<ShPlayer>(Read<M>().playerID);
+}
+
+template <class M, void (SvPlayer::*Op)(ShPlayer*, const std::string&)>
+void WithReason(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(EntityCollections::FindByID<ShPlayer>(m.playerID), m.reason.str());
+}
+
+template <class M, void (SvPlayer::*Op)(ShPlayer*)>
+void OnPlayer(SvPlayer& s) {
+  (s.*Op)(Target<M>());
+}
+
+template <class M, void (SvPlayer::*Op)()>
+void Plain(SvPlayer& s) {
+  Read<M>();
+  (s.*Op)();
+}
+
+void TimeScale(SvPlayer& s) { s.SvTimeScale(Read<msg::sv::TimeScale>().timeScale); }
+
+void BanAccount(SvPlayer& s) {
+  const auto m = Read<msg::sv::BanAccount>();
+  s.SvBanAccount(m.accountID.str(), m.reason.str());
+}
+
+void UnbanIP(SvPlayer& s) { s.SvUnbanIP(Read<msg::sv::UnbanIP>().IP.str()); }
+
+namespace sv = msg::sv;
+
 }  // namespace
 
 // id, the state it needs, the permission, the handler.
@@ -117,8 +159,8 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::ShowHealth, Needs::Player, kNone, kLater},
     {SvPacket::Search, Needs::Player, kNone, kLater},
     {SvPacket::Shop, Needs::Player, kNone, kLater},
-    {SvPacket::GetJob, Needs::Player, kNone, kLater},
-    {SvPacket::QuitJob, Needs::Player, kNone, kLater},
+    {SvPacket::GetJob, Needs::Player, kNone, &GetJob},
+    {SvPacket::QuitJob, Needs::Player, kNone, &QuitJob},
     {SvPacket::BuyFurniture, Needs::Player, kNone, kLater},
     {SvPacket::Dismount, Needs::Player, kNone, kLater},
     {SvPacket::Free, Needs::Player, kNone, kLater},
@@ -151,15 +193,20 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::Crouch, Needs::Player, kNone, kLater},
     {SvPacket::Collect, Needs::Player, kNone, kLater},
     {SvPacket::Consume, Needs::Player, kNone, kLater},
-    {SvPacket::TimeScale, Needs::Player, PermEnum::TimeScale, kLater},
-    {SvPacket::Kick, Needs::Player, PermEnum::Kick, kLater},
-    {SvPacket::Ban, Needs::Player, PermEnum::Ban, kLater},
-    {SvPacket::Restrain, Needs::Player, PermEnum::Restrain, kLater},
-    {SvPacket::Teleport, Needs::Player, PermEnum::Teleport, kLater},
-    {SvPacket::Summon, Needs::Player, PermEnum::Summon, kLater},
-    {SvPacket::RemoveJob, Needs::Player, PermEnum::RemoveJob, kLater},
-    {SvPacket::StopServer, Needs::Player, PermEnum::StopServer, kLater},
-    {SvPacket::GodMode, Needs::Player, PermEnum::GodMode, kLater},
+    {SvPacket::TimeScale, Needs::Player, PermEnum::TimeScale, &TimeScale},
+    {SvPacket::Kick, Needs::Player, PermEnum::Kick, &WithReason<sv::Kick, &SvPlayer::SvKick>},
+    {SvPacket::Ban, Needs::Player, PermEnum::Ban, &WithReason<sv::Ban, &SvPlayer::SvBan>},
+    {SvPacket::Restrain, Needs::Player, PermEnum::Restrain,
+     &OnPlayer<sv::Restrain, &SvPlayer::SvRestrain>},
+    {SvPacket::Teleport, Needs::Player, PermEnum::Teleport,
+     &OnPlayer<sv::Teleport, &SvPlayer::SvTeleport>},
+    {SvPacket::Summon, Needs::Player, PermEnum::Summon, &OnPlayer<sv::Summon, &SvPlayer::SvSummon>},
+    {SvPacket::RemoveJob, Needs::Player, PermEnum::RemoveJob,
+     &OnPlayer<sv::RemoveJob, &SvPlayer::SvRemoveJob>},
+    {SvPacket::StopServer, Needs::Player, PermEnum::StopServer,
+     &Plain<sv::StopServer, &SvPlayer::SvStopServer>},
+    {SvPacket::GodMode, Needs::Player, PermEnum::GodMode,
+     &Plain<sv::GodMode, &SvPlayer::SvGodMode>},
     {SvPacket::Follower, Needs::Player, kNone, kLater},
     {SvPacket::Invite, Needs::Player, kNone, kLater},
     {SvPacket::KickOut, Needs::Player, kNone, kLater},
@@ -169,19 +216,23 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::ServiceCall, Needs::Player, kNone, kLater},
     {SvPacket::SetWearable, Needs::Player, kNone, kLater},
     {SvPacket::Deploy, Needs::Player, kNone, kLater},
-    {SvPacket::Help, Needs::Player, kNone, kLater},
-    {SvPacket::SaveAll, Needs::Player, PermEnum::Save, kLater},
+    {SvPacket::Help, Needs::Player, kNone, &Plain<sv::Help, &SvPlayer::SvHelp>},
+    {SvPacket::SaveAll, Needs::Player, PermEnum::Save, &Plain<sv::SaveAll, &SvPlayer::SvSaveAll>},
     {SvPacket::Fire, Needs::Player, kNone, kLater},
     {SvPacket::RequestServerInfo, Needs::Player, kNone, &RequestServerInfo},
-    {SvPacket::PlayerRecords, Needs::Player, PermEnum::PlayerRecords, kLater},
-    {SvPacket::BanRecords, Needs::Player, PermEnum::BanRecords, kLater},
-    {SvPacket::BanAccount, Needs::Player, PermEnum::BanAccount, kLater},
-    {SvPacket::UnbanIP, Needs::Player, PermEnum::UnbanIP, kLater},
+    {SvPacket::PlayerRecords, Needs::Player, PermEnum::PlayerRecords,
+     &Plain<sv::PlayerRecords, &SvPlayer::SvPlayerRecords>},
+    {SvPacket::BanRecords, Needs::Player, PermEnum::BanRecords,
+     &Plain<sv::BanRecords, &SvPlayer::SvBanRecords>},
+    {SvPacket::BanAccount, Needs::Player, PermEnum::BanAccount, &BanAccount},
+    {SvPacket::UnbanIP, Needs::Player, PermEnum::UnbanIP, &UnbanIP},
     {SvPacket::DropEquipable, Needs::Player, kNone, kLater},
     {SvPacket::DropItem, Needs::Player, kNone, kLater},
-    {SvPacket::Heal, Needs::Player, PermEnum::Heal, kLater},
-    {SvPacket::ClearCrimes, Needs::Player, PermEnum::ClearCrimes, kLater},
-    {SvPacket::Spectate, Needs::Player, PermEnum::Spectate, kLater},
+    {SvPacket::Heal, Needs::Player, PermEnum::Heal, &OnPlayer<sv::Heal, &SvPlayer::SvHeal>},
+    {SvPacket::ClearCrimes, Needs::Player, PermEnum::ClearCrimes,
+     &OnPlayer<sv::ClearCrimes, &SvPlayer::SvClearCrimes>},
+    {SvPacket::Spectate, Needs::Player, PermEnum::Spectate,
+     &OnPlayer<sv::Spectate, &SvPlayer::SvSpectateCommand>},
     {SvPacket::ParkInside, Needs::Player, kNone, kLater},
     {SvPacket::ParkOutside, Needs::Player, kNone, kLater},
     {SvPacket::CheckHitscan, Needs::Player, kNone, kLater},
@@ -222,8 +273,9 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::OptionAction, Needs::Player, kNone, &OptionAction},
     {SvPacket::TextPanelButton, Needs::Player, kNone, &TextPanelButton},
     {SvPacket::SubmitInput, Needs::Player, kNone, &SubmitInput},
-    {SvPacket::Ping, Needs::Player, kNone, kLater},
-    {SvPacket::PingAll, Needs::Player, PermEnum::PingAll, kLater},
+    {SvPacket::Ping, Needs::Player, kNone, &Plain<sv::Ping, &SvPlayer::SvPing>},
+    {SvPacket::PingAll, Needs::Player, PermEnum::PingAll,
+     &Plain<sv::PingAll, &SvPlayer::SvPingAll>},
     {SvPacket::SecurityPanel, Needs::Player, kNone, kLater},
     {SvPacket::MenuClosed, Needs::Player, kNone, &MenuClosed},
     {SvPacket::VideoPanel, Needs::Player, kNone, kLater},

@@ -96,15 +96,6 @@ void SvPlayer::AddSetWearable(std::int32_t wearableIndex) {
   player->SetWearable(wearableIndex);
 }
 
-void SvPlayer::InitializeJob(const std::shared_ptr<JobInfo>& info, int rank) {
-  if (!info) return;
-  job = info->jobType && info->jobType->create ? info->jobType->create() : nullptr;
-  if (!job) job = std::make_unique<Job>();
-  job->info = info.get();
-  player->experience = 5;
-  player->rank = rank;
-}
-
 void SvPlayer::SendPermissions() {
   permissionBytes_.assign(kPermEnumCount, 0);
   for (int i = 0; i < kPermEnumCount; ++i)
@@ -180,6 +171,13 @@ void SvPlayer::Initialize() {
     // with their brain.
     buyerType = &manager->buyerTypes[static_cast<std::size_t>(
         Util::RandomRange(0, static_cast<int>(manager->buyerTypes.size())))];
+    if (randomSpawn && manager->api && randomJobIndex < manager->api->Jobs.size()) {
+      stop = false;
+      spawnJobIndex = randomJobIndex;
+      const auto ranks = static_cast<int>(manager->api->Jobs[randomJobIndex]->upgrades.size());
+      spawnJobRank = ranks > 0 ? Util::RandomRange(0, ranks) : 0;
+      SvTrySetJob(spawnJobIndex, true, false);
+    }
   }
   GameEvents::Raise(GameSourceEvent::PlayerInitialize, player);
 }
@@ -187,6 +185,10 @@ void SvPlayer::Initialize() {
 void SvPlayer::Destroy() {
   SvManager* manager = Manager();
   GameEvents::Raise(GameSourceEvent::PlayerDestroy, player);
+  if (player->SpecSelf())
+    ClearSpectators();
+  else if (IsHuman())
+    SvSpectate(player);
   if (IsHuman()) {
     Log::Info("[SVR] {} disconnected", player->username);
     try {
@@ -203,7 +205,7 @@ void SvPlayer::Destroy() {
       if (ShEntity* e = h.Get(); e && !e->destroyed()) e->Destroy();
     spawnedEntities.Clear();
   }
-  if (job && job->info) job->info->members.Remove(player);
+  if (job) job->RemoveJob();
   job.reset();
   {
     std::vector<ShEntity*> copy;

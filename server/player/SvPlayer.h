@@ -11,7 +11,8 @@
 //
 // Main thread only. Source files: SvPlayer.cpp (life, routing, records,
 // join stream), SvPlayer_Menus.cpp (menus, panels, chat), SvPlayer_Save.cpp
-// (save and restore).
+// (save and restore), SvPlayer_Jobs.cpp (jobs, experience, rewards),
+// SvPlayer_Admin.cpp (admin operations, listings, spectating).
 #pragma once
 
 #include <cstdint>
@@ -209,6 +210,57 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void LoadPersistentData(const Persistent& persistent);
   // The join log, then a save.
   void RecordPlayer();
+
+  // Jobs, experience and rewards (SvPlayer_Jobs.cpp).
+  // The job at that index (job 0 for one outside the list), unless a human
+  // would overfill it; characters never pay.
+  void SvTrySetJob(int jobIndex, bool addJobItems, bool collectCost) override;
+  void SvSetJob(const std::shared_ptr<JobInfo>& newJob, bool addJobItems, bool collectCost);
+  // The items of ranks startRank .. rank the player lacks; false (nothing
+  // granted) when it cannot pay for them.
+  bool AddJobItems(const JobInfo& newJob, int startRank, int rank, bool collectCost);
+  void SvResetJob();
+  void SvGetJob(int employerID);
+  void SvQuitJob(int employerID);
+  bool IsValidBoss() const;
+  // Raises PlayerReward; what it pays is the plugins' rule.
+  void Reward(int experienceDelta, int moneyDelta);
+  void SetExperience(int experience, bool showMessage);
+  void SetRank(int rank);
+  bool Stopped() const override { return stop; }
+
+  // Admin operations, listings and spectating (SvPlayer_Admin.cpp). Each
+  // admin operation does nothing, silently, without its permission.
+  void SvKick(ShPlayer* other, const std::string& reason);
+  void SvBan(ShPlayer* other, const std::string& reason);
+  void SvRestrain(ShPlayer* other);
+  void SvTeleport(ShPlayer* other);
+  void SvSummon(ShPlayer* other);
+  void SvRemoveJob(ShPlayer* other);
+  void SvHeal(ShPlayer* other);
+  void SvClearCrimes(ShPlayer* other);
+  void SvSpectateCommand(ShPlayer* other);
+  void SvGodMode();
+  void SvTimeScale(float timeScale);
+  void SvSaveAll();
+  void SvStopServer();
+  void SvPlayerRecords();
+  void SvBanRecords();
+  void SvBanAccount(const std::string& accountID, const std::string& reason);
+  // The ban of the account's last address; its callers check the permission.
+  void SvBanDatabase(const std::string& accountID, const std::string& reason);
+  void SvDeleteAccount(const std::string& accountID);
+  void SvUnbanIP(const std::string& IP);
+  void SvHelp();
+  void SvPing();
+  void SvPingAll();
+  void SendServerTime();
+  // Watch the target (the player itself: back to its own view).
+  void SvSpectate(ShPlayer* target);
+  // Every watcher back to its own view.
+  void ClearSpectators();
+  // The round-trip time to the player's client in milliseconds; 0 for a bot.
+  std::uint32_t Ping() const;
 
   SvManager* Manager() const;
   bool IsHuman() const;

@@ -228,15 +228,10 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
   // On the same map the apartments stay in the record for the apartments
   // to rebuild.
 
-  // Job: an index outside the list is job 0.
-  if (manager.api && !manager.api->Jobs.empty()) {
-    const auto& jobs = manager.api->Jobs;
-    const std::size_t index = c.Job.JobIndex < jobs.size() ? c.Job.JobIndex : 0;
-    const auto& info = jobs[index];
-    if (!job || !job->info || job->info != info.get()) InitializeJob(info, 0);
-    player->rank = info->LimitRank(c.Job.Rank);
-  }
-  player->experience = std::clamp(c.Job.Experience, 1, 25);
+  // Job: an index outside the list is job 0; a full job keeps the first one.
+  SvTrySetJob(c.Job.JobIndex, false, false);
+  SetRank(c.Job.Rank);
+  SetExperience(c.Job.Experience, false);
 
   // The jail timer comes with the jail; the term is kept, so the next save
   // stores it again.
