@@ -103,15 +103,13 @@ bool SvPlayer::AddJobItems(const JobInfo& newJob, int startRank, int rank, bool 
 
 void SvPlayer::SvResetJob() { SvTrySetJob(spawnJobIndex, true, false); }
 
-bool SvPlayer::IsValidBoss() const {
-  return player && player->boss && JobIndex() == spawnJobIndex;
-}
+bool SvPlayer::IsValidBoss() const { return player && player->boss && JobIndex() == spawnJobIndex; }
 
 void SvPlayer::SvGetJob(int employerID) {
   auto* boss = EntityCollections::FindByID<ShPlayer>(employerID);
   auto* bossSv = boss ? dynamic_cast<SvPlayer*>(boss->svEntity) : nullptr;
-  if (!bossSv || !bossSv->IsValidBoss() || !bossSv->job || JobsEqual(bossSv->job.get(), job.get()) ||
-      !player->InActionRange(*boss))
+  if (!bossSv || !bossSv->IsValidBoss() || !bossSv->job ||
+      JobsEqual(bossSv->job.get(), job.get()) || !player->InActionRange(*boss))
     return;
   const JobInfo* info = bossSv->job->info;
   if (info->characterType != CharacterType::All && info->characterType != player->characterType) {

@@ -4,7 +4,10 @@
 // A player without permission is refused a command and an admin request;
 // the admin runs them, bans a player, who is then refused at its next
 // connection with the ban's code, and a job change reaches every player.
+// Position updates reach the players in range of a body and no other.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "engine/io/Files.h"
 #include "foundation/DisconnectTypes.h"
@@ -14,6 +17,7 @@
 namespace qw {
 namespace {
 
+using namespace std::chrono_literals;
 using test::Out;
 using test::Player;
 using test::Register;
@@ -99,6 +103,48 @@ TEST_F(AdminCommands, OnlyTheAdminGroupRunsCommandsAndItsBanHolds) {
   Player again(port, server.VersionHash());
   ASSERT_TRUE(again.Until([&] { return again.disconnected; }));
   EXPECT_EQ(again.disconnectData, static_cast<std::uint32_t>(DisconnectTypes::Banned));
+}
+
+// Whether a position message after from lists the entity.
+bool SeesMoving(const Player& p, std::int32_t id, std::size_t from = 0) {
+  for (std::size_t i = from; i < p.received.size(); ++i) {
+    const auto& m = p.received[i];
+    if (m.id() != ClPacket::UpdateSmooth) continue;
+    for (std::size_t at = 1; at + 32 <= m.bytes.size(); at += 32) {
+      std::int32_t record = 0;
+      std::memcpy(&record, m.bytes.data() + at, 4);
+      if (record == id) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(AdminCommands, PositionUpdatesReachOnlyPlayersInRange) {
+  auto ada = Join("ada");
+  auto carl = Join("carl");
+  auto root = Join("root");
+  const std::int32_t adaID = ada->Self()->id, carlID = carl->Self()->id, rootID = root->Self()->id;
+  ASSERT_TRUE(ada->Until([&] { return SeesMoving(*ada, carlID); })) << server.Output();
+
+  // carl goes far away; root follows it with the admin's teleport.
+  Say(*carl, "/far");
+  ASSERT_TRUE(carl->Until([&] { return carl->Has(ClPacket::DeactivateEntity); }));
+  Say(*root, "/teleport carl");
+  // Bodies change sectors at the next upkeep pass (every second).
+  std::this_thread::sleep_for(2500ms);
+  ada->Pump();
+  carl->Pump();
+  root->Pump();
+  const std::size_t adaFrom = ada->received.size(), carlFrom = carl->received.size(),
+                    rootFrom = root->received.size();
+  ASSERT_TRUE(root->Until([&] { return SeesMoving(*root, carlID, rootFrom); })) << server.Output();
+  ASSERT_TRUE(carl->Until([&] { return SeesMoving(*carl, rootID, carlFrom); }));
+  ada->Until([] { return false; }, 1s);
+  carl->Pump();
+  EXPECT_TRUE(SeesMoving(*ada, adaID, adaFrom));
+  EXPECT_FALSE(SeesMoving(*ada, carlID, adaFrom));
+  EXPECT_FALSE(SeesMoving(*ada, rootID, adaFrom));
+  EXPECT_FALSE(SeesMoving(*carl, adaID, carlFrom));
 }
 
 }  // namespace

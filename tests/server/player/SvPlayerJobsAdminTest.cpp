@@ -48,11 +48,12 @@ struct JobsAdmin : test::ServerWorldFixture {
     ServerWorldFixture::SetUp();
     engine::Scenes::SetActive(&scene);
     RegisterItemClasses();
-    for (const char* t : {
-             R"({"name": "Money", "sh": {"class": "ShItem"}})",
-             R"({"name": "Baton", "sh": {"class": "ShItem", "properties": {"value": 10}}})",
-             R"({"name": "Vest", "sh": {"class": "ShWearable", "properties": {"type": 2, "value": 30}}})",
-         })
+    for (
+        const char* t : {
+            R"({"name": "Money", "sh": {"class": "ShItem"}})",
+            R"({"name": "Baton", "sh": {"class": "ShItem", "properties": {"value": 10}}})",
+            R"({"name": "Vest", "sh": {"class": "ShWearable", "properties": {"type": 2, "value": 30}}})",
+        })
       sm->AddToCollections(Template::ParseText(t, "test"));
     shm->money = sm->GetEntity("Money");
     manager = scene.CreateObject("SvManager")
@@ -265,7 +266,8 @@ TEST_F(JobsAdmin, JobHooksKeepHumanMembersAndResetBehaviour) {
   a.RemoveJob();
   EXPECT_TRUE(guard.members.empty());
 
-  const int stop = static_cast<int>(StateIndex::Stop), waypoint = static_cast<int>(StateIndex::Waypoint),
+  const int stop = static_cast<int>(StateIndex::Stop),
+            waypoint = static_cast<int>(StateIndex::Waypoint),
             wander = static_cast<int>(StateIndex::Wander);
   struct Case {
     CharacterType type;
