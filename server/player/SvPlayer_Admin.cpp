@@ -127,8 +127,8 @@ void SvPlayer::SvHeal(ShPlayer* other) {
 }
 
 void SvPlayer::SvClearCrimes(ShPlayer* other) {
-  if (!Granted(player, PermEnum::ClearCrimes) || !other) return;
-  other->ClearCrimes();
+  if (!Granted(player, PermEnum::ClearCrimes)) return;
+  if (SvPlayer* target = SvOf(other)) target->SvClearCrimes();
 }
 
 void SvPlayer::SvSpectateCommand(ShPlayer* other) {

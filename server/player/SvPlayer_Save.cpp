@@ -233,9 +233,7 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
   SetRank(c.Job.Rank);
   SetExperience(c.Job.Experience, false);
 
-  // The jail timer comes with the jail; the term is kept, so the next save
-  // stores it again.
-  if (c.JailTime > 0) jailExitTime = GameTime() + c.JailTime;
+  if (c.JailTime > 0) StartJailTimer(c.JailTime);
 
   // Inventory: entries whose item template is gone are dropped.
   player->myItems.clear();
@@ -297,15 +295,7 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
       player->offenses.emplace_back(crime, std::move(wearables), witness, save.TimeSinceLast);
     }
     player->UpdateWantedLevel(true);
-    std::vector<std::uint8_t> blob;
-    const float now = GameTime();
-    for (const Offense& o : player->offenses) {
-      blob.push_back(o.crime.index);
-      for (int w : o.wearables) PutInt(blob, w);
-      PutInt(blob, o.witness.Get() ? o.witness.Get()->ID : 0);
-      const auto age = MyConverter::GetBytes(now - o.commitTime);
-      blob.insert(blob.end(), age.begin(), age.end());
-    }
+    const std::vector<std::uint8_t> blob = SerializeOffenses();
     Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedOffenses{blob});
   }
 

@@ -11,7 +11,7 @@
 
 #include "engine/io/Files.h"
 #include "foundation/DisconnectTypes.h"
-#include "tests/support/JoinClient.h"
+#include "tests/support/BotClient.h"
 #include "tests/support/ServerProgram.h"
 
 namespace qw {

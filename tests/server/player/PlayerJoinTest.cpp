@@ -20,7 +20,7 @@
 #include "foundation/Enums.h"
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
-#include "tests/support/JoinClient.h"
+#include "tests/support/BotClient.h"
 #include "tests/support/ServerProgram.h"
 #include "tests/support/WireBytes.h"
 
@@ -28,14 +28,12 @@ namespace qw {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using test::FreePort;
 using test::ServerProgram;
 
+using test::Login;
 using test::Message;
 using test::Out;
-
-using test::Login;
 using test::Player;
 using test::PlayerRecord;
 using test::Register;

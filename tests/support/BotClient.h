@@ -1,8 +1,10 @@
-// A real ENet client of the program as a dedicated server, driven by hand:
-// pumps until a condition holds, finds messages by id, reads game messages
-// and its own creation record, and goes through the handshake up to the
-// registration menu. Also the Register and Login requests. Loopback only.
+// A raw ENet client of a test that plays a joining player: it connects on
+// loopback, runs the join handshake up to the registration menu, sends
+// requests and keeps every message received, with the helpers to wait for
+// and find them; and the registration and login requests it sends.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -47,8 +49,6 @@ struct PlayerRecord {
 };
 
 class Player {
-  using Clock = std::chrono::steady_clock;
-
  public:
   Player(std::uint16_t port, std::uint32_t version) {
     peer_ = *host_->Connect("127.0.0.1", port, version);
@@ -71,7 +71,8 @@ class Player {
   }
   // Pumps until the test holds, at most the limit.
   bool Until(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s) {
-    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(2ms)) {
+    for (auto end = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
       Pump();
       if (test()) return true;
     }
