@@ -112,6 +112,10 @@ class ServerPlayerService {
   virtual void SvTrySetEquipable(int32_t /*equipableIndex*/, bool /*stopQuickswitch*/) {}
   // The entities the player spawned (placed, thrown), in spawn order.
   virtual std::vector<ShEntity*> SpawnedEntities() const { return {}; }
+
+  // Health.
+  // The healer's job learns that it healed the entity.
+  virtual void JobOnHealEntity(ShEntity* /*target*/) {}
 };
 
 }  // namespace qw

@@ -121,9 +121,12 @@ void SvPlayer::SvRemoveJob(ShPlayer* other) {
 void SvPlayer::SvHeal(ShPlayer* other) {
   if (!Granted(player, PermEnum::Heal) || !other) return;
   // Healing stops at the target's own maximum.
-  if (!other->IsDead()) other->health = std::min(other->maxStat, other->health + player->maxStat);
-  other->stats.fill(1);
-  other->ClearInjuries();
+  if (auto* destroyable = dynamic_cast<SvDestroyable*>(other->svEntity))
+    destroyable->SvHeal(player->maxStat, nullptr);
+  if (SvPlayer* target = SvOf(other)) {
+    target->UpdateStatsDelta(1, 1, 1);
+    target->SvClearInjuries();
+  }
 }
 
 void SvPlayer::SvClearCrimes(ShPlayer* other) {
@@ -274,8 +277,6 @@ void SvPlayer::SvSpectate(ShPlayer* target) {
     RefreshActivateArgs();
     for (ShPlayer* h : localHumans()) SendActivateToOther(h);
   } else if (player->gameObject()->activeSelf()) {
-    // Those watching this player go back to their own views first.
-    ClearSpectators();
     Despawn(false);
     for (ShPlayer* h : localHumans()) SendDeactivateToOther(h);
   }

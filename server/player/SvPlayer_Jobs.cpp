@@ -96,7 +96,7 @@ bool SvPlayer::AddJobItems(const JobInfo& newJob, int startRank, int rank, bool 
   for (const Grant& g : grants) {
     if (g.missing > 0) player->TransferItem(DeltaInv::AddToMe, g.index, g.missing, true);
     if (const ShWearable* w = scene->GetEntity<ShWearable>(g.index); w && player->CanWear(w))
-      player->SetWearable(g.index);
+      SvSetWearable(g.index);
   }
   return true;
 }
