@@ -9,7 +9,9 @@
 #include "entities/items/ClWearable.h"
 #include "entities/items/ItemHalves.h"
 #include "entities/items/ShExtinguisher.h"
+#include "entities/items/ShGun.h"
 #include "entities/items/ShLight.h"
+#include "entities/items/ShProjectile.h"
 #include "entities/items/ShRestraint.h"
 #include "world/TemplateClasses.h"
 
@@ -49,6 +51,9 @@ void RegisterItemClasses() {
   RegisterKind<ShRestraint, SvRestraint, ClRestraint>("Restraint", "Hitscan");
   RegisterKind<ShDetonator, SvDetonator, ClDetonator>("Detonator", "Usable");
   RegisterKind<ShPhone, SvPhone, ClPhone>("Phone", "Usable");
+  RegisterKind<ShGun, SvGun, ClGun>("Gun", "Weapon");
+  RegisterKind<ShBallistic, SvBallistic, ClBallistic>("Ballistic", "Gun");
+  RegisterKind<ShProjectile, SvProjectile, ClProjectile>("Projectile", "Usable");
 }
 
 }  // namespace qw

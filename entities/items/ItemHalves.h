@@ -29,6 +29,9 @@ class SvExtinguisher : public SvHitscan {};
 class SvRestraint : public SvHitscan {};
 class SvDetonator : public SvUsable {};
 class SvPhone : public SvUsable {};
+class SvGun : public SvWeapon {};
+class SvBallistic : public SvGun {};
+class SvProjectile : public SvUsable {};
 
 class ClLight : public ClEquipable {};
 class ClShield : public ClEquipable {};
@@ -42,5 +45,8 @@ class ClExtinguisher : public ClHitscan {};
 class ClRestraint : public ClHitscan {};
 class ClDetonator : public ClUsable {};
 class ClPhone : public ClUsable {};
+class ClGun : public ClWeapon {};
+class ClBallistic : public ClGun {};
+class ClProjectile : public ClUsable {};
 
 }  // namespace qw
