@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/math/Vector.h"
 
@@ -75,6 +76,9 @@ class ItemClientService {
   // A pooled destroy effect (DestroyEffect) at a pose.
   virtual void PlayDestroyEffect(int /*destroyEffect*/, engine::Vector3 /*position*/,
                                  engine::Quaternion /*rotation*/) {}
+  // An instance of an object template at a pose, removed after lifespan s.
+  virtual void PlayCustomEffect(const std::string& /*templateName*/, engine::Vector3 /*position*/,
+                                engine::Quaternion /*rotation*/, float /*lifespan*/) {}
   // The heads-up display's crosshairs at a scale (1 at rest).
   virtual void ScaleCrosshairs(float /*scale*/) {}
   // The heads-up display's primary ammunition text.

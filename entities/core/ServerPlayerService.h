@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/net/NetHost.h"
+#include "foundation/Enums.h"
 
 namespace qw::engine {
 class Transform;
@@ -120,6 +121,8 @@ class ServerPlayerService {
   // The player may place an entity now: the placement rate limit and, in
   // its own apartment, the apartment's item limit.
   virtual bool ServerPlacement() { return true; }
+  // An injury (raises PlayerInjury); area effects of thrown objects.
+  virtual void SvAddInjury(BodyPart /*part*/, BodyEffect /*effect*/, uint8_t /*amount*/) {}
 };
 
 }  // namespace qw

@@ -13,6 +13,7 @@
 #include "entities/items/ShLight.h"
 #include "entities/items/ShProjectile.h"
 #include "entities/items/ShRestraint.h"
+#include "entities/thrown/Thrown.h"
 #include "world/TemplateClasses.h"
 
 namespace qw {
@@ -54,6 +55,8 @@ void RegisterItemClasses() {
   RegisterKind<ShGun, SvGun, ClGun>("Gun", "Weapon");
   RegisterKind<ShBallistic, SvBallistic, ClBallistic>("Ballistic", "Gun");
   RegisterKind<ShProjectile, SvProjectile, ClProjectile>("Projectile", "Usable");
+  // What launchers and mounted weapons throw.
+  RegisterThrownClasses();
 }
 
 }  // namespace qw

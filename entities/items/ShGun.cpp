@@ -135,8 +135,7 @@ void ShGun::DrawTrail(engine::Vector3 end) const {
   s->HitscanTrail(from->position(), end, Go());
 }
 
-bool ShGun::HitCheck(engine::Vector3& point, engine::Vector3& normal,
-                     engine::Collider*& collider) {
+bool ShGun::HitCheck(engine::Vector3& point, engine::Vector3& normal, engine::Collider*& collider) {
   ShPlayer* holder = controller;
   if (!holder) return false;
   const engine::Vector3 direction = FireVector();
@@ -188,8 +187,7 @@ engine::Routine ShGun::HandleRecoil() {
         const ShMountable* mount = holder->curMount.Get();
         const float limit = mount ? mount->viewAngleLimit : holder->viewAngleLimit;
         if (engine::Transform* view = holder->GetRotationT())
-          Util::DeltaRotate(*view,
-                            kHRecoilFactor * r * recoveryFactor * (holder->Perlin(1) - 0.5f),
+          Util::DeltaRotate(*view, kHRecoilFactor * r * recoveryFactor * (holder->Perlin(1) - 0.5f),
                             kVRecoilFactor * r * recoilFactor, limit);
       }
       if (s && holder->IsClientMain()) s->ScaleCrosshairs(curRecoil);
@@ -230,8 +228,8 @@ engine::Routine ShGun::ReloadRoutine() {
     co_await engine::WaitSeconds{kReloadTime};
     ShPlayer* holder = controller;
     if (ShManager::isServer && holder && holder->IsUp()) {
-      const int n = std::min(std::clamp(AmmoTotal() - currentClip, 0, clipSize),
-                             clipSize - currentClip);
+      const int n =
+          std::min(std::clamp(AmmoTotal() - currentClip, 0, clipSize), clipSize - currentClip);
       Load(n);
     }
     reloading = false;
