@@ -171,9 +171,13 @@ void ClExplosion::Awake() {
   explosion = GetComponent<ShExplosion>();
 }
 
-bool ClExplosion::ShowEffect() const { return explosion && explosion->armed && ClThrown::ShowEffect(); }
+bool ClExplosion::ShowEffect() const {
+  return explosion && explosion->armed && ClThrown::ShowEffect();
+}
 
-bool ClExplosion::DisarmTest() const { return explosion && explosion->isWorldEntity && explosion->armed; }
+bool ClExplosion::DisarmTest() const {
+  return explosion && explosion->isWorldEntity && explosion->armed;
+}
 
 void ClExplosion::DisarmAction() { SendEntityRequest(SvPacket::Disarm); }
 

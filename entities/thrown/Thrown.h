@@ -135,22 +135,18 @@ class SvContact : public SvExplosion, public engine::ContactListener {
 class SvMineAP : public SvExplosion, public engine::ContactListener {
  public:
   void OnZoneEntered(engine::Collider* collider);
-  void OnTriggerEnter(engine::Collider* other, engine::Collider*) override {
-    OnZoneEntered(other);
-  }
+  void OnTriggerEnter(engine::Collider* other, engine::Collider*) override { OnZoneEntered(other); }
 };
 
 class SvMineAT : public SvExplosion, public engine::ContactListener {
  public:
   void OnZoneEntered(engine::Collider* collider);
-  void OnTriggerEnter(engine::Collider* other, engine::Collider*) override {
-    OnZoneEntered(other);
-  }
+  void OnTriggerEnter(engine::Collider* other, engine::Collider*) override { OnZoneEntered(other); }
 };
 
 class ClThrown : public ClPhysical {
  public:
-  std::string customDestroyEffect;      // template: an object template shown at the end
+  std::string customDestroyEffect;        // template: an object template shown at the end
   float customDestroyEffectLifespan = 0;  // template setting, s
   DestroyEffect destroyEffect = DestroyEffect::None;  // template setting
   ThrownEffect thrownEffect = ThrownEffect::None;     // template setting
