@@ -8,12 +8,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/log/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShConsumable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/items/ShGun.h"
 #include "foundation/GameEvents.h"
 #include "foundation/MyConverter.h"
 #include "foundation/UtilNet.h"
@@ -101,8 +101,8 @@ void SvPlayer::SvCheckHit(std::int32_t hitID, std::uint8_t burst, std::uint8_t f
   ShMountable* targetMount = target->GetMount();
   auto* mountBody = dynamic_cast<ShPhysical*>(targetMount);
   auto* history = mountBody ? dynamic_cast<SvPhysical*>(mountBody->svEntity) : nullptr;
-  const bool rewind = player->GetMount() != targetMount && mountBody && history &&
-                      history->stateBuffer.size() >= 2;
+  const bool rewind =
+      player->GetMount() != targetMount && mountBody && history && history->stateBuffer.size() >= 2;
   if (!rewind) {
     if (TraceFinds(*weapon, *target)) PerformHit(*weapon);
     weapon->checkHitscan = false;
@@ -133,17 +133,24 @@ void SvPlayer::SvCheckHit(std::int32_t hitID, std::uint8_t burst, std::uint8_t f
   moveBody(past.position, past.rotation, bodyNow.stance, past.stance);
   if (TraceFinds(*weapon, *target)) PerformHit(*weapon);
   moveBody(bodyNow.position, bodyNow.rotation, past.stance, bodyNow.stance);
-  MovePlayer(*player, shooterNow.position, shooterNow.rotation, shot.stanceIndex, shooterNow.stance);
+  MovePlayer(*player, shooterNow.position, shooterNow.rotation, shot.stanceIndex,
+             shooterNow.stance);
   weapon->checkHitscan = false;
 }
 
 bool SvPlayer::TraceFinds(ShHitscan& weapon, const ShDestroyable& target) {
+  // A ballistic shot is flown again by the weapon's own check.
+  if (dynamic_cast<ShBallistic*>(&weapon)) return true;
   engine::Scene& scene = *player->gameObject()->scene();
   scene.physics().SyncTransforms();
+  const Vector3 origin = player->GetOrigin();
+  const Vector3 direction = weapon.FireVector();
+  // The trace the weapon makes: a ray for guns, a sphere for the rest.
   const auto hit =
-      engine::Physics::SphereCast(scene, player->GetOrigin(), ShHitscan::kRadius,
-                                  weapon.FireVector(), weapon.range - ShHitscan::kRadius,
-                                  weapon.HitscanMask());
+      dynamic_cast<ShGun*>(&weapon)
+          ? engine::Physics::Raycast(scene, origin, direction, weapon.range, weapon.HitscanMask())
+          : engine::Physics::SphereCast(scene, origin, ShHitscan::kRadius, direction,
+                                        weapon.range - ShHitscan::kRadius, weapon.HitscanMask());
   return hit && hit->collider &&
          hit->collider->gameObject()->GetComponentInParent<ShDestroyable>() == &target;
 }

@@ -10,6 +10,8 @@
 #include "entities/core/ShPlayer.h"
 #include "entities/core/ShWeapon.h"
 #include "entities/core/ShWearable.h"
+#include "entities/items/ShGun.h"
+#include "entities/thrown/Thrown.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/GameEvents.h"
 #include "foundation/MyConverter.h"
@@ -62,13 +64,11 @@ static bool Usable(const ShPlayer& player, std::int32_t index, const ShItem* ite
 
 void SvPlayer::SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch) {
   if (player->IsRestrained()) return;
-  if (stopQuickswitch &&
-      std::find(prevEquipables.begin(), prevEquipables.end(), equipableIndex) !=
-          prevEquipables.end())
+  if (stopQuickswitch && std::find(prevEquipables.begin(), prevEquipables.end(), equipableIndex) !=
+                             prevEquipables.end())
     return;
   if (!player->switching)
-    if (const ShEquipable* held = player->curEquipable.Get())
-      prevEquipables.push_back(held->index);
+    if (const ShEquipable* held = player->curEquipable.Get()) prevEquipables.push_back(held->index);
   prevEquipables.push_back(equipableIndex);
   const auto* equipable = Prototype<ShEquipable>(equipableIndex);
   if (Usable(*player, equipableIndex, equipable)) SvSetEquipable(equipable);
@@ -78,6 +78,10 @@ void SvPlayer::SvSetEquipable(const ShEquipable* equipable) {
   if (!equipable) return;
   const ShEntity* item = equipable;
   GameEvents::Raise(GameSourceEvent::PlayerSetEquipable, player, const_cast<ShEntity*>(item));
+}
+
+void SvPlayer::SvSetEquipable(std::int32_t equipableIndex) {
+  SvSetEquipable(Prototype<ShEquipable>(equipableIndex));
 }
 
 void SvPlayer::SvForceEquipable(std::int32_t equipableIndex) {
@@ -92,7 +96,8 @@ const ShEquipable* SvPlayer::GetBestWeapon() const {
     return w ? w->range * w->damage * static_cast<float>(w->burstSize) : 0.0f;
   };
   if (JobGroupIndex() == static_cast<int>(GroupIndex::LawEnforcement))
-    if (auto* target = dynamic_cast<ShPlayer*>(targetEntity.Get()); target && target->wantedLevel <= 1)
+    if (auto* target = dynamic_cast<ShPlayer*>(targetEntity.Get());
+        target && target->wantedLevel <= 1)
       if (const Template* cuffs = target->Handcuffs()) {
         const std::int32_t i = Util::GetPrefabIndex(cuffs->name());
         if (player->HasItem(i))
@@ -158,6 +163,15 @@ void SvPlayer::SvUnderbarrel() {
   Send(SvSendType::Local, Channel::Reliable, msg::cl::Underbarrel{player->ID});
 }
 
+void SvPlayer::SvReload() {
+  auto* gun = dynamic_cast<ShGun*>(player->curEquipable.Get());
+  if (gun && gun->CanReload()) gun->Reload();
+}
+
+void SvPlayer::SvDisarm(ShExplosion* explosion) {
+  if (explosion && explosion->armed && player->InActionRange(*explosion)) explosion->Disarm();
+}
+
 // ---- clean-up after items left the inventory ---------------------------------------------------
 
 void SvPlayer::CheckServerEquipment(std::int32_t itemIndex) {
@@ -184,7 +198,8 @@ void SvPlayer::CheckServerEquipment(std::int32_t itemIndex) {
   }
 }
 
-// ---- the ground -----------------------------------------------------------------------------------
+// ---- the ground
+// -----------------------------------------------------------------------------------
 
 void SvPlayer::SvDropItem(std::int32_t itemIndex) {
   SceneManager* scene = SceneManager::Current();
@@ -210,7 +225,8 @@ bool SvPlayer::ServerPlacement() {
   return player->PlaceItemCount() < player->GetPlaceItemLimit();
 }
 
-// ---- blobs -------------------------------------------------------------------------------------------
+// ---- blobs
+// -------------------------------------------------------------------------------------------
 
 const std::vector<std::uint8_t>& SvPlayer::AttachmentsBlob() {
   attachmentArray.clear();
