@@ -189,8 +189,8 @@ engine::Routine SvPlayer::Recover() {
     if (Now() >= end) break;
   }
   SvForceStance(StanceIndex::Stand);
-  // A computer-controlled player without a behaviour finds one again.
-  if (!player->isHuman) ResetAI();
+  // A computer-controlled player in the null behaviour finds one again.
+  if (!player->isHuman && CurrentState() == 0) ResetAI();
 }
 
 void SvPlayer::SvAddInjury(BodyPart part, BodyEffect effect, std::uint8_t amount) {
