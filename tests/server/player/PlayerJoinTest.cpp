@@ -382,7 +382,7 @@ TEST_F(PlayerJoin, AClaimedHitThatTheRewoundTraceFindsIsTakenAndAMissIsNot) {
     bob->Send(Pose(bobAt));
     std::this_thread::sleep_for(120ms);
   }
-  std::this_thread::sleep_for(500ms);  // his history holds him standing there
+  std::this_thread::sleep_for(1500ms);  // his whole history holds him standing there
   bobAt = Where(*bob);
   const engine::Vector3 adaAt = Where(*ada);
   const engine::Vector3 toBob{bobAt.x - adaAt.x, 0, bobAt.z - adaAt.z};
