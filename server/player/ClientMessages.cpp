@@ -7,6 +7,7 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/thrown/Thrown.h"
 #include "foundation/Buffers.h"
 #include "foundation/GameEvents.h"
 #include "foundation/messages/ToServer.h"
@@ -17,6 +18,7 @@
 #include "foundation/messages/ToServerMovement.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/ToServerProperty.h"
+#include "foundation/messages/ToServerWeapons.h"
 #include "server/player/SvPlayer.h"
 
 namespace qw {
@@ -263,6 +265,15 @@ void SetAttachment(SvPlayer& s) {
 
 void UseBind(SvPlayer& s) { s.SvUseBind(Read<msg::sv::UseBind>().bindIndex); }
 
+void Reload(SvPlayer& s) {
+  Read<msg::sv::Reload>();
+  s.SvReload();
+}
+
+void Disarm(SvPlayer& s) {
+  s.SvDisarm(EntityCollections::FindByID<ShExplosion>(Read<msg::sv::Disarm>().explosiveID));
+}
+
 // ---- firing and health ----
 
 void ShowHealth(SvPlayer& s) { s.SvShowHealth(Read<msg::sv::ShowHealth>().playerID); }
@@ -315,7 +326,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::HackingProbe, Needs::Player, kNone, kLater},
     {SvPacket::HackingMark, Needs::Player, kNone, kLater},
     {SvPacket::CrackAttempt, Needs::Player, kNone, kLater},
-    {SvPacket::Reload, Needs::Player, kNone, kLater},
+    {SvPacket::Reload, Needs::Player, kNone, &Reload},
     {SvPacket::Underbarrel, Needs::Player, kNone, &Underbarrel},
     {SvPacket::Mount, Needs::Player, kNone, &Mount},
     {SvPacket::GetEntityValue, Needs::Player, kNone, kLater},
@@ -418,7 +429,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::SetAttachment, Needs::Player, kNone, &SetAttachment},
     {SvPacket::UseBind, Needs::Player, kNone, &UseBind},
     {SvPacket::EnterDoor, Needs::Player, kNone, kLater},
-    {SvPacket::Disarm, Needs::Player, kNone, kLater},
+    {SvPacket::Disarm, Needs::Player, kNone, &Disarm},
     {SvPacket::Initialized, Needs::Player, kNone, &Initialized},
     {SvPacket::TransportState, Needs::Player, kNone, kLater},
     {SvPacket::Apps, Needs::Player, kNone, kLater},

@@ -11,8 +11,12 @@
 //
 // Main thread only. Source files: SvPlayer.cpp (life, routing, records,
 // join stream), SvPlayer_Menus.cpp (menus, panels, chat), SvPlayer_Save.cpp
-// (save and restore), SvPlayer_Jobs.cpp (jobs, experience, rewards),
-// SvPlayer_Admin.cpp (admin operations, listings, spectating).
+// (save and restore), SvPlayer_Movement.cpp (poses, stances, mounting),
+// SvPlayer_Equipment.cpp (held, worn, fitted and bound items),
+// SvPlayer_Combat.cpp (firing, hit checks, health), SvPlayer_Upkeep.cpp
+// (the five-second upkeep and the stats), SvPlayer_Jobs.cpp (jobs,
+// experience, rewards), SvPlayer_Admin.cpp (admin operations, listings,
+// spectating).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +46,7 @@ namespace qw {
 
 class ShConsumable;
 class ShEquipable;
+class ShExplosion;
 class ShDestroyable;
 class ShHitscan;
 class ShMountable;
@@ -382,7 +387,8 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch);
   // Raises PlayerSetEquipable; a handler switches with SvForceEquipable.
   void SvSetEquipable(const ShEquipable* equipable);
-  void SvForceEquipable(std::int32_t equipableIndex);
+  void SvSetEquipable(std::int32_t equipableIndex) override;
+  void SvForceEquipable(std::int32_t equipableIndex) override;
   void SvSetBestEquipable();
   // The hands, a handcuff for an officer's lightly wanted target, or the
   // carried weapon (with its ammunition) of the largest range x damage x burst.
@@ -397,7 +403,10 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void ClearPrevEquipables() override { prevEquipables.clear(); }
   void SvDropItem(std::int32_t itemIndex);
   // Whether the player may place something now (records the attempt).
-  bool ServerPlacement();
+  bool ServerPlacement() override;
+  void SvReload();
+  // Disarms an armed explosive within reach.
+  void SvDisarm(ShExplosion* explosion);
   // The 12-byte attachments blob and the 4-byte-per-slot wearables blob,
   // built into the player's reused buffers.
   const std::vector<std::uint8_t>& AttachmentsBlob();
@@ -421,7 +430,7 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SendMurderedMessage(ShPlayer* attacker);
   engine::Routine KnockedDown();
   engine::Routine Recover();
-  void SvAddInjury(BodyPart part, BodyEffect effect, std::uint8_t amount);
+  void SvAddInjury(BodyPart part, BodyEffect effect, std::uint8_t amount) override;
   void SvShowHealth(std::int32_t playerID);
   void SvClearInjuries();
   bool SvConsume(ShConsumable* consumable, ShPlayer* healer) override;

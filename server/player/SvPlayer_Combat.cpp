@@ -8,12 +8,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
-#include "engine/log/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShConsumable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/items/ShGun.h"
 #include "foundation/GameEvents.h"
 #include "foundation/MyConverter.h"
 #include "foundation/UtilNet.h"
@@ -139,11 +139,18 @@ void SvPlayer::SvCheckHit(std::int32_t hitID, std::uint8_t burst, std::uint8_t f
 }
 
 bool SvPlayer::TraceFinds(ShHitscan& weapon, const ShDestroyable& target) {
+  // A ballistic shot is flown again by the weapon's own check.
+  if (dynamic_cast<ShBallistic*>(&weapon)) return true;
   engine::Scene& scene = *player->gameObject()->scene();
   scene.physics().SyncTransforms();
-  const auto hit = engine::Physics::SphereCast(
-      scene, player->GetOrigin(), ShHitscan::kRadius, weapon.FireVector(),
-      weapon.range - ShHitscan::kRadius, weapon.HitscanMask());
+  const Vector3 origin = player->GetOrigin();
+  const Vector3 direction = weapon.FireVector();
+  // The trace the weapon makes: a ray for guns, a sphere for the rest.
+  const auto hit =
+      dynamic_cast<ShGun*>(&weapon)
+          ? engine::Physics::Raycast(scene, origin, direction, weapon.range, weapon.HitscanMask())
+          : engine::Physics::SphereCast(scene, origin, ShHitscan::kRadius, direction,
+                                        weapon.range - ShHitscan::kRadius, weapon.HitscanMask());
   return hit && hit->collider &&
          hit->collider->gameObject()->GetComponentInParent<ShDestroyable>() == &target;
 }
@@ -182,8 +189,8 @@ engine::Routine SvPlayer::Recover() {
     if (Now() >= end) break;
   }
   SvForceStance(StanceIndex::Stand);
-  // A computer-controlled player without a behaviour finds one again.
-  if (!player->isHuman) ResetAI();
+  // A computer-controlled player in the null behaviour finds one again.
+  if (!player->isHuman && CurrentState() == 0) ResetAI();
 }
 
 void SvPlayer::SvAddInjury(BodyPart part, BodyEffect effect, std::uint8_t amount) {

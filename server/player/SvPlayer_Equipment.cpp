@@ -10,6 +10,8 @@
 #include "entities/core/ShPlayer.h"
 #include "entities/core/ShWeapon.h"
 #include "entities/core/ShWearable.h"
+#include "entities/items/ShGun.h"
+#include "entities/thrown/Thrown.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/GameEvents.h"
 #include "foundation/MyConverter.h"
@@ -76,6 +78,10 @@ void SvPlayer::SvSetEquipable(const ShEquipable* equipable) {
   if (!equipable) return;
   const ShEntity* item = equipable;
   GameEvents::Raise(GameSourceEvent::PlayerSetEquipable, player, const_cast<ShEntity*>(item));
+}
+
+void SvPlayer::SvSetEquipable(std::int32_t equipableIndex) {
+  SvSetEquipable(Prototype<ShEquipable>(equipableIndex));
 }
 
 void SvPlayer::SvForceEquipable(std::int32_t equipableIndex) {
@@ -155,6 +161,15 @@ void SvPlayer::SvUnderbarrel() {
   if (!underbarrel) return;
   underbarrel->ToggleSetting();
   Send(SvSendType::Local, Channel::Reliable, msg::cl::Underbarrel{player->ID});
+}
+
+void SvPlayer::SvReload() {
+  auto* gun = dynamic_cast<ShGun*>(player->curEquipable.Get());
+  if (gun && gun->CanReload()) gun->Reload();
+}
+
+void SvPlayer::SvDisarm(ShExplosion* explosion) {
+  if (explosion && explosion->armed && player->InActionRange(*explosion)) explosion->Disarm();
 }
 
 // ---- clean-up after items left the inventory ---------------------------------------------------

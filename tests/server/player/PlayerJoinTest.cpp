@@ -271,13 +271,16 @@ TEST_F(PlayerJoin, AClaimedHitThatTheRewoundTraceFindsIsTakenAndAMissIsNot) {
     bob->Send(Pose(bobAt));
     std::this_thread::sleep_for(120ms);
   }
-  std::this_thread::sleep_for(500ms);  // his history holds him standing there
+  std::this_thread::sleep_for(1500ms);  // his whole history holds him standing there
   bobAt = Where(*bob);
   const engine::Vector3 adaAt = Where(*ada);
   const engine::Vector3 toBob{bobAt.x - adaAt.x, 0, bobAt.z - adaAt.z};
   const engine::Quaternion aim = engine::Quaternion::LookRotation(toBob.Normalized());
   const engine::Quaternion away = engine::Quaternion::LookRotation(toBob.Normalized() * -1.0f);
-  const std::int32_t hands = Util::GetPrefabIndex("Hands");
+  const std::int32_t pistol = Util::GetPrefabIndex("Pistol");
+  ada->Send(Out(SvPacket::GlobalMessage).Text("arm").Bytes());
+  ASSERT_TRUE(ada->Until([&] { return ada->Said("armed"); }));
+  std::this_thread::sleep_for(1100ms);  // past the equip delay
   ada->Send(Out(SvPacket::UpdateInput).Float(0).Float(0).Float(0).Byte(MoveMode::Zoom).Bytes());
   auto hits = [&] {
     std::size_t n = 0;
@@ -285,11 +288,11 @@ TEST_F(PlayerJoin, AClaimedHitThatTheRewoundTraceFindsIsTakenAndAMissIsNot) {
     return n;
   };
   // Aimed away, claimed anyway: nothing.
-  ada->Send(Out(SvPacket::Fire).Rotation(away).Int(hands).Bytes());
+  ada->Send(Out(SvPacket::Fire).Rotation(away).Int(pistol).Bytes());
   ada->Send(Out(SvPacket::CheckHitscan).Int(bobID).Byte(0).Bytes());
-  std::this_thread::sleep_for(1200ms);  // the hands are ready again
+  std::this_thread::sleep_for(500ms);  // the pistol is ready again
   // Aimed at him: the trace after the rewind finds him.
-  ada->Send(Out(SvPacket::Fire).Rotation(aim).Int(hands).Bytes());
+  ada->Send(Out(SvPacket::Fire).Rotation(aim).Int(pistol).Bytes());
   ada->Send(Out(SvPacket::CheckHitscan).Int(bobID).Byte(0).Bytes());
   ASSERT_TRUE(ada->Until([&] { return hits() == 1; })) << server.Output();
   std::this_thread::sleep_for(300ms);

@@ -558,7 +558,7 @@ TEST_F(Play, OffensesLapseFromTheEndAndTheirWitnessesForgetByCount) {
   Crime shortCrime;
   shortCrime.expiration = 10;
   Crime longCrime;
-  longCrime.expiration = 1000;
+  longCrime.expiration = 50;
   p->offenses.emplace_back(shortCrime, std::vector<int>{}, engine::Handle<ShPlayer>(wit->player),
                            0.0f);
   p->offenses.emplace_back(longCrime, std::vector<int>{}, engine::Handle<ShPlayer>(wit->player),
@@ -574,7 +574,7 @@ TEST_F(Play, OffensesLapseFromTheEndAndTheirWitnessesForgetByCount) {
   ASSERT_EQ(p->offenses.size(), 1u);
   ASSERT_EQ(wit->witnessedPlayers.size(), 1u);
   EXPECT_EQ(wit->witnessedPlayers[0].second, 1);
-  Advance(2000);
+  Advance(30);
   ann->MaintenancePass();
   EXPECT_TRUE(p->offenses.empty());
   EXPECT_TRUE(wit->witnessedPlayers.empty());
@@ -609,20 +609,53 @@ TEST_F(Play, ASlowPlayerStoresNegativeAndTheOthersHearWhatItAskedFor) {
   EXPECT_EQ(To(2, ClPacket::UpdateMode).size(), 1u);
 }
 
-TEST_F(Play, OnlyAPassengerOfTheOwnMountOrOneNearbyIsPulledOut) {
+class Seats : public Play {
+ protected:
+  ShMovable* Car(Vector3 at, int seats) {
+    ShMovable* car = Make<ShMovable, SvMovable>("Car", Exterior(), at);
+    car->gameObject()->AddComponent<engine::BoxCollider>()->size = {2, 1, 4};
+    for (int i = 0; i < seats; ++i) {
+      engine::GameObject* s = scene.CreateObject("Seat" + std::to_string(i), car->MainT());
+      s->transform()->SetLocalPosition({0, 0.5f, i * 1.0f});
+      Seat seat;
+      seat.seatPosition = "Seat" + std::to_string(i);
+      car->seats.push_back(seat);
+    }
+    Add(car);
+    Advance(0);
+    return car;
+  }
+  // The seat of the mount event raised, or -1 for none.
+  int AskedSeat() const {
+    const auto asked = events.Of(GameSourceEvent::PlayerMount);
+    return asked.empty() ? -1 : std::stoi(asked.back().args.at(2).substr(1));
+  }
+};
+
+TEST_F(Seats, ASeatChangeSkipsTakenSeatsAroundTheMount) {
+  ShMovable* car = Car({0, 0, 3}, 4);
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {1, 0, 0});
+  SvPlayer* cat = Human("cat", 3, {2, 0, 0});
+  bob->player->Mount(car, 0);
+  ann->player->Mount(car, 1);
+  events.events.clear();
+  ann->SvMoveSeat(-1);  // over the driver's seat, round to the last
+  EXPECT_EQ(AskedSeat(), 3);
+  events.events.clear();
+  ann->SvMoveSeat(+1);
+  EXPECT_EQ(AskedSeat(), 2);
+  cat->player->Mount(car, 2);
+  Human("dan", 4, {3, 0, 0})->player->Mount(car, 3);
+  events.events.clear();
+  ann->SvMoveSeat(+1);  // every other seat taken
+  EXPECT_EQ(AskedSeat(), -1);
+}
+
+TEST_F(Seats, OnlyAPassengerOfTheOwnMountOrOneNearbyIsPulledOut) {
   SvPlayer* ann = Human("ann", 1, {0, 0, 0});
   SvPlayer* far = Human("far", 2, {200, 0, 0});
-  ShMovable* car = Make<ShMovable, SvMovable>("Car", Exterior(), {200, 0, 3});
-  car->gameObject()->AddComponent<engine::BoxCollider>()->size = {2, 1, 4};
-  for (int i = 0; i < 2; ++i) {
-    engine::GameObject* s = scene.CreateObject("Seat" + std::to_string(i), car->MainT());
-    s->transform()->SetLocalPosition({0, 0.5f, i * 1.0f});
-    Seat seat;
-    seat.seatPosition = "Seat" + std::to_string(i);
-    car->seats.push_back(seat);
-  }
-  Add(car);
-  Advance(0);
+  ShMovable* car = Car({200, 0, 3}, 2);
   far->player->Mount(car, 1);
   events.events.clear();
   ann->SvDisembark(far->player->ID);

@@ -358,6 +358,7 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
   for (const auto& row : kClientMessages)
     if (row.handler) handled.push_back(row.id);
   EXPECT_EQ(handled, (std::vector<SvPacket>{SvPacket::CrackStart,
+                                            SvPacket::Reload,
                                             SvPacket::Underbarrel,
                                             SvPacket::Mount,
                                             SvPacket::ShowCrimes,
@@ -425,6 +426,7 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
                                             SvPacket::UnbindAttachment,
                                             SvPacket::SetAttachment,
                                             SvPacket::UseBind,
+                                            SvPacket::Disarm,
                                             SvPacket::Initialized,
                                             SvPacket::OptionAction,
                                             SvPacket::TextPanelButton,
