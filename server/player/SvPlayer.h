@@ -5,13 +5,16 @@
 // save on leaving), the send routing of a player, the player's records
 // (creation record and activation data), the join stream that fills a new
 // human's world and the release of its held messages, the menus, panels,
-// links and chat of the plugin interface, and saving and restoring the
-// character (SvPlayer_Save.cpp). Requests of the client reach it through
+// links and chat of the plugin interface, crimes with their witnesses and
+// the jail sentence, timed actions and markers, named actions, and saving
+// and restoring the character. Requests of the client reach it through
 // the handler table (ClientMessages.cpp).
 //
 // Main thread only. Source files: SvPlayer.cpp (life, routing, records,
-// join stream), SvPlayer_Menus.cpp (menus, panels, chat), SvPlayer_Save.cpp
-// (save and restore), SvPlayer_Movement.cpp (poses, stances, mounting),
+// join stream), SvPlayer_Menus.cpp (menus, panels, chat), SvPlayer_Crime.cpp
+// (crime, restraints, jail), SvPlayer_Progress.cpp (timed actions,
+// markers), SvPlayer_Actions.cpp (named actions), SvPlayer_Save.cpp (save
+// and restore), SvPlayer_Movement.cpp (poses, stances, mounting),
 // SvPlayer_Equipment.cpp (held, worn, fitted and bound items),
 // SvPlayer_Combat.cpp (firing, hit checks, health), SvPlayer_Upkeep.cpp
 // (the five-second upkeep and the stats), SvPlayer_Jobs.cpp (jobs,

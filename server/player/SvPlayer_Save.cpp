@@ -78,8 +78,9 @@ bool SvPlayer::Save() {
   }
   record.ID = player->username;
   record.IP = AddressText();
-  // The digest is made once, from the value given at registration; a
-  // later login never replaces the stored password.
+  // The digest is made once, from the value given at registration (made
+  // off the frame before the registration went to the rules); a later login
+  // never replaces the stored password.
   if (record.PasswordHash.empty()) record.SetPassword(passwordHash);
   record.LastUpdated = Util::CurrentTime();
   Character& c = record.Character;
