@@ -13,6 +13,7 @@
 
 #include "engine/math/Vector.h"
 #include "engine/net/NetHost.h"
+#include "foundation/Enums.h"
 
 namespace qw::engine {
 class Transform;
@@ -66,8 +67,10 @@ class ServerPlayerService {
   // Starts the server upkeep routine.
   virtual void Maintenance() {}
   virtual void ResetAI() {}
-  // The behaviour state (a StateIndex value).
-  virtual void SetState(int /*stateIndex*/) {}
+  // The behaviour state (a StateIndex value); false when it could not be entered.
+  virtual bool SetState(int /*stateIndex*/) { return false; }
+  // Jobs: a character told to stop stays stopped through behaviour resets.
+  virtual bool Stopped() const { return false; }
   virtual void SvStopInventory(bool /*sendToSelf*/) {}
   virtual void SvMinigameStop(bool /*sendToSelf*/) {}
   // Ends a phone call with the current call target.
@@ -117,13 +120,29 @@ class ServerPlayerService {
   virtual void SvDismount() {}
   // The entity a computer-controlled character chases, or null.
   virtual ShEntity* TargetEntity() const { return nullptr; }
-  // The current behaviour state (a StateIndex value).
-  virtual int CurrentState() const { return 0; }
   // Waypoint following: the next waypoint's position (false without one),
   // moving on to a neighbour of it, and turning the view along a direction.
   virtual bool NextWaypoint(engine::Vector3& /*position*/) const { return false; }
   virtual void UpdateNextWaypoint() {}
   virtual void LookAt(engine::Vector3 /*direction*/) {}
+
+  // Guns, launchers and placeables.
+  // The behaviour state of a computer-controlled character (a StateIndex
+  // value); -1 where none runs.
+  virtual int CurrentState() const { return -1; }
+  // The equip request (raises PlayerSetEquipable).
+  virtual void SvSetEquipable(int32_t /*equipableIndex*/) {}
+  // Binds the held copy of that equipable anew and tells the local clients.
+  virtual void SvForceEquipable(int32_t /*equipableIndex*/) {}
+  // The player may place an entity now: the placement rate limit and, in
+  // its own apartment, the apartment's item limit.
+  virtual bool ServerPlacement() { return true; }
+  // An injury (raises PlayerInjury); area effects of thrown objects.
+  virtual void SvAddInjury(BodyPart /*part*/, BodyEffect /*effect*/, uint8_t /*amount*/) {}
+
+  // Health.
+  // The healer's job learns that it healed the entity.
+  virtual void JobOnHealEntity(ShEntity* /*target*/) {}
 };
 
 }  // namespace qw

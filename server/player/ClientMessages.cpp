@@ -4,13 +4,21 @@
 
 #include <cmath>
 
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/thrown/Thrown.h"
 #include "foundation/Buffers.h"
 #include "foundation/GameEvents.h"
 #include "foundation/messages/ToServer.h"
+#include "foundation/messages/ToServerAdmin.h"
 #include "foundation/messages/ToServerCrime.h"
+#include "foundation/messages/ToServerItems.h"
+#include "foundation/messages/ToServerJobs.h"
+#include "foundation/messages/ToServerMovement.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/ToServerProperty.h"
+#include "foundation/messages/ToServerWeapons.h"
 #include "server/player/SvPlayer.h"
 
 namespace qw {
@@ -83,6 +91,44 @@ void MenuClosed(SvPlayer& s) {
   s.SvMenuClosed(m.menuID.str(), m.manualClose);
 }
 
+// ---- jobs and admin ------------------------------------------------------------
+
+void GetJob(SvPlayer& s) { s.SvGetJob(Read<msg::sv::GetJob>().employerID); }
+void QuitJob(SvPlayer& s) { s.SvQuitJob(Read<msg::sv::QuitJob>().employerID); }
+
+// The player of that ID, or none.
+template <class M>
+ShPlayer* Target() {
+  return EntityCollections::FindByID<ShPlayer>(Read<M>().playerID);
+}
+
+template <class M, void (SvPlayer::*Op)(ShPlayer*, const std::string&)>
+void WithReason(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(EntityCollections::FindByID<ShPlayer>(m.playerID), m.reason.str());
+}
+
+template <class M, void (SvPlayer::*Op)(ShPlayer*)>
+void OnPlayer(SvPlayer& s) {
+  (s.*Op)(Target<M>());
+}
+
+template <class M, void (SvPlayer::*Op)()>
+void Plain(SvPlayer& s) {
+  Read<M>();
+  (s.*Op)();
+}
+
+void TimeScale(SvPlayer& s) { s.SvTimeScale(Read<msg::sv::TimeScale>().timeScale); }
+
+void BanAccount(SvPlayer& s) {
+  const auto m = Read<msg::sv::BanAccount>();
+  s.SvBanAccount(m.accountID.str(), m.reason.str());
+}
+
+void UnbanIP(SvPlayer& s) { s.SvUnbanIP(Read<msg::sv::UnbanIP>().IP.str()); }
+
+namespace sv = msg::sv;
 // Crime, timed actions and named actions.
 
 void ShowCrimes(SvPlayer& s) { s.SvShowCrimes(Read<msg::sv::ShowCrimes>().playerID); }
@@ -116,6 +162,143 @@ void EntityAction(SvPlayer& s) {
 }
 
 void SelfAction(SvPlayer& s) { s.SvSelfAction(Read<msg::sv::SelfAction>().eventName.str()); }
+// ---- movement, stances and mounting ----
+
+void Underbarrel(SvPlayer& s) {
+  Read<msg::sv::Underbarrel>();
+  s.SvUnderbarrel();
+}
+
+void Mount(SvPlayer& s) { s.SvTryMount(Read<msg::sv::Mount>().mountableID, true); }
+
+void Dismount(SvPlayer& s) {
+  Read<msg::sv::Dismount>();
+  s.SvTryDismount();
+}
+
+void UpdateInput(SvPlayer& s) {
+  const auto m = Read<msg::sv::UpdateInput>();
+  s.SvUpdateInput({m.x, m.y, m.z}, m.mode);
+}
+
+template <class M, void (SvPlayer::*Op)(engine::Vector3, engine::Quaternion)>
+void Pose(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(m.position, m.rotation);
+}
+
+template <class M, void (SvPlayer::*Op)(std::int32_t, engine::Vector3, engine::Quaternion)>
+void OffsetPose(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(m.groundID, m.position, m.rotation);
+}
+
+void Jump(SvPlayer& s) {
+  Read<msg::sv::Jump>();
+  s.SvJump();
+}
+
+void Embark(SvPlayer& s) { s.SvEmbark(Read<msg::sv::Embark>().mountID); }
+
+void Disembark(SvPlayer& s) { s.SvDisembark(Read<msg::sv::Disembark>().passengerID); }
+
+void Crouch(SvPlayer& s) { s.SvCrouch(Read<msg::sv::Crouch>().crouch); }
+
+void Point(SvPlayer& s) { s.SvPoint(Read<msg::sv::Point>().pointing); }
+
+void Alert(SvPlayer& s) {
+  Read<msg::sv::Alert>();
+  s.SvAlert();
+}
+
+void Deploy(SvPlayer& s) {
+  Read<msg::sv::Deploy>();
+  s.SvDeploy();
+}
+
+void MoveSeatUp(SvPlayer& s) {
+  Read<msg::sv::MoveSeatUp>();
+  s.SvMoveSeat(-1);
+}
+
+void MoveSeatDown(SvPlayer& s) {
+  Read<msg::sv::MoveSeatDown>();
+  s.SvMoveSeat(+1);
+}
+
+// ---- equipment ----
+
+void TrySetEquipable(SvPlayer& s) {
+  s.SvTrySetEquipable(Read<msg::sv::TrySetEquipable>().equipableIndex, true);
+}
+
+void SetWearable(SvPlayer& s) { s.SvSetWearable(Read<msg::sv::SetWearable>().wearableIndex); }
+
+void DropEquipable(SvPlayer& s) {
+  Read<msg::sv::DropEquipable>();
+  const ShEquipable* held = s.player->curEquipable.Get();
+  s.SvDropItem(held ? held->index : 0);
+}
+
+void DropItem(SvPlayer& s) { s.SvDropItem(Read<msg::sv::DropItem>().itemIndex); }
+
+void Bind(SvPlayer& s) {
+  const auto m = Read<msg::sv::Bind>();
+  s.player->Bind(m.equipableIndex, m.slot);
+}
+
+void Unbind(SvPlayer& s) { s.player->Unbind(Read<msg::sv::Unbind>().slot); }
+
+void BindAttachment(SvPlayer& s) {
+  const auto m = Read<msg::sv::BindAttachment>();
+  s.SvBindAttachment(m.attachmentIndex, m.slot);
+}
+
+void UnbindAttachment(SvPlayer& s) {
+  const auto m = Read<msg::sv::UnbindAttachment>();
+  s.SvUnbindAttachment(m.attachmentIndex, m.slot);
+}
+
+void SetAttachment(SvPlayer& s) {
+  s.SvSetAttachment(Read<msg::sv::SetAttachment>().attachmentIndex);
+}
+
+void UseBind(SvPlayer& s) { s.SvUseBind(Read<msg::sv::UseBind>().bindIndex); }
+
+void Reload(SvPlayer& s) {
+  Read<msg::sv::Reload>();
+  s.SvReload();
+}
+
+void Disarm(SvPlayer& s) {
+  s.SvDisarm(EntityCollections::FindByID<ShExplosion>(Read<msg::sv::Disarm>().explosiveID));
+}
+
+// ---- firing and health ----
+
+void ShowHealth(SvPlayer& s) { s.SvShowHealth(Read<msg::sv::ShowHealth>().playerID); }
+
+void KillSelf(SvPlayer& s) {
+  Read<msg::sv::KillSelf>();
+  s.SvDestroySelf();
+}
+
+void Consume(SvPlayer& s) { s.player->Consume(Read<msg::sv::Consume>().itemIndex); }
+
+void Fire(SvPlayer& s) {
+  const auto m = Read<msg::sv::Fire>();
+  s.SvFire(m.rotation, m.mountableIndex);
+}
+
+void CheckHitscan(SvPlayer& s) {
+  const auto m = Read<msg::sv::CheckHitscan>();
+  s.SvCheckHit(m.targetID, m.burst, s.player->fireIndex);
+}
+
+void CheckBallistic(SvPlayer& s) {
+  const auto m = Read<msg::sv::CheckBallistic>();
+  s.SvCheckHit(m.targetID, m.burstIndex, m.fireIndex);
+}
 
 }  // namespace
 
@@ -143,95 +326,110 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::HackingProbe, Needs::Player, kNone, kLater},
     {SvPacket::HackingMark, Needs::Player, kNone, kLater},
     {SvPacket::CrackAttempt, Needs::Player, kNone, kLater},
-    {SvPacket::Reload, Needs::Player, kNone, kLater},
-    {SvPacket::Underbarrel, Needs::Player, kNone, kLater},
-    {SvPacket::Mount, Needs::Player, kNone, kLater},
+    {SvPacket::Reload, Needs::Player, kNone, &Reload},
+    {SvPacket::Underbarrel, Needs::Player, kNone, &Underbarrel},
+    {SvPacket::Mount, Needs::Player, kNone, &Mount},
     {SvPacket::GetEntityValue, Needs::Player, kNone, kLater},
     {SvPacket::BuyTransport, Needs::Player, kNone, kLater},
     {SvPacket::BuyApartment, Needs::Player, kNone, kLater},
     {SvPacket::SellApartment, Needs::Player, kNone, kLater},
     {SvPacket::ShowCrimes, Needs::Player, kNone, &ShowCrimes},
-    {SvPacket::ShowHealth, Needs::Player, kNone, kLater},
+    {SvPacket::ShowHealth, Needs::Player, kNone, &ShowHealth},
     {SvPacket::Search, Needs::Player, kNone, kLater},
     {SvPacket::Shop, Needs::Player, kNone, kLater},
-    {SvPacket::GetJob, Needs::Player, kNone, kLater},
-    {SvPacket::QuitJob, Needs::Player, kNone, kLater},
+    {SvPacket::GetJob, Needs::Player, kNone, &GetJob},
+    {SvPacket::QuitJob, Needs::Player, kNone, &QuitJob},
     {SvPacket::BuyFurniture, Needs::Player, kNone, kLater},
-    {SvPacket::Dismount, Needs::Player, kNone, kLater},
+    {SvPacket::Dismount, Needs::Player, kNone, &Dismount},
     {SvPacket::Free, Needs::Player, kNone, &Free},
     {SvPacket::TriggerEvent, Needs::Player, kNone, &TriggerEvent},
     {SvPacket::EntityAction, Needs::Player, kNone, &EntityAction},
     {SvPacket::SelfAction, Needs::Player, kNone, &SelfAction},
-    {SvPacket::UpdateInput, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePlayer, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePlayerWater, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePlayerOffset, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePhysical, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePhysicalWater, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePhysicalOffset, Needs::Player, kNone, kLater},
+    {SvPacket::UpdateInput, Needs::Player, kNone, &UpdateInput},
+    {SvPacket::UpdatePlayer, Needs::Player, kNone,
+     &Pose<msg::sv::UpdatePlayer, &SvPlayer::SvUpdatePlayer>},
+    {SvPacket::UpdatePlayerWater, Needs::Player, kNone,
+     &Pose<msg::sv::UpdatePlayerWater, &SvPlayer::SvUpdatePlayerWater>},
+    {SvPacket::UpdatePlayerOffset, Needs::Player, kNone,
+     &OffsetPose<msg::sv::UpdatePlayerOffset, &SvPlayer::SvUpdatePlayerOffset>},
+    {SvPacket::UpdatePhysical, Needs::Player, kNone,
+     &Pose<msg::sv::UpdatePhysical, &SvPlayer::SvUpdatePhysical>},
+    {SvPacket::UpdatePhysicalWater, Needs::Player, kNone,
+     &Pose<msg::sv::UpdatePhysicalWater, &SvPlayer::SvUpdatePhysicalWater>},
+    {SvPacket::UpdatePhysicalOffset, Needs::Player, kNone,
+     &OffsetPose<msg::sv::UpdatePhysicalOffset, &SvPlayer::SvUpdatePhysicalOffset>},
     {SvPacket::UpdateRotation, Needs::Player, kNone, &UpdateRotation},
-    {SvPacket::Jump, Needs::Player, kNone, kLater},
-    {SvPacket::Embark, Needs::Player, kNone, kLater},
-    {SvPacket::Disembark, Needs::Player, kNone, kLater},
+    {SvPacket::Jump, Needs::Player, kNone, &Jump},
+    {SvPacket::Embark, Needs::Player, kNone, &Embark},
+    {SvPacket::Disembark, Needs::Player, kNone, &Disembark},
     {SvPacket::JailCriminal, Needs::Player, kNone, &JailCriminal},
     {SvPacket::GlobalMessage, Needs::Player, kNone, &GlobalMessage},
     {SvPacket::LocalMessage, Needs::Player, kNone, &LocalMessage},
     {SvPacket::ProgressAction, Needs::Player, kNone, &StartProgressAction},
     {SvPacket::ProcessAction, Needs::Player, kNone, &ProcessAction},
     {SvPacket::SetSiren, Needs::Player, kNone, kLater},
-    {SvPacket::TrySetEquipable, Needs::Player, kNone, kLater},
+    {SvPacket::TrySetEquipable, Needs::Player, kNone, &TrySetEquipable},
     {SvPacket::StartVote, Needs::Player, PermEnum::VoteStart, kLater},
     {SvPacket::VoteYes, Needs::Player, kNone, kLater},
     {SvPacket::VoteNo, Needs::Player, kNone, kLater},
     {SvPacket::DrugTest, Needs::Player, kNone, &DrugTest},
-    {SvPacket::KillSelf, Needs::Player, kNone, kLater},
-    {SvPacket::Crouch, Needs::Player, kNone, kLater},
+    {SvPacket::KillSelf, Needs::Player, kNone, &KillSelf},
+    {SvPacket::Crouch, Needs::Player, kNone, &Crouch},
     {SvPacket::Collect, Needs::Player, kNone, kLater},
-    {SvPacket::Consume, Needs::Player, kNone, kLater},
-    {SvPacket::TimeScale, Needs::Player, PermEnum::TimeScale, kLater},
-    {SvPacket::Kick, Needs::Player, PermEnum::Kick, kLater},
-    {SvPacket::Ban, Needs::Player, PermEnum::Ban, kLater},
-    {SvPacket::Restrain, Needs::Player, PermEnum::Restrain, kLater},
-    {SvPacket::Teleport, Needs::Player, PermEnum::Teleport, kLater},
-    {SvPacket::Summon, Needs::Player, PermEnum::Summon, kLater},
-    {SvPacket::RemoveJob, Needs::Player, PermEnum::RemoveJob, kLater},
-    {SvPacket::StopServer, Needs::Player, PermEnum::StopServer, kLater},
-    {SvPacket::GodMode, Needs::Player, PermEnum::GodMode, kLater},
+    {SvPacket::Consume, Needs::Player, kNone, &Consume},
+    {SvPacket::TimeScale, Needs::Player, PermEnum::TimeScale, &TimeScale},
+    {SvPacket::Kick, Needs::Player, PermEnum::Kick, &WithReason<sv::Kick, &SvPlayer::SvKick>},
+    {SvPacket::Ban, Needs::Player, PermEnum::Ban, &WithReason<sv::Ban, &SvPlayer::SvBan>},
+    {SvPacket::Restrain, Needs::Player, PermEnum::Restrain,
+     &OnPlayer<sv::Restrain, &SvPlayer::SvRestrain>},
+    {SvPacket::Teleport, Needs::Player, PermEnum::Teleport,
+     &OnPlayer<sv::Teleport, &SvPlayer::SvTeleport>},
+    {SvPacket::Summon, Needs::Player, PermEnum::Summon, &OnPlayer<sv::Summon, &SvPlayer::SvSummon>},
+    {SvPacket::RemoveJob, Needs::Player, PermEnum::RemoveJob,
+     &OnPlayer<sv::RemoveJob, &SvPlayer::SvRemoveJob>},
+    {SvPacket::StopServer, Needs::Player, PermEnum::StopServer,
+     &Plain<sv::StopServer, &SvPlayer::SvStopServer>},
+    {SvPacket::GodMode, Needs::Player, PermEnum::GodMode,
+     &Plain<sv::GodMode, &SvPlayer::SvGodMode>},
     {SvPacket::Follower, Needs::Player, kNone, kLater},
     {SvPacket::Invite, Needs::Player, kNone, kLater},
     {SvPacket::KickOut, Needs::Player, kNone, kLater},
-    {SvPacket::Point, Needs::Player, kNone, kLater},
-    {SvPacket::Alert, Needs::Player, kNone, kLater},
+    {SvPacket::Point, Needs::Player, kNone, &Point},
+    {SvPacket::Alert, Needs::Player, kNone, &Alert},
     {SvPacket::SellFurniture, Needs::Player, kNone, kLater},
     {SvPacket::ServiceCall, Needs::Player, kNone, kLater},
-    {SvPacket::SetWearable, Needs::Player, kNone, kLater},
-    {SvPacket::Deploy, Needs::Player, kNone, kLater},
-    {SvPacket::Help, Needs::Player, kNone, kLater},
-    {SvPacket::SaveAll, Needs::Player, PermEnum::Save, kLater},
-    {SvPacket::Fire, Needs::Player, kNone, kLater},
+    {SvPacket::SetWearable, Needs::Player, kNone, &SetWearable},
+    {SvPacket::Deploy, Needs::Player, kNone, &Deploy},
+    {SvPacket::Help, Needs::Player, kNone, &Plain<sv::Help, &SvPlayer::SvHelp>},
+    {SvPacket::SaveAll, Needs::Player, PermEnum::Save, &Plain<sv::SaveAll, &SvPlayer::SvSaveAll>},
+    {SvPacket::Fire, Needs::Player, kNone, &Fire},
     {SvPacket::RequestServerInfo, Needs::Player, kNone, &RequestServerInfo},
-    {SvPacket::PlayerRecords, Needs::Player, PermEnum::PlayerRecords, kLater},
-    {SvPacket::BanRecords, Needs::Player, PermEnum::BanRecords, kLater},
-    {SvPacket::BanAccount, Needs::Player, PermEnum::BanAccount, kLater},
-    {SvPacket::UnbanIP, Needs::Player, PermEnum::UnbanIP, kLater},
-    {SvPacket::DropEquipable, Needs::Player, kNone, kLater},
-    {SvPacket::DropItem, Needs::Player, kNone, kLater},
-    {SvPacket::Heal, Needs::Player, PermEnum::Heal, kLater},
-    {SvPacket::ClearCrimes, Needs::Player, PermEnum::ClearCrimes, kLater},
-    {SvPacket::Spectate, Needs::Player, PermEnum::Spectate, kLater},
+    {SvPacket::PlayerRecords, Needs::Player, PermEnum::PlayerRecords,
+     &Plain<sv::PlayerRecords, &SvPlayer::SvPlayerRecords>},
+    {SvPacket::BanRecords, Needs::Player, PermEnum::BanRecords,
+     &Plain<sv::BanRecords, &SvPlayer::SvBanRecords>},
+    {SvPacket::BanAccount, Needs::Player, PermEnum::BanAccount, &BanAccount},
+    {SvPacket::UnbanIP, Needs::Player, PermEnum::UnbanIP, &UnbanIP},
+    {SvPacket::DropEquipable, Needs::Player, kNone, &DropEquipable},
+    {SvPacket::DropItem, Needs::Player, kNone, &DropItem},
+    {SvPacket::Heal, Needs::Player, PermEnum::Heal, &OnPlayer<sv::Heal, &SvPlayer::SvHeal>},
+    {SvPacket::ClearCrimes, Needs::Player, PermEnum::ClearCrimes,
+     &OnPlayer<sv::ClearCrimes, &SvPlayer::SvClearCrimes>},
+    {SvPacket::Spectate, Needs::Player, PermEnum::Spectate,
+     &OnPlayer<sv::Spectate, &SvPlayer::SvSpectateCommand>},
     {SvPacket::ParkInside, Needs::Player, kNone, kLater},
     {SvPacket::ParkOutside, Needs::Player, kNone, kLater},
-    {SvPacket::CheckHitscan, Needs::Player, kNone, kLater},
-    {SvPacket::CheckBallistic, Needs::Player, kNone, kLater},
+    {SvPacket::CheckHitscan, Needs::Player, kNone, &CheckHitscan},
+    {SvPacket::CheckBallistic, Needs::Player, kNone, &CheckBallistic},
     {SvPacket::HandsUp, Needs::Player, kNone, &HandsUp},
-    {SvPacket::Bind, Needs::Player, kNone, kLater},
-    {SvPacket::Unbind, Needs::Player, kNone, kLater},
-    {SvPacket::BindAttachment, Needs::Player, kNone, kLater},
-    {SvPacket::UnbindAttachment, Needs::Player, kNone, kLater},
-    {SvPacket::SetAttachment, Needs::Player, kNone, kLater},
-    {SvPacket::UseBind, Needs::Player, kNone, kLater},
+    {SvPacket::Bind, Needs::Player, kNone, &Bind},
+    {SvPacket::Unbind, Needs::Player, kNone, &Unbind},
+    {SvPacket::BindAttachment, Needs::Player, kNone, &BindAttachment},
+    {SvPacket::UnbindAttachment, Needs::Player, kNone, &UnbindAttachment},
+    {SvPacket::SetAttachment, Needs::Player, kNone, &SetAttachment},
+    {SvPacket::UseBind, Needs::Player, kNone, &UseBind},
     {SvPacket::EnterDoor, Needs::Player, kNone, kLater},
-    {SvPacket::Disarm, Needs::Player, kNone, kLater},
+    {SvPacket::Disarm, Needs::Player, kNone, &Disarm},
     {SvPacket::Initialized, Needs::Player, kNone, &Initialized},
     {SvPacket::TransportState, Needs::Player, kNone, kLater},
     {SvPacket::Apps, Needs::Player, kNone, kLater},
@@ -259,13 +457,14 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::OptionAction, Needs::Player, kNone, &OptionAction},
     {SvPacket::TextPanelButton, Needs::Player, kNone, &TextPanelButton},
     {SvPacket::SubmitInput, Needs::Player, kNone, &SubmitInput},
-    {SvPacket::Ping, Needs::Player, kNone, kLater},
-    {SvPacket::PingAll, Needs::Player, PermEnum::PingAll, kLater},
+    {SvPacket::Ping, Needs::Player, kNone, &Plain<sv::Ping, &SvPlayer::SvPing>},
+    {SvPacket::PingAll, Needs::Player, PermEnum::PingAll,
+     &Plain<sv::PingAll, &SvPlayer::SvPingAll>},
     {SvPacket::SecurityPanel, Needs::Player, kNone, kLater},
     {SvPacket::MenuClosed, Needs::Player, kNone, &MenuClosed},
     {SvPacket::VideoPanel, Needs::Player, kNone, kLater},
-    {SvPacket::MoveSeatUp, Needs::Player, kNone, kLater},
-    {SvPacket::MoveSeatDown, Needs::Player, kNone, kLater},
+    {SvPacket::MoveSeatUp, Needs::Player, kNone, &MoveSeatUp},
+    {SvPacket::MoveSeatDown, Needs::Player, kNone, &MoveSeatDown},
 }};
 
 }  // namespace qw

@@ -1,5 +1,7 @@
 #include "server/player/PlayerParts.h"
 
+#include <map>
+
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "entities/core/EntityClasses.h"
@@ -54,8 +56,58 @@ void PlayerParts::Unhandled(SvPacket id) {
             ToString(id));
 }
 
+namespace {
+
+using Values = std::span<const CommandValue>;
+using PlayerCommandBody = void (*)(SvPlayer&, Values);
+
+ShPlayer* PlayerAt(Values v, std::size_t i) {
+  auto* const* p = i < v.size() ? std::get_if<ShPlayer*>(&v[i]) : nullptr;
+  return p ? *p : nullptr;
+}
+std::string TextAt(Values v, std::size_t i) {
+  auto* t = i < v.size() ? std::get_if<std::string>(&v[i]) : nullptr;
+  return t ? *t : std::string();
+}
+
+// The built-in commands that are the server player's operations, by name.
+const std::map<std::string, PlayerCommandBody, std::less<>>& PlayerCommands() {
+  static const std::map<std::string, PlayerCommandBody, std::less<>> commands{
+      {"Help", [](SvPlayer& p, Values) { p.SvHelp(); }},
+      {"Ping", [](SvPlayer& p, Values) { p.SvPing(); }},
+      {"PingAll", [](SvPlayer& p, Values) { p.SvPingAll(); }},
+      {"PlayerRecords", [](SvPlayer& p, Values) { p.SvPlayerRecords(); }},
+      {"BanRecords", [](SvPlayer& p, Values) { p.SvBanRecords(); }},
+      {"Kick", [](SvPlayer& p, Values v) { p.SvKick(PlayerAt(v, 0), TextAt(v, 1)); }},
+      {"Ban", [](SvPlayer& p, Values v) { p.SvBan(PlayerAt(v, 0), TextAt(v, 1)); }},
+      {"BanAccount", [](SvPlayer& p, Values v) { p.SvBanAccount(TextAt(v, 0), TextAt(v, 1)); }},
+      {"DeleteAccount", [](SvPlayer& p, Values v) { p.SvDeleteAccount(TextAt(v, 0)); }},
+      {"UnbanIP", [](SvPlayer& p, Values v) { p.SvUnbanIP(TextAt(v, 0)); }},
+      {"Restrain", [](SvPlayer& p, Values v) { p.SvRestrain(PlayerAt(v, 0)); }},
+      {"Teleport", [](SvPlayer& p, Values v) { p.SvTeleport(PlayerAt(v, 0)); }},
+      {"Summon", [](SvPlayer& p, Values v) { p.SvSummon(PlayerAt(v, 0)); }},
+      {"RemoveJob", [](SvPlayer& p, Values v) { p.SvRemoveJob(PlayerAt(v, 0)); }},
+      {"Heal", [](SvPlayer& p, Values v) { p.SvHeal(PlayerAt(v, 0)); }},
+      {"ClearCrimes", [](SvPlayer& p, Values v) { p.SvClearCrimes(PlayerAt(v, 0)); }},
+      {"Spectate", [](SvPlayer& p, Values v) { p.SvSpectateCommand(PlayerAt(v, 0)); }},
+      {"StopServer", [](SvPlayer& p, Values) { p.SvStopServer(); }},
+      {"GodMode", [](SvPlayer& p, Values) { p.SvGodMode(); }},
+  };
+  return commands;
+}
+
+}  // namespace
+
 void PlayerParts::PlayerCommand(SvManager&, const std::string& name, ShPlayer& caller,
-                                std::span<const CommandValue>) {
+                                std::span<const CommandValue> values) {
+  auto* sv = dynamic_cast<SvPlayer*>(caller.svEntity);
+  if (!sv) return;
+  const auto& commands = PlayerCommands();
+  if (auto it = commands.find(name); it != commands.end()) {
+    it->second(*sv, values);
+    return;
+  }
+  // Starting a vote needs the votes, which this server does not have yet.
   Log::Warn("[SVR] Not built yet: the server player's /{} command", name);
   SendGameMessage(caller, "/" + name + " is not available on this server yet");
 }
@@ -149,7 +201,7 @@ bool PlayerParts::SpawnNewPlayer(SvManager& manager, ConnectionData& connectionD
   manager.AddNewEntityExisting(player, true);
   // The outfit chosen at registration: per wearable option the chosen
   // entry, the last one for an index past the list; an empty option is
-  // skipped. The first job was set at initialisation.
+  // skipped.
   for (std::size_t slot = 0; slot < player->wearableOptions.size(); ++slot) {
     const auto& names = player->wearableOptions[slot].wearableNames;
     if (names.empty()) continue;
@@ -159,6 +211,8 @@ bool PlayerParts::SpawnNewPlayer(SvManager& manager, ConnectionData& connectionD
             : 0;
     sv->AddSetWearable(Util::GetPrefabIndex(names[chosen]));
   }
+  if (manager.api && !manager.api->Jobs.empty())
+    sv->SvSetJob(manager.api->Jobs.front(), false, false);
   sv->AddItemOptions(manager.settings.startItems);
   if (persistent) sv->LoadPersistentData(*persistent);
   sv->RecordPlayer();

@@ -2,8 +2,8 @@
 // the handler table of client messages (ClientMessages.h), spawning
 // logged-in humans (a saved character or a new one), the routes to the
 // humans, their destruction when their connection ends, and game messages
-// to everyone. The built-in commands that are the server player's
-// operations answer that they are not available yet. Main thread only.
+// to everyone, and the built-in commands that are the server player's
+// operations (VoteStart waits for the votes). Main thread only.
 #pragma once
 
 #include <array>

@@ -88,23 +88,6 @@ void SvPlayer::ExecuteJS(const std::string& expression) {
   Send(SvSendType::Self, Channel::Reliable, msg::cl::ExecuteJS{expression});
 }
 
-void SvPlayer::AddSetWearable(std::int32_t wearableIndex) {
-  SceneManager* scene = SceneManager::Current();
-  if (!scene || !scene->GetEntity(wearableIndex)) return;
-  if (player->myItems.find(wearableIndex) == player->myItems.end())
-    player->TransferItem(DeltaInv::AddToMe, wearableIndex, 1, true);
-  player->SetWearable(wearableIndex);
-}
-
-void SvPlayer::InitializeJob(const std::shared_ptr<JobInfo>& info, int rank) {
-  if (!info) return;
-  job = info->jobType && info->jobType->create ? info->jobType->create() : nullptr;
-  if (!job) job = std::make_unique<Job>();
-  job->info = info.get();
-  player->experience = 5;
-  player->rank = rank;
-}
-
 void SvPlayer::SendPermissions() {
   permissionBytes_.assign(kPermEnumCount, 0);
   for (int i = 0; i < kPermEnumCount; ++i)
@@ -180,6 +163,13 @@ void SvPlayer::Initialize() {
     // with their brain.
     buyerType = &manager->buyerTypes[static_cast<std::size_t>(
         Util::RandomRange(0, static_cast<int>(manager->buyerTypes.size())))];
+    if (randomSpawn && manager->api && randomJobIndex < manager->api->Jobs.size()) {
+      stop = false;
+      spawnJobIndex = randomJobIndex;
+      const auto ranks = static_cast<int>(manager->api->Jobs[randomJobIndex]->upgrades.size());
+      spawnJobRank = ranks > 0 ? Util::RandomRange(0, ranks) : 0;
+      SvTrySetJob(spawnJobIndex, true, false);
+    }
   }
   GameEvents::Raise(GameSourceEvent::PlayerInitialize, player);
 }
@@ -187,6 +177,10 @@ void SvPlayer::Initialize() {
 void SvPlayer::Destroy() {
   SvManager* manager = Manager();
   GameEvents::Raise(GameSourceEvent::PlayerDestroy, player);
+  if (player->SpecSelf())
+    ClearSpectators();
+  else if (IsHuman())
+    SvSpectate(player);
   // The criminals this player saw lose it as their witness.
   ClearWitnessed();
   if (IsHuman()) {
@@ -205,7 +199,7 @@ void SvPlayer::Destroy() {
       if (ShEntity* e = h.Get(); e && !e->destroyed()) e->Destroy();
     spawnedEntities.Clear();
   }
-  if (job && job->info) job->info->members.Remove(player);
+  if (job) job->RemoveJob();
   job.reset();
   // Its witnesses no longer count it.
   player->ClearCrimes();
@@ -237,19 +231,9 @@ void SvPlayer::RefreshActivateArgs() {
     activateArgs.resize(kActivateArgs);
   ShMountable* held = player->HeldItem();
   activateArgs[11] = held ? held->index : std::int32_t{0};
-  attachmentArray.clear();
-  for (std::int32_t index : FittedAttachments(*player)) {
-    const auto b = MyConverter::GetBytes(index);
-    attachmentArray.insert(attachmentArray.end(), b.begin(), b.end());
-  }
-  SetBlob(activateArgs[12], attachmentArray);
+  SetBlob(activateArgs[12], AttachmentsBlob());
   activateArgs[13] = false;
-  wearableArray.clear();
-  for (int slot = 0; slot < kWearableSlotCount; ++slot) {
-    const auto b = MyConverter::GetBytes(player->WornIndex(slot));
-    wearableArray.insert(wearableArray.end(), b.begin(), b.end());
-  }
-  SetBlob(activateArgs[14], wearableArray);
+  SetBlob(activateArgs[14], WearablesBlob());
   activateArgs[15] = player->pointing;
   activateArgs[16] = player->mode;
   ShMountable* mount = player->curMount.Get();

@@ -14,7 +14,12 @@
 // join stream), SvPlayer_Menus.cpp (menus, panels, chat), SvPlayer_Crime.cpp
 // (crime, restraints, jail), SvPlayer_Progress.cpp (timed actions,
 // markers), SvPlayer_Actions.cpp (named actions), SvPlayer_Save.cpp (save
-// and restore).
+// and restore), SvPlayer_Movement.cpp (poses, stances, mounting),
+// SvPlayer_Equipment.cpp (held, worn, fitted and bound items),
+// SvPlayer_Combat.cpp (firing, hit checks, health), SvPlayer_Upkeep.cpp
+// (the five-second upkeep and the stats), SvPlayer_Jobs.cpp (jobs,
+// experience, rewards), SvPlayer_Admin.cpp (admin operations, listings,
+// spectating).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -41,6 +47,12 @@
 
 namespace qw {
 
+class ShConsumable;
+class ShEquipable;
+class ShExplosion;
+class ShDestroyable;
+class ShHitscan;
+class ShMountable;
 class ShPlayer;
 class SvManager;
 class ShTrigger;
@@ -217,6 +229,57 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // The join log, then a save.
   void RecordPlayer();
 
+  // Jobs, experience and rewards (SvPlayer_Jobs.cpp).
+  // The job at that index (job 0 for one outside the list), unless a human
+  // would overfill it; characters never pay.
+  void SvTrySetJob(int jobIndex, bool addJobItems, bool collectCost) override;
+  void SvSetJob(const std::shared_ptr<JobInfo>& newJob, bool addJobItems, bool collectCost);
+  // The items of ranks startRank .. rank the player lacks; false (nothing
+  // granted) when it cannot pay for them.
+  bool AddJobItems(const JobInfo& newJob, int startRank, int rank, bool collectCost);
+  void SvResetJob();
+  void SvGetJob(int employerID);
+  void SvQuitJob(int employerID);
+  bool IsValidBoss() const;
+  // Raises PlayerReward; what it pays is the plugins' rule.
+  void Reward(int experienceDelta, int moneyDelta);
+  void SetExperience(int experience, bool showMessage);
+  void SetRank(int rank);
+  bool Stopped() const override { return stop; }
+
+  // Admin operations, listings and spectating (SvPlayer_Admin.cpp). Each
+  // admin operation does nothing, silently, without its permission.
+  void SvKick(ShPlayer* other, const std::string& reason);
+  void SvBan(ShPlayer* other, const std::string& reason);
+  void SvRestrain(ShPlayer* other);
+  void SvTeleport(ShPlayer* other);
+  void SvSummon(ShPlayer* other);
+  void SvRemoveJob(ShPlayer* other);
+  using SvMovable::SvHeal;
+  void SvHeal(ShPlayer* other);
+  void SvClearCrimes(ShPlayer* other);
+  void SvSpectateCommand(ShPlayer* other);
+  void SvGodMode();
+  void SvTimeScale(float timeScale);
+  void SvSaveAll();
+  void SvStopServer();
+  void SvPlayerRecords();
+  void SvBanRecords();
+  void SvBanAccount(const std::string& accountID, const std::string& reason);
+  // The ban of the account's last address; its callers check the permission.
+  void SvBanDatabase(const std::string& accountID, const std::string& reason);
+  void SvDeleteAccount(const std::string& accountID);
+  void SvUnbanIP(const std::string& IP);
+  void SvHelp();
+  void SvPing();
+  void SvPingAll();
+  void SendServerTime();
+  // Watch the target (the player itself: back to its own view).
+  void SvSpectate(ShPlayer* target);
+  // Every watcher back to its own view.
+  void ClearSpectators();
+  // The round-trip time to the player's client in milliseconds; 0 for a bot.
+  std::uint32_t Ping() const;
   // ---- Crime and jail (SvPlayer_Crime.cpp) ----
   // For this player as a witness: per criminal, how many of its offenses
   // name this player; in the order they were first seen.
@@ -291,6 +354,109 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SvSelfAction(std::string_view eventName);
   void SvEntityAction(std::int32_t targetID, std::string_view eventName);
   void SvTriggerEvent(std::string_view eventName, std::string_view jsonString);
+  // ---- Movement, stances and mounting (SvPlayer_Movement.cpp) ----
+  // Reported poses: of the own body, or (Physical) of the mount driven
+  // from seat 0; Water forms carry the height above the water, Offset
+  // forms a pose relative to a ground entity.
+  void SvUpdatePlayer(engine::Vector3 position, engine::Quaternion rotation);
+  void SvUpdatePlayerWater(engine::Vector3 position, engine::Quaternion rotation);
+  void SvUpdatePlayerOffset(std::int32_t groundID, engine::Vector3 position,
+                            engine::Quaternion rotation);
+  void SvUpdatePhysical(engine::Vector3 position, engine::Quaternion rotation);
+  void SvUpdatePhysicalWater(engine::Vector3 position, engine::Quaternion rotation);
+  void SvUpdatePhysicalOffset(std::int32_t groundID, engine::Vector3 position,
+                              engine::Quaternion rotation);
+  void SvJump();
+  void SvCrouch(bool crouch);
+  // A requested stance: only from a settable one, to another one.
+  void SvSetStance(StanceIndex newStance);
+  // Without checks, told to the player itself too.
+  void SvForceStance(StanceIndex stance);
+  void SvUpdateInput(engine::Vector3 input, std::uint8_t mode);
+  void SvUpdateMode(std::uint8_t newMode) override;
+  void SvPoint(bool pointing);
+  void SvAlert();
+  bool SvTryMount(std::int32_t mountableID, bool checkRestrained);
+  // Raises PlayerMount when the mount is near and active; plugins seat.
+  void SvMount(ShMountable* mount, std::uint8_t seat) override;
+  bool SvTryDismount();
+  void SvDismount();
+  void SvMoveSeat(int delta);
+  void SvEmbark(std::int32_t mountID);
+  void SvDisembark(std::int32_t passengerID);
+  void SvDeploy();
+
+  // ---- Equipment, wearables and attachments (SvPlayer_Equipment.cpp) ----
+  void SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch);
+  // Raises PlayerSetEquipable; a handler switches with SvForceEquipable.
+  void SvSetEquipable(const ShEquipable* equipable);
+  void SvSetEquipable(std::int32_t equipableIndex) override;
+  void SvForceEquipable(std::int32_t equipableIndex) override;
+  void SvSetBestEquipable();
+  // The hands, a handcuff for an officer's lightly wanted target, or the
+  // carried weapon (with its ammunition) of the largest range x damage x burst.
+  const ShEquipable* GetBestWeapon() const;
+  void SvSetWearable(std::int32_t wearableIndex);
+  void SvSetAttachment(std::int32_t attachmentIndex);
+  void SvBindAttachment(std::int32_t attachmentIndex, std::uint8_t slot);
+  void SvUnbindAttachment(std::int32_t attachmentIndex, std::uint8_t slot);
+  void SvUseBind(std::uint8_t bindIndex);
+  void SvUnderbarrel();
+  void CheckServerEquipment(std::int32_t itemIndex) override;
+  void ClearPrevEquipables() override { prevEquipables.clear(); }
+  void SvDropItem(std::int32_t itemIndex);
+  // Whether the player may place something now (records the attempt).
+  bool ServerPlacement() override;
+  void SvReload();
+  // Disarms an armed explosive within reach.
+  void SvDisarm(ShExplosion* explosion);
+  // The 12-byte attachments blob and the 4-byte-per-slot wearables blob,
+  // built into the player's reused buffers.
+  const std::vector<std::uint8_t>& AttachmentsBlob();
+  const std::vector<std::uint8_t>& WearablesBlob();
+
+  // ---- Firing, hit checks and health (SvPlayer_Combat.cpp) ----
+  static constexpr float kRewindExtra = 0.125f;  // s beyond the shooter's round trip
+  static constexpr float kKnockedDownTime = 1;
+  static constexpr float kRecoverTime = 2;
+  void SvFire(engine::Quaternion rotation, std::int32_t mountableIndex);
+  // A hit the shooter's client reports, traced again against the target
+  // as it stood when the shot was fired.
+  void SvCheckHit(std::int32_t hitID, std::uint8_t burst, std::uint8_t fireIndex);
+  void PerformHit(ShHitscan& weapon);
+  // Whether the shot as recorded, traced now, first meets that target: a
+  // claim of a hit the server cannot see is refused.
+  bool TraceFinds(ShHitscan& weapon, const ShDestroyable& target);
+  // The pose a body had at time t from its history, oldest first: between
+  // the two poses around t, the oldest before them all, the newest after.
+  static NetState RewoundPose(const std::deque<NetState>& history, double t);
+  void SendMurderedMessage(ShPlayer* attacker);
+  engine::Routine KnockedDown();
+  engine::Routine Recover();
+  void SvAddInjury(BodyPart part, BodyEffect effect, std::uint8_t amount) override;
+  void SvShowHealth(std::int32_t playerID);
+  void SvClearInjuries();
+  bool SvConsume(ShConsumable* consumable, ShPlayer* healer) override;
+  void JobOnHealEntity(ShEntity* target) override;
+  // The stats as big-endian floats, then part, effect and amount per injury.
+  std::vector<std::uint8_t> SerializeHealth() const;
+  void Despawn(bool removeSectors) override;
+  void SvDestroySelf() override;
+
+  // ---- Player upkeep (SvPlayer_Upkeep.cpp) ----
+  static constexpr float kUpkeepPeriod = 5;
+  static constexpr float kStatDecay = 0.0018f;
+  static constexpr float kInjuryDecay = 0.0005f;  // per point at the part
+  static constexpr float kSleepGain = 0.02f;
+  static constexpr float kPoliceChance = 0.08f;
+  static constexpr float kSelfCareChance = 0.1f;
+  // Starts the upkeep: one frame, then a pass every 5 s until one finds
+  // the player dead.
+  void Maintenance() override;
+  engine::Routine MaintenanceLoop();
+  // One pass of the upkeep; false once the player is dead.
+  bool MaintenancePass();
+  void UpdateStatsDelta(float d0, float d1, float d2);
 
   SvManager* Manager() const;
   bool IsHuman() const;

@@ -229,15 +229,10 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
   // On the same map the apartments stay in the record for the apartments
   // to rebuild.
 
-  // Job: an index outside the list is job 0.
-  if (manager.api && !manager.api->Jobs.empty()) {
-    const auto& jobs = manager.api->Jobs;
-    const std::size_t index = c.Job.JobIndex < jobs.size() ? c.Job.JobIndex : 0;
-    const auto& info = jobs[index];
-    if (!job || !job->info || job->info != info.get()) InitializeJob(info, 0);
-    player->rank = info->LimitRank(c.Job.Rank);
-  }
-  player->experience = std::clamp(c.Job.Experience, 1, 25);
+  // Job: an index outside the list is job 0; a full job keeps the first one.
+  SvTrySetJob(c.Job.JobIndex, false, false);
+  SetRank(c.Job.Rank);
+  SetExperience(c.Job.Experience, false);
 
   if (c.JailTime > 0) StartJailTimer(c.JailTime);
 
@@ -314,16 +309,7 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
     player->UpdateInjuries();
   }
   {
-    std::vector<std::uint8_t> blob;
-    for (float stat : player->stats) {
-      const auto b = MyConverter::GetBytes(stat);
-      blob.insert(blob.end(), b.begin(), b.end());
-    }
-    for (const Injury& injury : player->injuries) {
-      blob.push_back(static_cast<std::uint8_t>(injury.part));
-      blob.push_back(static_cast<std::uint8_t>(injury.effect));
-      blob.push_back(injury.amount);
-    }
+    const std::vector<std::uint8_t> blob = SerializeHealth();
     Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedHealth{blob});
   }
 

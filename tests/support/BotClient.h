@@ -61,7 +61,10 @@ class Player {
     engine::NetEvent e;
     while (host_->Service(e) > 0) {
       if (e.type == engine::NetEventType::Connect) connected = true;
-      if (e.type == engine::NetEventType::Disconnect) disconnected = true;
+      if (e.type == engine::NetEventType::Disconnect) {
+        disconnected = true;
+        disconnectData = e.data;
+      }
       if (e.type == engine::NetEventType::Receive)
         received.push_back({{e.packet.begin(), e.packet.end()}});
     }
@@ -118,6 +121,7 @@ class Player {
   }
 
   bool connected = false, disconnected = false;
+  std::uint32_t disconnectData = 0;
   std::vector<Message> received;
 
  private:

@@ -357,15 +357,85 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
   std::vector<SvPacket> handled;
   for (const auto& row : kClientMessages)
     if (row.handler) handled.push_back(row.id);
-  EXPECT_EQ(handled,
-            (std::vector<SvPacket>{
-                SvPacket::CrackStart,     SvPacket::ShowCrimes,        SvPacket::Free,
-                SvPacket::TriggerEvent,   SvPacket::EntityAction,      SvPacket::SelfAction,
-                SvPacket::UpdateRotation, SvPacket::JailCriminal,      SvPacket::GlobalMessage,
-                SvPacket::LocalMessage,   SvPacket::ProgressAction,    SvPacket::ProcessAction,
-                SvPacket::DrugTest,       SvPacket::RequestServerInfo, SvPacket::HandsUp,
-                SvPacket::Initialized,    SvPacket::OptionAction,      SvPacket::TextPanelButton,
-                SvPacket::SubmitInput,    SvPacket::MenuClosed}));
+  EXPECT_EQ(handled, (std::vector<SvPacket>{SvPacket::CrackStart,
+                                            SvPacket::Reload,
+                                            SvPacket::Underbarrel,
+                                            SvPacket::Mount,
+                                            SvPacket::ShowCrimes,
+                                            SvPacket::ShowHealth,
+                                            SvPacket::GetJob,
+                                            SvPacket::QuitJob,
+                                            SvPacket::Dismount,
+                                            SvPacket::Free,
+                                            SvPacket::TriggerEvent,
+                                            SvPacket::EntityAction,
+                                            SvPacket::SelfAction,
+                                            SvPacket::UpdateInput,
+                                            SvPacket::UpdatePlayer,
+                                            SvPacket::UpdatePlayerWater,
+                                            SvPacket::UpdatePlayerOffset,
+                                            SvPacket::UpdatePhysical,
+                                            SvPacket::UpdatePhysicalWater,
+                                            SvPacket::UpdatePhysicalOffset,
+                                            SvPacket::UpdateRotation,
+                                            SvPacket::Jump,
+                                            SvPacket::Embark,
+                                            SvPacket::Disembark,
+                                            SvPacket::JailCriminal,
+                                            SvPacket::GlobalMessage,
+                                            SvPacket::LocalMessage,
+                                            SvPacket::ProgressAction,
+                                            SvPacket::ProcessAction,
+                                            SvPacket::TrySetEquipable,
+                                            SvPacket::DrugTest,
+                                            SvPacket::KillSelf,
+                                            SvPacket::Crouch,
+                                            SvPacket::Consume,
+                                            SvPacket::TimeScale,
+                                            SvPacket::Kick,
+                                            SvPacket::Ban,
+                                            SvPacket::Restrain,
+                                            SvPacket::Teleport,
+                                            SvPacket::Summon,
+                                            SvPacket::RemoveJob,
+                                            SvPacket::StopServer,
+                                            SvPacket::GodMode,
+                                            SvPacket::Point,
+                                            SvPacket::Alert,
+                                            SvPacket::SetWearable,
+                                            SvPacket::Deploy,
+                                            SvPacket::Help,
+                                            SvPacket::SaveAll,
+                                            SvPacket::Fire,
+                                            SvPacket::RequestServerInfo,
+                                            SvPacket::PlayerRecords,
+                                            SvPacket::BanRecords,
+                                            SvPacket::BanAccount,
+                                            SvPacket::UnbanIP,
+                                            SvPacket::DropEquipable,
+                                            SvPacket::DropItem,
+                                            SvPacket::Heal,
+                                            SvPacket::ClearCrimes,
+                                            SvPacket::Spectate,
+                                            SvPacket::CheckHitscan,
+                                            SvPacket::CheckBallistic,
+                                            SvPacket::HandsUp,
+                                            SvPacket::Bind,
+                                            SvPacket::Unbind,
+                                            SvPacket::BindAttachment,
+                                            SvPacket::UnbindAttachment,
+                                            SvPacket::SetAttachment,
+                                            SvPacket::UseBind,
+                                            SvPacket::Disarm,
+                                            SvPacket::Initialized,
+                                            SvPacket::OptionAction,
+                                            SvPacket::TextPanelButton,
+                                            SvPacket::SubmitInput,
+                                            SvPacket::Ping,
+                                            SvPacket::PingAll,
+                                            SvPacket::MenuClosed,
+                                            SvPacket::MoveSeatUp,
+                                            SvPacket::MoveSeatDown}));
   struct Perm {
     SvPacket id;
     PermEnum permission;
@@ -392,10 +462,10 @@ TEST_F(SvPlayerTest, AMessageWithoutItsOperationYetIsLoggedOnceAndNothingFails) 
   PlayerParts parts;
   const ServerParts::ClientHandlers table = SvManager::BuildHandlers(parts);
   engine::LogCapture log;
-  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::Fire))(*player);
+  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::VideoPanel))(*player);
   std::size_t lines = 0;
   for (const auto& line : log.Lines())
-    lines += line.find("[SVR] Unhandled packet Fire") != std::string::npos;
+    lines += line.find("[SVR] Unhandled packet VideoPanel") != std::string::npos;
   EXPECT_EQ(lines, 1u);
 }
 
