@@ -19,6 +19,9 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
  public:
   ShPlayer* player = nullptr;
   std::string nameObject;  // template: path of the name label object
+  // Set by the server-message handlers (client/handlers): the index of the
+  // player's job in the client manager's job list.
+  int jobIndex = 0;
 
   template <class V>
   void VisitFields(V& v) {
