@@ -39,6 +39,7 @@
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Routine.h"
 #include "entities/core/ClEntity.h"
+#include "entities/core/ClPhysical.h"
 #include "foundation/Buffers.h"
 #include "foundation/Channel.h"
 #include "foundation/ClPacket.h"
@@ -59,7 +60,9 @@ namespace qw {
 class ShManager;
 class SceneManager;
 
-class ClManager : public ClientCoreService, public EntityClientService {
+class ClManager : public ClientCoreService,
+                  public EntityClientService,
+                  public MovableClientService {
  public:
   static constexpr int kHandlerCount = static_cast<int>(ClPacket::Max);
   // A map stream must fit the message buffers.
@@ -145,6 +148,25 @@ class ClManager : public ClientCoreService, public EntityClientService {
   // The input step, run every frame while the local player exists.
   void HandleInput();
 
+  // The local player: taken over when its entity arrives (ClPlayer), then
+  // the input step drives it.
+  int32_t myID = 0;
+  engine::Handle<ShPlayer> myPlayer;
+  // The entity the local player's look found within reach.
+  engine::Handle<ShEntity> highlightEntity;
+  // Drops the highlight; an open action menu goes unless a menu is open.
+  void ClearHighlightEntity();
+  // MovableClientService.
+  ShPlayer* WatchedPlayer() const override;
+  void StartDamageMarker(float) override {}
+  void UpdateMountHealth() override {}
+  // The hurt and heal sounds of players.
+  std::shared_ptr<const engine::AudioClip> playerHurt, playerHurtMinor, playerHeal, playerHealMinor;
+  // Sends TrySetEquipable unless the local player holds that one already.
+  void SendEquipable(int32_t equipableIndex);
+  engine::Vector2 moveInput;  // the movement keys as a joystick
+  float orientTime = 0;
+
   // The player aim assistance pulls toward (set by the main camera).
   engine::Handle<ShPlayer> aimTarget;
 
@@ -192,8 +214,8 @@ class ClManager : public ClientCoreService, public EntityClientService {
   std::map<int32_t, VoiceRing> voiceRings;
   void ConnectToServer(const std::string& hostName, uint16_t port) override;
   void DestroyCurrentMenu(const std::string& menuID) override;
-  // EntityClientService. The local player comes with the client's players.
-  ShPlayer* LocalPlayer() const override { return nullptr; }
+  // EntityClientService.
+  ShPlayer* LocalPlayer() const override;
   bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
   void EndRequest(Channel channel) override { EndSend(channel); }
   bool CustomProfileVideos() const override { return customProfilesVideos; }

@@ -4,6 +4,7 @@
 // ends the message with a log line instead of being misread. Indices and
 // IDs from the server are checked before use.
 #include "client/ClManager.h"
+#include "client/ClPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "entities/core/ClPhysical.h"
@@ -28,7 +29,8 @@ constexpr size_t kPoseBytes = 28;
 // The class data of AddEntity, base level first; false when the entity's
 // class reads fields this client cannot read yet.
 bool ReadClassData(ShEntity& e, MyReader& r) {
-  if (dynamic_cast<ShPlayer*>(&e)) return false;
+  // A player's data is read by its client half, which every player has.
+  if (dynamic_cast<ShPlayer*>(&e) && !dynamic_cast<ClPlayer*>(e.clEntity)) return false;
   if (e.clEntity) return e.clEntity->ClEntityData(r);
   return ClEntity::ReadEntityData(e, r);
 }
@@ -50,7 +52,7 @@ int Level(const ClEntity& c) {
 // The activation record, base level first; false when unreadable. An
 // entity without a client half of its level still has its record read whole.
 bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
-  if (dynamic_cast<ShPlayer*>(&e)) return false;
+  if (dynamic_cast<ShPlayer*>(&e) && !dynamic_cast<ClPlayer*>(e.clEntity)) return false;
   if (e.clEntity && Level(*e.clEntity) == Level(e)) return e.clEntity->ClActivateEntity(r, place);
   if (!ClEntity::ReadActivationBase(e, r, place)) return false;
   if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();
