@@ -150,6 +150,25 @@ class ClManager : public ClientCoreService,
   // The input step, run every frame while the local player exists.
   void HandleInput();
 
+  // The local player: taken over when its entity arrives (ClPlayer), then
+  // the input step drives it.
+  int32_t myID = 0;
+  engine::Handle<ShPlayer> myPlayer;
+  // The entity the local player's look found within reach.
+  engine::Handle<ShEntity> highlightEntity;
+  // Drops the highlight; an open action menu goes unless a menu is open.
+  void ClearHighlightEntity();
+  // MovableClientService.
+  ShPlayer* WatchedPlayer() const override;
+  void StartDamageMarker(float) override {}
+  void UpdateMountHealth() override {}
+  // The hurt and heal sounds of players.
+  std::shared_ptr<const engine::AudioClip> playerHurt, playerHurtMinor, playerHeal, playerHealMinor;
+  // Sends TrySetEquipable unless the local player holds that one already.
+  void SendEquipable(int32_t equipableIndex);
+  engine::Vector2 moveInput;  // the movement keys as a joystick
+  float orientTime = 0;
+
   // The player aim assistance pulls toward (set by the main camera).
   engine::Handle<ShPlayer> aimTarget;
 
@@ -197,7 +216,7 @@ class ClManager : public ClientCoreService,
   std::map<int32_t, VoiceRing> voiceRings;
   void ConnectToServer(const std::string& hostName, uint16_t port) override;
   void DestroyCurrentMenu(const std::string& menuID) override;
-  // EntityClientService. The local player comes with the client's players.
+  // EntityClientService.
   ShPlayer* LocalPlayer() const override;
   bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
   void EndRequest(Channel channel) override { EndSend(channel); }
@@ -311,25 +330,12 @@ class ClManager : public ClientCoreService,
 
   // ---- players, the world, views, the phone, records and actions
   // (client/handlers) ----
-  // The local player: the player entity the server marked as this
-  // client's own.
-  engine::Handle<ShPlayer> myPlayer;
   // The administrators' records, as the server last sent them (JSON arrays).
   engine::Json playerRecords = engine::Json::array();
   engine::Json banRecords = engine::Json::array();
   // The server's type actions: event name to (type name, label).
   std::map<std::string, std::pair<std::string, std::string>> typeActions;
   std::vector<TypeAction> TypeActions() const override;
-  // The job at an index of the join's job list; null for one the list lacks.
-  const engine::Json* Job(int index) const;
-  // MovableClientService.
-  ShPlayer* WatchedPlayer() const override;
-  void StartDamageMarker(float angle) override {
-    if (ui) ui->StartDamageMarker(angle);
-  }
-  void UpdateMountHealth() override {
-    if (ui) ui->UpdateMountHealth();
-  }
 
  private:
   // Players (handlers/ClManager_Players.cpp).
@@ -377,13 +383,7 @@ class ClManager : public ClientCoreService,
   void SpectateHandler();
   void RepositionSelf();
   void Force();
-  // The job of a player from an index of the job list; false (logged) for
-  // an index the list lacks.
-  bool SetPlayerJob(ShPlayer& player, int index);
-  // The player levels of the add-entity data and of an activation record;
-  // false (logged) when the record must not be read further.
-  bool ReadPlayerData(ShPlayer& player, MyReader& r);
-  bool ReadPlayerActivation(ShPlayer& player, MyReader& r);
+
   // World (handlers/ClManager_World.cpp).
   void CloneInteriorHandler();
   void BuyApartmentHandler();
@@ -425,6 +425,7 @@ class ClManager : public ClientCoreService,
   void VoteUpdateHandler();
   void StartProgressHandler();
   void StopProgressHandler();
+  void OpenView(InventoryView view);
   // Trade buttons: only while the trade menu is open.
   void TradeButtons(bool waiting, bool locked);
   // The phone, records, permissions and actions (handlers/ClManager_Phone.cpp).

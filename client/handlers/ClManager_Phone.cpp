@@ -92,7 +92,8 @@ void ClManager::AppAddMessageHandler() {
   const bool self = Flag(message, "self");
   const OpenMenu open = ui ? ui->CurrentMenu() : OpenMenu::None;
   if (open == OpenMenu::AppMessage && ui->OpenConversation() == chatName) {
-    if (!self) SendToServer(Channel::Reliable, SvPacket::ReadMessage, ui->OpenPhoneEntity(), chatName);
+    if (!self)
+      SendToServer(Channel::Reliable, SvPacket::ReadMessage, ui->OpenPhoneEntity(), chatName);
     ui->AppendPhoneMessage(text);
     return;
   }

@@ -10,7 +10,6 @@
 
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
-#include "client/handlers/PlayerRecords.h"
 #include "engine/anim/Animator.h"
 #include "engine/log/Log.h"
 #include "entities/core/ClPhysical.h"
@@ -33,6 +32,10 @@ MyReader& R() { return Buffers::reader; }
 
 ShPlayer* PlayerByID(int32_t id) { return EntityCollections::FindByID<ShPlayer>(id); }
 
+// The client half of a player (every player on a client has one).
+ClPlayer* Cl(ShPlayer* p) { return p ? dynamic_cast<ClPlayer*>(p->clEntity) : nullptr; }
+ClPlayer* ClByID(int32_t id) { return Cl(PlayerByID(id)); }
+
 constexpr float kStatWarning = 0.25f;
 constexpr std::array<const char*, ShPlayer::kStatCount> kStatWarnings{
     "You're hungry, find something to eat",
@@ -40,49 +43,16 @@ constexpr std::array<const char*, ShPlayer::kStatCount> kStatWarnings{
     "You're tired, find a bed, caffeine, or hard drugs",
 };
 
-std::string JobText(const engine::Json& job, const char* key) {
-  auto it = job.find(key);
-  return it != job.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
-ShPlayer* ClManager::LocalPlayer() const { return myPlayer.Get(); }
-
-ShPlayer* ClManager::WatchedPlayer() const {
-  ShPlayer* local = myPlayer.Get();
-  ShPlayer* spec = local ? local->specPlayer.Get() : nullptr;
-  return spec ? spec : local;
-}
-
-const engine::Json* ClManager::Job(int index) const {
-  if (!jobs.is_array() || index < 0 || index >= static_cast<int>(jobs.size())) return nullptr;
-  return &jobs[static_cast<size_t>(index)];
-}
-
-bool ClManager::SetPlayerJob(ShPlayer& player, int index) {
-  const engine::Json* job = Job(index);
-  if (!job) {
-    Log::Error("[CLIENT] No job {0} for {1}", index, player.username);
-    return false;
-  }
-  if (auto* cl = dynamic_cast<ClPlayer*>(player.clEntity)) cl->jobIndex = index;
-  if (!player.clEntity || !player.clEntity->isMain) return true;
-  ShowGameMessage("New Role: " + JobText(*job, "jobName"));
-  ShowGameMessage(JobText(*job, "jobDescription"));
-  player.experience = Util::startExperience;
-  player.rank = 0;
-  if (ui) {
+void ClManager::SetJobHandler() {
+  ClPlayer* p = ClByID(R().ReadInt32());
+  if (!p) return;
+  p->ClSetJob(R().ReadByte());
+  if (p->isMain && ui) {
     ui->RefreshJob();
     ui->RefreshExperience();
   }
-  return true;
-}
-
-void ClManager::SetJobHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
-  if (!p) return;
-  SetPlayerJob(*p, R().ReadByte());
 }
 
 void ClManager::MurderHandler() {
@@ -103,10 +73,10 @@ void ClManager::TransferItemHandler() {
 }
 
 void ClManager::SetEquipableHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+  ClPlayer* p = ClByID(R().ReadInt32());
   if (!p) return;
-  p->SetEquipable(R().ReadInt32(), true);
-  if (p == myPlayer.Get() && ui) ui->RefreshInventory();
+  p->ClSetEquipable(R().ReadInt32());
+  if (p->isMain && ui) ui->RefreshInventory();
 }
 
 void ClManager::SetAttachmentHandler() {
@@ -118,16 +88,11 @@ void ClManager::SetWearableHandler() {
 }
 
 void ClManager::MountHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+  ClPlayer* p = ClByID(R().ReadInt32());
   if (!p) return;
-  auto* mount = EntityCollections::FindByID<ShMountable>(R().ReadInt32());
+  const int32_t mount = R().ReadInt32();
   const uint8_t seat = R().ReadByte();
-  const int32_t ammo = R().ReadInt32();
-  if (!mount || seat >= mount->seats.size() || !p->clPlayer) return;
-  p->clPlayer->ClMount(mount, seat);
-  if (seat != 0 || p->curMount.Get() != mount) return;
-  if (auto* cl = dynamic_cast<ClMountable*>(mount->clEntity)) cl->TurnOn();
-  mount->currentClip = ammo;
+  p->ClMount(mount, seat, R().ReadInt32());
 }
 
 void ClManager::DismountHandler() {
@@ -165,7 +130,8 @@ void ClManager::AddInjuryHandler() {
   const uint8_t amount = R().ReadByte();
   ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  if (part >= static_cast<int>(BodyPart::Count) || effect > static_cast<int>(BodyEffect::Fracture)) {
+  if (part >= static_cast<int>(BodyPart::Count) ||
+      effect > static_cast<int>(BodyEffect::Fracture)) {
     Log::Error("[CLIENT] No injury {0}/{1}", int{part}, int{effect});
     return;
   }
@@ -213,10 +179,7 @@ void ClManager::StatsHandler() {
 }
 
 void ClManager::JumpHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
-  if (!p) return;
-  if (auto* a = dynamic_cast<engine::Animator*>(p->animator.Get())) a->SetTrigger("jump");
-  p->Jump();
+  if (ClPlayer* p = ClByID(R().ReadInt32())) p->ClJump();
 }
 
 void ClManager::StanceHandler() {
@@ -243,25 +206,22 @@ void ClManager::SerializedItemsHandler() {
 
 void ClManager::SerializedAttachmentsHandler() {
   const auto bytes = R().ReadBytesAndSize();
-  if (ShPlayer* local = myPlayer.Get(); local && bytes)
-    player_records::ApplyAttachments(*local, *bytes);
+  if (ClPlayer* local = Cl(myPlayer.Get()); local && bytes) local->DeserializeAttachments(*bytes);
 }
 
 void ClManager::SerializedWearablesHandler() {
   const auto bytes = R().ReadBytesAndSize();
-  if (ShPlayer* local = myPlayer.Get(); local && bytes)
-    player_records::ApplyWearables(*local, *bytes);
+  if (ClPlayer* local = Cl(myPlayer.Get()); local && bytes) local->DeserializeWearables(*bytes);
 }
 
 void ClManager::SerializedOffensesHandler() {
   const auto bytes = R().ReadBytesAndSize();
-  if (ShPlayer* local = myPlayer.Get(); local && bytes)
-    player_records::ApplyOffenses(*local, *bytes);
+  if (ClPlayer* local = Cl(myPlayer.Get()); local && bytes) local->DeserializeOffenses(*bytes);
 }
 
 void ClManager::SerializedHealthHandler() {
   const auto bytes = R().ReadBytesAndSize();
-  if (ShPlayer* local = myPlayer.Get(); local && bytes) player_records::ApplyHealth(*local, *bytes);
+  if (ClPlayer* local = Cl(myPlayer.Get()); local && bytes) local->DeserializeHealth(*bytes);
 }
 
 void ClManager::RemoveWitnessHandler() {
@@ -278,22 +238,14 @@ void ClManager::ConsumeHandler() {
 void ClManager::UpdateAmmoHandler() {
   const int32_t delta = R().ReadInt32();
   const int32_t ammo = R().ReadInt32();
-  ShPlayer* local = myPlayer.Get();
+  ClPlayer* local = Cl(myPlayer.Get());
   if (!local || delta == 0) return;
-  if (ammo == 0) {
-    if (ShMountable* mount = local->curMount.Get(); mount && local->IsMountArmed())
-      mount->UpdateSecondaryAmmo(delta);
-    return;
-  }
   SceneManager* sm = SceneMgr();
-  if (!sm || !sm->GetEntity<ShItem>(ammo)) {
+  if (ammo != 0 && (!sm || !sm->GetEntity<ShItem>(ammo))) {
     Log::Error("[CLIENT] No ammunition item {0}", ammo);
     return;
   }
-  if (delta > 0)
-    local->AddToMyItems(ammo, delta, false);
-  else
-    local->RemoveFromMyItems(ammo, -delta, false);
+  local->UpdateAmmo(delta, ammo);
 }
 
 void ClManager::UpdateModeHandler() {
@@ -322,22 +274,17 @@ void ClManager::AlertHandler() {
 void ClManager::ExperienceHandler() {
   const int32_t experience = R().ReadInt32();
   const bool show = R().ReadBoolean();
-  ShPlayer* local = myPlayer.Get();
+  ClPlayer* local = Cl(myPlayer.Get());
   if (!local) return;
-  const int64_t change = int64_t{experience} - local->experience;
-  if (show && change > 0) ShowGameMessage(fmt::format("Gained {0} experience points", change));
-  if (show && change < 0) ShowGameMessage(fmt::format("Lost {0} experience points", -change));
-  local->experience = experience;
+  local->ClExperience(experience, show);
   if (ui) ui->RefreshExperience();
 }
 
 void ClManager::RankHandler() {
   const int32_t rank = R().ReadInt32();
-  ShPlayer* local = myPlayer.Get();
+  ClPlayer* local = Cl(myPlayer.Get());
   if (!local) return;
-  if (rank > local->rank) ShowGameMessage("Rank up!");
-  if (rank < local->rank) ShowGameMessage("Rank down!");
-  local->rank = rank;
+  local->ClRank(rank);
   if (ui) ui->RefreshJob();
 }
 
@@ -375,19 +322,12 @@ void ClManager::UnderbarrelHandler() {
 }
 
 void ClManager::DisplayNameHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
-  if (!p) return;
-  // Kept as sent; the colour codes are parsed where it is shown.
-  p->displayName = R().ReadString();
+  if (ClPlayer* p = ClByID(R().ReadInt32())) p->ClDisplayName(R().ReadString());
 }
 
 void ClManager::SpectateHandler() {
-  ShPlayer* target = PlayerByID(R().ReadInt32());
-  ShPlayer* local = myPlayer.Get();
-  if (!local) return;
-  // An ID that names no player puts the view back on the local player.
-  local->specPlayer = target ? target : local;
-  if (local->clPlayer) local->clPlayer->ResetCamera();
+  const int32_t target = R().ReadInt32();
+  if (ClPlayer* local = Cl(myPlayer.Get())) local->ClSpectate(target);
 }
 
 }  // namespace qw

@@ -5,6 +5,7 @@
 // class has the ID; place indices are checked, a bad one logged and the
 // message dropped.
 #include "client/ClManager.h"
+#include "client/ClPlayer.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -37,6 +38,8 @@ ApartmentPlace* CopyAt(SceneManager* sm, int32_t index) {
   return copy;
 }
 
+ClPlayer* Cl(ShPlayer* p) { return p ? dynamic_cast<ClPlayer*>(p->clEntity) : nullptr; }
+
 engine::Animator* AnimatorOf(ShEntity* e) {
   return e ? dynamic_cast<engine::Animator*>(e->animator.Get()) : nullptr;
 }
@@ -60,24 +63,14 @@ void ClManager::CloneInteriorHandler() {
 }
 
 void ClManager::BuyApartmentHandler() {
-  ShEntity* apartment = EntityCollections::FindByID(R().ReadInt32());
-  const int32_t placeIndex = R().ReadInt32();
-  ShPlayer* local = myPlayer.Get();
-  if (!apartment || !local) return;
-  SceneManager* sm = SceneMgr();
-  ApartmentPlace* copy = nullptr;
-  if (sm && placeIndex > 0 && placeIndex < static_cast<int32_t>(sm->places.size()))
-    copy = dynamic_cast<ApartmentPlace*>(sm->places[static_cast<size_t>(placeIndex)].get());
-  local->ownedApartments[apartment] = copy;
-  ShowGameMessage("Apartment bought!");
+  const int32_t apartment = R().ReadInt32();
+  const int32_t place = R().ReadInt32();
+  if (auto* local = Cl(myPlayer.Get())) local->ClBuyApartment(apartment, place);
 }
 
 void ClManager::SellApartmentHandler() {
-  ShEntity* apartment = EntityCollections::FindByID(R().ReadInt32());
-  ShPlayer* local = myPlayer.Get();
-  if (!apartment || !local) return;
-  local->ownedApartments.erase(apartment);
-  ShowGameMessage("Property sold!");
+  const int32_t apartment = R().ReadInt32();
+  if (auto* local = Cl(myPlayer.Get())) local->ClSellApartment(apartment);
 }
 
 void ClManager::DestroyApartmentHandler() {
@@ -104,8 +97,8 @@ void ClManager::TerritoryStatsHandler() {
   const int32_t defender = R().ReadInt32();
   const int32_t attacker = R().ReadInt32();
   const int32_t left = R().ReadInt32();
-  ShowGameMessage(
-      fmt::format("Defender lives: {0} Attacker lives: {1} Timeleft: {2}", defender, attacker, left));
+  ShowGameMessage(fmt::format("Defender lives: {0} Attacker lives: {1} Timeleft: {2}", defender,
+                              attacker, left));
 }
 
 void ClManager::SetColorHandler() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/ClientInterface.h"
+#include "client/interface/MainCamera.h"
 #include "client/interface/Menu.h"
 #include "client/interface/MenuRegistry.h"
 #include "client/interface/ui/Canvas.h"
@@ -83,9 +84,9 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   }
 
   // Context action menus.
-  void DestroyActionMenu();
+  void DestroyActionMenu() override;
   ActionMenu* ButtonActionMenu(ClActionable* target);
-  ActionMenu* EntityActionMenu();
+  ActionMenu* EntityActionMenu(ClActionable* target = nullptr);
   void ClearHighlightEntity();
 
   // Openers (no arguments unless named).
@@ -118,7 +119,20 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   void CancelKey() override;
   // Hides or shows both message boxes (the inventory box follows the game
   // box).
-  void ToggleChat();
+  void ToggleChat() override;
+
+  // The local player and the main camera that follows it.
+  MainCamera* mainCamera() const { return camera_.Get(); }
+  void StartLocalPlayer(ShPlayer& player) override;
+  void ResetCamera() override;
+  void CycleCamera() override;
+  bool CameraFirstPerson() const override;
+  void Screenshot() override;
+  bool MenuOpen() const override { return currentMenu.Get() != nullptr; }
+  bool ActionMenuOpen() const override;
+  void ShowEntityActionMenu(ClActionable* target) override { EntityActionMenu(target); }
+  engine::Camera* ViewCamera() const override;
+  float ZoomFactor() const override;
 
   void AddGameMessageLine(const std::string& richText) override;
   void AddChatLine(const std::string& plainText) override;
@@ -150,6 +164,7 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   MenuRegistry templates_;
   engine::Handle<engine::GameObject> uiObject_;
   int lineCount_ = 0;
+  engine::Handle<MainCamera> camera_;
 };
 
 // Installs the interface's factory for every client manager made later.

@@ -16,6 +16,7 @@ struct DialogHandlers : test::HandlerTest {};
 TEST_F(DialogHandlers, ProgressOfAnotherPlayerStartsNoBar) {
   AddPlayer(10, true, "Ann");
   AddPlayer(11, false, "Bob");
+  ui.calls.clear();
   for (int32_t id : {11, 99, 10})
     Deliver(ClPacket::StartProgress, [&](MyWriter& w) {
       w.WriteInt32(id);
@@ -92,9 +93,10 @@ TEST_F(DialogHandlers, PhoneScreensOpenWithCheckedRecords) {
     w.WriteString("12:02");
     w.WriteString("[]");  // a conversation is one record
   });
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{
-                          R"(phone 6 0 12:00 [{"amount":5,"time":"2026-12-28T02:00:00+00:00"}] 250)",
-                          "phone 1 3 12:01 [] 0", "phone 8 3 12:02 {} 0"}));
+  EXPECT_EQ(ui.calls,
+            (std::vector<std::string>{
+                R"(phone 6 0 12:00 [{"amount":5,"time":"2026-12-28T02:00:00+00:00"}] 250)",
+                "phone 1 3 12:01 [] 0", "phone 8 3 12:02 {} 0"}));
   EXPECT_TRUE(log.Contains("[CLIENT] Phone records does not parse"));
 }
 
@@ -227,14 +229,14 @@ TEST_F(ConnectedDialogs, AMessageForTheOpenConversationIsMarkedReadOnce) {
   ui.calls.clear();
   ui.open = OpenMenu::AppInbox;
   Add("Bob", false);
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"inbox Bob https://pictures.test/Bob",
-                                                "message Message received from Bob",
-                                                "unread 3 true"}));
+  EXPECT_EQ(ui.calls,
+            (std::vector<std::string>{"inbox Bob https://pictures.test/Bob",
+                                      "message Message received from Bob", "unread 3 true"}));
   ui.calls.clear();
   ui.open = OpenMenu::None;
   Add("Cid", false);
-  EXPECT_EQ(ui.calls, (std::vector<std::string>{"message Message received from Cid",
-                                                "unread 3 true"}));
+  EXPECT_EQ(ui.calls,
+            (std::vector<std::string>{"message Message received from Cid", "unread 3 true"}));
   EXPECT_EQ(ReadMessages(), 1);
 }
 

@@ -64,7 +64,9 @@ struct RecordingInterface : ClientInterface {
   void ShowInventoryMenu(InventoryView v) override {
     Record("inventory " + std::to_string(static_cast<int>(v)));
   }
-  void SetTradeButtons(bool waiting) override { Record(waiting ? "trade waiting" : "trade confirm"); }
+  void SetTradeButtons(bool waiting) override {
+    Record(waiting ? "trade waiting" : "trade confirm");
+  }
   void ShowCrimeMenu(ShPlayer& p) override { Record("crimes " + p.username); }
   void HackingProbe(engine::Vector2, float, bool, uint8_t id) override {
     Record("probe " + std::to_string(id));
@@ -74,7 +76,9 @@ struct RecordingInterface : ClientInterface {
     Record(fmt::format("vote {0} {1}", vote, id));
   }
   bool HasVotePanel() const override { return votePanel; }
-  void UpdateVote(int32_t yes, int32_t no) override { Record(fmt::format("votes {0} {1}", yes, no)); }
+  void UpdateVote(int32_t yes, int32_t no) override {
+    Record(fmt::format("votes {0} {1}", yes, no));
+  }
   void ShowBanRecordsMenu() override { Record("ban records"); }
   void ClearBanRecords(const std::string& ip) override { Record("clear bans " + ip); }
   void ShowPhoneScreen(PhoneScreen s, const PhoneArgs& a) override {

@@ -78,7 +78,8 @@ TEST_F(WorldHandlers, TerritoryNews) {
     w.WriteInt32(12);
     w.WriteInt32(95);
   });
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Defender lives: 3 Attacker lives: 12 Timeleft: 95"});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Defender lives: 3 Attacker lives: 12 Timeleft: 95"});
 }
 
 TEST_F(WorldHandlers, TimeSettingsThatWouldBreakTheClockAreRefused) {
@@ -91,9 +92,9 @@ TEST_F(WorldHandlers, TimeSettingsThatWouldBreakTheClockAreRefused) {
   info(600, 2);
   engine::LogCapture log;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (auto [day, scale] : {std::pair{0.0f, 1.0f}, std::pair{-5.0f, 1.0f}, std::pair{nan, 1.0f},
-                            std::pair{600.0f, -1.0f}, std::pair{600.0f, nan},
-                            std::pair{600.0f, 1e9f}}) {
+  for (auto [day, scale] :
+       {std::pair{0.0f, 1.0f}, std::pair{-5.0f, 1.0f}, std::pair{nan, 1.0f},
+        std::pair{600.0f, -1.0f}, std::pair{600.0f, nan}, std::pair{600.0f, 1e9f}}) {
     info(day, scale);
     EXPECT_FLOAT_EQ(sm->dayLength, 600);
     EXPECT_FLOAT_EQ(engine::Time::Get().timeScale(), 2);
