@@ -76,7 +76,8 @@ void ClPlaceable::StopBlueprint() {
 
 void ClPlaceable::SetMaterial(bool good) {
   isGood = good;
-  if (ItemClientService* s = ItemClientService::Current()) s->SetPreviewMaterial(blueprint.Get(), good);
+  if (ItemClientService* s = ItemClientService::Current())
+    s->SetPreviewMaterial(blueprint.Get(), good);
 }
 
 void ClPlaceable::HandleRenderer(bool draw) {
@@ -93,12 +94,11 @@ engine::Routine ClPlaceable::UpdateBlueprint() {
   while (blueprint.Get() && placeable) {
     engine::GameObject* o = blueprint.Get();
     if (placeable->UpdateHitPoint()) {
-      o->transform()->SetPositionAndRotation(placeable->hit->point,
-                                             placeable->controller
-                                                 ? engine::Quaternion::LookRotation(
-                                                       placeable->controller->MainT()->forward() *
-                                                       -1.0f)
-                                                 : engine::Quaternion::Identity());
+      o->transform()->SetPositionAndRotation(
+          placeable->hit->point,
+          placeable->controller
+              ? engine::Quaternion::LookRotation(placeable->controller->MainT()->forward() * -1.0f)
+              : engine::Quaternion::Identity());
       HandleRenderer(true);
     } else {
       HandleRenderer(false);

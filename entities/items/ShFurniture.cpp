@@ -102,8 +102,8 @@ void SvSecurity::Initialize() {
   if (!t) return;
   if (dynamic_cast<ApartmentPlace*>(security->GetPlace())) {
     auto& factory = SecurityTrigger::Factory();
-    SecurityTrigger* guard = factory ? factory(*t->gameObject())
-                                     : t->gameObject()->AddComponent<SecurityTrigger>();
+    SecurityTrigger* guard =
+        factory ? factory(*t->gameObject()) : t->gameObject()->AddComponent<SecurityTrigger>();
     if (guard) guard->entity = security;
   } else {
     t->gameObject()->scene()->Destroy(t->gameObject());

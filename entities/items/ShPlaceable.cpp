@@ -6,8 +6,8 @@
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShDeployable.h"
 #include "entities/core/ShPlayer.h"
-#include "entities/items/ClPlaceable.h"
 #include "entities/core/SvEntity.h"
+#include "entities/items/ClPlaceable.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/SceneObjectUtil.h"
 #include "world/SceneManager.h"
@@ -81,8 +81,8 @@ bool ShPlaceable::PlaceOnGround(engine::Vector3& point, engine::Vector3& normal,
   EntityCoreService* core = holder->svEntity ? holder->svEntity->svManager : nullptr;
   if (!entityTemplate || !core) return true;
   if (spawnDelay > 0) {
-    core->AddNewEntityDelay(Util::GetPrefabIndex(placeableEntity), holder->GetPlaceIndex(),
-                            point, FacingHolder(), false, spawnDelay);
+    core->AddNewEntityDelay(Util::GetPrefabIndex(placeableEntity), holder->GetPlaceIndex(), point,
+                            FacingHolder(), false, spawnDelay);
     placed_ = true;
   } else {
     placed_ = core->AddNewEntity(entityTemplate, holder->GetPlace(), point, FacingHolder(), false,
