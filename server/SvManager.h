@@ -203,7 +203,7 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // recorded, and as thrower too when thrown.
   ShEntity* AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
                          engine::Vector3 position, engine::Quaternion rotation, bool respawnable,
-                         ShPlayer* spawner = nullptr, bool thrown = false);
+                         ShPlayer* spawner = nullptr, bool thrown = false) override;
   template <class T>
   T* AddNewEntity(const std::shared_ptr<const Template>& entityTemplate, Place* place,
                   engine::Vector3 position, engine::Quaternion rotation, bool respawnable,

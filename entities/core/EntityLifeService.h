@@ -5,6 +5,7 @@
 // part of EntityCoreService); tests give a fake. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -16,6 +17,8 @@ namespace qw {
 
 class ShEntity;
 class ShPlayer;
+class Place;
+class Template;
 
 class EntityLifeService {
  public:
@@ -34,6 +37,16 @@ class EntityLifeService {
   virtual ShEntity* AddFire(engine::Vector3, engine::Transform*, ShPlayer*) { return nullptr; }
   // The fires in play (the server manager's set); null without one.
   virtual std::unordered_set<ShEntity*>* Fires() { return nullptr; }
+
+  // Thrown and placed entities.
+  // A new copy of the template in the place at the world pose; null when
+  // none is made. A spawner is recorded, and as thrower too when thrown.
+  virtual ShEntity* AddNewEntity(const std::shared_ptr<const Template>& /*entityTemplate*/,
+                                 Place* /*place*/, engine::Vector3 /*position*/,
+                                 engine::Quaternion /*rotation*/, bool /*respawnable*/,
+                                 ShPlayer* /*spawner*/ = nullptr, bool /*thrown*/ = false) {
+    return nullptr;
+  }
 };
 
 }  // namespace qw

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "engine/math/Vector.h"
 
 namespace qw {
 
@@ -16,6 +19,15 @@ class ShPlayer;
 class ShUnderbarrel;
 class ShEquipable;
 class ShWearable;
+class ShProcessor;
+}  // namespace qw
+
+namespace qw::engine {
+class GameObject;
+class Transform;
+}  // namespace qw::engine
+
+namespace qw {
 
 class ItemClientService {
  public:
@@ -46,6 +58,37 @@ class ItemClientService {
   virtual void AssignToActor(ShPlayer& /*player*/, ShWearable& /*wearable*/) {}
   // The consume sound of a consumable type for the own player.
   virtual void PlayerConsumeSound(int /*consumableType*/) {}
+
+  // Guns, thrown objects and placeables.
+  // A shot's trail from start to end (the hitscan trail pool, on the
+  // layer of source).
+  virtual void HitscanTrail(engine::Vector3 /*start*/, engine::Vector3 /*end*/,
+                            engine::GameObject* /*source*/) {}
+  // The debris effect at a point, facing along the normal.
+  virtual void PlayDebris(engine::Vector3 /*point*/, engine::Vector3 /*normal*/) {}
+  // A physical bullet from the shooter's eyes (the tracer pool).
+  virtual void LaunchTracer(ShPlayer& /*shooter*/, uint8_t /*burst*/, engine::Vector3 /*direction*/,
+                            float /*speed*/, float /*range*/) {}
+  // A pooled fire effect (FireEffect) following a transform.
+  virtual void PlayFireEffect(int /*fireEffect*/, engine::Transform* /*followed*/) {}
+  // A pooled thrown effect (ThrownEffect) following a transform.
+  virtual void PlayThrownEffect(int /*thrownEffect*/, engine::Transform* /*followed*/) {}
+  // A pooled destroy effect (DestroyEffect) at a pose.
+  virtual void PlayDestroyEffect(int /*destroyEffect*/, engine::Vector3 /*position*/,
+                                 engine::Quaternion /*rotation*/) {}
+  // An instance of an object template at a pose, removed after lifespan s.
+  virtual void PlayCustomEffect(const std::string& /*templateName*/, engine::Vector3 /*position*/,
+                                engine::Quaternion /*rotation*/, float /*lifespan*/) {}
+  // The heads-up display's crosshairs at a scale (1 at rest).
+  virtual void ScaleCrosshairs(float /*scale*/) {}
+  // The heads-up display's primary ammunition text.
+  virtual void UpdatePrimaryAmmo() {}
+  // The material of a placement preview: good or bad.
+  virtual void SetPreviewMaterial(engine::GameObject* /*preview*/, bool /*good*/) {}
+  // Opens the processing menu of a processor.
+  virtual void ShowProcessMenu(ShProcessor& /*processor*/) {}
+  // Closes the current menu (empty id: whatever is open).
+  virtual void DestroyCurrentMenu() {}
 
   // The client manager's service, or null (server, tests without one).
   static ItemClientService* Current();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/net/NetHost.h"
+#include "foundation/Enums.h"
 
 namespace qw::engine {
 class Transform;
@@ -108,6 +109,20 @@ class ServerPlayerService {
   virtual void SvFree(int32_t /*playerID*/) {}
   // The entities the player spawned (placed, thrown), in spawn order.
   virtual std::vector<ShEntity*> SpawnedEntities() const { return {}; }
+
+  // Guns, launchers and placeables.
+  // The behaviour state of a computer-controlled character (a StateIndex
+  // value); -1 where none runs.
+  virtual int CurrentState() const { return -1; }
+  // The equip request (raises PlayerSetEquipable).
+  virtual void SvSetEquipable(int32_t /*equipableIndex*/) {}
+  // Binds the held copy of that equipable anew and tells the local clients.
+  virtual void SvForceEquipable(int32_t /*equipableIndex*/) {}
+  // The player may place an entity now: the placement rate limit and, in
+  // its own apartment, the apartment's item limit.
+  virtual bool ServerPlacement() { return true; }
+  // An injury (raises PlayerInjury); area effects of thrown objects.
+  virtual void SvAddInjury(BodyPart /*part*/, BodyEffect /*effect*/, uint8_t /*amount*/) {}
 };
 
 }  // namespace qw

@@ -10,9 +10,12 @@
 #include "engine/physics/Physics.h"
 #include "engine/time/Time.h"
 #include "entities/core/ClPhysical.h"
+#include "entities/core/ItemClientService.h"
+#include "entities/core/ShAttachment.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvMountable.h"
 #include "foundation/ConstantSets.h"
+#include "foundation/DeltaInv.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
 #include "world/SceneManager.h"
@@ -204,6 +207,41 @@ void ShMountable::UpdateAmmo() {
   if (controller && controller->svEntity)
     controller->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::UpdateAmmo,
                                int32_t{1}, AmmoItem());
+}
+
+void ShMountable::MountFire() {
+  ShPlayer* c = controller;
+  if (!c) return;
+  const bool underbarrel = dynamic_cast<ShUnderbarrel*>(this) != nullptr;
+  if (c->IsSimulated()) {
+    if (const int32_t ammo = AmmoItem(); ammo != 0)
+      c->TransferItem(DeltaInv::RemoveFromMe, ammo, 1, ServersideAmmo());
+    else if (!underbarrel)
+      UpdateSecondaryAmmo(-1);
+    c->SendFire(index);
+    IncrementFireTime(thrownDelay);
+  }
+  if (ShManager::isServer) {
+    SceneManager* sm = SceneManager::Current();
+    EntityLifeService* life = c->svEntity ? c->svEntity->LifeService() : nullptr;
+    if (!sm || !life) return;
+    for (const ThrownEntity& w : thrownEntities) {
+      auto t = sm->GetEntity(w.thrownName);
+      if (!t) continue;
+      engine::Transform* muzzle = w.startPositionT ? w.startPositionT : MainT();
+      if (underbarrel)
+        life->AddNewEntity(t, c->GetPlace(), c->OriginOffset(), c->GetRotation(), false, c, true);
+      else
+        life->AddNewEntity(t, c->GetPlace(), muzzle->position(), muzzle->rotation(), false, c,
+                           true);
+    }
+    return;
+  }
+  // The thrown sound is a display part the client's audio plays.
+  if (ItemClientService* s = ItemClientService::Current())
+    for (const ThrownEntity& w : thrownEntities)
+      if (w.fireEffect != FireEffect::None && w.startPositionT)
+        s->PlayFireEffect(static_cast<int>(w.fireEffect), w.startPositionT);
 }
 
 engine::Routine ShMountable::RearmRoutine() {

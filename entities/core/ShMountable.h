@@ -140,6 +140,10 @@ class ShMountable : public ShEntity {
   void Rearm(float fraction);
   // Server, unless ammo is server-side: tells the controller its ammo item.
   void UpdateAmmo();
+  // Fires every mounted weapon once (after CanUse passed): the simulating
+  // side spends the shot and announces it, the server makes the thrown
+  // objects, clients show the fire effects.
+  void MountFire();
   // Nothing hard overlaps the entity's bounds placed at that pose.
   bool CanSpawn(engine::Vector3 position, engine::Quaternion rotation) const;
   // The seat of an occupant, -1 when it sits in none.

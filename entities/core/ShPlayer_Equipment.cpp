@@ -478,14 +478,19 @@ void ShPlayer::Fire(int32_t mountableIndex) {
     }
     return;
   }
-  // Thrown weapons of an underbarrel or a mount fire with the thrown
-  // objects; until then a trigger pull only reports the ammunition.
+  // Thrown weapons of an underbarrel or of the mount in seat 0.
   if (ShUnderbarrel* u = held->curUnderbarrel.Get(); u && mountableIndex == u->index) {
-    if (!u->CanUse()) u->UpdateAmmo();
+    if (u->CanUse())
+      u->MountFire();
+    else
+      u->UpdateAmmo();
     return;
   }
   if (ShMountable* mount = curMount.Get(); mount && seat == 0 && mountableIndex == mount->index) {
-    if (!mount->CanUse()) mount->UpdateAmmo();
+    if (mount->CanUse())
+      mount->MountFire();
+    else
+      mount->UpdateAmmo();
   }
 }
 

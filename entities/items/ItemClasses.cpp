@@ -6,11 +6,16 @@
 #include "entities/core/ShRestrained.h"
 #include "entities/core/ShWeapon.h"
 #include "entities/items/ClConsumable.h"
+#include "entities/items/ClPlaceable.h"
 #include "entities/items/ClWearable.h"
 #include "entities/items/ItemHalves.h"
 #include "entities/items/ShExtinguisher.h"
+#include "entities/items/ShFurniture.h"
+#include "entities/items/ShGun.h"
 #include "entities/items/ShLight.h"
+#include "entities/items/ShProjectile.h"
 #include "entities/items/ShRestraint.h"
+#include "entities/thrown/Thrown.h"
 #include "world/TemplateClasses.h"
 
 namespace qw {
@@ -49,6 +54,15 @@ void RegisterItemClasses() {
   RegisterKind<ShRestraint, SvRestraint, ClRestraint>("Restraint", "Hitscan");
   RegisterKind<ShDetonator, SvDetonator, ClDetonator>("Detonator", "Usable");
   RegisterKind<ShPhone, SvPhone, ClPhone>("Phone", "Usable");
+  RegisterKind<ShGun, SvGun, ClGun>("Gun", "Weapon");
+  RegisterKind<ShBallistic, SvBallistic, ClBallistic>("Ballistic", "Gun");
+  RegisterKind<ShProjectile, SvProjectile, ClProjectile>("Projectile", "Usable");
+  RegisterKind<ShSeed, SvSeed, ClSeed>("Seed", "Placeable");
+  RegisterKind<ShFurniture, SvFurniture, ClFurniture>("Furniture", "Placeable");
+  RegisterKind<ShProcessor, SvProcessor, ClProcessor>("Processor", "Furniture");
+  RegisterKind<ShSecurity, SvSecurity, ClSecurity>("Security", "Furniture");
+  // What launchers and mounted weapons throw.
+  RegisterThrownClasses();
 }
 
 }  // namespace qw

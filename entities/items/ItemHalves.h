@@ -24,11 +24,17 @@ class SvWeapon : public SvHitscan {};
 class SvRestrained : public SvUsable {};
 class SvPlaceable : public SvUsable {};
 class SvDeployable : public SvPlaceable {};
+class SvSeed : public SvPlaceable {};
+class SvFurniture : public SvPlaceable {};
+class SvProcessor : public SvFurniture {};
 class SvConsumable : public SvHitscan {};
 class SvExtinguisher : public SvHitscan {};
 class SvRestraint : public SvHitscan {};
 class SvDetonator : public SvUsable {};
 class SvPhone : public SvUsable {};
+class SvGun : public SvWeapon {};
+class SvBallistic : public SvGun {};
+class SvProjectile : public SvUsable {};
 
 class ClLight : public ClEquipable {};
 class ClShield : public ClEquipable {};
@@ -36,11 +42,12 @@ class ClUsable : public ClEquipable {};
 class ClHitscan : public ClUsable {};
 class ClWeapon : public ClHitscan {};
 class ClRestrained : public ClUsable {};
-class ClPlaceable : public ClUsable {};
-class ClDeployable : public ClPlaceable {};
 class ClExtinguisher : public ClHitscan {};
 class ClRestraint : public ClHitscan {};
 class ClDetonator : public ClUsable {};
 class ClPhone : public ClUsable {};
+class ClGun : public ClWeapon {};
+class ClBallistic : public ClGun {};
+class ClProjectile : public ClUsable {};
 
 }  // namespace qw
