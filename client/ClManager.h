@@ -393,6 +393,7 @@ class ClManager : public ClientCoreService,
   void SetColorHandler();
   void SetScaleHandler();
   void DrawLineHandler();
+  void DisarmHandler();
   void AnimatorEnabledHandler();
   void AnimatorFloatHandler();
   void AnimatorIntHandler();

@@ -61,6 +61,7 @@ void ClManager::BuildPlayerHandlers() {
       {ClPacket::SetColor, &C::SetColorHandler},
       {ClPacket::SetScale, &C::SetScaleHandler},
       {ClPacket::DrawLine, &C::DrawLineHandler},
+      {ClPacket::Disarm, &C::DisarmHandler},
       {ClPacket::AnimatorEnabled, &C::AnimatorEnabledHandler},
       {ClPacket::AnimatorFloat, &C::AnimatorFloatHandler},
       {ClPacket::AnimatorInt, &C::AnimatorIntHandler},

@@ -18,6 +18,7 @@
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShItem.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/items/ShGun.h"
 #include "foundation/Util.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -158,10 +159,23 @@ void ClManager::RemoveInjuryHandler() {
     local->RemoveInjury(index);
 }
 
-// Guns come with the item family; until then no player holds one, so
-// Reload changes nothing and Load leaves its count unread.
-void ClManager::ReloadHandler() { R().ReadInt32(); }
-void ClManager::LoadHandler() {}
+void ClManager::ReloadHandler() {
+  ShPlayer* p = PlayerByID(R().ReadInt32());
+  if (auto* gun = p ? dynamic_cast<ShGun*>(p->curEquipable.Get()) : nullptr) gun->Reload();
+}
+
+// The count is read only while the local player holds a gun.
+void ClManager::LoadHandler() {
+  ShPlayer* local = myPlayer.Get();
+  auto* gun = local ? dynamic_cast<ShGun*>(local->curEquipable.Get()) : nullptr;
+  if (!gun) return;
+  const int32_t count = R().ReadInt32();
+  if (count < 0 || count > gun->clipSize) {
+    Log::Error("[CLIENT] Load of {0} into a clip of {1} refused", count, gun->clipSize);
+    return;
+  }
+  gun->Load(count);
+}
 
 void ClManager::StatsHandler() {
   ShPlayer* local = myPlayer.Get();

@@ -13,6 +13,7 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/thrown/Thrown.h"
 #include "entities/triggers/Trigger.h"
 #include "foundation/Util.h"
 #include "world/ApartmentPlace.h"
@@ -115,6 +116,11 @@ void ClManager::SetScaleHandler() {
   auto* scalable = EntityCollections::FindByID<ShScalable>(R().ReadInt32());
   if (!scalable) return;
   scalable->MainT()->SetLocalScale(R().ReadVector3());
+}
+
+void ClManager::DisarmHandler() {
+  if (auto* explosive = EntityCollections::FindByID<ShExplosion>(R().ReadInt32()))
+    explosive->Disarm();
 }
 
 void ClManager::DrawLineHandler() {

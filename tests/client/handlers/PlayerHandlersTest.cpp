@@ -313,5 +313,25 @@ TEST_F(PlayerHandlers, CrimesAndInjuriesOfTheLocalPlayer) {
   EXPECT_TRUE(me->offenses.empty());
 }
 
+TEST_F(PlayerHandlers, LoadReadsItsCountOnlyWhileAGunIsHeld) {
+  ShPlayer* me = AddPlayer(10, true, "Ann");
+  auto load = [&](int32_t count) {
+    Deliver(ClPacket::Load, [&](MyWriter& w) { w.WriteInt32(count); });
+  };
+  load(3);
+  EXPECT_EQ(Unread(), 4u);
+  ASSERT_TRUE(me->SetEquipable(Util::GetPrefabIndex("Pistol"), true));
+  ShMountable* gun = me->HeldItem();
+  ASSERT_NE(gun, nullptr);
+  gun->currentClip = 0;
+  load(3);
+  EXPECT_EQ(Unread(), 0u);
+  EXPECT_EQ(gun->currentClip, 3);
+  engine::LogCapture log;
+  for (int32_t bad : {-5, gun->clipSize + 1}) load(bad);
+  EXPECT_EQ(gun->currentClip, 3);
+  EXPECT_TRUE(log.Contains("refused"));
+}
+
 }  // namespace
 }  // namespace qw
