@@ -172,6 +172,10 @@ void ClManager::CreateSounds() {
                             engine::AudioClip::Noise("Footstep2", 0.08f, 0.3f, 11)};
   footsteps["Grass"] = {engine::AudioClip::Noise("GrassStep", 0.12f, 0.2f, 13),
                         engine::AudioClip::Noise("GrassStep2", 0.12f, 0.2f, 17)};
+  playerHurt = engine::AudioClip::Noise("PlayerHurt", 0.35f, 0.5f, 29);
+  playerHurtMinor = engine::AudioClip::Noise("PlayerHurtMinor", 0.15f, 0.35f, 31);
+  playerHeal = engine::AudioClip::Tone("PlayerHeal", 880, 0.3f, 0.3f);
+  playerHealMinor = engine::AudioClip::Tone("PlayerHealMinor", 660, 0.12f, 0.25f);
   skid[kDefaultTag] = engine::AudioClip::Noise("Skid", 0.6f, 0.3f, 19);
   skid["Grass"] = engine::AudioClip::Noise("GrassSkid", 0.6f, 0.2f, 23);
 }

@@ -1,12 +1,30 @@
-// Per-frame input: the bindings on the keyboard and mouse, the input
-// stream and push-to-talk. The movement, look, equipment and action keys
-// act on the local player, which comes with the client's players.
+// Per-frame input: the bindings on the keyboard and mouse, the menu and
+// chat keys, the local player's movement, look, modes, equipment and
+// action keys, the input stream and push-to-talk. A desktop client has no
+// touch controls: the movement keys make the move joystick and the mouse
+// motion the look.
+#include <algorithm>
+
 #include "client/ClManager.h"
+#include "client/ClPlayer.h"
 #include "engine/time/Time.h"
+#include "entities/core/ShAttachment.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/Util.h"
 #include "world/SceneManager.h"
+#include "world/Template.h"
 
 namespace qw {
+
+namespace {
+
+constexpr float kLookScale = 400;    // per second of frame time
+constexpr float kOrientIdle = 1.5f;  // s before a mounted view eases back
+// Mouse motion in pixels to the look of one frame.
+constexpr float kMouseLook = 0.5f;
+
+}  // namespace
 
 bool ClManager::GetButton(InputType index, bool thisFrame) const {
   const engine::InputState* in = platform().input;
@@ -20,14 +38,165 @@ bool ClManager::GetButton(InputType index, bool thisFrame) const {
   return thisFrame || !b.repeat ? in->GetKeyDown(key) : in->GetKey(key);
 }
 
+ShPlayer* ClManager::LocalPlayer() const { return myPlayer.Get(); }
+
+ShPlayer* ClManager::WatchedPlayer() const {
+  ShPlayer* p = myPlayer.Get();
+  if (!p) return nullptr;
+  ShPlayer* w = p->specPlayer.Get();
+  return w ? w : p;
+}
+
+void ClManager::ClearHighlightEntity() {
+  if (!highlightEntity) return;
+  highlightEntity = {};
+  if (ui && !ui->MenuOpen()) ui->DestroyActionMenu();
+}
+
+void ClManager::SendEquipable(int32_t equipableIndex) {
+  ShPlayer* p = LocalPlayer();
+  if (!p) return;
+  if (ShEquipable* e = p->curEquipable.Get(); e && e->index == equipableIndex) return;
+  SendToServer(Channel::Reliable, SvPacket::TrySetEquipable, equipableIndex);
+}
+
 void ClManager::HandleInput() {
-  if (GetButton(InputType::Cancel, true))
-    screen = Screen::InGame;  // the pause menu comes with the menus
+  ShPlayer* p = LocalPlayer();
+  auto* cl = p ? dynamic_cast<ClPlayer*>(p->clPlayer) : nullptr;
+  if (GetButton(InputType::Cancel, true)) {
+    if (ui)
+      ui->CancelKey();
+    else
+      screen = Screen::InGame;
+  }
   if (SceneManager* sm = SceneMgr(); sm && sm->IsTyping()) return;
-  if (ShPlayer* p = LocalPlayer(); p && p->IsUp()) {
+  if (ui) {
+    if (GetButton(InputType::GlobalChat, true))
+      ui->ShowChatGlobalMenu();
+    else if (GetButton(InputType::LocalChat, true))
+      ui->ShowChatLocalMenu();
+    else if (GetButton(InputType::CycleCamera, true))
+      ui->CycleCamera();
+    else if (GetButton(InputType::HideInterface, true))
+      ToggleInterface();
+    else if (GetButton(InputType::HideChat, true))
+      ui->ToggleChat();
+    else if (GetButton(InputType::ChatHistory, true))
+      ui->ShowChatHistoryMenu();
+    else if (GetButton(InputType::PlayerList, true))
+      ui->ShowPlayerList();
+    else if (GetButton(InputType::Screenshot, true))
+      ui->Screenshot();
+  }
+  if (p && cl && p->IsUp() && WatchedPlayer() == p) {
+    const engine::InputState* in = platform().input;
+    auto held = [this](InputType t) { return GetButton(t, false) ? 1.0f : 0.0f; };
+    moveInput = {held(InputType::Right) - held(InputType::Left),
+                 held(InputType::Forward) - held(InputType::Backward)};
+    p->input.x = moveInput.y;
+    p->input.z = -moveInput.x;
+    fire = false;
+    const float dt = engine::Time::Get().deltaTime();
+    const float lookScale = dt * kLookScale;
+    SceneManager* sm = SceneMgr();
+    const bool cursor = sm && sm->ClientCursor();
+    if (!cursor) {
+      if (in) lookInput += engine::Vector2{in->mouseDelta().x, -in->mouseDelta().y} * kMouseLook;
+      lookInput.x += (held(InputType::YawRight) - held(InputType::YawLeft)) * lookScale;
+      // Modes.
+      ShEquipable* held_item = p->curEquipable.Get();
+      if (!GetButton(InputType::Zoom, false)) {
+        if (p->mode == MoveMode::Zoom)
+          p->TryUpdateMode(MoveMode::Normal);
+        else if (GetButton(InputType::Fast, false) && moveInput.y >= 1)
+          p->TryUpdateMode(MoveMode::Positive);
+        else if (GetButton(InputType::Slow, false))
+          p->TryUpdateMode(MoveMode::Negative);
+        else if (p->mode != MoveMode::Normal)
+          p->TryUpdateMode(MoveMode::Normal);
+      } else if (p->mode != MoveMode::Zoom && held_item && held_item->CanZoom()) {
+        p->TryUpdateMode(MoveMode::Zoom);
+      }
+      // The first action key that holds.
+      if (GetButton(InputType::Fire, false)) {
+        fire = true;
+      } else if (GetButton(InputType::Use1, true) || GetButton(InputType::Use2, true)) {
+        if (ui && !ui->ActionMenuOpen())
+          if (ShEntity* e = highlightEntity.Get()) ui->ShowEntityActionMenu(e->clEntity);
+      } else if (GetButton(InputType::Hands, true)) {
+        SendEquipable(p->HandsIndex());
+      } else if (GetButton(InputType::Surrender, true)) {
+        if (const Template* t = p->Surrender()) SendEquipable(Util::GetPrefabIndex(t->name()));
+      } else if (GetButton(InputType::Phone, true)) {
+        if (const Template* t = p->GetCachedItem("ShPhone"))
+          SendEquipable(Util::GetPrefabIndex(t->name()));
+      } else if (GetButton(InputType::Reload, true)) {
+        SendToServer(Channel::Reliable, SvPacket::Reload);
+      } else if (GetButton(InputType::Underbarrel, true)) {
+        if (held_item)
+          if (ShUnderbarrel* u = held_item->curUnderbarrel.Get()) u->Underbarrel();
+      } else if (GetButton(InputType::Alert, true)) {
+        if (ShMountable* m = p->GetControlled(); m && m != p && m->clMountable)
+          m->clMountable->PlayAlert();
+      } else if (GetButton(InputType::Drop, true)) {
+        SendToServer(Channel::Reliable, SvPacket::DropEquipable);
+      } else if (GetButton(InputType::Equipment1, true)) {
+        SendToServer(Channel::Reliable, SvPacket::UseBind, int32_t{0});
+      } else if (GetButton(InputType::Equipment2, true)) {
+        SendToServer(Channel::Reliable, SvPacket::UseBind, int32_t{1});
+      }
+      // Crouch and jump.
+      if (GetButton(InputType::Crouch, false)) {
+        if (p->IsMounted()) {
+          if (GetButton(InputType::Crouch, true))
+            SendToServer(Channel::Reliable, SvPacket::MoveSeatDown);
+        } else if (p->CanCrouch() && p->stance.index == StanceIndex::Stand) {
+          cl->ClSetStance(StanceIndex::Crouch);
+          SendToServer(Channel::Reliable, SvPacket::Crouch, true);
+        }
+      } else if (p->stance.index == StanceIndex::Crouch) {
+        cl->ClSetStance(StanceIndex::Stand);
+        SendToServer(Channel::Reliable, SvPacket::Crouch, false);
+      } else if (GetButton(InputType::Jump, true)) {
+        if (p->IsMounted()) {
+          SendToServer(Channel::Reliable, SvPacket::MoveSeatUp);
+        } else if (p->CanJump()) {
+          cl->ClJump();
+          SendToServer(Channel::Reliable, SvPacket::Jump);
+        }
+      }
+      if (GetButton(InputType::Point, false) != p->pointing) {
+        p->pointing = !p->pointing;
+        SendToServer(Channel::Reliable, SvPacket::Point, p->pointing);
+      }
+      if (!p->OutsideController()) {
+        engine::Vector2 look = lookInput;
+        lookInput = {};
+        if (p->IsFlying()) {
+          p->input.x = -std::clamp(look.y, -1.0f, 1.0f);
+          p->input.y = std::clamp(moveInput.x + look.x, -1.0f, 1.0f);
+          p->input.z = -p->input.y;
+          p->mode = moveInput.y >= 1 ? MoveMode::Positive
+                                     : (moveInput.y <= -1 ? MoveMode::Negative : MoveMode::Normal);
+          look = {};
+        }
+        const auto now = static_cast<float>(engine::Time::Get().time());
+        if (look.x != 0 || look.y != 0) {
+          const float zoom = ui ? ui->ZoomFactor() : 1;
+          p->Orient(look.x * sensitivity.x * zoom, look.y * sensitivity.y * zoom);
+          orientTime = now + kOrientIdle;
+        } else if (ShMountable* m = p->curMount.Get(); m && now > orientTime) {
+          engine::Transform* view = p->ViewT();
+          view->SetRotation(engine::Quaternion::Slerp(
+              view->rotation(), m->GetRotation(), dt * std::min(2 * (now - orientTime), 10.0f)));
+        }
+      }
+    }
     const auto now = static_cast<float>(engine::Time::Get().time());
     if (inputUpload.Step(now, p->input, p->mode))
       Send(Channel::Unreliable, msg::sv::UpdateInput{p->input.x, p->input.y, p->input.z, p->mode});
+    if (fire)
+      if (ShMountable* w = p->ActiveWeapon()) p->Fire(w->index);
   }
   if (voiceCapture && encoder) voiceCapture->Step(GetButton(InputType::VoiceChat, false));
 }

@@ -1,51 +1,264 @@
 #include "client/ClPlayer.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "client/ClManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/time/Time.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShAttachment.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/Util.h"
 
 namespace qw {
+
+using engine::Log;
+
+namespace {
+
+// The parameters the body's animator takes; a template without an
+// animator gets one with these, so every client sees the same values.
+struct ParameterDef {
+  const char* name;
+  engine::AnimatorParameterType type;
+};
+constexpr ParameterDef kParameters[] = {
+    {"viewVertical", engine::AnimatorParameterType::Float},
+    {"viewHorizontal", engine::AnimatorParameterType::Float},
+    {"velocityForward", engine::AnimatorParameterType::Float},
+    {"velocityRight", engine::AnimatorParameterType::Float},
+    {"stance", engine::AnimatorParameterType::Int},
+    {"sprint", engine::AnimatorParameterType::Bool},
+    {"zoom", engine::AnimatorParameterType::Bool},
+    {"point", engine::AnimatorParameterType::Bool},
+    {"fixedForward", engine::AnimatorParameterType::Bool},
+    {"gesture", engine::AnimatorParameterType::Bool},
+    {"swimming", engine::AnimatorParameterType::Bool},
+    {"jump", engine::AnimatorParameterType::Trigger},
+    {"changeStance", engine::AnimatorParameterType::Trigger},
+    {"startSwitch", engine::AnimatorParameterType::Trigger},
+    {"getUpFront", engine::AnimatorParameterType::Trigger},
+    {"getUpBack", engine::AnimatorParameterType::Trigger},
+};
+
+}  // namespace
+
+ClManager* ClPlayer::Manager() const { return dynamic_cast<ClManager*>(clManager); }
+
+ClPlayer* ClPlayer::LocalClPlayer() const {
+  ShPlayer* local = LocalPlayer();
+  return local ? dynamic_cast<ClPlayer*>(local->clPlayer) : nullptr;
+}
+
+engine::Animator* ClPlayer::Animator() const {
+  return entity ? dynamic_cast<engine::Animator*>(entity->animator.Get()) : nullptr;
+}
+
+void ClPlayer::FindBodyParts() {
+  engine::Transform* root = entity->MainT();
+  if (!headBonePath.empty()) headBone = root->Find(headBonePath);
+  engine::Transform* rootBone = rootBonePath.empty() ? nullptr : root->Find(rootBonePath);
+  skeleton.clear();
+  ragdollBodies.clear();
+  ragdollColliders.clear();
+  if (!rootBone) return;
+  // The skeleton in depth-first order, root bone first.
+  std::vector<engine::Transform*> open{rootBone};
+  while (!open.empty()) {
+    engine::Transform* t = open.back();
+    open.pop_back();
+    skeleton.push_back(t);
+    const auto& children = t->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) open.push_back(*it);
+  }
+  rootBone->gameObject()->GetComponentsInChildren(ragdollBodies, true);
+  rootBone->gameObject()->GetComponentsInChildren(ragdollColliders, true);
+}
+
+engine::GameObject* ClPlayer::MakeText(const char* name, float height) {
+  engine::Transform* root = entity->MainT();
+  engine::Transform* t = root->Find(name);
+  engine::GameObject* o = t ? t->gameObject() : nullptr;
+  if (!o) {
+    o = root->gameObject()->scene()->CreateObject(name, root);
+    o->transform()->SetLocalPosition({0, height, 0});
+  }
+  if (!o->GetComponent<FloatingText>()) o->AddComponent<FloatingText>();
+  o->SetActive(false);
+  return o;
+}
 
 void ClPlayer::Initialize() {
   player = dynamic_cast<ShPlayer*>(entity);
   ClMovable::Initialize();
+  if (!player) return;
+  if (!Animator()) {
+    auto* a = player->gameObject()->AddComponent<engine::Animator>();
+    for (const ParameterDef& d : kParameters) a->AddParameter(d.name, d.type);
+    player->animator = engine::Handle<engine::Component>(a);
+  }
+  const float height = player->bounds.size.y > 0 ? player->bounds.size.y + 0.3f : 2.1f;
+  nameObject = MakeText(kNameTag, height);
+  messageObject = MakeText(kChatBubble, height + 0.4f);
+  if (FloatingText* t = nameObject->GetComponent<FloatingText>()) t->text = player->displayName;
+  if (isMain) {
+    if (ClManager* m = Manager()) {
+      m->myID = player->ID;
+      m->myPlayer = engine::Handle<ShPlayer>(player);
+      if (m->ui) m->ui->StartLocalPlayer(*player);
+      StartMapMarker({1, 1, 1, 1});
+      m->Send(Channel::Reliable, msg::sv::Initialized{});
+    }
+  } else if (player->isHuman) {
+    ShowGameMessage(player->displayName + " connected");
+  }
+  FindBodyParts();
+  bones.clear();
+  bones.reserve(skeleton.size());
+  for (engine::Transform* t : skeleton) bones.push_back({t, t->localPosition(), {}, {}});
+  SetRagdoll(false);
 }
 
-void ClPlayer::Update() {
-  if (player && player->IsUp()) player->SetBody();
+bool ClPlayer::ClEntityData(MyReader& r) {
+  if (!ClMovable::ClEntityData(r)) return false;
+  if (!entity) return false;
+  entity->isHuman = r.ReadBoolean();
+  isMain = r.ReadBoolean();
+  if (auto* p = dynamic_cast<ShPlayer*>(entity)) {
+    player = p;
+    p->username = r.ReadString();
+    ClDisplayName(r.ReadString());
+  } else {
+    r.ReadString();
+    r.ReadString();
+  }
+  const uint8_t jobIndex = r.ReadByte();
+  entity->profile = r.ReadString();
+  ClSetJob(jobIndex);
+  return true;
 }
 
-void ClPlayer::ClSetStance(StanceIndex index) {
-  if (player) player->SetStance(index);
+bool ClPlayer::ClActivateEntity(MyReader& r, engine::Transform* place) {
+  if (!ClMovable::ClActivateEntity(r, place)) return false;
+  const int32_t equipable = r.ReadInt32();
+  auto attachments = r.ReadBytesAndSize();
+  const bool underbarrel = r.ReadBoolean();
+  auto wearables = r.ReadBytesAndSize();
+  const bool pointing = r.ReadBoolean();
+  const uint8_t mode = r.ReadByte();
+  const int32_t mountID = r.ReadInt32();
+  const uint8_t seat = r.ReadByte();
+  if (!player) return true;
+  if (!isMain) {
+    if (nameObject) nameObject->SetActive(false);
+    if (messageObject) messageObject->SetActive(false);
+    nameRoutine_ = messageRoutine_ = false;
+  }
+  if (engine::Animator* a = Animator()) a->SetBool("gesture", false);
+  player->SetEquipable(equipable, !isMain);
+  if (attachments) DeserializeAttachments(*attachments);
+  if (ShEquipable* held = player->curEquipable.Get())
+    if (ShUnderbarrel* u = held->curUnderbarrel.Get()) u->setting = underbarrel;
+  if (wearables) DeserializeWearables(*wearables);
+  player->pointing = pointing;
+  player->mode = mode;
+  if (mountID > 0) {
+    ShMountable* current = player->curMount.Get();
+    if (current && (current->ID != mountID || player->seat != seat)) ClDismount();
+    ClMount(mountID, seat, 1);
+  } else if (!player->IsDead()) {
+    if (player->IsMounted()) ClDismount();
+    ClSetStance(static_cast<StanceIndex>(seat));
+  }
+  return true;
 }
 
-void ClPlayer::ClDismount() {
-  if (player) player->Dismount();
+void ClPlayer::Destroy() {
+  if (player && player->isHuman && !isMain) ShowGameMessage(player->displayName + " disconnected");
+  if (ClManager* m = Manager(); m && isMain && m->myPlayer.Get() == player) {
+    m->myPlayer = {};
+    m->myID = 0;
+  }
+  ClMovable::Destroy();
 }
 
-void ClPlayer::ClMount(ShMountable* mount, int seat) {
-  if (player && mount && seat >= 0 && seat < static_cast<int>(mount->seats.size()))
-    player->Mount(mount, static_cast<uint8_t>(seat));
+void ClPlayer::ClSpectate(int32_t targetID) {
+  if (!player) return;
+  auto* target = EntityCollections::FindByID<ShPlayer>(targetID);
+  // Without a player to watch the camera would have no target.
+  if (!target) {
+    Log::Warn("[CLIENT] Spectate names no player: {0}", targetID);
+    return;
+  }
+  player->specPlayer = engine::Handle<ShPlayer>(target);
+  if (target != player) player->CleanUp();
+  if (ClManager* m = Manager()) {
+    m->SetAllowHUD(target == player);
+    if (m->ui) m->ui->ResetCamera();
+  }
+}
+
+void ClPlayer::ClJump() {
+  if (!player) return;
+  if (engine::Animator* a = Animator()) a->SetTrigger("jump");
+  player->Jump();
 }
 
 bool ClPlayer::SpecMain() const {
-  MovableClientService* service = Service();
-  return player && service && service->WatchedPlayer() == player;
+  ShPlayer* local = LocalPlayer();
+  if (!local || !player) return false;
+  ShPlayer* watched = local->specPlayer.Get();
+  return (watched ? watched : local) == player;
 }
 
-void ClPlayer::SetLayer() {
-  if (player) player->UpdateColliderLayer();
+bool ClPlayer::FirstPerson() const {
+  ClManager* m = Manager();
+  return player && player->IsUp() && m && m->ui && m->ui->CameraFirstPerson();
+}
+
+bool ClPlayer::EquipmentAimed() const {
+  ShEquipable* e = player ? player->curEquipable.Get() : nullptr;
+  if (!e) return false;
+  const float dot =
+      std::fabs(engine::Quaternion::Dot(player->GetRotation(), e->MainT()->rotation()));
+  if (dot > 0.999999f) return true;
+  const float angle = 2 * std::acos(std::min(dot, 1.0f)) * 57.29578f;
+  return angle <= Util::maxCameraAngle;
 }
 
 void ClPlayer::ShowGameMessage(const std::string& text) {
-  // The chat panel comes with the interface; the line is logged meanwhile.
-  engine::Log::Info("[CLIENT] {0}", text);
+  if (ClManager* m = Manager())
+    m->ShowGameMessage(text);
+  else
+    Log::Info("[CLIENT] {0}", text);
 }
 
 void ClPlayer::DestroyNameLabel() {
-  if (nameObject.empty() || !entity) return;
-  if (engine::Transform* label = entity->MainT()->Find(nameObject))
-    label->gameObject()->scene()->Destroy(label->gameObject());
+  if (engine::GameObject* o = nameObject.Get()) o->scene()->Destroy(o);
+  if (engine::GameObject* o = messageObject.Get()) o->scene()->Destroy(o);
+}
+
+void ClPlayer::CloseMenu() {
+  if (ClManager* m = Manager()) m->DestroyCurrentMenu("");
+}
+
+void ClPlayer::ClearHighlight() {
+  if (ClManager* m = Manager()) m->ClearHighlightEntity();
+}
+
+void ClPlayer::ResetCamera() {
+  if (ClManager* m = Manager(); m && m->ui) m->ui->ResetCamera();
+}
+
+void ClPlayer::SetSwimming(bool swimming) {
+  if (engine::Animator* a = Animator()) a->SetBool("swimming", swimming);
 }
 
 }  // namespace qw

@@ -1,46 +1,228 @@
-// The client half of a player: what the shared player model asks of its
-// client half (stance, mount and dismount handlers on this client's copy,
-// whether the camera follows it, its collider layers after a camera
-// change). The local player's own upload, footsteps, camera and interface
-// parts come with the client's local player; until then those services
-// keep their neutral answers. Main thread only, on a client.
+// The client half of every player. The one whose entity data marks it main
+// is the local player: it becomes the client manager's player, the camera
+// follows it, it uploads its pose every 0.125 s and looks for entities to
+// highlight. Every player gets its presentation here (animator parameters,
+// view smoothing, eased stances, ragdoll, mount visibility, name tag and
+// chat bubble, footsteps and hurt sounds) and the records and views the
+// server's messages change.
+// ClPlayer.cpp: data, readers, initialisation, spectating;
+// ClPlayer_Local.cpp: the local player's routines;
+// ClPlayer_Presentation.cpp: what every player shows;
+// ClPlayer_Actions.cpp: actions on players, records, views and trade.
+// Main thread only, on a client.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/core/PresentationComponent.h"
+#include "engine/math/Color.h"
+#include "engine/time/Routine.h"
 #include "entities/core/ClPhysical.h"
 #include "entities/core/ClientPlayerService.h"
 
 namespace qw {
 
 class ShPlayer;
+class ClManager;
+
+namespace engine {
+class Animator;
+class Collider;
+class Rigidbody;
+}  // namespace engine
+
+// A text shown over a player (its name tag or its chat bubble); the
+// interface draws the shown ones facing the camera.
+class FloatingText final : public engine::PresentationComponent {
+ public:
+  std::string text;
+  engine::Color color{1, 1, 1, 1};
+};
+
+// A job as this client knows it (from the join's job list).
+struct ClientJob {
+  std::string jobName;
+  std::string jobDescription;
+  int groupIndex = 0;  // GroupIndex
+  engine::Color jobColor{1, 1, 1, 1};
+  uint8_t jobIndex = 0;
+};
 
 class ClPlayer : public ClMovable, public ClientPlayerService {
  public:
+  static constexpr float blendTime = 0.5f;
+  static constexpr float kStanceEase = 0.1f;    // s
+  static constexpr float kRecoverEase = 2;      // s
+  static constexpr float kNameCheck = 0.25f;    // s
+  static constexpr float kMessageCheck = 0.5f;  // s
+  static constexpr float kMessageTime = 10;     // s
+  static constexpr float kNameTime = 1;         // s
+  static constexpr float kLookDistance = 24;    // m
+  static constexpr float kRagdollPull = 130;    // 1/s^2
+  static constexpr float kHurtThreshold = 10;   // health of a minor change
+  static constexpr const char* kNameTag = "NameTag";
+  static constexpr const char* kChatBubble = "ChatBubble";
+
+  struct Bone {
+    engine::Transform* transform = nullptr;
+    engine::Vector3 originalPosition;
+    engine::Vector3 storedPosition;
+    engine::Quaternion storedRotation;
+
+    void UpdatePosition(float weight);
+    void UpdateRotation(float weight);
+    void UpdateStoredTransform();
+  };
+
   ShPlayer* player = nullptr;
-  std::string nameObject;  // template: path of the name label object
+  ClientJob job;
+  // The body's skeleton, root bone first, and the head (template paths).
+  std::vector<engine::Transform*> skeleton;
+  engine::Transform* headBone = nullptr;
+  std::vector<engine::Rigidbody*> ragdollBodies;
+  std::vector<engine::Collider*> ragdollColliders;
+  engine::Handle<engine::GameObject> nameObject, messageObject;
+  float nameExpireTime = 0, messageExpireTime = 0;
+  float blendFinishTime = 0;
+  std::vector<Bone> bones;
+  // The clip the last health change played (none: no change).
+  std::shared_ptr<const engine::AudioClip> lastHurtClip;
+  // Template paths.
+  std::string headBonePath, rootBonePath;
 
   template <class V>
   void VisitFields(V& v) {
     ClEntity::VisitFields(v);
-    v("nameObject", nameObject);
+    v("headBone", headBonePath);
+    v("rootBone", rootBonePath);
   }
 
+  // ---- ClPlayer.cpp ----
   void Initialize() override;
-
- protected:
-  // Body and view are aligned every frame for every player that is up.
-  void Update() override;
-
- public:
-  // ClientPlayerService
-  void ClSetStance(StanceIndex index) override;
-  void ClDismount() override;
-  void ClMount(ShMountable* mount, int seat) override;
+  bool ClEntityData(MyReader& reader) override;
+  bool ClActivateEntity(MyReader& reader, engine::Transform* place) override;
+  void Destroy() override;
+  void ClSpectate(int32_t targetID);
+  void ClJump();
   bool SpecMain() const override;
+  bool FirstPerson() const override;
+  bool EquipmentAimed() const;
+  engine::Animator* Animator() const;
+
+  // ---- ClPlayer_Local.cpp: started at each spawn of the local player ----
+  engine::Routine SendUpdatesRoutine();
+  engine::Routine RaycastRoutine();
+  // One pose tick: the messages of this moment.
+  void SendPose();
+  // One look-at check; true when it highlighted an entity (the next check
+  // waits a second).
+  bool LookAt();
+
+  // ---- ClPlayer_Presentation.cpp ----
+  void ClSetStance(StanceIndex index) override;
+  void SetRagdoll(bool on);
+  void ResetBones();
+  void ClMount(ShMountable* mount, int seat) override;
+  // The mount handler: a mount ID and the mount's clip count.
+  void ClMount(int32_t mountID, uint8_t seat, int32_t ammo);
+  void ClDismount() override;
+  void SetVisibility();
   void SetLayer() override;
+  void ClDisplayName(const std::string& text);
+  void DeserializeAttachments(std::span<const uint8_t> bytes);
+  void DeserializeWearables(std::span<const uint8_t> bytes);
+  // False (logged) when the wearable's skeleton is longer than the body's.
+  bool AssignToActor(std::vector<engine::Transform*>& wearableBones);
+  void ClLocalChatMessage(const std::string& text);
+  void ClUpdateHealth(float health, bool activate, float hitAngle = 0) override;
+  void SetVelocities() override;
+  // The clip a health change plays (none when it did not change).
+  std::shared_ptr<const engine::AudioClip> HealthClip(float before, float after) const;
+  bool NameShown() const;
+  bool MessageShown() const;
+  std::string NameText() const;
+  std::string MessageText() const;
+  engine::Color NameColor() const;
+  // The view's pitch and, in a fixed-forward stance, its yaw to the body,
+  // as the animator's parameters take them.
+  static float ViewVertical(engine::Vector3 viewForwardInBody);
+  static float ViewHorizontal(engine::Vector3 bodyForwardInView);
+  // The locomotion parameter toward which the animator's value moves.
+  static float Locomotion(float component, float scale);
+
+  // ClientPlayerService.
+  void Footsteps() override;
+  void SendUpdatesToServer() override;
+  void RaycastEntities() override;
+  void ResetCamera() override;
+  void CloseMenu() override;
+  void ClearHighlight() override;
+  void PlayDeathSound() override {}
   void ShowGameMessage(const std::string& text) override;
   void DestroyNameLabel() override;
+  void SetSwimming(bool swimming) override;
+
+  // ---- ClPlayer_Actions.cpp ----
+  void RefreshActions() override;
+  bool ShopTest() const override;
+  bool ClSetEquipable(int32_t equipableIndex);
+  void UpdateAmmo(int32_t delta, int32_t ammoIndex);
+  void ClSetJob(uint8_t jobIndex);
+  void ClRank(int32_t rank);
+  void ClExperience(int32_t experience, bool showMessage);
+  void ClBuyApartment(int32_t apartmentID, int32_t placeIndex);
+  void ClSellApartment(int32_t apartmentID);
+  // The entity's items replaced from the bytes (8 bytes an item; shops 12).
+  bool ClView(int32_t entityID, std::span<const uint8_t> bytes);
+  bool ClShopping(int32_t entityID, std::span<const uint8_t> bytes);
+  bool ClShowTradeInventory(int32_t entityID);
+  void ClFinishTrade(bool accepted);
+  void ClUpdateShopValue(int32_t itemIndex, int32_t value);
+  // False (list emptied, logged) when the blob does not split into records.
+  bool DeserializeOffenses(std::span<const uint8_t> bytes);
+  bool DeserializeHealth(std::span<const uint8_t> bytes);
+
+  // The actions' tests, on this player as the target.
+  bool FollowerTest() const;
+  bool InviteTest() const;
+  bool KickOutTest() const;
+  bool GetJobTest() const;
+  bool QuitJobTest() const;
+  bool TradeTest() const;
+  bool HandsUpTest() const;
+  bool SearchTest() const;
+  bool FreeTest() const;
+  bool LawEnforcementTest() const;
+  bool ShowHealthTest() const;
+  bool DisembarkTest() const;
+  bool JailCriminalTest() const;
+
+ protected:
+  void Update() override;
+  void LateUpdate() override;
+  // Keeps a limp body with the entity the server moves.
+  void FixedUpdate() override;
+
+ private:
+  ClManager* Manager() const;
+  ClPlayer* LocalClPlayer() const;
+  engine::Routine SmoothStance(StanceIndex index, float duration);
+  engine::Routine FootstepsRoutine();
+  engine::Routine ShowName();
+  engine::Routine ClearMessage();
+  void FindBodyParts();
+  void Animate();
+  engine::GameObject* MakeText(const char* name, float height);
+  void PlayClip(const std::shared_ptr<const engine::AudioClip>& clip, float volume);
+  bool ragdollForced_ = false;
+  bool ragdollWait_ = false;
+  bool nameRoutine_ = false;
+  bool messageRoutine_ = false;
 };
 
 }  // namespace qw

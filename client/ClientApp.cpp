@@ -84,9 +84,16 @@ bool ClientApp::Frame() {
     Rebuild();
   }
   engine::GameObject* cam = scene_->Find(kCameraName);
-  PlaceOverviewCamera(*cam->transform(), *scene_);
-  stats_ = renderer_->Render(*scene_, *cam->GetComponent<engine::Camera>(), window_->width(),
-                             window_->height(), engine::RenderSettings::Current());
+  // Once the local player is in the world the interface's camera shows it.
+  engine::Camera* view = clManager_->ui ? clManager_->ui->ViewCamera() : nullptr;
+  auto* overview = cam->GetComponent<engine::Camera>();
+  overview->SetEnabled(!view);
+  if (!view) {
+    PlaceOverviewCamera(*cam->transform(), *scene_);
+    view = overview;
+  }
+  stats_ = renderer_->Render(*scene_, *view, window_->width(), window_->height(),
+                             engine::RenderSettings::Current());
   DrawStatus();
   if (audio_) audio_->Update();
   return true;

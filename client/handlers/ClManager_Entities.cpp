@@ -4,11 +4,14 @@
 // ends the message with a log line instead of being misread. Indices and
 // IDs from the server are checked before use.
 #include "client/ClManager.h"
+#include "client/ClPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "entities/core/ClPhysical.h"
 #include "entities/core/EntityCollections.h"
+#include "entities/core/ShAttachment.h"
 #include "entities/core/ShEntity.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
@@ -28,7 +31,8 @@ constexpr size_t kPoseBytes = 28;
 // The class data of AddEntity, base level first; false when the entity's
 // class reads fields this client cannot read yet.
 bool ReadClassData(ShEntity& e, MyReader& r) {
-  if (dynamic_cast<ShPlayer*>(&e)) return false;
+  // A player's data is read by its client half, which every player has.
+  if (dynamic_cast<ShPlayer*>(&e) && !dynamic_cast<ClPlayer*>(e.clEntity)) return false;
   if (e.clEntity) return e.clEntity->ClEntityData(r);
   return ClEntity::ReadEntityData(e, r);
 }
@@ -50,7 +54,7 @@ int Level(const ClEntity& c) {
 // The activation record, base level first; false when unreadable. An
 // entity without a client half of its level still has its record read whole.
 bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
-  if (dynamic_cast<ShPlayer*>(&e)) return false;
+  if (dynamic_cast<ShPlayer*>(&e) && !dynamic_cast<ClPlayer*>(e.clEntity)) return false;
   if (e.clEntity && Level(*e.clEntity) == Level(e)) return e.clEntity->ClActivateEntity(r, place);
   if (!ClEntity::ReadActivationBase(e, r, place)) return false;
   if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();
@@ -206,12 +210,34 @@ void ClManager::Restore() {
 
 void ClManager::UpdateSmooth() {
   MyReader& r = Buffers::reader;
-  // No entity class of this client moves by smoothing yet: every record's
-  // pose is skipped, read in place.
+  ShPlayer* local = myPlayer.Get();
+  // Read in place; what this client simulates itself (its player, what
+  // that player drives) and what it does not show are skipped.
   while (r.Position() < r.Length()) {
-    r.ReadInt32();
-    r.Claim(kPoseBytes);
+    auto* p = EntityCollections::FindByID<ShPhysical>(r.ReadInt32());
+    auto* cl = p ? dynamic_cast<ClPhysical*>(p->clEntity) : nullptr;
+    if (!cl || !p->isActiveAndEnabled() || (local && (p == local || p->controller == local))) {
+      r.Claim(kPoseBytes);
+      continue;
+    }
+    const engine::Vector3 position = r.ReadVector3();
+    const engine::Quaternion rotation = r.ReadQuaternion();
+    cl->UpdateLatestState(position, rotation);
   }
+}
+
+void ClManager::RepositionSelf() {
+  MyReader& r = Buffers::reader;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  if (ShPlayer* local = myPlayer.Get())
+    local->GetControlled()->SetTransform(position, rotation, false);
+}
+
+void ClManager::Force() {
+  const engine::Vector3 force = Buffers::reader.ReadVector3();
+  if (ShPlayer* local = myPlayer.Get())
+    if (auto* p = dynamic_cast<ShPhysical*>(local->GetControlled())) p->AddForce(force);
 }
 
 }  // namespace qw

@@ -8,11 +8,13 @@
 #include "client/interface/Dialogs.h"
 #include "client/interface/FrontMenus.h"
 #include "client/interface/Indicators.h"
+#include "client/interface/MainCamera.h"
 #include "client/interface/RegisterMenu.h"
 #include "client/interface/ServersMenu.h"
 #include "client/interface/TextPanel.h"
 #include "engine/core/Scene.h"
 #include "engine/time/Time.h"
+#include "entities/core/ShPlayer.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 
@@ -199,6 +201,12 @@ void InterfaceManager::RegisterFail() {
   if (auto* m = dynamic_cast<RegisterMenu*>(currentMenu.Get())) m->Fail();
 }
 
+OpenMenu InterfaceManager::CurrentMenu() const {
+  Menu* m = currentMenu.Get();
+  if (!m) return OpenMenu::None;
+  return dynamic_cast<RegisterMenu*>(m) ? OpenMenu::Register : OpenMenu::Other;
+}
+
 // Action menus.
 
 void InterfaceManager::DestroyActionMenu() {
@@ -219,20 +227,64 @@ ActionMenu* InterfaceManager::ButtonActionMenu(ClActionable* target) {
   return menu;
 }
 
-ActionMenu* InterfaceManager::EntityActionMenu() {
+ActionMenu* InterfaceManager::EntityActionMenu(ClActionable* target) {
   DestroyActionMenu();
   auto* menu = MakeObject("EntityActionMenu")->AddComponent<qw::EntityActionMenu>();
   menu->BuildTemplate(canvas_->root());
   currentActionMenu = menu;
-  // The highlighted entity comes with the local player's look-at step.
-  menu->InitializeEntityActionMenu(this, nullptr);
+  menu->InitializeEntityActionMenu(this, target);
   return menu;
 }
 
 void InterfaceManager::ClearHighlightEntity() {
-  // No entity is highlighted before the local player exists; an open
-  // action menu goes when no menu is open.
+  clManager_->highlightEntity = {};
   if (currentActionMenu && !currentMenu) DestroyActionMenu();
+}
+
+bool InterfaceManager::ActionMenuOpen() const { return currentActionMenu.Get() != nullptr; }
+
+// The main camera.
+
+void InterfaceManager::StartLocalPlayer(ShPlayer& player) {
+  MainCamera* cam = camera_.Get();
+  if (!cam) {
+    auto found = gameObject()->scene()->FindObjectsOfType<MainCamera>();
+    cam = found.empty() ? nullptr : found.front();
+  }
+  if (!cam) cam = gameObject()->scene()->CreateObject("Main Camera")->AddComponent<MainCamera>();
+  camera_ = cam;
+  ClManager* m = clManager_;
+  cam->watched = [m] { return m->WatchedPlayer(); };
+  cam->buttonHeld = [m](InputType t) { return m->GetButton(t, false); };
+  cam->Initialize(m, &player);
+  cam->SetCamera();
+}
+
+void InterfaceManager::ResetCamera() {
+  if (MainCamera* c = camera_.Get()) c->SetCamera();
+}
+
+void InterfaceManager::CycleCamera() {
+  if (MainCamera* c = camera_.Get()) c->CycleCamera();
+}
+
+bool InterfaceManager::CameraFirstPerson() const {
+  const MainCamera* c = camera_.Get();
+  return c && c->cameraMode == MainCamera::CameraMode::FirstPerson;
+}
+
+void InterfaceManager::Screenshot() {
+  if (MainCamera* c = camera_.Get()) c->Screenshot();
+}
+
+engine::Camera* InterfaceManager::ViewCamera() const {
+  const MainCamera* c = camera_.Get();
+  return c && c->target ? c->worldCamera.Get() : nullptr;
+}
+
+float InterfaceManager::ZoomFactor() const {
+  const MainCamera* c = camera_.Get();
+  return c ? c->GetZoomFactor() : 1;
 }
 
 // The text panel.

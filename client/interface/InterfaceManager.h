@@ -13,6 +13,7 @@
 #include <string>
 
 #include "client/ClientInterface.h"
+#include "client/interface/MainCamera.h"
 #include "client/interface/Menu.h"
 #include "client/interface/MenuRegistry.h"
 #include "client/interface/ui/Canvas.h"
@@ -83,9 +84,9 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   }
 
   // Context action menus.
-  void DestroyActionMenu();
+  void DestroyActionMenu() override;
   ActionMenu* ButtonActionMenu(ClActionable* target);
-  ActionMenu* EntityActionMenu();
+  ActionMenu* EntityActionMenu(ClActionable* target = nullptr);
   void ClearHighlightEntity();
 
   // Openers (no arguments unless named).
@@ -110,20 +111,34 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   void Counter(int32_t count) override;
   void StopCounter() override;
   // Starts the local player's progress bar; DestroyProgressBar removes it.
-  void StartProgress(float duration);
-  void DestroyProgressBar();
+  void StartProgress(float duration) override;
+  void DestroyProgressBar() override;
+  OpenMenu CurrentMenu() const override;
   // The cancel key: an action menu first, else the current menu (manual),
   // else the pause menu.
   void CancelKey() override;
   // Hides or shows both message boxes (the inventory box follows the game
   // box).
-  void ToggleChat();
+  void ToggleChat() override;
+
+  // The local player and the main camera that follows it.
+  MainCamera* mainCamera() const { return camera_.Get(); }
+  void StartLocalPlayer(ShPlayer& player) override;
+  void ResetCamera() override;
+  void CycleCamera() override;
+  bool CameraFirstPerson() const override;
+  void Screenshot() override;
+  bool MenuOpen() const override { return currentMenu.Get() != nullptr; }
+  bool ActionMenuOpen() const override;
+  void ShowEntityActionMenu(ClActionable* target) override { EntityActionMenu(target); }
+  engine::Camera* ViewCamera() const override;
+  float ZoomFactor() const override;
 
   void AddGameMessageLine(const std::string& richText) override;
   void AddChatLine(const std::string& plainText) override;
   // A line of the inventory box: "{amount} {name}", red when the amount is
   // 0 or less, else green.
-  void ShowInventoryMessage(const std::string& itemName, int amount);
+  void ShowInventoryMessage(const std::string& itemName, int amount) override;
 
   void Draw(int width, int height) override;
 
@@ -149,6 +164,7 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   MenuRegistry templates_;
   engine::Handle<engine::GameObject> uiObject_;
   int lineCount_ = 0;
+  engine::Handle<MainCamera> camera_;
 };
 
 // Installs the interface's factory for every client manager made later.

@@ -35,6 +35,7 @@
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
+#include "world/TemplateLibrary.h"
 
 namespace qw::test {
 
@@ -76,6 +77,36 @@ class FakeEntityCore final : public engine::Component, public EntityCoreService 
     firesAsked.push_back({position, engine::Time::Get().time()});
     return nullptr;
   }
+
+  // Entities made from templates (thrown, placed): the server-role copy
+  // under the place, registered with the next ID.
+  struct Made {
+    std::string name;
+    engine::Vector3 position;
+    engine::Quaternion rotation;
+    ShPlayer* spawner;
+    bool thrown;
+  };
+  std::vector<Made> made;
+  ShEntity* AddNewEntity(const std::shared_ptr<const Template>& t, Place* place,
+                         engine::Vector3 position, engine::Quaternion rotation, bool respawnable,
+                         ShPlayer* spawner, bool thrown) override {
+    if (!t || !place || !place->object()) return nullptr;
+    engine::GameObject* o =
+        TemplateLibrary::Instantiate(t, *gameObject()->scene(), TemplateRole::Server,
+                                     place->object()->transform(), position, rotation);
+    auto* e = o ? o->GetComponent<ShEntity>() : nullptr;
+    if (!e) return nullptr;
+    made.push_back({t->name(), position, rotation, spawner, thrown});
+    e->PreInitialize(EntityCollections::NewID(freeIDs), ShManager::Current(), this);
+    e->svEntity->respawnable = respawnable;
+    if (spawner) {
+      e->svEntity->spawner = spawner;
+      if (thrown) e->svEntity->thrower = spawner;
+    }
+    e->Initialize();
+    return e;
+  }
 };
 
 class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
@@ -101,6 +132,21 @@ class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
   void AddSubscribedEntity(ShEntity* e) override { subscribedEntities.insert(e); }
   void RemoveSubscribedEntity(ShEntity* e) override { subscribedEntities.erase(e); }
   void DestroyMenu(const std::string& id) override { closedMenus.push_back(id); }
+  // Game messages, and the equip requests of launchers and furniture.
+  std::vector<std::string> messages;
+  std::vector<int32_t> equipRequests, forcedEquipables;
+  bool placementAllowed = true;
+  int placementsAsked = 0;
+  void SendGameMessage(const std::string& text) override { messages.push_back(text); }
+  std::vector<ShEntity*> SpawnedEntities() const override {
+    return {spawnedEntities.begin(), spawnedEntities.end()};
+  }
+  void SvSetEquipable(int32_t index) override { equipRequests.push_back(index); }
+  void SvForceEquipable(int32_t index) override { forcedEquipables.push_back(index); }
+  bool ServerPlacement() override {
+    ++placementsAsked;
+    return placementAllowed;
+  }
 };
 
 // Each raised event as its number and its arguments in text: entities as

@@ -219,38 +219,18 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
   for (const auto& line : log.Lines()) ADD_FAILURE() << line;
   std::vector<std::string> names;
   for (const auto& e : lib.entries()) names.push_back(e.value->name());
-  std::vector<std::string> wanted{"NullObject",
-                                  ShManager::kHands,
-                                  ShManager::kSurrender,
-                                  ShManager::kBomb,
-                                  ShManager::kMoney,
-                                  ShManager::kToolkit,
-                                  ShManager::kLockpick,
-                                  ShManager::kDefibrillator,
-                                  ShManager::kExtinguisher,
-                                  "Crate",
-                                  "Turret",
-                                  "TurretShell",
-                                  "Trigger",
-                                  "Knife",
-                                  "Pistol",
-                                  "PistolAmmo",
-                                  "Backpack",
-                                  "Vest",
-                                  "Suppressor",
-                                  "RedDot",
-                                  "Citizen",
-                                  "Dog",
-                                  "Fire",
-                                  "DeathZone",
-                                  "Sedan",
-                                  "Tank",
-                                  "Boat",
-                                  "Helicopter",
-                                  "Airplane",
-                                  "Parachute",
-                                  "GoalMarker",
-                                  "SelfMarker"};
+  std::vector<std::string> wanted{
+      "NullObject", ShManager::kHands, ShManager::kSurrender, ShManager::kBomb, ShManager::kMoney,
+      ShManager::kToolkit, ShManager::kLockpick, ShManager::kDefibrillator,
+      ShManager::kExtinguisher, "Crate", "Turret", "TurretShell", "Trigger", "Knife", "Pistol",
+      "PistolAmmo", "Backpack", "Vest", "Suppressor", "RedDot", "Citizen", "Dog", "Fire",
+      "DeathZone",
+      // Guns, thrown objects, placeables and their ammunition.
+      "Rifle", "RifleAmmo", "Shotgun", "ShotgunShells", "Launcher", "LauncherRocket", "Grenade",
+      "Flashbang", "Bullet", "GrenadeLive", "FlashbangLive", "Rocket", "MineAP", "MineAT",
+      "Landmine", "AntiTankMine", "Barricade", "Seed", "Plant", "Table", "Stove", "Camera", "Soup",
+      // Transports and markers.
+      "Sedan", "Tank", "Boat", "Helicopter", "Airplane", "Parachute", "GoalMarker", "SelfMarker"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

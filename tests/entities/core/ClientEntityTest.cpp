@@ -111,6 +111,28 @@ struct ClientActions : ::testing::Test {
   }
 };
 
+// A horn that counts its plays.
+class Horned : public ClMountable {
+ public:
+  int plays = 0;
+
+ protected:
+  bool HornPlaying() const override { return false; }
+  void PlayHorn() override { ++plays; }
+};
+
+TEST_F(ClientActions, TheDriversHornTellsTheServerButTheServersHornOnlyPlays) {
+  auto* horned = Entity<ShMountable, Horned>(8);
+  horned->horn = horned;
+  horned->mountable->controller = me;
+  horned->PlayAlert();
+  EXPECT_EQ(client->sent, std::vector<std::vector<uint8_t>>{Req(SvPacket::Alert).b});
+  // The server's own Alert played on this client: no request back.
+  horned->PlayAlert(false);
+  EXPECT_EQ(horned->plays, 2);
+  EXPECT_EQ(client->sent.size(), 1u);
+}
+
 TEST_F(ClientActions, DynamicTypeAndTemplateActionsComeFirstThenTheEightEntityActions) {
   client->typeActions = {{"Rob", "ShMountable", "Rob it"}};
   ClEntity* cl = Entity(5);

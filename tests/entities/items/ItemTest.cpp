@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
+#include "client/ClientScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "entities/core/ClEntity.h"
 #include "entities/core/EntityClasses.h"
 #include "entities/core/ShAttachment.h"
 #include "entities/core/ShEquipable.h"
@@ -11,8 +14,12 @@
 #include "entities/core/ShWeapon.h"
 #include "entities/core/ShWearable.h"
 #include "entities/core/SvEntity.h"
+#include "entities/hazards/Hazards.h"
 #include "entities/items/ItemClasses.h"
+#include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/triggers/Trigger.h"
 #include "foundation/Util.h"
+#include "server/player/PlayerParts.h"
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
 #include "world/TemplateLibrary.h"
@@ -181,29 +188,48 @@ TEST_F(Items, AttachmentsFitOnlyTheirGripsAtTheirPoints) {
   EXPECT_EQ(plain->AcceptAttachment(*nullMuzzle), plain->transform());
 }
 
-// Every shipped item template whose classes are built makes an object in
-// either role, with the halves of that role only.
-TEST(ShippedItems, InstantiateInBothRoles) {
+// Every shipped template builds in either role, with the halves of that
+// role only, from the classes the program registers; every item class
+// the templates name is instantiable.
+TEST(ShippedTemplates, EveryTemplateBuildsInBothRoles) {
   RegisterEntityClasses();
+  RegisterMapObjectClasses();
+  RegisterTriggerClasses();
+  RegisterHazardClasses();
   RegisterItemClasses();
+  RegisterServerPlayerClasses();
+  RegisterClientClasses();
   TemplateLibrary lib;
   lib.Load(std::filesystem::path(QW_SOURCE_DIR) / "content" / "Prefab");
-  int built = 0;
+  int items = 0;
+  std::set<std::string> itemClasses;
   for (const auto& e : lib.entries()) {
     const auto& t = e.value;
-    if (!t->shared() ||
-        !TemplateClasses::Instance().IsA(t->shared()->className, "Quenwick.Entities.ShItem"))
-      continue;
     for (TemplateRole role : {TemplateRole::Server, TemplateRole::Client}) {
       engine::Scene scene;
       engine::GameObject* o = TemplateLibrary::Instantiate(t, scene, role, nullptr, {}, {});
       ASSERT_NE(o, nullptr) << t->name();
-      EXPECT_NE(o->GetComponent<ShItem>(), nullptr) << t->name();
-      EXPECT_EQ(o->GetComponent<SvEntity>() != nullptr, role == TemplateRole::Server) << t->name();
+      if (!t->shared()) continue;
+      EXPECT_NE(o->GetComponent<ShEntity>(), nullptr) << t->name();
+      EXPECT_EQ(o->GetComponent<SvEntity>() != nullptr,
+                role == TemplateRole::Server && t->server().has_value())
+          << t->name();
+      EXPECT_EQ(o->GetComponent<ClEntity>() != nullptr,
+                role == TemplateRole::Client && t->client().has_value())
+          << t->name();
     }
-    ++built;
+    if (t->shared() &&
+        TemplateClasses::Instance().IsA(t->shared()->className, "Quenwick.Entities.ShItem")) {
+      ++items;
+      itemClasses.insert(t->shared()->className);
+    }
   }
-  EXPECT_GE(built, 20);  // hands, surrender, tools, money, empty equipment, content
+  EXPECT_GE(items, 40);  // hands, surrender, tools, money, empty equipment, content
+  // At least one of each kind the shop and the map need.
+  for (const char* kind :
+       {"ShGun", "ShBallistic", "ShProjectile", "ShWeapon", "ShConsumable", "ShWearable",
+        "ShMuzzle", "ShSight", "ShPlaceable", "ShFurniture", "ShProcessor", "ShSecurity", "ShSeed"})
+    EXPECT_TRUE(itemClasses.contains(std::string("Quenwick.Entities.") + kind)) << kind;
 }
 
 }  // namespace

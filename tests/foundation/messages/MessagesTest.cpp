@@ -10,7 +10,9 @@
 
 #include "engine/log/Log.h"
 #include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToClientWeapons.h"
 #include "foundation/messages/ToServer.h"
+#include "foundation/messages/ToServerWeapons.h"
 #include "tests/support/ByteBuilder.h"
 
 namespace qw {
@@ -243,6 +245,14 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
             B(SvPacket::UpdateInput).Float(1).Float(0).Float(-0.5f).Byte(3).b),
       Whole("CheckBallistic", msg::sv::CheckBallistic{42, 7, 9},
             B(SvPacket::CheckBallistic).Int(42).Byte(7).Byte(9).b),
+      // Guns, explosives and furniture.
+      Whole("Reload (to client)", msg::cl::Reload{42}, B(ClPacket::Reload).Int(42).b),
+      Whole("Load", msg::cl::Load{6}, B(ClPacket::Load).Int(6).b),
+      Whole("Disarm (to client)", msg::cl::Disarm{42}, B(ClPacket::Disarm).Int(42).b),
+      Whole("Reload", msg::sv::Reload{}, B(SvPacket::Reload).b),
+      Whole("Disarm", msg::sv::Disarm{42}, B(SvPacket::Disarm).Int(42).b),
+      Whole("SellFurniture", msg::sv::SellFurniture{42}, B(SvPacket::SellFurniture).Int(42).b),
+      Whole("BuyFurniture", msg::sv::BuyFurniture{-7}, B(SvPacket::BuyFurniture).Int(-7).b),
       Whole("VoiceChat", VoiceChat{42, chunk}, B(ClPacket::VoiceChat).Int(42).Array(chunk).b),
       Whole("VoiceCall", VoiceCall{chunk}, B(ClPacket::VoiceCall).Array(chunk).b),
   };
