@@ -73,8 +73,8 @@ bool ClPlayer::InviteTest() const {
       local->InOwnApartment())
     return false;
   for (const auto& [apartment, copy] : local->ownedApartments)
-    if (apartment &&
-        (apartment->GetPosition() - player->GetPosition()).SqrMagnitude() <= Util::inviteDistanceSqr)
+    if (apartment && (apartment->GetPosition() - player->GetPosition()).SqrMagnitude() <=
+                         Util::inviteDistanceSqr)
       return true;
   return false;
 }
@@ -118,8 +118,7 @@ bool ClPlayer::ShowHealthTest() const { return player && !player->IsDead(); }
 
 bool ClPlayer::DisembarkTest() const {
   const ShPlayer* local = LocalPlayer();
-  return player && local && !local->IsRestrained() && player->IsMounted() &&
-         player->IsRestrained();
+  return player && local && !local->IsRestrained() && player->IsMounted() && player->IsRestrained();
 }
 
 bool ClPlayer::JailCriminalTest() const { return LawEnforcementTest() && player->IsRestrained(); }

@@ -62,7 +62,8 @@ void ClPlayer::Bone::UpdatePosition(float w) {
 }
 
 void ClPlayer::Bone::UpdateRotation(float w) {
-  if (transform) transform->SetRotation(Quaternion::Slerp(transform->rotation(), storedRotation, w));
+  if (transform)
+    transform->SetRotation(Quaternion::Slerp(transform->rotation(), storedRotation, w));
 }
 
 void ClPlayer::Bone::UpdateStoredTransform() {
@@ -87,7 +88,8 @@ void ClPlayer::Update() {
   // Players this client steers turn as it turns them.
   if (!(local && player->controller == local) && latestState.timestamp > 0) {
     const float t = Clamp01((SceneClock() - Util::sendInterval - previousState.timestamp) * 8);
-    player->ViewT()->SetRotation(Quaternion::Slerp(previousState.rotation, latestState.rotation, t));
+    player->ViewT()->SetRotation(
+        Quaternion::Slerp(previousState.rotation, latestState.rotation, t));
   }
   player->SetBody();
   Animate();
@@ -157,9 +159,9 @@ void ClPlayer::FixedUpdate() {
     return;
   }
   if (ragdollBodies.empty() || skeleton.empty()) return;
-  ragdollBodies.front()->AddForce((player->GetPosition() - skeleton.front()->position()) *
-                                      kRagdollPull,
-                                  engine::ForceMode::Acceleration);
+  ragdollBodies.front()->AddForce(
+      (player->GetPosition() - skeleton.front()->position()) * kRagdollPull,
+      engine::ForceMode::Acceleration);
 }
 
 // ---- stances and the ragdoll -----------------------------------------------------
@@ -256,7 +258,8 @@ void ClPlayer::ClMount(int32_t mountID, uint8_t seat, int32_t ammo) {
   player->Mount(mount, seat);
   if (player->curMount.Get() != mount) return;
   if (seat == 0) {
-    if (mount->clMountable && mount->clMountable->isActiveAndEnabled()) mount->clMountable->TurnOn();
+    if (mount->clMountable && mount->clMountable->isActiveAndEnabled())
+      mount->clMountable->TurnOn();
     mount->currentClip = ammo;
   }
   if (!player->IsDead()) {
@@ -273,7 +276,8 @@ void ClPlayer::ClDismount() {
   const uint8_t seat = player->seat;
   player->Dismount();
   if (seat == 0) {
-    if (mount->clMountable && mount->clMountable->isActiveAndEnabled()) mount->clMountable->TurnOff();
+    if (mount->clMountable && mount->clMountable->isActiveAndEnabled())
+      mount->clMountable->TurnOff();
     if (isMain)
       if (auto* body = dynamic_cast<ClPhysical*>(mount->clMountable)) body->ForceLatestState();
   }
@@ -429,12 +433,12 @@ engine::Routine ClPlayer::FootstepsRoutine() {
   while (player && !player->IsDead()) {
     ClManager* m = Manager();
     engine::Collider* ground = player->ground;
-    auto clips = m && ground ? m->footsteps.find(ground->gameObject()->tag()) : decltype(m->footsteps.end()){};
+    auto clips = m && ground ? m->footsteps.find(ground->gameObject()->tag())
+                             : decltype(m->footsteps.end()){};
     if (m && ground && player->IsUp() && !player->IsMounted() && clips != m->footsteps.end() &&
         !clips->second.empty() && player->maxSpeed > 0) {
       const float volume = Clamp01(player->relativeVelocity.Magnitude() / player->maxSpeed);
-      if (volume > 0.2f)
-        PlayClip(clips->second[random() % clips->second.size()], volume);
+      if (volume > 0.2f) PlayClip(clips->second[random() % clips->second.size()], volume);
       co_await engine::WaitSeconds{1 / (volume + 1)};
     } else {
       co_await engine::NextFrame{};
