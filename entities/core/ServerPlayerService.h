@@ -108,6 +108,10 @@ class ServerPlayerService {
   virtual void SvFree(int32_t /*playerID*/) {}
   // The entities the player spawned (placed, thrown), in spawn order.
   virtual std::vector<ShEntity*> SpawnedEntities() const { return {}; }
+
+  // Health.
+  // The healer's job learns that it healed the entity.
+  virtual void JobOnHealEntity(ShEntity* /*target*/) {}
 };
 
 }  // namespace qw

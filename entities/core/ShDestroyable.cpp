@@ -1,9 +1,13 @@
 #include "entities/core/ShDestroyable.h"
 
+#include <algorithm>
+
 #include "entities/core/ClEntity.h"
+#include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvDestroyable.h"
 #include "foundation/GameEvents.h"
+#include "foundation/messages/ToClientPlay.h"
 #include "world/ShManager.h"
 
 namespace qw {
@@ -43,6 +47,16 @@ void SvDestroyable::Damage(DamageIndex kind, float amount, ShPlayer* attacker,
 
 void SvDestroyable::SvDestroySelf() {
   GameEvents::Raise(GameSourceEvent::DestroyableDestroySelf, entity);
+}
+
+bool SvDestroyable::SvHeal(float amount, ShPlayer* healer) {
+  if (!destroyable || destroyable->IsDead() || destroyable->health >= destroyable->maxStat)
+    return false;
+  if (healer && healer->svPlayer) healer->svPlayer->JobOnHealEntity(entity);
+  destroyable->health = std::min(destroyable->health + amount, destroyable->maxStat);
+  Send(SvSendType::Local, Channel::Reliable,
+       msg::cl::UpdateHealth{entity->ID, destroyable->health, 0.0f});
+  return true;
 }
 
 }  // namespace qw

@@ -19,6 +19,10 @@ class SvDestroyable : public SvMountable {
               engine::Vector3 source, engine::Vector3 hitPoint) override;
   // Raises DestroyableDestroySelf (destroyable).
   virtual void SvDestroySelf();
+  // A living one below its maximum gains the amount, up to the maximum, and
+  // its nearby players are told; the healer's job learns of it. False (and
+  // nothing done) for a dead or whole one.
+  virtual bool SvHeal(float amount, ShPlayer* healer);
 };
 
 }  // namespace qw

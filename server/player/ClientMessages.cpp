@@ -4,9 +4,13 @@
 
 #include <cmath>
 
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Buffers.h"
 #include "foundation/GameEvents.h"
+#include "foundation/messages/ToServer.h"
+#include "foundation/messages/ToServerItems.h"
+#include "foundation/messages/ToServerMovement.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "server/player/SvPlayer.h"
 
@@ -80,6 +84,135 @@ void MenuClosed(SvPlayer& s) {
   s.SvMenuClosed(m.menuID.str(), m.manualClose);
 }
 
+// ---- movement, stances and mounting ----
+
+void Underbarrel(SvPlayer& s) {
+  Read<msg::sv::Underbarrel>();
+  s.SvUnderbarrel();
+}
+
+void Mount(SvPlayer& s) { s.SvTryMount(Read<msg::sv::Mount>().mountableID, true); }
+
+void Dismount(SvPlayer& s) {
+  Read<msg::sv::Dismount>();
+  s.SvTryDismount();
+}
+
+void UpdateInput(SvPlayer& s) {
+  const auto m = Read<msg::sv::UpdateInput>();
+  s.SvUpdateInput({m.x, m.y, m.z}, m.mode);
+}
+
+template <class M, void (SvPlayer::*Op)(engine::Vector3, engine::Quaternion)>
+void Pose(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(m.position, m.rotation);
+}
+
+template <class M, void (SvPlayer::*Op)(std::int32_t, engine::Vector3, engine::Quaternion)>
+void OffsetPose(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(m.groundID, m.position, m.rotation);
+}
+
+void Jump(SvPlayer& s) {
+  Read<msg::sv::Jump>();
+  s.SvJump();
+}
+
+void Embark(SvPlayer& s) { s.SvEmbark(Read<msg::sv::Embark>().mountID); }
+
+void Disembark(SvPlayer& s) { s.SvDisembark(Read<msg::sv::Disembark>().passengerID); }
+
+void Crouch(SvPlayer& s) { s.SvCrouch(Read<msg::sv::Crouch>().crouch); }
+
+void Point(SvPlayer& s) { s.SvPoint(Read<msg::sv::Point>().pointing); }
+
+void Alert(SvPlayer& s) {
+  Read<msg::sv::Alert>();
+  s.SvAlert();
+}
+
+void Deploy(SvPlayer& s) {
+  Read<msg::sv::Deploy>();
+  s.SvDeploy();
+}
+
+void MoveSeatUp(SvPlayer& s) {
+  Read<msg::sv::MoveSeatUp>();
+  s.SvMoveSeat(-1);
+}
+
+void MoveSeatDown(SvPlayer& s) {
+  Read<msg::sv::MoveSeatDown>();
+  s.SvMoveSeat(+1);
+}
+
+// ---- equipment ----
+
+void TrySetEquipable(SvPlayer& s) {
+  s.SvTrySetEquipable(Read<msg::sv::TrySetEquipable>().equipableIndex, true);
+}
+
+void SetWearable(SvPlayer& s) { s.SvSetWearable(Read<msg::sv::SetWearable>().wearableIndex); }
+
+void DropEquipable(SvPlayer& s) {
+  Read<msg::sv::DropEquipable>();
+  const ShEquipable* held = s.player->curEquipable.Get();
+  s.SvDropItem(held ? held->index : 0);
+}
+
+void DropItem(SvPlayer& s) { s.SvDropItem(Read<msg::sv::DropItem>().itemIndex); }
+
+void Bind(SvPlayer& s) {
+  const auto m = Read<msg::sv::Bind>();
+  s.player->Bind(m.equipableIndex, m.slot);
+}
+
+void Unbind(SvPlayer& s) { s.player->Unbind(Read<msg::sv::Unbind>().slot); }
+
+void BindAttachment(SvPlayer& s) {
+  const auto m = Read<msg::sv::BindAttachment>();
+  s.SvBindAttachment(m.attachmentIndex, m.slot);
+}
+
+void UnbindAttachment(SvPlayer& s) {
+  const auto m = Read<msg::sv::UnbindAttachment>();
+  s.SvUnbindAttachment(m.attachmentIndex, m.slot);
+}
+
+void SetAttachment(SvPlayer& s) {
+  s.SvSetAttachment(Read<msg::sv::SetAttachment>().attachmentIndex);
+}
+
+void UseBind(SvPlayer& s) { s.SvUseBind(Read<msg::sv::UseBind>().bindIndex); }
+
+// ---- firing and health ----
+
+void ShowHealth(SvPlayer& s) { s.SvShowHealth(Read<msg::sv::ShowHealth>().playerID); }
+
+void KillSelf(SvPlayer& s) {
+  Read<msg::sv::KillSelf>();
+  s.SvDestroySelf();
+}
+
+void Consume(SvPlayer& s) { s.player->Consume(Read<msg::sv::Consume>().itemIndex); }
+
+void Fire(SvPlayer& s) {
+  const auto m = Read<msg::sv::Fire>();
+  s.SvFire(m.rotation, m.mountableIndex);
+}
+
+void CheckHitscan(SvPlayer& s) {
+  const auto m = Read<msg::sv::CheckHitscan>();
+  s.SvCheckHit(m.targetID, m.burst, s.player->fireIndex);
+}
+
+void CheckBallistic(SvPlayer& s) {
+  const auto m = Read<msg::sv::CheckBallistic>();
+  s.SvCheckHit(m.targetID, m.burstIndex, m.fireIndex);
+}
+
 }  // namespace
 
 // id, the state it needs, the permission, the handler.
@@ -107,50 +240,56 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::HackingMark, Needs::Player, kNone, kLater},
     {SvPacket::CrackAttempt, Needs::Player, kNone, kLater},
     {SvPacket::Reload, Needs::Player, kNone, kLater},
-    {SvPacket::Underbarrel, Needs::Player, kNone, kLater},
-    {SvPacket::Mount, Needs::Player, kNone, kLater},
+    {SvPacket::Underbarrel, Needs::Player, kNone, &Underbarrel},
+    {SvPacket::Mount, Needs::Player, kNone, &Mount},
     {SvPacket::GetEntityValue, Needs::Player, kNone, kLater},
     {SvPacket::BuyTransport, Needs::Player, kNone, kLater},
     {SvPacket::BuyApartment, Needs::Player, kNone, kLater},
     {SvPacket::SellApartment, Needs::Player, kNone, kLater},
     {SvPacket::ShowCrimes, Needs::Player, kNone, kLater},
-    {SvPacket::ShowHealth, Needs::Player, kNone, kLater},
+    {SvPacket::ShowHealth, Needs::Player, kNone, &ShowHealth},
     {SvPacket::Search, Needs::Player, kNone, kLater},
     {SvPacket::Shop, Needs::Player, kNone, kLater},
     {SvPacket::GetJob, Needs::Player, kNone, kLater},
     {SvPacket::QuitJob, Needs::Player, kNone, kLater},
     {SvPacket::BuyFurniture, Needs::Player, kNone, kLater},
-    {SvPacket::Dismount, Needs::Player, kNone, kLater},
+    {SvPacket::Dismount, Needs::Player, kNone, &Dismount},
     {SvPacket::Free, Needs::Player, kNone, kLater},
     {SvPacket::TriggerEvent, Needs::Player, kNone, kLater},
     {SvPacket::EntityAction, Needs::Player, kNone, kLater},
     {SvPacket::SelfAction, Needs::Player, kNone, kLater},
-    {SvPacket::UpdateInput, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePlayer, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePlayerWater, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePlayerOffset, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePhysical, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePhysicalWater, Needs::Player, kNone, kLater},
-    {SvPacket::UpdatePhysicalOffset, Needs::Player, kNone, kLater},
+    {SvPacket::UpdateInput, Needs::Player, kNone, &UpdateInput},
+    {SvPacket::UpdatePlayer, Needs::Player, kNone,
+     &Pose<msg::sv::UpdatePlayer, &SvPlayer::SvUpdatePlayer>},
+    {SvPacket::UpdatePlayerWater, Needs::Player, kNone,
+     &Pose<msg::sv::UpdatePlayerWater, &SvPlayer::SvUpdatePlayerWater>},
+    {SvPacket::UpdatePlayerOffset, Needs::Player, kNone,
+     &OffsetPose<msg::sv::UpdatePlayerOffset, &SvPlayer::SvUpdatePlayerOffset>},
+    {SvPacket::UpdatePhysical, Needs::Player, kNone,
+     &Pose<msg::sv::UpdatePhysical, &SvPlayer::SvUpdatePhysical>},
+    {SvPacket::UpdatePhysicalWater, Needs::Player, kNone,
+     &Pose<msg::sv::UpdatePhysicalWater, &SvPlayer::SvUpdatePhysicalWater>},
+    {SvPacket::UpdatePhysicalOffset, Needs::Player, kNone,
+     &OffsetPose<msg::sv::UpdatePhysicalOffset, &SvPlayer::SvUpdatePhysicalOffset>},
     {SvPacket::UpdateRotation, Needs::Player, kNone, &UpdateRotation},
-    {SvPacket::Jump, Needs::Player, kNone, kLater},
-    {SvPacket::Embark, Needs::Player, kNone, kLater},
-    {SvPacket::Disembark, Needs::Player, kNone, kLater},
+    {SvPacket::Jump, Needs::Player, kNone, &Jump},
+    {SvPacket::Embark, Needs::Player, kNone, &Embark},
+    {SvPacket::Disembark, Needs::Player, kNone, &Disembark},
     {SvPacket::JailCriminal, Needs::Player, kNone, kLater},
     {SvPacket::GlobalMessage, Needs::Player, kNone, &GlobalMessage},
     {SvPacket::LocalMessage, Needs::Player, kNone, &LocalMessage},
     {SvPacket::ProgressAction, Needs::Player, kNone, kLater},
     {SvPacket::ProcessAction, Needs::Player, kNone, kLater},
     {SvPacket::SetSiren, Needs::Player, kNone, kLater},
-    {SvPacket::TrySetEquipable, Needs::Player, kNone, kLater},
+    {SvPacket::TrySetEquipable, Needs::Player, kNone, &TrySetEquipable},
     {SvPacket::StartVote, Needs::Player, PermEnum::VoteStart, kLater},
     {SvPacket::VoteYes, Needs::Player, kNone, kLater},
     {SvPacket::VoteNo, Needs::Player, kNone, kLater},
     {SvPacket::DrugTest, Needs::Player, kNone, kLater},
-    {SvPacket::KillSelf, Needs::Player, kNone, kLater},
-    {SvPacket::Crouch, Needs::Player, kNone, kLater},
+    {SvPacket::KillSelf, Needs::Player, kNone, &KillSelf},
+    {SvPacket::Crouch, Needs::Player, kNone, &Crouch},
     {SvPacket::Collect, Needs::Player, kNone, kLater},
-    {SvPacket::Consume, Needs::Player, kNone, kLater},
+    {SvPacket::Consume, Needs::Player, kNone, &Consume},
     {SvPacket::TimeScale, Needs::Player, PermEnum::TimeScale, kLater},
     {SvPacket::Kick, Needs::Player, PermEnum::Kick, kLater},
     {SvPacket::Ban, Needs::Player, PermEnum::Ban, kLater},
@@ -163,36 +302,36 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::Follower, Needs::Player, kNone, kLater},
     {SvPacket::Invite, Needs::Player, kNone, kLater},
     {SvPacket::KickOut, Needs::Player, kNone, kLater},
-    {SvPacket::Point, Needs::Player, kNone, kLater},
-    {SvPacket::Alert, Needs::Player, kNone, kLater},
+    {SvPacket::Point, Needs::Player, kNone, &Point},
+    {SvPacket::Alert, Needs::Player, kNone, &Alert},
     {SvPacket::SellFurniture, Needs::Player, kNone, kLater},
     {SvPacket::ServiceCall, Needs::Player, kNone, kLater},
-    {SvPacket::SetWearable, Needs::Player, kNone, kLater},
-    {SvPacket::Deploy, Needs::Player, kNone, kLater},
+    {SvPacket::SetWearable, Needs::Player, kNone, &SetWearable},
+    {SvPacket::Deploy, Needs::Player, kNone, &Deploy},
     {SvPacket::Help, Needs::Player, kNone, kLater},
     {SvPacket::SaveAll, Needs::Player, PermEnum::Save, kLater},
-    {SvPacket::Fire, Needs::Player, kNone, kLater},
+    {SvPacket::Fire, Needs::Player, kNone, &Fire},
     {SvPacket::RequestServerInfo, Needs::Player, kNone, &RequestServerInfo},
     {SvPacket::PlayerRecords, Needs::Player, PermEnum::PlayerRecords, kLater},
     {SvPacket::BanRecords, Needs::Player, PermEnum::BanRecords, kLater},
     {SvPacket::BanAccount, Needs::Player, PermEnum::BanAccount, kLater},
     {SvPacket::UnbanIP, Needs::Player, PermEnum::UnbanIP, kLater},
-    {SvPacket::DropEquipable, Needs::Player, kNone, kLater},
-    {SvPacket::DropItem, Needs::Player, kNone, kLater},
+    {SvPacket::DropEquipable, Needs::Player, kNone, &DropEquipable},
+    {SvPacket::DropItem, Needs::Player, kNone, &DropItem},
     {SvPacket::Heal, Needs::Player, PermEnum::Heal, kLater},
     {SvPacket::ClearCrimes, Needs::Player, PermEnum::ClearCrimes, kLater},
     {SvPacket::Spectate, Needs::Player, PermEnum::Spectate, kLater},
     {SvPacket::ParkInside, Needs::Player, kNone, kLater},
     {SvPacket::ParkOutside, Needs::Player, kNone, kLater},
-    {SvPacket::CheckHitscan, Needs::Player, kNone, kLater},
-    {SvPacket::CheckBallistic, Needs::Player, kNone, kLater},
+    {SvPacket::CheckHitscan, Needs::Player, kNone, &CheckHitscan},
+    {SvPacket::CheckBallistic, Needs::Player, kNone, &CheckBallistic},
     {SvPacket::HandsUp, Needs::Player, kNone, kLater},
-    {SvPacket::Bind, Needs::Player, kNone, kLater},
-    {SvPacket::Unbind, Needs::Player, kNone, kLater},
-    {SvPacket::BindAttachment, Needs::Player, kNone, kLater},
-    {SvPacket::UnbindAttachment, Needs::Player, kNone, kLater},
-    {SvPacket::SetAttachment, Needs::Player, kNone, kLater},
-    {SvPacket::UseBind, Needs::Player, kNone, kLater},
+    {SvPacket::Bind, Needs::Player, kNone, &Bind},
+    {SvPacket::Unbind, Needs::Player, kNone, &Unbind},
+    {SvPacket::BindAttachment, Needs::Player, kNone, &BindAttachment},
+    {SvPacket::UnbindAttachment, Needs::Player, kNone, &UnbindAttachment},
+    {SvPacket::SetAttachment, Needs::Player, kNone, &SetAttachment},
+    {SvPacket::UseBind, Needs::Player, kNone, &UseBind},
     {SvPacket::EnterDoor, Needs::Player, kNone, kLater},
     {SvPacket::Disarm, Needs::Player, kNone, kLater},
     {SvPacket::Initialized, Needs::Player, kNone, &Initialized},
@@ -227,8 +366,8 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::SecurityPanel, Needs::Player, kNone, kLater},
     {SvPacket::MenuClosed, Needs::Player, kNone, &MenuClosed},
     {SvPacket::VideoPanel, Needs::Player, kNone, kLater},
-    {SvPacket::MoveSeatUp, Needs::Player, kNone, kLater},
-    {SvPacket::MoveSeatDown, Needs::Player, kNone, kLater},
+    {SvPacket::MoveSeatUp, Needs::Player, kNone, &MoveSeatUp},
+    {SvPacket::MoveSeatDown, Needs::Player, kNone, &MoveSeatDown},
 }};
 
 }  // namespace qw

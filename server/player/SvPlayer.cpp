@@ -88,14 +88,6 @@ void SvPlayer::ExecuteJS(const std::string& expression) {
   Send(SvSendType::Self, Channel::Reliable, msg::cl::ExecuteJS{expression});
 }
 
-void SvPlayer::AddSetWearable(std::int32_t wearableIndex) {
-  SceneManager* scene = SceneManager::Current();
-  if (!scene || !scene->GetEntity(wearableIndex)) return;
-  if (player->myItems.find(wearableIndex) == player->myItems.end())
-    player->TransferItem(DeltaInv::AddToMe, wearableIndex, 1, true);
-  player->SetWearable(wearableIndex);
-}
-
 void SvPlayer::InitializeJob(const std::shared_ptr<JobInfo>& info, int rank) {
   if (!info) return;
   job = info->jobType && info->jobType->create ? info->jobType->create() : nullptr;
@@ -233,19 +225,9 @@ void SvPlayer::RefreshActivateArgs() {
     activateArgs.resize(kActivateArgs);
   ShMountable* held = player->HeldItem();
   activateArgs[11] = held ? held->index : std::int32_t{0};
-  attachmentArray.clear();
-  for (std::int32_t index : FittedAttachments(*player)) {
-    const auto b = MyConverter::GetBytes(index);
-    attachmentArray.insert(attachmentArray.end(), b.begin(), b.end());
-  }
-  SetBlob(activateArgs[12], attachmentArray);
+  SetBlob(activateArgs[12], AttachmentsBlob());
   activateArgs[13] = false;
-  wearableArray.clear();
-  for (int slot = 0; slot < kWearableSlotCount; ++slot) {
-    const auto b = MyConverter::GetBytes(player->WornIndex(slot));
-    wearableArray.insert(wearableArray.end(), b.begin(), b.end());
-  }
-  SetBlob(activateArgs[14], wearableArray);
+  SetBlob(activateArgs[14], WearablesBlob());
   activateArgs[15] = player->pointing;
   activateArgs[16] = player->mode;
   ShMountable* mount = player->curMount.Get();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,6 +35,11 @@
 
 namespace qw {
 
+class ShConsumable;
+class ShEquipable;
+class ShDestroyable;
+class ShHitscan;
+class ShMountable;
 class ShPlayer;
 class SvManager;
 class ShTrigger;
@@ -209,6 +215,110 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void LoadPersistentData(const Persistent& persistent);
   // The join log, then a save.
   void RecordPlayer();
+
+  // ---- Movement, stances and mounting (SvPlayer_Movement.cpp) ----
+  // Reported poses: of the own body, or (Physical) of the mount driven
+  // from seat 0; Water forms carry the height above the water, Offset
+  // forms a pose relative to a ground entity.
+  void SvUpdatePlayer(engine::Vector3 position, engine::Quaternion rotation);
+  void SvUpdatePlayerWater(engine::Vector3 position, engine::Quaternion rotation);
+  void SvUpdatePlayerOffset(std::int32_t groundID, engine::Vector3 position,
+                            engine::Quaternion rotation);
+  void SvUpdatePhysical(engine::Vector3 position, engine::Quaternion rotation);
+  void SvUpdatePhysicalWater(engine::Vector3 position, engine::Quaternion rotation);
+  void SvUpdatePhysicalOffset(std::int32_t groundID, engine::Vector3 position,
+                              engine::Quaternion rotation);
+  void SvJump();
+  void SvCrouch(bool crouch);
+  // A requested stance: only from a settable one, to another one.
+  void SvSetStance(StanceIndex newStance);
+  // Without checks, told to the player itself too.
+  void SvForceStance(StanceIndex stance);
+  void SvUpdateInput(engine::Vector3 input, std::uint8_t mode);
+  void SvUpdateMode(std::uint8_t newMode) override;
+  void SvPoint(bool pointing);
+  void SvAlert();
+  bool SvTryMount(std::int32_t mountableID, bool checkRestrained);
+  // Raises PlayerMount when the mount is near and active; plugins seat.
+  void SvMount(ShMountable* mount, std::uint8_t seat) override;
+  bool SvTryDismount();
+  void SvDismount();
+  void SvMoveSeat(int delta);
+  void SvEmbark(std::int32_t mountID);
+  void SvDisembark(std::int32_t passengerID);
+  void SvDeploy();
+
+  // ---- Equipment, wearables and attachments (SvPlayer_Equipment.cpp) ----
+  void SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch);
+  // Raises PlayerSetEquipable; a handler switches with SvForceEquipable.
+  void SvSetEquipable(const ShEquipable* equipable);
+  void SvForceEquipable(std::int32_t equipableIndex);
+  void SvSetBestEquipable();
+  // The hands, a handcuff for an officer's lightly wanted target, or the
+  // carried weapon (with its ammunition) of the largest range x damage x burst.
+  const ShEquipable* GetBestWeapon() const;
+  void SvSetWearable(std::int32_t wearableIndex);
+  void SvSetAttachment(std::int32_t attachmentIndex);
+  void SvBindAttachment(std::int32_t attachmentIndex, std::uint8_t slot);
+  void SvUnbindAttachment(std::int32_t attachmentIndex, std::uint8_t slot);
+  void SvUseBind(std::uint8_t bindIndex);
+  void SvUnderbarrel();
+  void CheckServerEquipment(std::int32_t itemIndex) override;
+  void ClearPrevEquipables() override { prevEquipables.clear(); }
+  void SvDropItem(std::int32_t itemIndex);
+  // Whether the player may place something now (records the attempt).
+  bool ServerPlacement();
+  // The 12-byte attachments blob and the 4-byte-per-slot wearables blob,
+  // built into the player's reused buffers.
+  const std::vector<std::uint8_t>& AttachmentsBlob();
+  const std::vector<std::uint8_t>& WearablesBlob();
+
+  // ---- Firing, hit checks and health (SvPlayer_Combat.cpp) ----
+  static constexpr float kRewindExtra = 0.125f;  // s beyond the shooter's round trip
+  static constexpr float kKnockedDownTime = 1;
+  static constexpr float kRecoverTime = 2;
+  void SvFire(engine::Quaternion rotation, std::int32_t mountableIndex);
+  // A hit the shooter's client reports, traced again against the target
+  // as it stood when the shot was fired.
+  void SvCheckHit(std::int32_t hitID, std::uint8_t burst, std::uint8_t fireIndex);
+  void PerformHit(ShHitscan& weapon);
+  // Whether the shot as recorded, traced now, first meets that target: a
+  // claim of a hit the server cannot see is refused.
+  bool TraceFinds(ShHitscan& weapon, const ShDestroyable& target);
+  // The pose a body had at time t from its history, oldest first: between
+  // the two poses around t, the oldest before them all, the newest after.
+  static NetState RewoundPose(const std::deque<NetState>& history, double t);
+  void SendMurderedMessage(ShPlayer* attacker);
+  engine::Routine KnockedDown();
+  engine::Routine Recover();
+  void SvAddInjury(BodyPart part, BodyEffect effect, std::uint8_t amount);
+  void SvShowHealth(std::int32_t playerID);
+  void SvClearInjuries();
+  bool SvConsume(ShConsumable* consumable, ShPlayer* healer) override;
+  void JobOnHealEntity(ShEntity* target) override;
+  // The stats as big-endian floats, then part, effect and amount per injury.
+  std::vector<std::uint8_t> SerializeHealth() const;
+  void Despawn(bool removeSectors) override;
+  void SvDestroySelf() override;
+
+  // ---- Player upkeep (SvPlayer_Upkeep.cpp) ----
+  static constexpr float kUpkeepPeriod = 5;
+  static constexpr float kStatDecay = 0.0018f;
+  static constexpr float kInjuryDecay = 0.0005f;  // per point at the part
+  static constexpr float kSleepGain = 0.02f;
+  static constexpr float kPoliceChance = 0.08f;
+  static constexpr float kSelfCareChance = 0.1f;
+  // Witness (the computer-controlled or human player who saw) side: the
+  // players it saw offend, with the count of their offenses it saw.
+  std::unordered_map<const ShPlayer*, int> witnessedPlayers;
+  // Starts the upkeep: one frame, then a pass every 5 s until one finds
+  // the player dead.
+  void Maintenance() override;
+  engine::Routine MaintenanceLoop();
+  void RemoveWitnessedPlayer(ShPlayer* offender) override { witnessedPlayers.erase(offender); }
+  // One pass of the upkeep; false once the player is dead.
+  bool MaintenancePass();
+  void UpdateStatsDelta(float d0, float d1, float d2);
 
   SvManager* Manager() const;
   bool IsHuman() const;

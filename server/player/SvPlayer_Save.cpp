@@ -323,16 +323,7 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
     player->UpdateInjuries();
   }
   {
-    std::vector<std::uint8_t> blob;
-    for (float stat : player->stats) {
-      const auto b = MyConverter::GetBytes(stat);
-      blob.insert(blob.end(), b.begin(), b.end());
-    }
-    for (const Injury& injury : player->injuries) {
-      blob.push_back(static_cast<std::uint8_t>(injury.part));
-      blob.push_back(static_cast<std::uint8_t>(injury.effect));
-      blob.push_back(injury.amount);
-    }
+    const std::vector<std::uint8_t> blob = SerializeHealth();
     Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedHealth{blob});
   }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -145,6 +146,13 @@ class EventCapture final : public GameEventSink {
         return "b" + std::to_string(a.AsInt());
       case ArgKind::Bool:
         return a.AsInt() ? "true" : "false";
+      case ArgKind::Float: {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(a.AsFloat()));
+        return text;
+      }
+      case ArgKind::Enum:
+        return std::to_string(a.AsEnumValue());
       case ArgKind::Object: {
         // Other objects (colliders) show as what they are.
         if (auto* o = a.AsObject<engine::Object>(i); o && !dynamic_cast<ShEntity*>(o))

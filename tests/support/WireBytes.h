@@ -31,6 +31,9 @@ class Out {
   Out& Int(std::int32_t v) { return w_.WriteInt32(v), *this; }
   Out& Bool(bool v) { return w_.WriteBoolean(v), *this; }
   Out& Text(const std::string& v) { return w_.WriteString(v), *this; }
+  Out& Float(float v) { return w_.WriteSingle(v), *this; }
+  Out& Vector(const engine::Vector3& v) { return w_.WriteVector3(v), *this; }
+  Out& Rotation(const engine::Quaternion& q) { return w_.WriteQuaternion(q), *this; }
   Out& Array(const std::vector<std::uint8_t>& v) { return w_.WriteByteArray(v), *this; }
   std::vector<std::uint8_t> Bytes() const { return {w_.Written().begin(), w_.Written().end()}; }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/net/NetHost.h"
 #include "foundation/Buffers.h"
 #include "foundation/ClPacket.h"
+#include "foundation/ConstantSets.h"
 #include "foundation/Enums.h"
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
@@ -164,6 +167,16 @@ class PlayerJoin : public ::testing::Test {
     p->Handshake();
     return p;
   }
+  // A registered player whose client is ready.
+  std::unique_ptr<Player> Spawned(const std::string& name) {
+    auto p = Join();
+    p->Send(Register(name));
+    EXPECT_TRUE(p->Until([&] { return p->Self().has_value(); })) << server.Output();
+    const std::size_t before = p->received.size();
+    p->Send(Out(SvPacket::Initialized).Bytes());
+    EXPECT_TRUE(p->Until([&] { return p->Has(ClPacket::OptionMenu, before); }));
+    return p;
+  }
 
   std::uint16_t port = FreePort(SOCK_DGRAM);
   ServerProgram server{R"({"port": )" + std::to_string(port) +
@@ -300,19 +313,99 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
             server.Output().rfind("[SVR] ada connected"));
 
   // A message whose operation is not built yet is logged once, not failed.
-  for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::Jump).Bytes());
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Unhandled packet Jump"));
+  for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::VideoPanel).Int(1).Bytes());
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Unhandled packet VideoPanel"));
   again->Send(Out(SvPacket::Ready).Byte(0).Bytes());
   ASSERT_TRUE(server.WaitForOutput("[SVR] Error handling packet Ready"));
   std::this_thread::sleep_for(200ms);
   const std::string out = server.Output();
   std::size_t count = 0;
-  for (auto at = out.find("[SVR] Unhandled packet Jump"); at != std::string::npos;
-       at = out.find("[SVR] Unhandled packet Jump", at + 1))
+  for (auto at = out.find("[SVR] Unhandled packet VideoPanel"); at != std::string::npos;
+       at = out.find("[SVR] Unhandled packet VideoPanel", at + 1))
     ++count;
   EXPECT_EQ(count, 1u);
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+// Where the server has the player now (the fixture plugin answers "where").
+engine::Vector3 Where(Player& p) {
+  const std::size_t before = p.GameMessages().size();
+  p.Send(Out(SvPacket::GlobalMessage).Text("where").Bytes());
+  EXPECT_TRUE(p.Until([&] { return p.GameMessages().size() > before; }));
+  engine::Vector3 at;
+  const std::string said = p.GameMessages().back();
+  EXPECT_EQ(std::sscanf(said.c_str(), "at %f %f %f", &at.x, &at.y, &at.z), 3) << said;
+  return at;
+}
+
+std::vector<std::uint8_t> Pose(engine::Vector3 at) {
+  return Out(SvPacket::UpdatePlayer).Vector(at).Rotation(engine::Quaternion::Identity()).Bytes();
+}
+
+TEST_F(PlayerJoin, AReportedPoseNearTheBodyIsTakenAndOneFarFromItSentBack) {
+  auto ada = Spawned("ada");
+  const engine::Vector3 start = Where(*ada);
+  const engine::Vector3 near = start + engine::Vector3{1, 0, 0};
+  ada->Send(Pose(near));
+  std::this_thread::sleep_for(200ms);  // past the report gate
+  ada->Send(Pose(start + engine::Vector3{30, 0, 0}));
+  ASSERT_TRUE(ada->Until([&] { return ada->Has(ClPacket::RepositionSelf); })) << server.Output();
+  const engine::Vector3 now = Where(*ada);
+  EXPECT_LT(std::abs(now.x - near.x), 0.3f);
+  EXPECT_LT(std::abs(now.z - near.z), 0.3f);
+  std::size_t sentBack = 0;
+  for (const auto& m : ada->received) sentBack += m.id() == ClPacket::RepositionSelf;
+  EXPECT_EQ(sentBack, 1u);
+  // A pose that is no number is sent back as well.
+  std::this_thread::sleep_for(200ms);
+  ada->Send(Pose({std::nanf(""), 0, 0}));
+  ASSERT_TRUE(ada->Until([&] {
+    std::size_t n = 0;
+    for (const auto& m : ada->received) n += m.id() == ClPacket::RepositionSelf;
+    return n == 2;
+  }));
+}
+
+TEST_F(PlayerJoin, AClaimedHitThatTheRewoundTraceFindsIsTakenAndAMissIsNot) {
+  auto ada = Spawned("ada");
+  auto bob = Spawned("bob");
+  const std::int32_t bobID = bob->Self()->id;
+  // bob walks off four metres from ada, a step per report, and stands.
+  const engine::Vector3 from = Where(*ada);
+  const engine::Vector3 bobStart = Where(*bob);
+  engine::Vector3 bobAt = bobStart;
+  const engine::Vector3 goal = from + engine::Vector3{0, bobStart.y - from.y, 4};
+  for (int i = 0; i < 40 && (goal - bobAt).Magnitude() > 0.01f; ++i) {
+    const engine::Vector3 step = goal - bobAt;
+    bobAt = bobAt + step * std::min(1.0f, 0.9f / step.Magnitude());
+    bob->Send(Pose(bobAt));
+    std::this_thread::sleep_for(120ms);
+  }
+  std::this_thread::sleep_for(500ms);  // his history holds him standing there
+  bobAt = Where(*bob);
+  const engine::Vector3 adaAt = Where(*ada);
+  const engine::Vector3 toBob{bobAt.x - adaAt.x, 0, bobAt.z - adaAt.z};
+  const engine::Quaternion aim = engine::Quaternion::LookRotation(toBob.Normalized());
+  const engine::Quaternion away = engine::Quaternion::LookRotation(toBob.Normalized() * -1.0f);
+  const std::int32_t hands = Util::GetPrefabIndex("Hands");
+  ada->Send(Out(SvPacket::UpdateInput).Float(0).Float(0).Float(0).Byte(MoveMode::Zoom).Bytes());
+  auto hits = [&] {
+    std::size_t n = 0;
+    for (const auto& s : ada->GameMessages()) n += s.rfind("hit bob", 0) == 0;
+    return n;
+  };
+  // Aimed away, claimed anyway: nothing.
+  ada->Send(Out(SvPacket::Fire).Rotation(away).Int(hands).Bytes());
+  ada->Send(Out(SvPacket::CheckHitscan).Int(bobID).Byte(0).Bytes());
+  std::this_thread::sleep_for(1200ms);  // the hands are ready again
+  // Aimed at him: the trace after the rewind finds him.
+  ada->Send(Out(SvPacket::Fire).Rotation(aim).Int(hands).Bytes());
+  ada->Send(Out(SvPacket::CheckHitscan).Int(bobID).Byte(0).Bytes());
+  ASSERT_TRUE(ada->Until([&] { return hits() == 1; })) << server.Output();
+  std::this_thread::sleep_for(300ms);
+  ada->Pump();
+  EXPECT_EQ(hits(), 1u);
 }
 
 }  // namespace

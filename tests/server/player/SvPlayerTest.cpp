@@ -357,11 +357,51 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
   std::vector<SvPacket> handled;
   for (const auto& row : kClientMessages)
     if (row.handler) handled.push_back(row.id);
-  EXPECT_EQ(handled, (std::vector<SvPacket>{SvPacket::CrackStart, SvPacket::UpdateRotation,
-                                            SvPacket::GlobalMessage, SvPacket::LocalMessage,
-                                            SvPacket::RequestServerInfo, SvPacket::Initialized,
-                                            SvPacket::OptionAction, SvPacket::TextPanelButton,
-                                            SvPacket::SubmitInput, SvPacket::MenuClosed}));
+  EXPECT_EQ(handled, (std::vector<SvPacket>{SvPacket::CrackStart,
+                                            SvPacket::Underbarrel,
+                                            SvPacket::Mount,
+                                            SvPacket::ShowHealth,
+                                            SvPacket::Dismount,
+                                            SvPacket::UpdateInput,
+                                            SvPacket::UpdatePlayer,
+                                            SvPacket::UpdatePlayerWater,
+                                            SvPacket::UpdatePlayerOffset,
+                                            SvPacket::UpdatePhysical,
+                                            SvPacket::UpdatePhysicalWater,
+                                            SvPacket::UpdatePhysicalOffset,
+                                            SvPacket::UpdateRotation,
+                                            SvPacket::Jump,
+                                            SvPacket::Embark,
+                                            SvPacket::Disembark,
+                                            SvPacket::GlobalMessage,
+                                            SvPacket::LocalMessage,
+                                            SvPacket::TrySetEquipable,
+                                            SvPacket::KillSelf,
+                                            SvPacket::Crouch,
+                                            SvPacket::Consume,
+                                            SvPacket::Point,
+                                            SvPacket::Alert,
+                                            SvPacket::SetWearable,
+                                            SvPacket::Deploy,
+                                            SvPacket::Fire,
+                                            SvPacket::RequestServerInfo,
+                                            SvPacket::DropEquipable,
+                                            SvPacket::DropItem,
+                                            SvPacket::CheckHitscan,
+                                            SvPacket::CheckBallistic,
+                                            SvPacket::Bind,
+                                            SvPacket::Unbind,
+                                            SvPacket::BindAttachment,
+                                            SvPacket::UnbindAttachment,
+                                            SvPacket::SetAttachment,
+                                            SvPacket::UseBind,
+                                            SvPacket::Initialized,
+                                            SvPacket::OptionAction,
+                                            SvPacket::TextPanelButton,
+                                            SvPacket::SubmitInput,
+                                            SvPacket::MenuClosed,
+                                            SvPacket::MoveSeatUp,
+                                            SvPacket::MoveSeatDown}));
   struct Perm {
     SvPacket id;
     PermEnum permission;
@@ -388,10 +428,10 @@ TEST_F(SvPlayerTest, AMessageWithoutItsOperationYetIsLoggedOnceAndNothingFails) 
   PlayerParts parts;
   const ServerParts::ClientHandlers table = SvManager::BuildHandlers(parts);
   engine::LogCapture log;
-  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::Fire))(*player);
+  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::VideoPanel))(*player);
   std::size_t lines = 0;
   for (const auto& line : log.Lines())
-    lines += line.find("[SVR] Unhandled packet Fire") != std::string::npos;
+    lines += line.find("[SVR] Unhandled packet VideoPanel") != std::string::npos;
   EXPECT_EQ(lines, 1u);
 }
 

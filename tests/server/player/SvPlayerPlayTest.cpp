@@ -1,0 +1,572 @@
+// The server player in play on a headless server scene with a real physics
+// world and game time on a simulated clock: the rewind of a target's pose
+// history, claimed hits traced again against the rewound target, consuming,
+// knock-down and recovery, the upkeep passes, seat changes and the requests
+// that must be refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "entities/core/ShConsumable.h"
+#include "entities/core/ShPlayer.h"
+#include "foundation/Buffers.h"
+#include "server/SvManager.h"
+#include "server/player/SvPlayer.h"
+#include "tests/support/EntityFakes.h"
+#include "tests/support/FakeProcess.h"
+#include "tests/support/StandInParts.h"
+#include "tests/support/StandInWorld.h"
+
+namespace qw {
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+using S = StanceIndex;
+
+constexpr float kHeight = 3.6f;
+constexpr Vector3 kView{0, 3.3f, 0};
+
+// The server core's sends land on the fixture's recording host.
+struct RecordingWorld : StandInWorld {
+  engine::NetHost* host = nullptr;
+  engine::NetHost* Host() override { return host; }
+};
+
+class Play : public test::ServerWorldFixture {
+ protected:
+  void SetUp() override {
+    ServerWorldFixture::SetUp();
+    ShManager::gameStarted = true;
+    engine::GameObject* floor = scene.CreateObject("Ground", Exterior());
+    floor->transform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<engine::BoxCollider>()->size = {400, 1, 400};
+    world.host = &core->host;
+    // The server manager lives in a scene of its own that never runs: only
+    // its limiters and its route to the host are wanted.
+    manager = managerScene.CreateObject("SvManager")
+                  ->AddComponent<SvManager>(ServerServices{&world, &parts, &process});
+  }
+  void TearDown() override {
+    ShManager::gameStarted = false;
+    managerScene.DestroyImmediate(manager->gameObject());
+    ServerWorldFixture::TearDown();
+  }
+
+  // A human player body as the templates build it, with its server half on
+  // the server manager.
+  SvPlayer* Human(const std::string& name, engine::PeerId peer, Vector3 at) {
+    ShPlayer* p = Make<ShPlayer, SvPlayer>("Citizen", Exterior(), at);
+    auto* capsule = p->gameObject()->AddComponent<engine::CapsuleCollider>();
+    capsule->height = kHeight;
+    capsule->radius = 0.5f;
+    capsule->center = {0, kHeight / 2, 0};
+    p->gameObject()->AddComponent<engine::Rigidbody>()->SetFreezeRotation(true);
+    engine::GameObject* view = scene.CreateObject("RotationT", p->MainT());
+    view->transform()->SetLocalPosition(kView);
+    view->AddComponent<engine::SphereCollider>()->radius = 0.3f;
+    scene.CreateObject("OriginT", view->transform());
+    p->rotationTPath = "RotationT";
+    p->originTPath = "RotationT/OriginT";
+    p->maxStat = 100;
+    p->isHuman = true;
+    p->username = name;
+    auto* sv = static_cast<SvPlayer*>(p->svEntity);
+    sv->connection = peer;
+    Add(p);
+    sv->svManager = manager;
+    sv->holdPackets = false;
+    Advance(0);
+    p->health = 100;
+    core->host.sent.clear();
+    return sv;
+  }
+  // A consumable held by the player, or lying about when holder is null.
+  ShConsumable* Item(const std::string& name, ShPlayer* holder = nullptr) {
+    auto* item = Make<ShConsumable>(name, holder ? holder->MainT() : Exterior());
+    item->gameObject()->SetActive(true);
+    if (holder) {
+      item->InitializeOnPlayer(holder);
+      holder->curEquipable = item;
+    }
+    return item;
+  }
+  std::vector<test::SentPacket> To(engine::PeerId peer, ClPacket id) const {
+    std::vector<test::SentPacket> out;
+    for (const auto& p : core->host.To(peer))
+      if (static_cast<ClPacket>(p.bytes.at(0)) == id) out.push_back(p);
+    return out;
+  }
+  static MyReader Fields(const test::SentPacket& p) {
+    MyReader r{std::span<const std::uint8_t>(p.bytes)};
+    r.ReadByte();
+    return r;
+  }
+  std::vector<std::string> Said(engine::PeerId peer) const {
+    std::vector<std::string> out;
+    for (const auto& p : To(peer, ClPacket::GameMessage)) out.push_back(Fields(p).ReadString());
+    return out;
+  }
+
+  engine::Scene managerScene{"Managers", 1};
+  RecordingWorld world;
+  StandInParts parts;
+  test::FakeProcess process;
+  SvManager* manager = nullptr;
+};
+
+// ---- the rewind -----------------------------------------------------------------------
+
+TEST(Rewind, PosesBetweenBeforeAndAfterTheHistory) {
+  const Quaternion turned = Quaternion::Euler(0, 90, 0);
+  const std::deque<NetState> history{{{0, 0, 0}, Quaternion::Identity(), S::Stand, 1},
+                                     {{10, 0, 0}, turned, S::Crouch, 2},
+                                     {{20, 0, 0}, turned, S::Stand, 3}};
+  struct Case {
+    double t;
+    float x;
+    S stance;
+  } cases[] = {
+      {0.5, 0, S::Stand},    // before every pose: the oldest
+      {1, 0, S::Stand},      // on the oldest
+      {1.4f, 4, S::Stand},   // before the middle of a span: the earlier stance
+      {1.5f, 5, S::Crouch},  // from the middle on: the later one
+      {2, 10, S::Crouch},    // on a pose
+      {2.25, 12.5f, S::Crouch},
+      {3, 20, S::Stand},
+      {9, 20, S::Stand},  // after every pose: the newest
+  };
+  for (const Case& c : cases) {
+    const NetState pose = SvPlayer::RewoundPose(history, c.t);
+    EXPECT_NEAR(pose.position.x, c.x, 1e-4f) << c.t;
+    EXPECT_EQ(pose.stance, c.stance) << c.t;
+  }
+  const NetState halfTurned = SvPlayer::RewoundPose(history, 1.5);
+  EXPECT_NEAR(Quaternion::Angle(halfTurned.rotation, Quaternion::Euler(0, 45, 0)), 0, 0.01f);
+
+  // Poses with the same time: a span of 0.01 s.
+  const std::deque<NetState> same{{{0, 0, 0}, Quaternion::Identity(), S::Stand, 1},
+                                  {{10, 0, 0}, Quaternion::Identity(), S::Stand, 1}};
+  EXPECT_NEAR(SvPlayer::RewoundPose(same, 1.005).position.x, 5, 1e-3f);
+  EXPECT_NEAR(SvPlayer::RewoundPose(same, 0.5).position.x, 0, 1e-6f);
+  EXPECT_NEAR(SvPlayer::RewoundPose(same, 1.5).position.x, 10, 1e-6f);
+}
+
+class Hits : public Play {
+ protected:
+  void SetUp() override {
+    Play::SetUp();
+    shooter = Human("ada", 1, {0, 0, 0});
+    target = Human("bob", 2, {0, 0, 12});
+    medkit = Item("Medkit", shooter->player);
+    medkit->healthBoost = 10;
+    target->player->health = 50;
+    shooter->player->mode = MoveMode::Zoom;  // aimed, so the tool may fire
+    Advance(2);
+  }
+  // bob's last poses: where he was at these ages, his present pose where he is.
+  void History(std::vector<std::pair<double, Vector3>> poses, Vector3 present) {
+    auto& buffer = target->stateBuffer;
+    buffer.clear();
+    for (const auto& [age, at] : poses)
+      buffer.emplace_back(at, Quaternion::Identity(), S::Stand,
+                          static_cast<float>(sm->time - age));
+    target->player->MainT()->SetPosition(present);
+  }
+  // ada fires along +z and claims bob.
+  void FireAndClaim() {
+    medkit->ResetAmmo();
+    shooter->SvFire(Quaternion::Identity(), medkit->index);
+    shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex);
+  }
+
+  SvPlayer* shooter = nullptr;
+  SvPlayer* target = nullptr;
+  ShConsumable* medkit = nullptr;
+};
+
+TEST_F(Hits, AClaimIsTracedWhereTheTargetStoodAnEighthOfASecondAgo) {
+  const Vector3 ahead{0, 0, 12}, aside{8, 0, 12};
+  // 0.125 s ago bob stood in the line of fire; now he stands aside.
+  History({{1.0, ahead}, {0.13, ahead}, {0, aside}}, aside);
+  FireAndClaim();
+  EXPECT_EQ(target->player->health, 60);
+  EXPECT_FALSE(To(2, ClPacket::UpdateHealth).empty());
+  // Everyone is back where he is now.
+  EXPECT_NEAR((target->player->GetPosition() - aside).Magnitude(), 0, 1e-4f);
+  EXPECT_NEAR(shooter->player->GetPosition().Magnitude(), 0, 1e-4f);
+  EXPECT_FALSE(medkit->checkHitscan);
+
+  // Stood aside then, ahead now: what the shooter saw was a miss.
+  Advance(2);  // the tool is ready again
+  History({{1.0, aside}, {0.13, aside}, {0, ahead}}, ahead);
+  FireAndClaim();
+  EXPECT_EQ(target->player->health, 60);
+  EXPECT_NEAR((target->player->GetPosition() - ahead).Magnitude(), 0, 1e-4f);
+
+  // A history younger than the rewind: its oldest pose.
+  Advance(2);
+  History({{0.1, ahead}, {0.05, aside}, {0, aside}}, aside);
+  FireAndClaim();
+  EXPECT_EQ(target->player->health, 70);
+}
+
+TEST_F(Hits, ClaimsTheServerCannotBackAreRefused) {
+  const Vector3 ahead{0, 0, 12};
+  History({{1.0, ahead}, {0.5, ahead}}, ahead);
+  struct Case {
+    const char* what;
+    std::function<void()> claim;
+  } cases[] = {
+      {"a shot never fired",
+       [&] { shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex + 1); }},
+      {"another burst", [&] {
+         shooter->SvFire(Quaternion::Identity(), medkit->index);
+         shooter->SvCheckHit(target->player->ID, 1, shooter->player->fireIndex);
+       }},
+      {"the shooter itself", [&] {
+         shooter->SvFire(Quaternion::Identity(), medkit->index);
+         shooter->SvCheckHit(shooter->player->ID, 0, shooter->player->fireIndex);
+       }},
+      {"no such entity", [&] {
+         shooter->SvFire(Quaternion::Identity(), medkit->index);
+         shooter->SvCheckHit(9999, 0, shooter->player->fireIndex);
+       }},
+      {"aimed elsewhere", [&] {
+         shooter->SvFire(Quaternion::Euler(0, 90, 0), medkit->index);
+         shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex);
+       }},
+      {"a tool held by another", [&] {
+         shooter->SvFire(Quaternion::Identity(), medkit->index);
+         medkit->controller = target->player;
+         shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex);
+         medkit->controller = shooter->player;
+       }},
+      {"a dead target", [&] {
+         shooter->SvFire(Quaternion::Identity(), medkit->index);
+         target->player->health = 0;
+         shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex);
+         target->player->health = 50;
+       }},
+  };
+  for (const Case& c : cases) {
+    Advance(2);  // the tool is ready again
+    medkit->ResetAmmo();
+    c.claim();
+    EXPECT_EQ(target->player->health, 50) << c.what;
+    EXPECT_FALSE(medkit->checkHitscan) << c.what;
+  }
+  // The same claim, honest: taken.
+  Advance(2);
+  FireAndClaim();
+  EXPECT_EQ(target->player->health, 60);
+}
+
+TEST_F(Hits, ARotationThatIsNoNumberFiresNothing) {
+  const float nan = std::nanf("");
+  const std::uint8_t before = shooter->player->fireIndex;
+  shooter->SvFire({nan, 0, 0, 1}, medkit->index);
+  shooter->SvFire({0, 0, 0, 0}, medkit->index);
+  EXPECT_EQ(shooter->player->fireIndex, before);
+  EXPECT_TRUE(medkit->hitscanBuffer.empty());
+}
+
+// ---- consuming -------------------------------------------------------------------------
+
+TEST_F(Play, ConsumeTable) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* doc = Human("doc", 2, {2, 0, 0});
+  ShPlayer* p = ann->player;
+  ShConsumable* revive = Item("Reviver");
+  revive->canRevive = true;
+  revive->damageIndex = DamageIndex::Stun;
+  ShConsumable* splint = Item("Splint");
+  splint->healedEffects = {BodyEffect::Fracture};
+  ShConsumable* bandage = Item("Bandage");
+  bandage->healthBoost = 10;
+  ShConsumable* bread = Item("Bread");
+  bread->hungerBoost = 20;
+  ShConsumable* pill = Item("Pill");
+  pill->illegal = true;
+  pill->healthBoost = 15.7f;
+  ShConsumable* poison = Item("Poison");
+  poison->healthBoost = -5;
+
+  struct Case {
+    const char* what;
+    ShConsumable* item;
+    bool byDoc;
+    std::function<void()> before;
+    bool taken;
+    std::vector<int> events;  // raised, in order
+    std::vector<std::string> docHears = {};
+  } cases[] = {
+      {"revive on a conscious player: hurt by 1", revive, true, [] {}, false,
+       {static_cast<int>(GameSourceEvent::PlayerDamage)}},
+      {"revive without a healer", revive, false, [&] { p->SetStance(S::KnockedOut); }, false, {}},
+      {"revive a knocked-out player", revive, true, [&] { p->SetStance(S::KnockedOut); }, true,
+       {}},
+      {"splint given without a fracture", splint, true, [&] { p->SetStance(S::Stand); }, false,
+       {}, {"No related injury"}},
+      {"splint eaten without a fracture", splint, false, [] {}, true, {}},
+      {"splint for a fracture", splint, true,
+       [&] { p->injuries = {Injury(BodyPart::Legs, BodyEffect::Fracture, 30)}; }, true, {}},
+      {"bandage given at full health", bandage, true, [] {}, false, {}},
+      {"bandage eaten at full health", bandage, false, [] {}, true, {}},
+      {"bandage given when hurt", bandage, true, [&] { p->health = 50; }, true, {}},
+      {"bread", bread, false, [&] { p->stats = {0.5f, 1, 1}; }, true, {}},
+      {"a drug", pill, false, [] {}, true,
+       {static_cast<int>(GameSourceEvent::PlayerInjury),
+        static_cast<int>(GameSourceEvent::PlayerInjury)}},
+      {"poison", poison, false, [] {}, true, {static_cast<int>(GameSourceEvent::PlayerDamage)}},
+  };
+  for (const Case& c : cases) {
+    c.before();
+    events.events.clear();
+    core->host.sent.clear();
+    const bool taken = ann->SvConsume(c.item, c.byDoc ? doc->player : nullptr);
+    EXPECT_EQ(taken, c.taken) << c.what;
+    std::vector<int> raised;
+    for (const auto& e : events.events)
+      if (e.id != static_cast<int>(GameSourceEvent::PlayerDisplayName)) raised.push_back(e.id);
+    EXPECT_EQ(raised, c.events) << c.what;
+    EXPECT_EQ(Said(2), c.docHears) << c.what;
+    EXPECT_EQ(To(1, ClPacket::Consume).size(), c.taken ? 1u : 0u) << c.what;
+  }
+  // What the cases did: healed, a fracture gone, the bread's share of the
+  // maximum.
+  EXPECT_NEAR(p->health, 75.7f, 1e-4f);  // the bandage's 10 and the drug's 15.7
+  EXPECT_TRUE(p->injuries.empty());
+  EXPECT_NEAR(p->stats[0], 0.7f, 1e-5f);
+  Advance(2.1);  // the revival's recovery ended
+  EXPECT_EQ(p->stance.index, S::Stand);
+  events.events.clear();
+  ann->SvConsume(pill, nullptr);
+  const auto injuries = events.Of(GameSourceEvent::PlayerInjury);
+  ASSERT_EQ(injuries.size(), 2u);
+  EXPECT_EQ(injuries[0].args, (std::vector<std::string>{"#" + std::to_string(p->ID), "0", "1",
+                                                         "b15"}));
+  EXPECT_EQ(injuries[1].args, (std::vector<std::string>{"#" + std::to_string(p->ID), "3", "1",
+                                                         "b15"}));
+  // A dead player takes nothing.
+  p->health = 0;
+  EXPECT_FALSE(ann->SvConsume(bread, nullptr));
+}
+
+TEST_F(Play, TheFifthTreatmentByOthersWithinAMinuteIsRefused) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* doc = Human("doc", 2, {2, 0, 0});
+  ShConsumable* bandage = Item("Bandage");
+  bandage->healthBoost = 1;
+  ann->player->health = 10;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ann->SvConsume(bandage, doc->player)) << i;
+  EXPECT_FALSE(ann->SvConsume(bandage, doc->player));
+  EXPECT_EQ(ann->player->health, 14);
+  EXPECT_EQ(Said(1), (std::vector<std::string>{"Heal Limit Reached!"}));
+  EXPECT_EQ(Said(2), (std::vector<std::string>{"Heal Limit Reached!"}));
+  // One's own treatment is not limited; a minute later others may again.
+  EXPECT_TRUE(ann->SvConsume(bandage, nullptr));
+  Advance(61);
+  EXPECT_TRUE(ann->SvConsume(bandage, doc->player));
+}
+
+// ---- knock-down ----------------------------------------------------------------------------
+
+TEST_F(Play, AKnockDownLastsASecondAndTheRecoveryTwo) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  ShPlayer* p = ann->player;
+  p->StartRoutine(ann->KnockedDown());
+  struct Step {
+    double advance;
+    S stance;
+  } steps[] = {{0.5, S::KnockedDown}, {0.6, S::Recovering}, {1.5, S::Recovering},
+               {0.6, S::Stand}};
+  for (const Step& s : steps) {
+    Advance(s.advance);
+    EXPECT_EQ(p->stance.index, s.stance);
+  }
+  // Each change went to the player itself too.
+  std::vector<int> told;
+  for (const auto& m : To(1, ClPacket::Stance)) {
+    MyReader r = Fields(m);
+    EXPECT_EQ(r.ReadInt32(), p->ID);
+    told.push_back(r.ReadByte());
+  }
+  EXPECT_EQ(told, (std::vector<int>{static_cast<int>(S::KnockedDown),
+                                    static_cast<int>(S::Recovering), static_cast<int>(S::Stand)}));
+
+  // Cut short: another stance ends it.
+  p->StartRoutine(ann->KnockedDown());
+  Advance(0.5);
+  ann->SvForceStance(S::KnockedOut);
+  Advance(3);
+  EXPECT_EQ(p->stance.index, S::KnockedOut);
+}
+
+// ---- upkeep -----------------------------------------------------------------------------------
+
+TEST_F(Play, UpkeepTable) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  ShPlayer* p = ann->player;
+  struct Case {
+    const char* what;
+    std::array<float, 3> stats;
+    float health;
+    S stance;
+    float abdomen;
+    std::array<float, 3> after;
+    float damage;  // asked for (event)
+    float health2;
+  } cases[] = {
+      {"full: no healing at full health", {1, 1, 1}, 100, S::Stand, 0,
+       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f}, 0, 100},
+      {"full, below half: heals 6", {1, 1, 1}, 40, S::Stand, 0,
+       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f}, 0, 46},
+      {"full, at half: no healing", {1, 1, 1}, 50, S::Stand, 0,
+       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f}, 0, 50},
+      {"two empty, one high: hurt 2", {0, 0, 0.8f}, 100, S::Stand, 0, {0, 0, 0.8f - 0.0018f}, 2,
+       100},
+      {"in between: nothing", {0.5f, 0.7f, 0.01f}, 40, S::Stand, 0,
+       {0.5f - 0.0018f, 0.7f - 0.0018f, 0.01f - 0.0018f}, 0, 40},
+      {"asleep: only energy, up", {0.5f, 0.5f, 0.99f}, 100, S::Sleep, 0, {0.5f, 0.5f, 1}, 0, 100},
+      {"a hurt belly", {0.5f, 0.5f, 0.5f}, 100, S::Stand, 100,
+       {0.5f - 0.0518f, 0.5f - 0.0518f, 0.5f - 0.0018f}, 0, 100},
+  };
+  for (const Case& c : cases) {
+    p->stats = c.stats;
+    p->health = c.health;
+    p->SetStance(c.stance);
+    p->injuries.clear();
+    if (c.abdomen > 0) p->injuries.emplace_back(BodyPart::Abdomen, BodyEffect::Pain, 100);
+    p->UpdateInjuries();
+    events.events.clear();
+    core->host.sent.clear();
+    EXPECT_TRUE(ann->MaintenancePass()) << c.what;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p->stats[i], c.after[i], 1e-5f) << c.what << i;
+    const auto damage = events.Of(GameSourceEvent::PlayerDamage);
+    if (c.damage > 0) {
+      ASSERT_EQ(damage.size(), 1u) << c.what;
+      EXPECT_EQ(damage[0].args[2], "2") << c.what;
+    } else {
+      EXPECT_TRUE(damage.empty()) << c.what;
+    }
+    EXPECT_EQ(p->health, c.health2) << c.what;
+    EXPECT_EQ(To(1, ClPacket::Stats).size(), 1u) << c.what;
+  }
+  // The stats go out on every pass, also when nothing could change.
+  p->SetStance(S::Sleep);
+  p->stats = {1, 1, 1};
+  core->host.sent.clear();
+  ann->MaintenancePass();
+  ASSERT_EQ(To(1, ClPacket::Stats).size(), 1u);
+  const auto sent = To(1, ClPacket::Stats);
+  MyReader stats = Fields(sent[0]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(stats.ReadSingle(), 1.0f);
+  // A dead player's upkeep ends.
+  p->health = 0;
+  EXPECT_FALSE(ann->MaintenancePass());
+}
+
+TEST_F(Play, EachSpawnStartsOneUpkeepThatRunsAFrameLaterThenEveryFiveSeconds) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  ShPlayer* p = ann->player;
+  p->stats = {0.5f, 0.5f, 0.5f};
+  p->Spawn({0, 0, 0}, Quaternion::Identity(), Exterior());
+  core->host.sent.clear();
+  auto passes = [&] { return To(1, ClPacket::Stats).size(); };
+  EXPECT_EQ(passes(), 0u);
+  Advance(0.01);
+  EXPECT_EQ(passes(), 1u);
+  Advance(4.9);
+  EXPECT_EQ(passes(), 1u);
+  Advance(0.2);
+  EXPECT_EQ(passes(), 2u);
+  Advance(5);
+  EXPECT_EQ(passes(), 3u);
+}
+
+TEST_F(Play, OffensesLapseFromTheEndAndTheirWitnessesForgetByCount) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* wit = Human("wit", 2, {5, 0, 0});
+  ShPlayer* p = ann->player;
+  Crime shortCrime;
+  shortCrime.expiration = 10;
+  Crime longCrime;
+  longCrime.expiration = 1000;
+  p->offenses.emplace_back(shortCrime, std::vector<int>{}, engine::Handle<ShPlayer>(wit->player),
+                           0.0f);
+  p->offenses.emplace_back(longCrime, std::vector<int>{}, engine::Handle<ShPlayer>(wit->player),
+                           0.0f);
+  p->offenses.emplace_back(shortCrime, std::vector<int>{}, engine::Handle<ShPlayer>(wit->player),
+                           0.0f);
+  wit->witnessedPlayers[p] = 3;
+  Advance(30);
+  ann->MaintenancePass();
+  std::vector<int> removed;
+  for (const auto& m : To(1, ClPacket::RemoveCrime)) removed.push_back(Fields(m).ReadInt32());
+  EXPECT_EQ(removed, (std::vector<int>{2, 0}));
+  ASSERT_EQ(p->offenses.size(), 1u);
+  EXPECT_EQ(wit->witnessedPlayers.at(p), 1);
+  Advance(2000);
+  ann->MaintenancePass();
+  EXPECT_TRUE(p->offenses.empty());
+  EXPECT_FALSE(wit->witnessedPlayers.contains(p));
+}
+
+// ---- movement ------------------------------------------------------------------------------------
+
+TEST_F(Play, AnInputThatIsNoNumberStopsThatAxisAndTheRestIsClamped) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  ann->SvUpdateInput({std::nanf(""), 5, -0.5f}, MoveMode::Normal);
+  EXPECT_EQ(ann->player->input.x, 0);
+  EXPECT_EQ(ann->player->input.y, 1);
+  EXPECT_EQ(ann->player->input.z, -0.5f);
+}
+
+TEST_F(Play, ASlowPlayerStoresNegativeAndTheOthersHearWhatItAskedFor) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {3, 0, 0});
+  (void)bob;
+  ShPlayer* p = ann->player;
+  p->mode = MoveMode::Positive;
+  p->stats[2] = 0.2f;  // tired
+  ann->SvUpdateMode(MoveMode::Normal);
+  EXPECT_EQ(p->mode, MoveMode::Negative);
+  ASSERT_EQ(To(2, ClPacket::UpdateMode).size(), 1u);
+  const auto modes = To(2, ClPacket::UpdateMode);
+  MyReader r = Fields(modes[0]);
+  EXPECT_EQ(r.ReadInt32(), p->ID);
+  EXPECT_EQ(r.ReadByte(), MoveMode::Normal);
+  ann->SvUpdateMode(MoveMode::Normal);
+  EXPECT_EQ(To(2, ClPacket::UpdateMode).size(), 1u);
+}
+
+TEST_F(Play, OnlyAPassengerOfTheOwnMountOrOneNearbyIsPulledOut) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* far = Human("far", 2, {200, 0, 0});
+  ShMovable* car = Make<ShMovable, SvMovable>("Car", Exterior(), {200, 0, 3});
+  car->gameObject()->AddComponent<engine::BoxCollider>()->size = {2, 1, 4};
+  for (int i = 0; i < 2; ++i) {
+    engine::GameObject* s = scene.CreateObject("Seat" + std::to_string(i), car->MainT());
+    s->transform()->SetLocalPosition({0, 0.5f, i * 1.0f});
+    Seat seat;
+    seat.seatPosition = "Seat" + std::to_string(i);
+    car->seats.push_back(seat);
+  }
+  Add(car);
+  Advance(0);
+  far->player->Mount(car, 1);
+  events.events.clear();
+  ann->SvDisembark(far->player->ID);
+  EXPECT_TRUE(events.Of(GameSourceEvent::PlayerDismount).empty());
+  ann->player->MainT()->SetPosition({201, 0, 0});
+  ann->SvDisembark(far->player->ID);
+  EXPECT_EQ(events.Of(GameSourceEvent::PlayerDismount).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qw
