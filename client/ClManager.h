@@ -72,6 +72,8 @@ class ClManager : public ClientCoreService,
   static constexpr uint16_t kLocalPort = 5557;
   static constexpr float kSinglePlayerPoll = 0.1f;
   static constexpr float kSinglePlayerDeadline = 120;
+  // The fastest clock a server may set (the physics step grows with it).
+  static constexpr float kMaxTimeScale = 100;
 
   using Handler = void (ClManager::*)();
 
@@ -148,18 +150,13 @@ class ClManager : public ClientCoreService,
   // The input step, run every frame while the local player exists.
   void HandleInput();
 
-  // The local player: taken over when its entity arrives (ClPlayer), then
-  // the input step drives it.
+  // The local player (myPlayer, below) is taken over when its entity
+  // arrives (ClPlayer); then the input step drives it.
   int32_t myID = 0;
-  engine::Handle<ShPlayer> myPlayer;
   // The entity the local player's look found within reach.
   engine::Handle<ShEntity> highlightEntity;
   // Drops the highlight; an open action menu goes unless a menu is open.
   void ClearHighlightEntity();
-  // MovableClientService.
-  ShPlayer* WatchedPlayer() const override;
-  void StartDamageMarker(float) override {}
-  void UpdateMountHealth() override {}
   // The hurt and heal sounds of players.
   std::shared_ptr<const engine::AudioClip> playerHurt, playerHurtMinor, playerHeal, playerHealMinor;
   // Sends TrySetEquipable unless the local player holds that one already.
@@ -325,6 +322,153 @@ class ClManager : public ClientCoreService,
  public:
   // The place the last ActivateEntity named (none at first).
   engine::Handle<engine::Transform> activateParent;
+
+  // ---- players, the world, views, the phone, records and actions
+  // (client/handlers) ----
+  // The local player: the player entity the server marked as this
+  // client's own.
+  engine::Handle<ShPlayer> myPlayer;
+  // The administrators' records, as the server last sent them (JSON arrays).
+  engine::Json playerRecords = engine::Json::array();
+  engine::Json banRecords = engine::Json::array();
+  // The server's type actions: event name to (type name, label).
+  std::map<std::string, std::pair<std::string, std::string>> typeActions;
+  std::vector<TypeAction> TypeActions() const override;
+  // The job at an index of the join's job list; null for one the list lacks.
+  const engine::Json* Job(int index) const;
+  // MovableClientService.
+  ShPlayer* WatchedPlayer() const override;
+  void StartDamageMarker(float angle) override {
+    if (ui) ui->StartDamageMarker(angle);
+  }
+  void UpdateMountHealth() override {
+    if (ui) ui->UpdateMountHealth();
+  }
+
+ private:
+  // Players (handlers/ClManager_Players.cpp).
+  void SetJobHandler();
+  void MurderHandler();
+  void TransferItemHandler();
+  void SetEquipableHandler();
+  void SetAttachmentHandler();
+  void SetWearableHandler();
+  void MountHandler();
+  void DismountHandler();
+  void UpdateHealthHandler();
+  void HandsUpHandler();
+  void AddCrimeHandler();
+  void AddInjuryHandler();
+  void ClearCrimesHandler();
+  void ClearInjuriesHandler();
+  void RemoveCrimeHandler();
+  void RemoveInjuryHandler();
+  void ReloadHandler();
+  void LoadHandler();
+  void StatsHandler();
+  void JumpHandler();
+  void StanceHandler();
+  void SerializedItemsHandler();
+  void SerializedAttachmentsHandler();
+  void SerializedWearablesHandler();
+  void SerializedOffensesHandler();
+  void SerializedHealthHandler();
+  void RemoveWitnessHandler();
+  void ConsumeHandler();
+  void UpdateAmmoHandler();
+  void UpdateModeHandler();
+  void PointHandler();
+  void AlertHandler();
+  void ExperienceHandler();
+  void RankHandler();
+  void BindHandler();
+  void UnbindHandler();
+  void BindAttachmentHandler();
+  void UnbindAttachmentHandler();
+  void FireHandler();
+  void UnderbarrelHandler();
+  void DisplayNameHandler();
+  void SpectateHandler();
+  void RepositionSelf();
+  void Force();
+  // The job of a player from an index of the job list; false (logged) for
+  // an index the list lacks.
+  bool SetPlayerJob(ShPlayer& player, int index);
+  // The player levels of the add-entity data and of an activation record;
+  // false (logged) when the record must not be read further.
+  bool ReadPlayerData(ShPlayer& player, MyReader& r);
+  bool ReadPlayerActivation(ShPlayer& player, MyReader& r);
+  // World (handlers/ClManager_World.cpp).
+  void CloneInteriorHandler();
+  void BuyApartmentHandler();
+  void SellApartmentHandler();
+  void DestroyApartmentHandler();
+  void TerritoryStatsHandler();
+  void SetColorHandler();
+  void SetScaleHandler();
+  void DrawLineHandler();
+  void AnimatorEnabledHandler();
+  void AnimatorFloatHandler();
+  void AnimatorIntHandler();
+  void AnimatorBoolHandler();
+  void AnimatorTriggerHandler();
+  void AnimatorStateHandler();
+  void VideoPlayHandler();
+  void VideoStopHandler();
+  // Views, trade, minigames, votes and progress (handlers/ClManager_Views.cpp).
+  void ViewHandler();
+  void SearchingHandler();
+  void ShoppingHandler();
+  void ShowTradeInventoryHandler();
+  void ShowSearchedInventoryHandler();
+  void OtherConfirmedHandler();
+  void SelfFinalizedHandler();
+  void OtherFinalizedHandler();
+  void FinishTradeHandler();
+  void UpdateShopValueHandler();
+  void ShowCrimesHandler();
+  void ShowHealthHandler();
+  void LocalChatMessageHandler();
+  void HackingMenuHandler();
+  void CrackingMenuHandler();
+  void HackingProbeHandler();
+  void HackingMarkHandler();
+  void CrackingAttemptHandler();
+  void MinigameOverHandler();
+  void StartVoteHandler();
+  void VoteUpdateHandler();
+  void StartProgressHandler();
+  void StopProgressHandler();
+  // Trade buttons: only while the trade menu is open.
+  void TradeButtons(bool waiting, bool locked);
+  // The phone, records, permissions and actions (handlers/ClManager_Phone.cpp).
+  void PlayerRecordsHandler();
+  void BanRecordsHandler();
+  void BanStateHandler();
+  void PermissionsHandler();
+  void AppsHandler();
+  void AppContactsHandler();
+  void AppBlockedHandler();
+  void AppCallsHandler();
+  void AppInboxHandler();
+  void AppServicesHandler();
+  void AppDepositHandler();
+  void AppWithdrawHandler();
+  void AppMessageHandler();
+  void AppAddMessageHandler();
+  void CallHandler();
+  void CallAcceptedHandler();
+  void CallCanceledHandler();
+  void UnreadMessagesHandler();
+  void AddDynamicActionHandler();
+  void RemoveDynamicActionHandler();
+  void AddSelfActionHandler();
+  void RemoveSelfActionHandler();
+  void AddTypeActionHandler();
+  void RemoveTypeActionHandler();
+  // A phone screen: entity ID, clock text, then the screen's own fields.
+  void PhoneScreenHandler(PhoneScreen screen, bool list, bool balance);
+  void BuildPlayerHandlers();
 
  private:
   HandlerTable<ClPacket, Handler> handler_;

@@ -1,6 +1,9 @@
 // The handler table: row k handles server message k. The handlers of the
 // messages whose client parts are not built yet leave them unread.
+#include <cmath>
+
 #include "client/ClManager.h"
+#include "engine/log/Log.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "world/SceneManager.h"
@@ -53,9 +56,9 @@ void ClManager::BuildHandlerTable() {
       {ClPacket::CustomEnvironment, &ClManager::CustomEnvironment},
       {ClPacket::TimeInfo, &ClManager::TimeInfo},
   });
-  // RepositionSelf and Force act on the local player, which this client
-  // does not have yet: ignored, as the rules say for that case. Every other
-  // message waits for the client part that reads it.
+  // Players, the world, views, the phone, records and actions.
+  BuildPlayerHandlers();
+  // Every other message waits for the client part that reads it.
   for (int i = 0; i < kHandlerCount; ++i)
     if (!handler_.HasRow(static_cast<ClPacket>(i)))
       handler_.MarkUnhandled(static_cast<ClPacket>(i));
@@ -84,6 +87,13 @@ void ClManager::CustomEnvironment() {
 void ClManager::TimeInfo() {
   msg::cl::TimeInfo m;
   msg::Read(Buffers::reader, m);
+  // A day must last, and time may stop but not run backwards: the clock
+  // divides by the day length and the physics step follows the scale.
+  if (!std::isfinite(m.dayLength) || m.dayLength <= 0 || !std::isfinite(m.timeScale) ||
+      m.timeScale < 0 || m.timeScale > kMaxTimeScale) {
+    engine::Log::Error("[CLIENT] Time info {0} s, scale {1} refused", m.dayLength, m.timeScale);
+    return;
+  }
   if (SceneManager* sm = SceneMgr()) sm->dayLength = m.dayLength;
   if (ShManager* sh = Shared()) sh->SetTimeScale(m.timeScale);
 }

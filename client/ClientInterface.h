@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+
 namespace qw {
 
 class ClActionable;
 class ClManager;
+class ShEntity;
 class ShPlayer;
 namespace engine {
 class Camera;
@@ -46,6 +50,52 @@ struct InputMenuArgs : SizedMenuArgs {
 
 struct OpenURLMenuArgs {
   std::string url, title;
+};
+
+// The server-opened menus and panels a message acts on only while it is the
+// open one.
+enum class OpenMenu {
+  None,
+  Other,
+  Register,
+  Trade,
+  Hacking,
+  Cracking,
+  BanRecords,
+  AppMessage,
+  AppInbox,
+};
+
+// The inventory views the server opens.
+enum class InventoryView { View, Searching, Shopping, Trade, Searched };
+
+// The phone screens, each opened with the entity whose apps are used (0:
+// the phone held), the server's clock text and the screen's records (JSON
+// values already decoded and checked; an empty list when they did not).
+enum class PhoneScreen {
+  Apps,
+  Contacts,
+  Blocked,
+  Calls,
+  Inbox,
+  Services,
+  Deposit,
+  Withdraw,
+  Message,
+};
+
+struct PhoneArgs {
+  int32_t entityID = 0;
+  std::string time;
+  std::string records;  // a JSON array (or object for Message), "" for none
+  int32_t balance = 0;  // Deposit and Withdraw
+};
+
+struct MinigameArgs {
+  std::string title;
+  int32_t targetID = 0;
+  std::string menuData, optionID;
+  float difficulty = 0;
 };
 
 class ClientInterface {
@@ -107,6 +157,63 @@ class ClientInterface {
   virtual engine::Camera* ViewCamera() const { return nullptr; }
   // The camera's zoom (field of view over the default).
   virtual float ZoomFactor() const { return 1; }
+  // ---- what the server-message handlers ask; every one has a neutral
+  // default where the interface has no such menu yet ----
+  virtual OpenMenu CurrentMenu() const { return OpenMenu::None; }
+  // The local player's progress bar.
+  virtual void StartProgress(float /*duration*/) {}
+  virtual void DestroyProgressBar() {}
+  // The heads-up display of the local player: a stat's bar, the job line
+  // (job and rank), the experience, the mount's health, the unread badge.
+  virtual void UpdateStat(int /*index*/, float /*value*/) {}
+  virtual void RefreshJob() {}
+  virtual void RefreshExperience() {}
+  virtual void UpdateMessages(int32_t /*count*/, bool /*alert*/) {}
+  virtual void UpdateMountHealth() {}
+  // The hit-direction marker along the world direction (cos, 0, sin).
+  virtual void StartDamageMarker(float /*angle*/) {}
+  // A line of the inventory box: amount and item name.
+  virtual void ShowInventoryMessage(const std::string& /*itemName*/, int /*amount*/) {}
+  // The open inventory menu's rows after a change.
+  virtual void RefreshInventory() {}
+  virtual void ShowInventoryMenu(InventoryView /*view*/) {}
+  // The trade menu's confirm button: waiting (disabled), or "Confirm".
+  virtual void SetTradeButtons(bool /*waiting*/) {}
+  virtual void ShowCrimeMenu(ShPlayer& /*player*/) {}
+  virtual void ShowHealthMenu(ShPlayer& /*player*/) {}
+  // Minigames; the messages for them reach the open one only.
+  virtual void ShowHackingMenu(const MinigameArgs&) {}
+  virtual void ShowCrackingMenu(const MinigameArgs&) {}
+  virtual void HackingProbe(engine::Vector2 /*location*/, float /*distance*/, bool /*discovered*/,
+                            uint8_t /*probeID*/) {}
+  virtual void HackingMark(engine::Vector2 /*location*/, const std::vector<uint8_t>& /*revealed*/) {
+  }
+  virtual void CrackingAttempt(float /*solution*/, float /*accuracy*/) {}
+  virtual void MinigameOver(bool /*won*/) {}
+  // The vote panel of a vote of the shared manager's table.
+  virtual void ShowVotePanel(int /*voteIndex*/, int32_t /*id*/) {}
+  virtual bool HasVotePanel() const { return false; }
+  virtual void UpdateVote(int32_t /*yes*/, int32_t /*no*/) {}
+  // Administrators' records (the lists are the client manager's).
+  virtual void ShowPlayerRecordsMenu() {}
+  virtual void ShowBanRecordsMenu() {}
+  virtual void ClearBanRecords(const std::string& /*ip*/) {}
+  // The phone.
+  virtual void ShowPhoneScreen(PhoneScreen, const PhoneArgs&) {}
+  // The open conversation's partner and the screen's entity, for the
+  // message screen.
+  virtual std::string OpenConversation() const { return {}; }
+  virtual int32_t OpenPhoneEntity() const { return 0; }
+  virtual void AppendPhoneMessage(const std::string& /*messageJson*/) {}
+  virtual void RefreshInbox(const std::string& /*chatName*/, const std::string& /*profileURL*/,
+                            const std::string& /*messageJson*/) {}
+  virtual void ShowCallPanel(ShPlayer* /*other*/, bool /*incoming*/) {}
+  virtual bool HasCallPanel() const { return false; }
+  virtual void CallAccepted() {}
+  virtual void CallCanceled() {}
+  // A debug line for a while.
+  virtual void DrawLine(engine::Vector3 /*start*/, engine::Vector3 /*end*/,
+                        engine::Color /*colour*/, float /*duration*/) {}
 
   // Draws the interface into the frame's widgets (inside the Gui frame).
   virtual void Draw(int width, int height) = 0;

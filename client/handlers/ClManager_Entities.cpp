@@ -5,14 +5,19 @@
 // IDs from the server are checked before use.
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
+#include "client/handlers/PlayerRecords.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "entities/core/ClPhysical.h"
 #include "entities/core/EntityCollections.h"
+#include "entities/core/ShAttachment.h"
 #include "entities/core/ShEntity.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/Util.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -29,8 +34,6 @@ constexpr size_t kPoseBytes = 28;
 // The class data of AddEntity, base level first; false when the entity's
 // class reads fields this client cannot read yet.
 bool ReadClassData(ShEntity& e, MyReader& r) {
-  // A player's data is read by its client half, which every player has.
-  if (dynamic_cast<ShPlayer*>(&e) && !dynamic_cast<ClPlayer*>(e.clEntity)) return false;
   if (e.clEntity) return e.clEntity->ClEntityData(r);
   return ClEntity::ReadEntityData(e, r);
 }
@@ -52,7 +55,7 @@ int Level(const ClEntity& c) {
 // The activation record, base level first; false when unreadable. An
 // entity without a client half of its level still has its record read whole.
 bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
-  if (dynamic_cast<ShPlayer*>(&e) && !dynamic_cast<ClPlayer*>(e.clEntity)) return false;
+  if (dynamic_cast<ShPlayer*>(&e) && !(e.clEntity && Level(*e.clEntity) == Level(e))) return false;
   if (e.clEntity && Level(*e.clEntity) == Level(e)) return e.clEntity->ClActivateEntity(r, place);
   if (!ClEntity::ReadActivationBase(e, r, place)) return false;
   if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();
@@ -112,7 +115,73 @@ bool ClManager::AddEntityRecord() {
     Log::Error("[CLIENT] Cannot read the data of {0} yet", t->name());
     return false;
   }
+  auto* player = dynamic_cast<ShPlayer*>(e);
+  if (player) {
+    try {
+      read = ReadPlayerData(*player, r);
+    } catch (...) {
+      o->scene()->Destroy(o);
+      throw;
+    }
+    if (!read) {
+      o->scene()->Destroy(o);
+      return false;
+    }
+  }
   e->Initialize();
+  if (player && player->clEntity && player->clEntity->isMain) myPlayer = player;
+  return true;
+}
+
+bool ClManager::ReadPlayerData(ShPlayer& player, MyReader& r) {
+  player.isHuman = r.ReadBoolean();
+  const bool main = r.ReadBoolean();
+  player.username = r.ReadString();
+  player.displayName = r.ReadString();
+  const uint8_t job = r.ReadByte();
+  player.profile = r.ReadString();
+  if (main && myPlayer.Get()) {
+    Log::Error("[CLIENT] A second own player: {0}", player.username);
+    return false;
+  }
+  if (player.clEntity) player.clEntity->isMain = main;
+  // A job the list lacks is logged; the player still exists.
+  SetPlayerJob(player, job);
+  return true;
+}
+
+bool ClManager::ReadPlayerActivation(ShPlayer& player, MyReader& r) {
+  const int32_t equipable = r.ReadInt32();
+  const auto attachments = r.ReadBytesAndSize();
+  const bool underbarrel = r.ReadBoolean();
+  const auto wearables = r.ReadBytesAndSize();
+  const bool pointing = r.ReadBoolean();
+  const uint8_t mode = r.ReadByte();
+  const int32_t mountID = r.ReadInt32();
+  const uint8_t seat = r.ReadByte();
+  if (!attachments || !wearables) return false;
+  const bool main = player.clEntity && player.clEntity->isMain;
+  if (auto* a = dynamic_cast<engine::Animator*>(player.animator.Get()))
+    a->SetBool("gesture", false);
+  player.SetEquipable(equipable, !main);
+  player_records::ApplyAttachments(player, *attachments);
+  if (ShEquipable* held = player.curEquipable.Get())
+    if (ShUnderbarrel* u = held->curUnderbarrel.Get()) u->SetSetting(underbarrel);
+  player_records::ApplyWearables(player, *wearables);
+  player.pointing = pointing;
+  if (mode <= MoveMode::Zoom) player.mode = mode;
+  ClientPlayerService* cl = player.clPlayer;
+  if (mountID > 0) {
+    auto* mount = EntityCollections::FindByID<ShMountable>(mountID);
+    if (mount && seat < mount->seats.size()) {
+      if (player.IsMounted() && (player.curMount.Get() != mount || player.seat != seat) && cl)
+        cl->ClDismount();
+      if (!player.IsMounted() && cl) cl->ClMount(mount, seat);
+    }
+  } else if (!player.IsDead()) {
+    if (player.IsMounted() && cl) cl->ClDismount();
+    if (seat < ShPlayer::kStanceCount && cl) cl->ClSetStance(static_cast<StanceIndex>(seat));
+  }
   return true;
 }
 
@@ -146,6 +215,10 @@ void ClManager::ActivateEntity() {
     }
     if (!ReadActivation(*e, r, place)) {
       Log::Error("[CLIENT] Cannot read the activation of {0} yet", id);
+      return;
+    }
+    if (auto* player = dynamic_cast<ShPlayer*>(e); player && !ReadPlayerActivation(*player, r)) {
+      Log::Error("[CLIENT] Activation of player {0} dropped", id);
       return;
     }
   }
@@ -208,12 +281,34 @@ void ClManager::Restore() {
 
 void ClManager::UpdateSmooth() {
   MyReader& r = Buffers::reader;
-  // No entity class of this client moves by smoothing yet: every record's
-  // pose is skipped, read in place.
+  ShPlayer* local = myPlayer.Get();
+  // Read in place; what this client simulates itself (its player, what
+  // that player drives) and what it does not show are skipped.
   while (r.Position() < r.Length()) {
-    r.ReadInt32();
-    r.Claim(kPoseBytes);
+    auto* p = EntityCollections::FindByID<ShPhysical>(r.ReadInt32());
+    auto* cl = p ? dynamic_cast<ClPhysical*>(p->clEntity) : nullptr;
+    if (!cl || !p->isActiveAndEnabled() || (local && (p == local || p->controller == local))) {
+      r.Claim(kPoseBytes);
+      continue;
+    }
+    const engine::Vector3 position = r.ReadVector3();
+    const engine::Quaternion rotation = r.ReadQuaternion();
+    cl->UpdateLatestState(position, rotation);
   }
+}
+
+void ClManager::RepositionSelf() {
+  MyReader& r = Buffers::reader;
+  const engine::Vector3 position = r.ReadVector3();
+  const engine::Quaternion rotation = r.ReadQuaternion();
+  if (ShPlayer* local = myPlayer.Get())
+    local->GetControlled()->SetTransform(position, rotation, false);
+}
+
+void ClManager::Force() {
+  const engine::Vector3 force = Buffers::reader.ReadVector3();
+  if (ShPlayer* local = myPlayer.Get())
+    if (auto* p = dynamic_cast<ShPhysical*>(local->GetControlled())) p->AddForce(force);
 }
 
 }  // namespace qw

@@ -201,6 +201,12 @@ void InterfaceManager::RegisterFail() {
   if (auto* m = dynamic_cast<RegisterMenu*>(currentMenu.Get())) m->Fail();
 }
 
+OpenMenu InterfaceManager::CurrentMenu() const {
+  Menu* m = currentMenu.Get();
+  if (!m) return OpenMenu::None;
+  return dynamic_cast<RegisterMenu*>(m) ? OpenMenu::Register : OpenMenu::Other;
+}
+
 // Action menus.
 
 void InterfaceManager::DestroyActionMenu() {

@@ -111,8 +111,9 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   void Counter(int32_t count) override;
   void StopCounter() override;
   // Starts the local player's progress bar; DestroyProgressBar removes it.
-  void StartProgress(float duration);
-  void DestroyProgressBar();
+  void StartProgress(float duration) override;
+  void DestroyProgressBar() override;
+  OpenMenu CurrentMenu() const override;
   // The cancel key: an action menu first, else the current menu (manual),
   // else the pause menu.
   void CancelKey() override;
@@ -137,7 +138,7 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   void AddChatLine(const std::string& plainText) override;
   // A line of the inventory box: "{amount} {name}", red when the amount is
   // 0 or less, else green.
-  void ShowInventoryMessage(const std::string& itemName, int amount);
+  void ShowInventoryMessage(const std::string& itemName, int amount) override;
 
   void Draw(int width, int height) override;
 

@@ -30,9 +30,10 @@ bool ClMountable::EmbarkTest() const {
 
 void ClMountable::EmbarkAction() { SendEntityRequest(SvPacket::Embark); }
 
-void ClMountable::PlayAlert() {
+void ClMountable::PlayAlert(bool tellServer) {
   if (!horn || HornPlaying()) return;
   PlayHorn();
+  if (!tellServer) return;
   const ShPlayer* p = LocalPlayer();
   EntityClientService* s = Service();
   if (mountable && p && mountable->controller == p && s && s->BeginRequest(SvPacket::Alert))

@@ -28,8 +28,8 @@ class ClMountable : public ClEntity {
   bool EmbarkTest() const;
   void EmbarkAction();
   // Plays the horn when it is not playing; the controlling client also
-  // tells the server (Alert).
-  void PlayAlert();
+  // tells the server (Alert) when the horn is its own input's.
+  void PlayAlert(bool tellServer = true);
   // Seat i's occupant = the registered player with the big-endian ID at
   // bytes 4i..4i+3. Seats past the end of a short blob, ID 0 and IDs of no
   // registered player read as free; nothing happens for a missing blob.

@@ -101,8 +101,8 @@ void SvPlayer::SvCheckHit(std::int32_t hitID, std::uint8_t burst, std::uint8_t f
   ShMountable* targetMount = target->GetMount();
   auto* mountBody = dynamic_cast<ShPhysical*>(targetMount);
   auto* history = mountBody ? dynamic_cast<SvPhysical*>(mountBody->svEntity) : nullptr;
-  const bool rewind = player->GetMount() != targetMount && mountBody && history &&
-                      history->stateBuffer.size() >= 2;
+  const bool rewind =
+      player->GetMount() != targetMount && mountBody && history && history->stateBuffer.size() >= 2;
   if (!rewind) {
     if (TraceFinds(*weapon, *target)) PerformHit(*weapon);
     weapon->checkHitscan = false;
@@ -133,17 +133,17 @@ void SvPlayer::SvCheckHit(std::int32_t hitID, std::uint8_t burst, std::uint8_t f
   moveBody(past.position, past.rotation, bodyNow.stance, past.stance);
   if (TraceFinds(*weapon, *target)) PerformHit(*weapon);
   moveBody(bodyNow.position, bodyNow.rotation, past.stance, bodyNow.stance);
-  MovePlayer(*player, shooterNow.position, shooterNow.rotation, shot.stanceIndex, shooterNow.stance);
+  MovePlayer(*player, shooterNow.position, shooterNow.rotation, shot.stanceIndex,
+             shooterNow.stance);
   weapon->checkHitscan = false;
 }
 
 bool SvPlayer::TraceFinds(ShHitscan& weapon, const ShDestroyable& target) {
   engine::Scene& scene = *player->gameObject()->scene();
   scene.physics().SyncTransforms();
-  const auto hit =
-      engine::Physics::SphereCast(scene, player->GetOrigin(), ShHitscan::kRadius,
-                                  weapon.FireVector(), weapon.range - ShHitscan::kRadius,
-                                  weapon.HitscanMask());
+  const auto hit = engine::Physics::SphereCast(
+      scene, player->GetOrigin(), ShHitscan::kRadius, weapon.FireVector(),
+      weapon.range - ShHitscan::kRadius, weapon.HitscanMask());
   return hit && hit->collider &&
          hit->collider->gameObject()->GetComponentInParent<ShDestroyable>() == &target;
 }

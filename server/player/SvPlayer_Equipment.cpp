@@ -62,13 +62,11 @@ static bool Usable(const ShPlayer& player, std::int32_t index, const ShItem* ite
 
 void SvPlayer::SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch) {
   if (player->IsRestrained()) return;
-  if (stopQuickswitch &&
-      std::find(prevEquipables.begin(), prevEquipables.end(), equipableIndex) !=
-          prevEquipables.end())
+  if (stopQuickswitch && std::find(prevEquipables.begin(), prevEquipables.end(), equipableIndex) !=
+                             prevEquipables.end())
     return;
   if (!player->switching)
-    if (const ShEquipable* held = player->curEquipable.Get())
-      prevEquipables.push_back(held->index);
+    if (const ShEquipable* held = player->curEquipable.Get()) prevEquipables.push_back(held->index);
   prevEquipables.push_back(equipableIndex);
   const auto* equipable = Prototype<ShEquipable>(equipableIndex);
   if (Usable(*player, equipableIndex, equipable)) SvSetEquipable(equipable);
@@ -92,7 +90,8 @@ const ShEquipable* SvPlayer::GetBestWeapon() const {
     return w ? w->range * w->damage * static_cast<float>(w->burstSize) : 0.0f;
   };
   if (JobGroupIndex() == static_cast<int>(GroupIndex::LawEnforcement))
-    if (auto* target = dynamic_cast<ShPlayer*>(targetEntity.Get()); target && target->wantedLevel <= 1)
+    if (auto* target = dynamic_cast<ShPlayer*>(targetEntity.Get());
+        target && target->wantedLevel <= 1)
       if (const Template* cuffs = target->Handcuffs()) {
         const std::int32_t i = Util::GetPrefabIndex(cuffs->name());
         if (player->HasItem(i))
@@ -184,7 +183,8 @@ void SvPlayer::CheckServerEquipment(std::int32_t itemIndex) {
   }
 }
 
-// ---- the ground -----------------------------------------------------------------------------------
+// ---- the ground
+// -----------------------------------------------------------------------------------
 
 void SvPlayer::SvDropItem(std::int32_t itemIndex) {
   SceneManager* scene = SceneManager::Current();
@@ -210,7 +210,8 @@ bool SvPlayer::ServerPlacement() {
   return player->PlaceItemCount() < player->GetPlaceItemLimit();
 }
 
-// ---- blobs -------------------------------------------------------------------------------------------
+// ---- blobs
+// -------------------------------------------------------------------------------------------
 
 const std::vector<std::uint8_t>& SvPlayer::AttachmentsBlob() {
   attachmentArray.clear();

@@ -136,8 +136,7 @@ TEST(Rewind, PosesBetweenBeforeAndAfterTheHistory) {
       {1.4f, 4, S::Stand},   // before the middle of a span: the earlier stance
       {1.5f, 5, S::Crouch},  // from the middle on: the later one
       {2, 10, S::Crouch},    // on a pose
-      {2.25, 12.5f, S::Crouch},
-      {3, 20, S::Stand},
+      {2.25, 12.5f, S::Crouch}, {3, 20, S::Stand},
       {9, 20, S::Stand},  // after every pose: the newest
   };
   for (const Case& c : cases) {
@@ -173,8 +172,7 @@ class Hits : public Play {
     auto& buffer = target->stateBuffer;
     buffer.clear();
     for (const auto& [age, at] : poses)
-      buffer.emplace_back(at, Quaternion::Identity(), S::Stand,
-                          static_cast<float>(sm->time - age));
+      buffer.emplace_back(at, Quaternion::Identity(), S::Stand, static_cast<float>(sm->time - age));
     target->player->MainT()->SetPosition(present);
   }
   // ada fires along +z and claims bob.
@@ -224,29 +222,35 @@ TEST_F(Hits, ClaimsTheServerCannotBackAreRefused) {
   } cases[] = {
       {"a shot never fired",
        [&] { shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex + 1); }},
-      {"another burst", [&] {
+      {"another burst",
+       [&] {
          shooter->SvFire(Quaternion::Identity(), medkit->index);
          shooter->SvCheckHit(target->player->ID, 1, shooter->player->fireIndex);
        }},
-      {"the shooter itself", [&] {
+      {"the shooter itself",
+       [&] {
          shooter->SvFire(Quaternion::Identity(), medkit->index);
          shooter->SvCheckHit(shooter->player->ID, 0, shooter->player->fireIndex);
        }},
-      {"no such entity", [&] {
+      {"no such entity",
+       [&] {
          shooter->SvFire(Quaternion::Identity(), medkit->index);
          shooter->SvCheckHit(9999, 0, shooter->player->fireIndex);
        }},
-      {"aimed elsewhere", [&] {
+      {"aimed elsewhere",
+       [&] {
          shooter->SvFire(Quaternion::Euler(0, 90, 0), medkit->index);
          shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex);
        }},
-      {"a tool held by another", [&] {
+      {"a tool held by another",
+       [&] {
          shooter->SvFire(Quaternion::Identity(), medkit->index);
          medkit->controller = target->player;
          shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex);
          medkit->controller = shooter->player;
        }},
-      {"a dead target", [&] {
+      {"a dead target",
+       [&] {
          shooter->SvFire(Quaternion::Identity(), medkit->index);
          target->player->health = 0;
          shooter->SvCheckHit(target->player->ID, 0, shooter->player->fireIndex);
@@ -305,21 +309,44 @@ TEST_F(Play, ConsumeTable) {
     std::vector<int> events;  // raised, in order
     std::vector<std::string> docHears = {};
   } cases[] = {
-      {"revive on a conscious player: hurt by 1", revive, true, [] {}, false,
+      {"revive on a conscious player: hurt by 1",
+       revive,
+       true,
+       [] {},
+       false,
        {static_cast<int>(GameSourceEvent::PlayerDamage)}},
       {"revive without a healer", revive, false, [&] { p->SetStance(S::KnockedOut); }, false, {}},
-      {"revive a knocked-out player", revive, true, [&] { p->SetStance(S::KnockedOut); }, true,
-       {}},
-      {"splint given without a fracture", splint, true, [&] { p->SetStance(S::Stand); }, false,
-       {}, {"No related injury"}},
+      {"revive a knocked-out player", revive, true, [&] { p->SetStance(S::KnockedOut); }, true, {}},
+      {"splint given without a fracture",
+       splint,
+       true,
+       [&] { p->SetStance(S::Stand); },
+       false,
+       {},
+       {"No related injury"}},
       {"splint eaten without a fracture", splint, false, [] {}, true, {}},
-      {"splint for a fracture", splint, true,
-       [&] { p->injuries = {Injury(BodyPart::Legs, BodyEffect::Fracture, 30)}; }, true, {}},
+      {"splint for a fracture",
+       splint,
+       true,
+       [&] { p->injuries = {Injury(BodyPart::Legs, BodyEffect::Fracture, 30)}; },
+       true,
+       {}},
       {"bandage given at full health", bandage, true, [] {}, false, {}},
       {"bandage eaten at full health", bandage, false, [] {}, true, {}},
       {"bandage given when hurt", bandage, true, [&] { p->health = 50; }, true, {}},
-      {"bread", bread, false, [&] { p->stats = {0.5f, 1, 1}; }, true, {}},
-      {"a drug", pill, false, [] {}, true,
+      {"bread",
+       bread,
+       false,
+       [&] {
+         p->stats = {0.5f, 1, 1};
+       },
+       true,
+       {}},
+      {"a drug",
+       pill,
+       false,
+       [] {},
+       true,
        {static_cast<int>(GameSourceEvent::PlayerInjury),
         static_cast<int>(GameSourceEvent::PlayerInjury)}},
       {"poison", poison, false, [] {}, true, {static_cast<int>(GameSourceEvent::PlayerDamage)}},
@@ -348,10 +375,10 @@ TEST_F(Play, ConsumeTable) {
   ann->SvConsume(pill, nullptr);
   const auto injuries = events.Of(GameSourceEvent::PlayerInjury);
   ASSERT_EQ(injuries.size(), 2u);
-  EXPECT_EQ(injuries[0].args, (std::vector<std::string>{"#" + std::to_string(p->ID), "0", "1",
-                                                         "b15"}));
-  EXPECT_EQ(injuries[1].args, (std::vector<std::string>{"#" + std::to_string(p->ID), "3", "1",
-                                                         "b15"}));
+  EXPECT_EQ(injuries[0].args,
+            (std::vector<std::string>{"#" + std::to_string(p->ID), "0", "1", "b15"}));
+  EXPECT_EQ(injuries[1].args,
+            (std::vector<std::string>{"#" + std::to_string(p->ID), "3", "1", "b15"}));
   // A dead player takes nothing.
   p->health = 0;
   EXPECT_FALSE(ann->SvConsume(bread, nullptr));
@@ -383,8 +410,7 @@ TEST_F(Play, AKnockDownLastsASecondAndTheRecoveryTwo) {
   struct Step {
     double advance;
     S stance;
-  } steps[] = {{0.5, S::KnockedDown}, {0.6, S::Recovering}, {1.5, S::Recovering},
-               {0.6, S::Stand}};
+  } steps[] = {{0.5, S::KnockedDown}, {0.6, S::Recovering}, {1.5, S::Recovering}, {0.6, S::Stand}};
   for (const Step& s : steps) {
     Advance(s.advance);
     EXPECT_EQ(p->stance.index, s.stance);
@@ -422,19 +448,55 @@ TEST_F(Play, UpkeepTable) {
     float damage;  // asked for (event)
     float health2;
   } cases[] = {
-      {"full: no healing at full health", {1, 1, 1}, 100, S::Stand, 0,
-       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f}, 0, 100},
-      {"full, below half: heals 6", {1, 1, 1}, 40, S::Stand, 0,
-       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f}, 0, 46},
-      {"full, at half: no healing", {1, 1, 1}, 50, S::Stand, 0,
-       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f}, 0, 50},
-      {"two empty, one high: hurt 2", {0, 0, 0.8f}, 100, S::Stand, 0, {0, 0, 0.8f - 0.0018f}, 2,
+      {"full: no healing at full health",
+       {1, 1, 1},
+       100,
+       S::Stand,
+       0,
+       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f},
+       0,
        100},
-      {"in between: nothing", {0.5f, 0.7f, 0.01f}, 40, S::Stand, 0,
-       {0.5f - 0.0018f, 0.7f - 0.0018f, 0.01f - 0.0018f}, 0, 40},
+      {"full, below half: heals 6",
+       {1, 1, 1},
+       40,
+       S::Stand,
+       0,
+       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f},
+       0,
+       46},
+      {"full, at half: no healing",
+       {1, 1, 1},
+       50,
+       S::Stand,
+       0,
+       {1 - 0.0018f, 1 - 0.0018f, 1 - 0.0018f},
+       0,
+       50},
+      {"two empty, one high: hurt 2",
+       {0, 0, 0.8f},
+       100,
+       S::Stand,
+       0,
+       {0, 0, 0.8f - 0.0018f},
+       2,
+       100},
+      {"in between: nothing",
+       {0.5f, 0.7f, 0.01f},
+       40,
+       S::Stand,
+       0,
+       {0.5f - 0.0018f, 0.7f - 0.0018f, 0.01f - 0.0018f},
+       0,
+       40},
       {"asleep: only energy, up", {0.5f, 0.5f, 0.99f}, 100, S::Sleep, 0, {0.5f, 0.5f, 1}, 0, 100},
-      {"a hurt belly", {0.5f, 0.5f, 0.5f}, 100, S::Stand, 100,
-       {0.5f - 0.0518f, 0.5f - 0.0518f, 0.5f - 0.0018f}, 0, 100},
+      {"a hurt belly",
+       {0.5f, 0.5f, 0.5f},
+       100,
+       S::Stand,
+       100,
+       {0.5f - 0.0518f, 0.5f - 0.0518f, 0.5f - 0.0018f},
+       0,
+       100},
   };
   for (const Case& c : cases) {
     p->stats = c.stats;
@@ -517,7 +579,8 @@ TEST_F(Play, OffensesLapseFromTheEndAndTheirWitnessesForgetByCount) {
   EXPECT_FALSE(wit->witnessedPlayers.contains(p));
 }
 
-// ---- movement ------------------------------------------------------------------------------------
+// ---- movement
+// ------------------------------------------------------------------------------------
 
 TEST_F(Play, AnInputThatIsNoNumberStopsThatAxisAndTheRestIsClamped) {
   SvPlayer* ann = Human("ann", 1, {0, 0, 0});
