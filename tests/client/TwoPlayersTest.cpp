@@ -133,7 +133,8 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
       << "carol's client shows dave";
   EXPECT_EQ(daveSeen->username, "dave");
   EXPECT_FALSE(dynamic_cast<ClPlayer*>(daveSeen->clPlayer)->isMain);
-  EXPECT_TRUE(f.RunUntil([&] { return m.gameMessage == "dave connected"; }, 5s)) << m.gameMessage;
+  // The fixture's rules mark display names with a tilde.
+  EXPECT_TRUE(f.RunUntil([&] { return m.gameMessage == "~dave connected"; }, 5s)) << m.gameMessage;
 
   // Dave walks 3 m along x in steps the server takes.
   both([] { return false; }, 500ms);
