@@ -10,9 +10,9 @@
 #include "client/ClPlayer.h"
 #include "engine/anim/Animator.h"
 #include "engine/time/Time.h"
-#include "foundation/UtilMath.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/SvPacket.h"
+#include "foundation/UtilMath.h"
 #include "tests/client/handlers/HandlerFixture.h"
 #include "tests/support/RecordingNetHost.h"
 

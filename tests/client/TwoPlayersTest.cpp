@@ -30,7 +30,9 @@ using test::Out;
 // client sends them.
 class HandClient {
  public:
-  HandClient(uint16_t port, uint32_t version) { peer_ = *host_->Connect("127.0.0.1", port, version); }
+  HandClient(uint16_t port, uint32_t version) {
+    peer_ = *host_->Connect("127.0.0.1", port, version);
+  }
   void Send(const std::vector<uint8_t>& bytes) {
     host_->Send(peer_, bytes, engine::Delivery::Reliable);
     host_->Flush();
@@ -91,8 +93,8 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   reg->usernameField->SetText("carol");
   reg->passwordField->SetText("secret");
   reg->goButton->Click();
-  ASSERT_TRUE(f.RunUntil(
-      [&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, 30s))
+  ASSERT_TRUE(
+      f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, 30s))
       << server.Output();
   ShPlayer* carol = m.myPlayer.Get();
 
@@ -129,8 +131,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   ASSERT_TRUE(both([&] {
     daveSeen = EntityCollections::FindByID<ShPlayer>(daveID);
     return daveSeen && daveSeen->gameObject()->activeInHierarchy();
-  }))
-      << "carol's client shows dave";
+  })) << "carol's client shows dave";
   EXPECT_EQ(daveSeen->username, "dave");
   EXPECT_FALSE(dynamic_cast<ClPlayer*>(daveSeen->clPlayer)->isMain);
   // The fixture's rules mark display names with a tilde.
@@ -148,9 +149,9 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   }
   EXPECT_TRUE(both([&] { return daveSeen->GetPosition().x > start.x + 2.5f; }, 5s))
       << "dave is seen at " << daveSeen->GetPosition().x << " from " << start.x;
-  EXPECT_NEAR(engine::Quaternion::Angle(daveSeen->ViewT()->rotation(),
-                                        engine::Quaternion::Euler(0, 90, 0)),
-              0, 5)
+  EXPECT_NEAR(
+      engine::Quaternion::Angle(daveSeen->ViewT()->rotation(), engine::Quaternion::Euler(0, 90, 0)),
+      0, 5)
       << "and turned as he turned";
 
   // Dave crouches: carol's client eases him down.

@@ -16,6 +16,7 @@ struct DialogHandlers : test::HandlerTest {};
 TEST_F(DialogHandlers, ProgressOfAnotherPlayerStartsNoBar) {
   AddPlayer(10, true, "Ann");
   AddPlayer(11, false, "Bob");
+  ui.calls.clear();
   for (int32_t id : {11, 99, 10})
     Deliver(ClPacket::StartProgress, [&](MyWriter& w) {
       w.WriteInt32(id);

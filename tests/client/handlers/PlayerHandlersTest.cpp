@@ -57,8 +57,8 @@ TEST_F(PlayerHandlers, PlayersAreAddedWithTheirDataAndShownWithTheirRecord) {
   EXPECT_EQ(me->username, "Ann");
   EXPECT_EQ(me->profile, "https://pictures.test/Ann");
   EXPECT_FALSE(me->gameObject()->activeSelf());
-  // The local player's own job on arrival.
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"New Role: Police", "Serve"}));
+  // The local player's own job on arrival; another human is announced.
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"New Role: Police", "Serve", "Bob connected"}));
 
   std::vector<uint8_t> wearables;
   PutInt(wearables, Util::GetPrefabIndex("Vest"));
