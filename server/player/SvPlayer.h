@@ -24,8 +24,8 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -315,14 +315,10 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   static constexpr float kSleepGain = 0.02f;
   static constexpr float kPoliceChance = 0.08f;
   static constexpr float kSelfCareChance = 0.1f;
-  // Witness (the computer-controlled or human player who saw) side: the
-  // players it saw offend, with the count of their offenses it saw.
-  std::unordered_map<const ShPlayer*, int> witnessedPlayers;
   // Starts the upkeep: one frame, then a pass every 5 s until one finds
   // the player dead.
   void Maintenance() override;
   engine::Routine MaintenanceLoop();
-  void RemoveWitnessedPlayer(ShPlayer* offender) override { witnessedPlayers.erase(offender); }
   // One pass of the upkeep; false once the player is dead.
   bool MaintenancePass();
   void UpdateStatsDelta(float d0, float d1, float d2);
