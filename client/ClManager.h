@@ -150,18 +150,13 @@ class ClManager : public ClientCoreService,
   // The input step, run every frame while the local player exists.
   void HandleInput();
 
-  // The local player: taken over when its entity arrives (ClPlayer), then
-  // the input step drives it.
+  // The local player (myPlayer, below) is taken over when its entity
+  // arrives (ClPlayer); then the input step drives it.
   int32_t myID = 0;
-  engine::Handle<ShPlayer> myPlayer;
   // The entity the local player's look found within reach.
   engine::Handle<ShEntity> highlightEntity;
   // Drops the highlight; an open action menu goes unless a menu is open.
   void ClearHighlightEntity();
-  // MovableClientService.
-  ShPlayer* WatchedPlayer() const override;
-  void StartDamageMarker(float) override {}
-  void UpdateMountHealth() override {}
   // The hurt and heal sounds of players.
   std::shared_ptr<const engine::AudioClip> playerHurt, playerHurtMinor, playerHeal, playerHealMinor;
   // Sends TrySetEquipable unless the local player holds that one already.
@@ -330,12 +325,25 @@ class ClManager : public ClientCoreService,
 
   // ---- players, the world, views, the phone, records and actions
   // (client/handlers) ----
+  // The local player: the player entity the server marked as this
+  // client's own.
+  engine::Handle<ShPlayer> myPlayer;
   // The administrators' records, as the server last sent them (JSON arrays).
   engine::Json playerRecords = engine::Json::array();
   engine::Json banRecords = engine::Json::array();
   // The server's type actions: event name to (type name, label).
   std::map<std::string, std::pair<std::string, std::string>> typeActions;
   std::vector<TypeAction> TypeActions() const override;
+  // The job at an index of the join's job list; null for one the list lacks.
+  const engine::Json* Job(int index) const;
+  // MovableClientService.
+  ShPlayer* WatchedPlayer() const override;
+  void StartDamageMarker(float angle) override {
+    if (ui) ui->StartDamageMarker(angle);
+  }
+  void UpdateMountHealth() override {
+    if (ui) ui->UpdateMountHealth();
+  }
 
  private:
   // Players (handlers/ClManager_Players.cpp).
@@ -383,7 +391,13 @@ class ClManager : public ClientCoreService,
   void SpectateHandler();
   void RepositionSelf();
   void Force();
-
+  // The job of a player from an index of the job list; false (logged) for
+  // an index the list lacks.
+  bool SetPlayerJob(ShPlayer& player, int index);
+  // The player levels of the add-entity data and of an activation record;
+  // false (logged) when the record must not be read further.
+  bool ReadPlayerData(ShPlayer& player, MyReader& r);
+  bool ReadPlayerActivation(ShPlayer& player, MyReader& r);
   // World (handlers/ClManager_World.cpp).
   void CloneInteriorHandler();
   void BuyApartmentHandler();
@@ -426,7 +440,6 @@ class ClManager : public ClientCoreService,
   void VoteUpdateHandler();
   void StartProgressHandler();
   void StopProgressHandler();
-  void OpenView(InventoryView view);
   // Trade buttons: only while the trade menu is open.
   void TradeButtons(bool waiting, bool locked);
   // The phone, records, permissions and actions (handlers/ClManager_Phone.cpp).

@@ -38,15 +38,6 @@ bool ClManager::GetButton(InputType index, bool thisFrame) const {
   return thisFrame || !b.repeat ? in->GetKeyDown(key) : in->GetKey(key);
 }
 
-ShPlayer* ClManager::LocalPlayer() const { return myPlayer.Get(); }
-
-ShPlayer* ClManager::WatchedPlayer() const {
-  ShPlayer* p = myPlayer.Get();
-  if (!p) return nullptr;
-  ShPlayer* w = p->specPlayer.Get();
-  return w ? w : p;
-}
-
 void ClManager::ClearHighlightEntity() {
   if (!highlightEntity) return;
   highlightEntity = {};

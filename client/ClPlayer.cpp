@@ -107,7 +107,6 @@ void ClPlayer::Initialize() {
   const float height = player->bounds.size.y > 0 ? player->bounds.size.y + 0.3f : 2.1f;
   nameObject = MakeText(kNameTag, height);
   messageObject = MakeText(kChatBubble, height + 0.4f);
-  if (FloatingText* t = nameObject->GetComponent<FloatingText>()) t->text = player->displayName;
   if (isMain) {
     if (ClManager* m = Manager()) {
       m->myID = player->ID;
@@ -126,56 +125,13 @@ void ClPlayer::Initialize() {
   SetRagdoll(false);
 }
 
-bool ClPlayer::ClEntityData(MyReader& r) {
-  if (!ClMovable::ClEntityData(r)) return false;
-  if (!entity) return false;
-  entity->isHuman = r.ReadBoolean();
-  isMain = r.ReadBoolean();
-  if (auto* p = dynamic_cast<ShPlayer*>(entity)) {
-    player = p;
-    p->username = r.ReadString();
-    ClDisplayName(r.ReadString());
-  } else {
-    r.ReadString();
-    r.ReadString();
-  }
-  const uint8_t jobIndex = r.ReadByte();
-  entity->profile = r.ReadString();
-  ClSetJob(jobIndex);
-  return true;
-}
-
 bool ClPlayer::ClActivateEntity(MyReader& r, engine::Transform* place) {
   if (!ClMovable::ClActivateEntity(r, place)) return false;
-  const int32_t equipable = r.ReadInt32();
-  auto attachments = r.ReadBytesAndSize();
-  const bool underbarrel = r.ReadBoolean();
-  auto wearables = r.ReadBytesAndSize();
-  const bool pointing = r.ReadBoolean();
-  const uint8_t mode = r.ReadByte();
-  const int32_t mountID = r.ReadInt32();
-  const uint8_t seat = r.ReadByte();
-  if (!player) return true;
+  // The player's own fields follow; the client manager reads them.
   if (!isMain) {
     if (nameObject) nameObject->SetActive(false);
     if (messageObject) messageObject->SetActive(false);
     nameRoutine_ = messageRoutine_ = false;
-  }
-  if (engine::Animator* a = Animator()) a->SetBool("gesture", false);
-  player->SetEquipable(equipable, !isMain);
-  if (attachments) DeserializeAttachments(*attachments);
-  if (ShEquipable* held = player->curEquipable.Get())
-    if (ShUnderbarrel* u = held->curUnderbarrel.Get()) u->setting = underbarrel;
-  if (wearables) DeserializeWearables(*wearables);
-  player->pointing = pointing;
-  player->mode = mode;
-  if (mountID > 0) {
-    ShMountable* current = player->curMount.Get();
-    if (current && (current->ID != mountID || player->seat != seat)) ClDismount();
-    ClMount(mountID, seat, 1);
-  } else if (!player->IsDead()) {
-    if (player->IsMounted()) ClDismount();
-    ClSetStance(static_cast<StanceIndex>(seat));
   }
   return true;
 }
@@ -191,12 +147,10 @@ void ClPlayer::Destroy() {
 
 void ClPlayer::ClSpectate(int32_t targetID) {
   if (!player) return;
-  auto* target = EntityCollections::FindByID<ShPlayer>(targetID);
-  // Without a player to watch the camera would have no target.
-  if (!target) {
-    Log::Warn("[CLIENT] Spectate names no player: {0}", targetID);
-    return;
-  }
+  // An ID of no player would leave the camera without a target: the local
+  // player watches itself again.
+  ShPlayer* target = EntityCollections::FindByID<ShPlayer>(targetID);
+  if (!target) target = player;
   player->specPlayer = engine::Handle<ShPlayer>(target);
   if (target != player) player->CleanUp();
   if (ClManager* m = Manager()) {

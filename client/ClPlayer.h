@@ -3,12 +3,13 @@
 // follows it, it uploads its pose every 0.125 s and looks for entities to
 // highlight. Every player gets its presentation here (animator parameters,
 // view smoothing, eased stances, ragdoll, mount visibility, name tag and
-// chat bubble, footsteps and hurt sounds) and the records and views the
-// server's messages change.
+// chat bubble, footsteps and hurt sounds) and the actions offered on it.
 // ClPlayer.cpp: data, readers, initialisation, spectating;
 // ClPlayer_Local.cpp: the local player's routines;
 // ClPlayer_Presentation.cpp: what every player shows;
-// ClPlayer_Actions.cpp: actions on players, records, views and trade.
+// ClPlayer_Actions.cpp: the actions on players. The server's messages
+// about players are read by the client manager's handlers, which call the
+// stance, mount, chat and spectating operations here.
 // Main thread only, on a client.
 #pragma once
 
@@ -44,15 +45,6 @@ class FloatingText final : public engine::PresentationComponent {
   engine::Color color{1, 1, 1, 1};
 };
 
-// A job as this client knows it (from the join's job list).
-struct ClientJob {
-  std::string jobName;
-  std::string jobDescription;
-  int groupIndex = 0;  // GroupIndex
-  engine::Color jobColor{1, 1, 1, 1};
-  uint8_t jobIndex = 0;
-};
-
 class ClPlayer : public ClMovable, public ClientPlayerService {
  public:
   static constexpr float blendTime = 0.5f;
@@ -80,7 +72,9 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   };
 
   ShPlayer* player = nullptr;
-  ClientJob job;
+  // Set by the server-message handlers (client/handlers): the index of the
+  // player's job in the client manager's job list.
+  int jobIndex = 0;
   // The body's skeleton, root bone first, and the head (template paths).
   std::vector<engine::Transform*> skeleton;
   engine::Transform* headBone = nullptr;
@@ -104,7 +98,6 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
 
   // ---- ClPlayer.cpp ----
   void Initialize() override;
-  bool ClEntityData(MyReader& reader) override;
   bool ClActivateEntity(MyReader& reader, engine::Transform* place) override;
   void Destroy() override;
   void ClSpectate(int32_t targetID);
@@ -133,9 +126,6 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   void ClDismount() override;
   void SetVisibility();
   void SetLayer() override;
-  void ClDisplayName(const std::string& text);
-  void DeserializeAttachments(std::span<const uint8_t> bytes);
-  void DeserializeWearables(std::span<const uint8_t> bytes);
   // False (logged) when the wearable's skeleton is longer than the body's.
   bool AssignToActor(std::vector<engine::Transform*>& wearableBones);
   void ClLocalChatMessage(const std::string& text);
@@ -143,6 +133,8 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   void SetVelocities() override;
   // The clip a health change plays (none when it did not change).
   std::shared_ptr<const engine::AudioClip> HealthClip(float before, float after) const;
+  // The name tag shows the display name with its colour codes as colours.
+  void RefreshName();
   bool NameShown() const;
   bool MessageShown() const;
   std::string NameText() const;
@@ -170,22 +162,6 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   // ---- ClPlayer_Actions.cpp ----
   void RefreshActions() override;
   bool ShopTest() const override;
-  bool ClSetEquipable(int32_t equipableIndex);
-  void UpdateAmmo(int32_t delta, int32_t ammoIndex);
-  void ClSetJob(uint8_t jobIndex);
-  void ClRank(int32_t rank);
-  void ClExperience(int32_t experience, bool showMessage);
-  void ClBuyApartment(int32_t apartmentID, int32_t placeIndex);
-  void ClSellApartment(int32_t apartmentID);
-  // The entity's items replaced from the bytes (8 bytes an item; shops 12).
-  bool ClView(int32_t entityID, std::span<const uint8_t> bytes);
-  bool ClShopping(int32_t entityID, std::span<const uint8_t> bytes);
-  bool ClShowTradeInventory(int32_t entityID);
-  void ClFinishTrade(bool accepted);
-  void ClUpdateShopValue(int32_t itemIndex, int32_t value);
-  // False (list emptied, logged) when the blob does not split into records.
-  bool DeserializeOffenses(std::span<const uint8_t> bytes);
-  bool DeserializeHealth(std::span<const uint8_t> bytes);
 
   // The actions' tests, on this player as the target.
   bool FollowerTest() const;
@@ -219,6 +195,7 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   void Animate();
   engine::GameObject* MakeText(const char* name, float height);
   void PlayClip(const std::shared_ptr<const engine::AudioClip>& clip, float volume);
+  int uploadRoutine_ = 0, lookRoutine_ = 0, footstepRoutine_ = 0;
   bool ragdollForced_ = false;
   bool ragdollWait_ = false;
   bool nameRoutine_ = false;

@@ -26,9 +26,16 @@ engine::Vector3 AboveWater(engine::Vector3 p) {
 
 }  // namespace
 
-void ClPlayer::SendUpdatesToServer() { StartRoutine(SendUpdatesRoutine()); }
+// A spawn while alive starts them again: one of each runs at a time.
+void ClPlayer::SendUpdatesToServer() {
+  StopRoutine(uploadRoutine_);
+  uploadRoutine_ = StartRoutine(SendUpdatesRoutine());
+}
 
-void ClPlayer::RaycastEntities() { StartRoutine(RaycastRoutine()); }
+void ClPlayer::RaycastEntities() {
+  StopRoutine(lookRoutine_);
+  lookRoutine_ = StartRoutine(RaycastRoutine());
+}
 
 engine::Routine ClPlayer::SendUpdatesRoutine() {
   while (player && !player->IsDead()) {

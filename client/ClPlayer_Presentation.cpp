@@ -45,13 +45,6 @@ void Damp(engine::Animator& a, const char* name, float target, float dt) {
   p->floatValue += (target - p->floatValue) * (1 - std::exp(-dt / 0.1f));
 }
 
-// Big-endian template indices, one per 4 bytes.
-template <class F>
-void ForEachIndex(std::span<const uint8_t> bytes, F f) {
-  for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-    f(MyConverter::ToInt32(std::span<const uint8_t, 4>(bytes.data() + i, 4)));
-}
-
 }  // namespace
 
 // ---- bones ----------------------------------------------------------------------
@@ -322,21 +315,6 @@ void ClPlayer::SetLayer() {
 
 // ---- names, wearables and texts ---------------------------------------------------
 
-void ClPlayer::ClDisplayName(const std::string& text) {
-  if (!player) return;
-  player->displayName = Util::ParseColorCodes(text);
-  if (engine::GameObject* o = nameObject.Get())
-    if (FloatingText* t = o->GetComponent<FloatingText>()) t->text = player->displayName;
-}
-
-void ClPlayer::DeserializeAttachments(std::span<const uint8_t> bytes) {
-  if (player) ForEachIndex(bytes, [&](int32_t i) { player->SetAttachment(i); });
-}
-
-void ClPlayer::DeserializeWearables(std::span<const uint8_t> bytes) {
-  if (player) ForEachIndex(bytes, [&](int32_t i) { player->SetWearable(i); });
-}
-
 bool ClPlayer::AssignToActor(std::vector<engine::Transform*>& wearableBones) {
   // A wearable from an asset pack may carry a longer skeleton than the body.
   if (wearableBones.size() > skeleton.size()) {
@@ -364,6 +342,12 @@ std::string ClPlayer::NameText() const {
   return t ? t->text : std::string();
 }
 
+void ClPlayer::RefreshName() {
+  if (engine::GameObject* o = nameObject.Get())
+    if (FloatingText* t = o->GetComponent<FloatingText>(); t && player)
+      t->text = Util::ParseColorCodes(player->displayName);
+}
+
 std::string ClPlayer::MessageText() const {
   const engine::GameObject* o = messageObject.Get();
   const FloatingText* t = o ? o->GetComponent<FloatingText>() : nullptr;
@@ -378,6 +362,7 @@ engine::Color ClPlayer::NameColor() const {
 
 engine::Routine ClPlayer::ShowName() {
   nameRoutine_ = true;
+  RefreshName();
   if (engine::GameObject* o = nameObject.Get()) o->SetActive(true);
   while (nameExpireTime > Now()) co_await engine::WaitRealtime{kNameCheck};
   if (engine::GameObject* o = nameObject.Get()) o->SetActive(false);
@@ -426,7 +411,10 @@ void ClPlayer::ClUpdateHealth(float health, bool activate, float hitAngle) {
         t->color = Util::FractionToColor(1 - player->health / player->maxStat);
 }
 
-void ClPlayer::Footsteps() { StartRoutine(FootstepsRoutine()); }
+void ClPlayer::Footsteps() {
+  StopRoutine(footstepRoutine_);
+  footstepRoutine_ = StartRoutine(FootstepsRoutine());
+}
 
 engine::Routine ClPlayer::FootstepsRoutine() {
   static std::minstd_rand random{7};

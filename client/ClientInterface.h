@@ -138,6 +138,25 @@ class ClientInterface {
   virtual void ShowChatHistoryMenu() = 0;
   virtual void CancelKey() = 0;
 
+  // The local player. The main camera targets it (and the HUD starts).
+  virtual void StartLocalPlayer(ShPlayer&) {}
+  // The camera goes back onto the watched player.
+  virtual void ResetCamera() {}
+  virtual void CycleCamera() {}
+  virtual bool CameraFirstPerson() const { return false; }
+  virtual void Screenshot() {}
+  virtual void ToggleChat() {}
+  virtual void ShowPlayerList() {}
+  // A menu (not an action menu) is open.
+  virtual bool MenuOpen() const { return false; }
+  virtual bool ActionMenuOpen() const { return false; }
+  // The action menu of the highlighted entity.
+  virtual void ShowEntityActionMenu(ClActionable*) {}
+  virtual void DestroyActionMenu() {}
+  // The camera the world is drawn through (null: the program's overview).
+  virtual engine::Camera* ViewCamera() const { return nullptr; }
+  // The camera's zoom (field of view over the default).
+  virtual float ZoomFactor() const { return 1; }
   // ---- what the server-message handlers ask; every one has a neutral
   // default where the interface has no such menu yet ----
   virtual OpenMenu CurrentMenu() const { return OpenMenu::None; }
@@ -195,25 +214,6 @@ class ClientInterface {
   // A debug line for a while.
   virtual void DrawLine(engine::Vector3 /*start*/, engine::Vector3 /*end*/,
                         engine::Color /*colour*/, float /*duration*/) {}
-  // The local player. The main camera targets it (and the HUD starts).
-  virtual void StartLocalPlayer(ShPlayer&) {}
-  // The camera goes back onto the watched player.
-  virtual void ResetCamera() {}
-  virtual void CycleCamera() {}
-  virtual bool CameraFirstPerson() const { return false; }
-  virtual void Screenshot() {}
-  virtual void ToggleChat() {}
-  virtual void ShowPlayerList() {}
-  // A menu (not an action menu) is open.
-  virtual bool MenuOpen() const { return false; }
-  virtual bool ActionMenuOpen() const { return false; }
-  // The action menu of the highlighted entity.
-  virtual void ShowEntityActionMenu(ClActionable*) {}
-  virtual void DestroyActionMenu() {}
-  // The camera the world is drawn through (null: the program's overview).
-  virtual engine::Camera* ViewCamera() const { return nullptr; }
-  // The camera's zoom (field of view over the default).
-  virtual float ZoomFactor() const { return 1; }
 
   // Draws the interface into the frame's widgets (inside the Gui frame).
   virtual void Draw(int width, int height) = 0;

@@ -5,6 +5,8 @@
 // IDs from the server are checked before use.
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
+#include "client/handlers/PlayerRecords.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "entities/core/ClPhysical.h"
@@ -15,6 +17,7 @@
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/Util.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -31,8 +34,6 @@ constexpr size_t kPoseBytes = 28;
 // The class data of AddEntity, base level first; false when the entity's
 // class reads fields this client cannot read yet.
 bool ReadClassData(ShEntity& e, MyReader& r) {
-  // A player's data is read by its client half, which every player has.
-  if (dynamic_cast<ShPlayer*>(&e) && !dynamic_cast<ClPlayer*>(e.clEntity)) return false;
   if (e.clEntity) return e.clEntity->ClEntityData(r);
   return ClEntity::ReadEntityData(e, r);
 }
@@ -54,7 +55,7 @@ int Level(const ClEntity& c) {
 // The activation record, base level first; false when unreadable. An
 // entity without a client half of its level still has its record read whole.
 bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
-  if (dynamic_cast<ShPlayer*>(&e) && !dynamic_cast<ClPlayer*>(e.clEntity)) return false;
+  if (dynamic_cast<ShPlayer*>(&e) && !(e.clEntity && Level(*e.clEntity) == Level(e))) return false;
   if (e.clEntity && Level(*e.clEntity) == Level(e)) return e.clEntity->ClActivateEntity(r, place);
   if (!ClEntity::ReadActivationBase(e, r, place)) return false;
   if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();
@@ -114,7 +115,73 @@ bool ClManager::AddEntityRecord() {
     Log::Error("[CLIENT] Cannot read the data of {0} yet", t->name());
     return false;
   }
+  auto* player = dynamic_cast<ShPlayer*>(e);
+  if (player) {
+    try {
+      read = ReadPlayerData(*player, r);
+    } catch (...) {
+      o->scene()->Destroy(o);
+      throw;
+    }
+    if (!read) {
+      o->scene()->Destroy(o);
+      return false;
+    }
+  }
   e->Initialize();
+  if (player && player->clEntity && player->clEntity->isMain) myPlayer = player;
+  return true;
+}
+
+bool ClManager::ReadPlayerData(ShPlayer& player, MyReader& r) {
+  player.isHuman = r.ReadBoolean();
+  const bool main = r.ReadBoolean();
+  player.username = r.ReadString();
+  player.displayName = r.ReadString();
+  const uint8_t job = r.ReadByte();
+  player.profile = r.ReadString();
+  if (main && myPlayer.Get()) {
+    Log::Error("[CLIENT] A second own player: {0}", player.username);
+    return false;
+  }
+  if (player.clEntity) player.clEntity->isMain = main;
+  // A job the list lacks is logged; the player still exists.
+  SetPlayerJob(player, job);
+  return true;
+}
+
+bool ClManager::ReadPlayerActivation(ShPlayer& player, MyReader& r) {
+  const int32_t equipable = r.ReadInt32();
+  const auto attachments = r.ReadBytesAndSize();
+  const bool underbarrel = r.ReadBoolean();
+  const auto wearables = r.ReadBytesAndSize();
+  const bool pointing = r.ReadBoolean();
+  const uint8_t mode = r.ReadByte();
+  const int32_t mountID = r.ReadInt32();
+  const uint8_t seat = r.ReadByte();
+  if (!attachments || !wearables) return false;
+  const bool main = player.clEntity && player.clEntity->isMain;
+  if (auto* a = dynamic_cast<engine::Animator*>(player.animator.Get()))
+    a->SetBool("gesture", false);
+  player.SetEquipable(equipable, !main);
+  player_records::ApplyAttachments(player, *attachments);
+  if (ShEquipable* held = player.curEquipable.Get())
+    if (ShUnderbarrel* u = held->curUnderbarrel.Get()) u->SetSetting(underbarrel);
+  player_records::ApplyWearables(player, *wearables);
+  player.pointing = pointing;
+  if (mode <= MoveMode::Zoom) player.mode = mode;
+  ClientPlayerService* cl = player.clPlayer;
+  if (mountID > 0) {
+    auto* mount = EntityCollections::FindByID<ShMountable>(mountID);
+    if (mount && seat < mount->seats.size()) {
+      if (player.IsMounted() && (player.curMount.Get() != mount || player.seat != seat) && cl)
+        cl->ClDismount();
+      if (!player.IsMounted() && cl) cl->ClMount(mount, seat);
+    }
+  } else if (!player.IsDead()) {
+    if (player.IsMounted() && cl) cl->ClDismount();
+    if (seat < ShPlayer::kStanceCount && cl) cl->ClSetStance(static_cast<StanceIndex>(seat));
+  }
   return true;
 }
 
@@ -148,6 +215,10 @@ void ClManager::ActivateEntity() {
     }
     if (!ReadActivation(*e, r, place)) {
       Log::Error("[CLIENT] Cannot read the activation of {0} yet", id);
+      return;
+    }
+    if (auto* player = dynamic_cast<ShPlayer*>(e); player && !ReadPlayerActivation(*player, r)) {
+      Log::Error("[CLIENT] Activation of player {0} dropped", id);
       return;
     }
   }

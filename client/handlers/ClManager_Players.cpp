@@ -10,6 +10,7 @@
 
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
+#include "client/handlers/PlayerRecords.h"
 #include "engine/anim/Animator.h"
 #include "engine/log/Log.h"
 #include "entities/core/ClPhysical.h"
@@ -33,10 +34,6 @@ MyReader& R() { return Buffers::reader; }
 
 ShPlayer* PlayerByID(int32_t id) { return EntityCollections::FindByID<ShPlayer>(id); }
 
-// The client half of a player (every player on a client has one).
-ClPlayer* Cl(ShPlayer* p) { return p ? dynamic_cast<ClPlayer*>(p->clEntity) : nullptr; }
-ClPlayer* ClByID(int32_t id) { return Cl(PlayerByID(id)); }
-
 constexpr float kStatWarning = 0.25f;
 constexpr std::array<const char*, ShPlayer::kStatCount> kStatWarnings{
     "You're hungry, find something to eat",
@@ -44,16 +41,49 @@ constexpr std::array<const char*, ShPlayer::kStatCount> kStatWarnings{
     "You're tired, find a bed, caffeine, or hard drugs",
 };
 
+std::string JobText(const engine::Json& job, const char* key) {
+  auto it = job.find(key);
+  return it != job.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 }  // namespace
 
-void ClManager::SetJobHandler() {
-  ClPlayer* p = ClByID(R().ReadInt32());
-  if (!p) return;
-  p->ClSetJob(R().ReadByte());
-  if (p->isMain && ui) {
+ShPlayer* ClManager::LocalPlayer() const { return myPlayer.Get(); }
+
+ShPlayer* ClManager::WatchedPlayer() const {
+  ShPlayer* local = myPlayer.Get();
+  ShPlayer* spec = local ? local->specPlayer.Get() : nullptr;
+  return spec ? spec : local;
+}
+
+const engine::Json* ClManager::Job(int index) const {
+  if (!jobs.is_array() || index < 0 || index >= static_cast<int>(jobs.size())) return nullptr;
+  return &jobs[static_cast<size_t>(index)];
+}
+
+bool ClManager::SetPlayerJob(ShPlayer& player, int index) {
+  const engine::Json* job = Job(index);
+  if (!job) {
+    Log::Error("[CLIENT] No job {0} for {1}", index, player.username);
+    return false;
+  }
+  if (auto* cl = dynamic_cast<ClPlayer*>(player.clEntity)) cl->jobIndex = index;
+  if (!player.clEntity || !player.clEntity->isMain) return true;
+  ShowGameMessage("New Role: " + JobText(*job, "jobName"));
+  ShowGameMessage(JobText(*job, "jobDescription"));
+  player.experience = Util::startExperience;
+  player.rank = 0;
+  if (ui) {
     ui->RefreshJob();
     ui->RefreshExperience();
   }
+  return true;
+}
+
+void ClManager::SetJobHandler() {
+  ShPlayer* p = PlayerByID(R().ReadInt32());
+  if (!p) return;
+  SetPlayerJob(*p, R().ReadByte());
 }
 
 void ClManager::MurderHandler() {
@@ -74,10 +104,10 @@ void ClManager::TransferItemHandler() {
 }
 
 void ClManager::SetEquipableHandler() {
-  ClPlayer* p = ClByID(R().ReadInt32());
+  ShPlayer* p = PlayerByID(R().ReadInt32());
   if (!p) return;
-  p->ClSetEquipable(R().ReadInt32());
-  if (p->isMain && ui) ui->RefreshInventory();
+  p->SetEquipable(R().ReadInt32(), true);
+  if (p == myPlayer.Get() && ui) ui->RefreshInventory();
 }
 
 void ClManager::SetAttachmentHandler() {
@@ -89,11 +119,16 @@ void ClManager::SetWearableHandler() {
 }
 
 void ClManager::MountHandler() {
-  ClPlayer* p = ClByID(R().ReadInt32());
+  ShPlayer* p = PlayerByID(R().ReadInt32());
   if (!p) return;
-  const int32_t mount = R().ReadInt32();
+  auto* mount = EntityCollections::FindByID<ShMountable>(R().ReadInt32());
   const uint8_t seat = R().ReadByte();
-  p->ClMount(mount, seat, R().ReadInt32());
+  const int32_t ammo = R().ReadInt32();
+  if (!mount || seat >= mount->seats.size() || !p->clPlayer) return;
+  p->clPlayer->ClMount(mount, seat);
+  if (seat != 0 || p->curMount.Get() != mount) return;
+  if (auto* cl = dynamic_cast<ClMountable*>(mount->clEntity)) cl->TurnOn();
+  mount->currentClip = ammo;
 }
 
 void ClManager::DismountHandler() {
@@ -193,7 +228,10 @@ void ClManager::StatsHandler() {
 }
 
 void ClManager::JumpHandler() {
-  if (ClPlayer* p = ClByID(R().ReadInt32())) p->ClJump();
+  ShPlayer* p = PlayerByID(R().ReadInt32());
+  if (!p) return;
+  if (auto* a = dynamic_cast<engine::Animator*>(p->animator.Get())) a->SetTrigger("jump");
+  p->Jump();
 }
 
 void ClManager::StanceHandler() {
@@ -220,22 +258,25 @@ void ClManager::SerializedItemsHandler() {
 
 void ClManager::SerializedAttachmentsHandler() {
   const auto bytes = R().ReadBytesAndSize();
-  if (ClPlayer* local = Cl(myPlayer.Get()); local && bytes) local->DeserializeAttachments(*bytes);
+  if (ShPlayer* local = myPlayer.Get(); local && bytes)
+    player_records::ApplyAttachments(*local, *bytes);
 }
 
 void ClManager::SerializedWearablesHandler() {
   const auto bytes = R().ReadBytesAndSize();
-  if (ClPlayer* local = Cl(myPlayer.Get()); local && bytes) local->DeserializeWearables(*bytes);
+  if (ShPlayer* local = myPlayer.Get(); local && bytes)
+    player_records::ApplyWearables(*local, *bytes);
 }
 
 void ClManager::SerializedOffensesHandler() {
   const auto bytes = R().ReadBytesAndSize();
-  if (ClPlayer* local = Cl(myPlayer.Get()); local && bytes) local->DeserializeOffenses(*bytes);
+  if (ShPlayer* local = myPlayer.Get(); local && bytes)
+    player_records::ApplyOffenses(*local, *bytes);
 }
 
 void ClManager::SerializedHealthHandler() {
   const auto bytes = R().ReadBytesAndSize();
-  if (ClPlayer* local = Cl(myPlayer.Get()); local && bytes) local->DeserializeHealth(*bytes);
+  if (ShPlayer* local = myPlayer.Get(); local && bytes) player_records::ApplyHealth(*local, *bytes);
 }
 
 void ClManager::RemoveWitnessHandler() {
@@ -252,14 +293,22 @@ void ClManager::ConsumeHandler() {
 void ClManager::UpdateAmmoHandler() {
   const int32_t delta = R().ReadInt32();
   const int32_t ammo = R().ReadInt32();
-  ClPlayer* local = Cl(myPlayer.Get());
+  ShPlayer* local = myPlayer.Get();
   if (!local || delta == 0) return;
+  if (ammo == 0) {
+    if (ShMountable* mount = local->curMount.Get(); mount && local->IsMountArmed())
+      mount->UpdateSecondaryAmmo(delta);
+    return;
+  }
   SceneManager* sm = SceneMgr();
-  if (ammo != 0 && (!sm || !sm->GetEntity<ShItem>(ammo))) {
+  if (!sm || !sm->GetEntity<ShItem>(ammo)) {
     Log::Error("[CLIENT] No ammunition item {0}", ammo);
     return;
   }
-  local->UpdateAmmo(delta, ammo);
+  if (delta > 0)
+    local->AddToMyItems(ammo, delta, false);
+  else
+    local->RemoveFromMyItems(ammo, -delta, false);
 }
 
 void ClManager::UpdateModeHandler() {
@@ -288,17 +337,22 @@ void ClManager::AlertHandler() {
 void ClManager::ExperienceHandler() {
   const int32_t experience = R().ReadInt32();
   const bool show = R().ReadBoolean();
-  ClPlayer* local = Cl(myPlayer.Get());
+  ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  local->ClExperience(experience, show);
+  const int64_t change = int64_t{experience} - local->experience;
+  if (show && change > 0) ShowGameMessage(fmt::format("Gained {0} experience points", change));
+  if (show && change < 0) ShowGameMessage(fmt::format("Lost {0} experience points", -change));
+  local->experience = experience;
   if (ui) ui->RefreshExperience();
 }
 
 void ClManager::RankHandler() {
   const int32_t rank = R().ReadInt32();
-  ClPlayer* local = Cl(myPlayer.Get());
+  ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  local->ClRank(rank);
+  if (rank > local->rank) ShowGameMessage("Rank up!");
+  if (rank < local->rank) ShowGameMessage("Rank down!");
+  local->rank = rank;
   if (ui) ui->RefreshJob();
 }
 
@@ -336,12 +390,17 @@ void ClManager::UnderbarrelHandler() {
 }
 
 void ClManager::DisplayNameHandler() {
-  if (ClPlayer* p = ClByID(R().ReadInt32())) p->ClDisplayName(R().ReadString());
+  ShPlayer* p = PlayerByID(R().ReadInt32());
+  if (!p) return;
+  // Kept as sent; the colour codes are parsed where it is shown.
+  p->displayName = R().ReadString();
 }
 
 void ClManager::SpectateHandler() {
-  const int32_t target = R().ReadInt32();
-  if (ClPlayer* local = Cl(myPlayer.Get())) local->ClSpectate(target);
+  const int32_t id = R().ReadInt32();
+  // The local player's clean-up, the HUD and the camera come with it.
+  if (auto* cl = myPlayer ? dynamic_cast<ClPlayer*>(myPlayer->clPlayer) : nullptr)
+    cl->ClSpectate(id);
 }
 
 }  // namespace qw

@@ -6,6 +6,7 @@
 // anything changes.
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
+#include "client/handlers/PlayerRecords.h"
 #include "engine/anim/Animator.h"
 #include "engine/log/Log.h"
 #include "entities/core/EntityCollections.h"
@@ -21,7 +22,21 @@ namespace {
 
 MyReader& R() { return Buffers::reader; }
 
-ClPlayer* Cl(ShPlayer* p) { return p ? dynamic_cast<ClPlayer*>(p->clEntity) : nullptr; }
+// The entity's items or shop replaced by a blob; false (logged) for one
+// that is no whole number of elements.
+bool TakeBlob(ShEntity& e, const std::optional<std::vector<uint8_t>>& bytes, bool shop) {
+  if (!bytes) return false;
+  try {
+    if (shop)
+      e.DeserializeShop(&*bytes);
+    else
+      e.DeserializeMyItems(&*bytes);
+  } catch (const std::exception& ex) {
+    Log::Error("[CLIENT] Inventory of {0} dropped: {1}", e.ID, ex.what());
+    return false;
+  }
+  return true;
+}
 
 void SetGesture(ShPlayer& p, bool on) {
   if (auto* a = dynamic_cast<engine::Animator*>(p.animator.Get())) a->SetBool("gesture", on);
@@ -39,32 +54,39 @@ MinigameArgs ReadMinigame() {
 
 }  // namespace
 
-// The entity's items (or shop) replaced by the blob, then its view opens;
-// a blob that is no whole number of elements is logged and dropped.
-void ClManager::OpenView(InventoryView view) {
-  const int32_t id = R().ReadInt32();
-  const auto bytes = R().ReadBytesAndSize();
-  ClPlayer* local = Cl(myPlayer.Get());
-  if (!local || !bytes) return;
-  try {
-    const bool opened =
-        view == InventoryView::Shopping ? local->ClShopping(id, *bytes) : local->ClView(id, *bytes);
-    if (!opened) return;
-  } catch (const std::exception& e) {
-    Log::Error("[CLIENT] Inventory of {0} dropped: {1}", id, e.what());
-    return;
-  }
-  if (ui) ui->ShowInventoryMenu(view);
+void ClManager::ViewHandler() {
+  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+  ShPlayer* local = myPlayer.Get();
+  if (!e || !local) return;
+  if (!TakeBlob(*e, R().ReadBytesAndSize(), false)) return;
+  local->otherEntity = e;
+  if (ui) ui->ShowInventoryMenu(InventoryView::View);
 }
 
-void ClManager::ViewHandler() { OpenView(InventoryView::View); }
-void ClManager::SearchingHandler() { OpenView(InventoryView::Searching); }
-void ClManager::ShoppingHandler() { OpenView(InventoryView::Shopping); }
+void ClManager::SearchingHandler() {
+  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+  ShPlayer* local = myPlayer.Get();
+  if (!e || !local) return;
+  if (!TakeBlob(*e, R().ReadBytesAndSize(), false)) return;
+  local->otherEntity = e;
+  if (ui) ui->ShowInventoryMenu(InventoryView::Searching);
+}
+
+void ClManager::ShoppingHandler() {
+  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+  ShPlayer* local = myPlayer.Get();
+  if (!e || !local) return;
+  if (!TakeBlob(*e, R().ReadBytesAndSize(), true)) return;
+  local->otherEntity = e;
+  if (ui) ui->ShowInventoryMenu(InventoryView::Shopping);
+}
 
 void ClManager::ShowTradeInventoryHandler() {
-  const int32_t id = R().ReadInt32();
-  ClPlayer* local = Cl(myPlayer.Get());
-  if (local && local->ClShowTradeInventory(id) && ui) ui->ShowInventoryMenu(InventoryView::Trade);
+  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+  ShPlayer* local = myPlayer.Get();
+  if (!e || !local) return;
+  local->otherEntity = e;
+  if (ui) ui->ShowInventoryMenu(InventoryView::Trade);
 }
 
 void ClManager::ShowSearchedInventoryHandler() {
@@ -84,41 +106,48 @@ void ClManager::OtherFinalizedHandler() { TradeButtons(false, false); }
 
 void ClManager::FinishTradeHandler() {
   const bool completed = R().ReadBoolean();
-  if (ClPlayer* local = Cl(myPlayer.Get())) local->ClFinishTrade(completed);
+  ShPlayer* local = myPlayer.Get();
+  if (!local) return;
+  local->FinishTrade(completed);
+  local->tradeItems.clear();
+  DestroyCurrentMenu("");
 }
 
 void ClManager::UpdateShopValueHandler() {
   const int32_t item = R().ReadInt32();
   const int32_t value = R().ReadInt32();
-  ClPlayer* local = Cl(myPlayer.Get());
-  if (!local) return;
-  local->ClUpdateShopValue(item, value);
+  ShPlayer* local = myPlayer.Get();
+  ShEntity* other = local ? local->otherEntity.Get() : nullptr;
+  if (!other) return;
+  auto it = other->myItems.find(item);
+  if (it == other->myItems.end()) return;
+  it->second.currentValue = value;
   if (ui) ui->RefreshInventory();
 }
 
 void ClManager::ShowCrimesHandler() {
   ShPlayer* p = EntityCollections::FindByID<ShPlayer>(R().ReadInt32());
-  ClPlayer* cl = Cl(p);
-  if (!cl) return;
+  if (!p) return;
   const auto bytes = R().ReadBytesAndSize();
-  if (!bytes || !cl->DeserializeOffenses(*bytes)) return;
+  if (!bytes || !player_records::ApplyOffenses(*p, *bytes)) return;
   if (ui) ui->ShowCrimeMenu(*p);
 }
 
 void ClManager::ShowHealthHandler() {
   ShPlayer* p = EntityCollections::FindByID<ShPlayer>(R().ReadInt32());
-  ClPlayer* cl = Cl(p);
-  if (!cl) return;
+  if (!p) return;
   const auto bytes = R().ReadBytesAndSize();
-  if (!bytes || !cl->DeserializeHealth(*bytes)) return;
+  if (!bytes || !player_records::ApplyHealth(*p, *bytes)) return;
   if (ui) ui->ShowHealthMenu(*p);
 }
 
 void ClManager::LocalChatMessageHandler() {
   msg::cl::LocalChatMessage m;
   msg::Read(R(), m);
-  if (ClPlayer* speaker = Cl(EntityCollections::FindByID<ShPlayer>(m.speakerID)))
-    speaker->ClLocalChatMessage(m.text.str());
+  auto* speaker = EntityCollections::FindByID<ShPlayer>(m.speakerID);
+  if (!speaker) return;
+  Log::Info("[CLIENT] {0} (local): {1}", speaker->username, m.text.str());
+  if (auto* cl = dynamic_cast<ClPlayer*>(speaker->clPlayer)) cl->ClLocalChatMessage(m.text.str());
 }
 
 void ClManager::HackingMenuHandler() {

@@ -5,7 +5,6 @@
 // class has the ID; place indices are checked, a bad one logged and the
 // message dropped.
 #include "client/ClManager.h"
-#include "client/ClPlayer.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -39,8 +38,6 @@ ApartmentPlace* CopyAt(SceneManager* sm, int32_t index) {
   return copy;
 }
 
-ClPlayer* Cl(ShPlayer* p) { return p ? dynamic_cast<ClPlayer*>(p->clEntity) : nullptr; }
-
 engine::Animator* AnimatorOf(ShEntity* e) {
   return e ? dynamic_cast<engine::Animator*>(e->animator.Get()) : nullptr;
 }
@@ -64,14 +61,24 @@ void ClManager::CloneInteriorHandler() {
 }
 
 void ClManager::BuyApartmentHandler() {
-  const int32_t apartment = R().ReadInt32();
-  const int32_t place = R().ReadInt32();
-  if (auto* local = Cl(myPlayer.Get())) local->ClBuyApartment(apartment, place);
+  ShEntity* apartment = EntityCollections::FindByID(R().ReadInt32());
+  const int32_t placeIndex = R().ReadInt32();
+  ShPlayer* local = myPlayer.Get();
+  if (!apartment || !local) return;
+  SceneManager* sm = SceneMgr();
+  ApartmentPlace* copy = nullptr;
+  if (sm && placeIndex > 0 && placeIndex < static_cast<int32_t>(sm->places.size()))
+    copy = dynamic_cast<ApartmentPlace*>(sm->places[static_cast<size_t>(placeIndex)].get());
+  local->ownedApartments[apartment] = copy;
+  ShowGameMessage("Apartment bought!");
 }
 
 void ClManager::SellApartmentHandler() {
-  const int32_t apartment = R().ReadInt32();
-  if (auto* local = Cl(myPlayer.Get())) local->ClSellApartment(apartment);
+  ShEntity* apartment = EntityCollections::FindByID(R().ReadInt32());
+  ShPlayer* local = myPlayer.Get();
+  if (!apartment || !local) return;
+  local->ownedApartments.erase(apartment);
+  ShowGameMessage("Property sold!");
 }
 
 void ClManager::DestroyApartmentHandler() {

@@ -108,7 +108,8 @@ void MainCamera::Initialize(ClManager* manager, ShPlayer* localPlayer) {
 }
 
 engine::Routine MainCamera::MainMenuAnimation() {
-  while (!ShManager::isClient) {
+  // Until the client connects or the camera follows a player.
+  while (!ShManager::isClient && !target) {
     Transform* w = worldCameraT.Get();
     if (!w) co_return;
     float time = SceneManager::Current() ? SceneManager::Current()->time

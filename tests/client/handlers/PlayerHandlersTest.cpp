@@ -49,8 +49,6 @@ struct PlayerHandlers : test::HandlerTest {
 
 TEST_F(PlayerHandlers, PlayersAreAddedWithTheirDataAndShownWithTheirRecord) {
   ShPlayer* me = AddPlayer(10, true, "Ann", 1);
-  // The local player's own job on arrival.
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"New Role: Police", "Serve"}));
   ShPlayer* other = AddPlayer(11, false, "Bob");
   ASSERT_NE(me, nullptr);
   ASSERT_NE(other, nullptr);
@@ -59,6 +57,8 @@ TEST_F(PlayerHandlers, PlayersAreAddedWithTheirDataAndShownWithTheirRecord) {
   EXPECT_EQ(me->username, "Ann");
   EXPECT_EQ(me->profile, "https://pictures.test/Ann");
   EXPECT_FALSE(me->gameObject()->activeSelf());
+  // The local player's own job on arrival; another human is announced.
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"New Role: Police", "Serve", "Bob connected"}));
 
   std::vector<uint8_t> wearables;
   PutInt(wearables, Util::GetPrefabIndex("Vest"));
@@ -75,6 +75,11 @@ TEST_F(PlayerHandlers, PlayersAreAddedWithTheirDataAndShownWithTheirRecord) {
   EXPECT_TRUE(other->pointing);
   EXPECT_EQ(other->mode, MoveMode::Zoom);
   EXPECT_EQ(other->stance.index, StanceIndex::Crouch);
+
+  // A second "own" player is refused; the first stays the local one.
+  engine::LogCapture log;
+  EXPECT_EQ(AddPlayer(12, true, "Eve"), nullptr);
+  EXPECT_EQ(m->myPlayer.Get(), me);
 }
 
 TEST_F(PlayerHandlers, JobsExperienceAndRank) {
@@ -101,7 +106,7 @@ TEST_F(PlayerHandlers, JobsExperienceAndRank) {
     w.WriteInt32(11);
     w.WriteByte(9);
   });
-  EXPECT_TRUE(log.Contains("[CLIENT] No job 9"));
+  EXPECT_TRUE(log.Contains("[CLIENT] No job 9 for Bob"));
   (void)other;
 
   struct Step {
@@ -182,7 +187,7 @@ TEST_F(PlayerHandlers, AmmunitionComesAndGoes) {
   EXPECT_TRUE(log.Contains("[CLIENT] No ammunition item 12345"));
 }
 
-TEST_F(PlayerHandlers, OffenseAndHealthRecordsAreRebuiltAndBadOnesAddNothing) {
+TEST_F(PlayerHandlers, OffenseAndHealthRecordsAreRebuiltOrDroppedWhole) {
   ShPlayer* me = AddPlayer(10, true, "Ann");
   ShPlayer* witness = AddPlayer(11, false, "Bob");
   auto offense = [](std::vector<uint8_t>& b, uint8_t crime, int32_t witnessID, float age) {
@@ -200,7 +205,7 @@ TEST_F(PlayerHandlers, OffenseAndHealthRecordsAreRebuiltAndBadOnesAddNothing) {
   EXPECT_EQ(me->offenses[0].crime.index, 3);
   EXPECT_EQ(me->offenses[0].witness.Get(), witness);
   EXPECT_EQ(me->offenses[0].wearables[2], 77);
-  EXPECT_NEAR(me->offenses[1].commitTime - me->offenses[0].commitTime, 30, 0.01);
+  EXPECT_NEAR(me->offenses[0].commitTime, static_cast<float>(engine::Time::Get().time()) - 30, 0.1);
   EXPECT_EQ(me->offenses[1].witness.Get(), nullptr);
   EXPECT_GT(me->wantedLevel, 0);
 
@@ -208,7 +213,7 @@ TEST_F(PlayerHandlers, OffenseAndHealthRecordsAreRebuiltAndBadOnesAddNothing) {
   for (std::vector<uint8_t> bad :
        {std::vector<uint8_t>(blob.begin(), blob.end() - 1), std::vector<uint8_t>(41, 0xff)}) {
     Deliver(ClPacket::SerializedOffenses, [&](MyWriter& w) { w.WriteByteArray(bad); });
-    EXPECT_TRUE(me->offenses.empty());
+    EXPECT_EQ(me->offenses.size(), 2u);
   }
 
   std::vector<uint8_t> health;
@@ -222,7 +227,8 @@ TEST_F(PlayerHandlers, OffenseAndHealthRecordsAreRebuiltAndBadOnesAddNothing) {
   health.back() = 1;
   health[health.size() - 3] = 9;  // no such body part
   Deliver(ClPacket::SerializedHealth, [&](MyWriter& w) { w.WriteByteArray(health); });
-  EXPECT_TRUE(me->injuries.empty()) << "no injury of a body part that does not exist";
+  EXPECT_EQ(me->injuries[0].amount, 40);
+  EXPECT_TRUE(log.Contains("[CLIENT] Health with injury 9/4 dropped"));
 }
 
 TEST_F(PlayerHandlers, OnlyTheWatchingClientReadsTheHitAngle) {

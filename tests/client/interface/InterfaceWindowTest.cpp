@@ -17,6 +17,7 @@
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
 #include "engine/io/Files.h"
+#include "entities/core/ShPlayer.h"
 #include "tests/client/interface/FakeServerList.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
@@ -30,7 +31,7 @@ namespace {
 // panel pixels and its distinct colours: a black or garbled window has
 // not all three.
 struct Shot {
-  int bright = 0, panel = 0, colours = 0, total = 0;
+  int bright = 0, panel = 0, colours = 0, total = 0, ground = 0, body = 0, building = 0;
 };
 
 Shot TakePicture(test::InterfaceFixture& f, const std::string& name) {
@@ -49,6 +50,10 @@ Shot TakePicture(test::InterfaceFixture& f, const std::string& name) {
     const uint8_t* p = &frame.rgba[static_cast<size_t>(i) * 4];
     if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++s.bright;
     if (p[0] < 45 && p[1] < 50 && p[2] < 65 && p[2] > p[0]) ++s.panel;
+    if (p[1] > p[0] + 20 && p[1] > p[2] + 20) ++s.ground;  // the grass-green ground
+    if (p[2] > p[0] + 60 && p[2] > p[1] + 25) ++s.body;    // a citizen's blue
+    if (p[0] > 90 && p[0] >= p[1] && p[1] >= p[2] && p[0] - p[2] > 8 && p[0] - p[2] < 50)
+      ++s.building;  // grey-beige walls
     seen.insert(static_cast<uint32_t>(p[0] >> 3) << 10 | static_cast<uint32_t>(p[1] >> 3) << 5 |
                 static_cast<uint32_t>(p[2] >> 3));
   }
@@ -181,9 +186,37 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
       f.RunUntil([&] { return server.Output().find("[SVR] carol connected") != std::string::npos; },
                  std::chrono::seconds(30)))
       << server.Output();
+  // The client takes its player over and draws the world through the main
+  // camera at its eyes.
+  ASSERT_TRUE(f.RunUntil(
+      [&] { return f.manager->myPlayer && f.ui().ViewCamera() && f.ui().mainCamera()->target; },
+      std::chrono::seconds(30)))
+      << server.Output();
+  ShPlayer* me = f.manager->myPlayer.Get();
+  EXPECT_EQ(f.manager->myID, me->ID);
+  EXPECT_EQ(me->username, "carol");
+  EXPECT_EQ(f.ui().mainCamera()->target.Get(), me);
+  ASSERT_TRUE(
+      f.RunUntil([&] { return me->gameObject()->activeInHierarchy(); }, std::chrono::seconds(10)));
   f.Frames(30);
   EXPECT_TRUE(f.manager->connected());
-  TakePicture(f, "menus_6_spawned.png");
+  EXPECT_EQ(f.Current<RegisterMenu>(), nullptr) << "the registration screen is gone";
+  // The fixture's rules greet the ready player with a dialog; the view is
+  // pictured without it.
+  f.ui().CloseCurrentMenu(true);
+  f.Frames(3);
+  const Shot view = TakePicture(f, "menus_6_spawned.png");
+  const engine::Vector3 eye = f.ui().mainCamera()->worldCameraT->position();
+  const engine::Vector3 head = (me->originT ? me->originT : me->ViewT())->position();
+  EXPECT_LT((eye - head).Magnitude(), 0.01f) << "seen from the player's eyes";
+  EXPECT_GT(view.ground, view.total / 40) << "the ground";
+  EXPECT_GT(view.building, view.total / 20) << "the buildings";
+  // Behind the player, its body in view.
+  f.ui().CycleCamera();
+  f.Frames(30);
+  const Shot behind = TakePicture(f, "menus_7_behind_player.png");
+  EXPECT_GT(behind.body, behind.total / 400) << "the player's blue body";
+  EXPECT_GT(behind.ground, behind.total / 40) << "the ground";
   f.app.reset();
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);

@@ -1,0 +1,204 @@
+// Two players on the real program's server: the client core with its
+// interface (headless) registers through its menu, and a second client,
+// written to by hand over ENet, registers beside it. What the second one
+// does (it walks, it crouches) reaches the first one's presentation of it;
+// what the first one does (its pose upload, its crouch key) reaches the
+// second one as the server relays it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "client/ClPlayer.h"
+#include "client/interface/RegisterMenu.h"
+#include "engine/io/Files.h"
+#include "engine/net/NetHost.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShPlayer.h"
+#include "tests/client/interface/InterfaceFixture.h"
+#include "tests/support/ServerProgram.h"
+#include "tests/support/WireBytes.h"
+
+namespace qw {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::Vector3;
+using test::Out;
+
+// A client written to by hand: what it received, and requests sent as a
+// client sends them.
+class HandClient {
+ public:
+  HandClient(uint16_t port, uint32_t version) {
+    peer_ = *host_->Connect("127.0.0.1", port, version);
+  }
+  void Send(const std::vector<uint8_t>& bytes) {
+    host_->Send(peer_, bytes, engine::Delivery::Reliable);
+    host_->Flush();
+  }
+  void Pump() {
+    engine::NetEvent e;
+    while (host_->Service(e) > 0) {
+      if (e.type == engine::NetEventType::Connect) connected = true;
+      if (e.type == engine::NetEventType::Receive)
+        received.push_back({{e.packet.begin(), e.packet.end()}});
+    }
+  }
+  bool Has(ClPacket id) const {
+    for (const auto& m : received)
+      if (m.id() == id) return true;
+    return false;
+  }
+  // Its own player's ID from its own creation record.
+  int32_t SelfID() const {
+    for (const auto& m : received) {
+      if (m.id() != ClPacket::AddEntity) continue;
+      MyReader r = m.Fields();
+      r.ReadInt32();
+      const int32_t id = r.ReadInt32();
+      r.ReadString();
+      r.ReadBoolean();
+      if (r.ReadBoolean()) return id;
+    }
+    return 0;
+  }
+  std::vector<test::Message> received;
+  bool connected = false;
+
+ private:
+  std::unique_ptr<engine::NetHost> host_ = engine::CreateEnetHost({});
+  engine::PeerId peer_ = 0;
+};
+
+TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
+  const uint16_t port = test::FreePort(SOCK_DGRAM);
+  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
+                             R"(, "hostName": "127.0.0.1"})");
+  std::filesystem::create_directories(server.dir.path / "Plugins");
+  std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
+                             server.dir.path / "Plugins" / "playerrules.so");
+  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+
+  // Carol: the client core, registered through its menu.
+  test::InterfaceFixture f;
+  ClManager& m = f.StartInterface();
+  m.ConnectToServer("127.0.0.1", port);
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
+      << server.Output();
+  RegisterMenu* reg = f.Current<RegisterMenu>();
+  reg->OpenRegisterMenu();
+  reg->usernameField->SetText("carol");
+  reg->passwordField->SetText("secret");
+  reg->goButton->Click();
+  ASSERT_TRUE(
+      f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, 30s))
+      << server.Output();
+  ShPlayer* carol = m.myPlayer.Get();
+
+  // Dave: by hand, up to its spawn.
+  HandClient dave(port, server.VersionHash());
+  auto both = [&](const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    return f.RunUntil(
+        [&] {
+          dave.Pump();
+          return done();
+        },
+        limit);
+  };
+  ASSERT_TRUE(both([&] { return dave.connected; }));
+  dave.Send(Out(SvPacket::Ready).Byte(0).Bytes());
+  ASSERT_TRUE(both([&] { return dave.Has(ClPacket::TransferInfo); }));
+  dave.Send(Out(SvPacket::Cache).Array({}).Bool(true).Bytes());
+  ASSERT_TRUE(both([&] { return dave.Has(ClPacket::FinishedData); }));
+  dave.Send(Out(SvPacket::Loaded).Bytes());
+  ASSERT_TRUE(both([&] { return dave.Has(ClPacket::RegisterMenu); }));
+  dave.Send(Out(SvPacket::Register)
+                .Text("dave")
+                .Int(1234)
+                .Byte(0)
+                .Array(std::vector<uint8_t>(kWearableSlotCount, 0))
+                .Byte(0)
+                .Text("device")
+                .Text("")
+                .Bytes());
+  ASSERT_TRUE(both([&] { return dave.SelfID() != 0; })) << server.Output();
+  const int32_t daveID = dave.SelfID();
+  dave.Send(Out(SvPacket::Initialized).Bytes());
+  ShPlayer* daveSeen = nullptr;
+  ASSERT_TRUE(both([&] {
+    daveSeen = EntityCollections::FindByID<ShPlayer>(daveID);
+    return daveSeen && daveSeen->gameObject()->activeInHierarchy();
+  })) << "carol's client shows dave";
+  EXPECT_EQ(daveSeen->username, "dave");
+  EXPECT_FALSE(dynamic_cast<ClPlayer*>(daveSeen->clPlayer)->isMain);
+  // The fixture's rules mark display names with a tilde.
+  EXPECT_TRUE(f.RunUntil([&] { return m.gameMessage == "~dave connected"; }, 5s)) << m.gameMessage;
+
+  // Dave walks 3 m along x in steps the server takes.
+  both([] { return false; }, 500ms);
+  const Vector3 start = daveSeen->GetPosition();
+  for (int step = 1; step <= 6; ++step) {
+    dave.Send(Out(SvPacket::UpdatePlayer)
+                  .Vector(start + Vector3{0.5f * static_cast<float>(step), 0, 0})
+                  .Rotation(engine::Quaternion::Euler(0, 90, 0))
+                  .Bytes());
+    both([] { return false; }, 150ms);
+  }
+  EXPECT_TRUE(both([&] { return daveSeen->GetPosition().x > start.x + 2.5f; }, 5s))
+      << "dave is seen at " << daveSeen->GetPosition().x << " from " << start.x;
+  EXPECT_NEAR(
+      engine::Quaternion::Angle(daveSeen->ViewT()->rotation(), engine::Quaternion::Euler(0, 90, 0)),
+      0, 5)
+      << "and turned as he turned";
+
+  // Dave crouches: carol's client eases him down.
+  dave.Send(Out(SvPacket::Crouch).Bool(true).Bytes());
+  const float crouchHeight =
+      daveSeen->stances[static_cast<size_t>(StanceIndex::Crouch)].capsuleHeight;
+  ASSERT_TRUE(both([&] { return daveSeen->stance.index == StanceIndex::Crouch; }));
+  EXPECT_TRUE(both([&] { return daveSeen->capsule->height == crouchHeight; }, 2s));
+
+  // Carol's crouch key: her body at once, and dave hears it.
+  const engine::InputState* before = ClManager::platform().input;
+  engine::InputState keys;
+  ClManager::platform().input = &keys;
+  const InputButton& crouch = m.buttonInput[static_cast<size_t>(InputType::Crouch)];
+  keys.SetKey(static_cast<engine::Key>(crouch.button), true);
+  f.Frames(1);
+  EXPECT_EQ(carol->stance.index, StanceIndex::Crouch);
+  auto daveHeard = [&] {
+    for (const auto& msg : dave.received) {
+      if (msg.id() != ClPacket::Stance) continue;
+      MyReader r = msg.Fields();
+      if (r.ReadInt32() == carol->ID && r.ReadByte() == static_cast<uint8_t>(StanceIndex::Crouch))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(both(daveHeard)) << server.Output();
+  // Her uploaded pose reaches dave's smooth updates.
+  auto daveSawCarol = [&] {
+    for (auto it = dave.received.rbegin(); it != dave.received.rend(); ++it) {
+      if (it->id() != ClPacket::UpdateSmooth) continue;
+      MyReader r = it->Fields();
+      while (r.Position() < r.Length()) {
+        const int32_t id = r.ReadInt32();
+        const Vector3 at = r.ReadVector3();
+        r.ReadQuaternion();
+        if (id == carol->ID) return (at - carol->GetPosition()).Magnitude() < 1;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(both(daveSawCarol)) << "carol at " << carol->GetPosition().x;
+  ClManager::platform().input = before;
+  f.app.reset();
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace qw
