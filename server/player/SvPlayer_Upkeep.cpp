@@ -49,8 +49,10 @@ bool SvPlayer::MaintenancePass() {
     if (now < offense.commitTime + offense.AdjustedExpiration()) continue;
     if (ShPlayer* witness = offense.witness.Get())
       if (auto* sv = dynamic_cast<SvPlayer*>(witness->svEntity)) {
-        auto it = sv->witnessedPlayers.find(player);
-        if (it != sv->witnessedPlayers.end() && --it->second < 1) sv->witnessedPlayers.erase(it);
+        auto& seen = sv->witnessedPlayers;
+        auto it = std::find_if(seen.begin(), seen.end(),
+                               [&](const auto& entry) { return entry.first.Get() == player; });
+        if (it != seen.end() && --it->second < 1) seen.erase(it);
       }
     player->RemoveCrime(i);
     Send(SvSendType::Self, Channel::Reliable, msg::cl::RemoveCrime{i});

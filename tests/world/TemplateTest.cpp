@@ -242,7 +242,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Citizen",
                                   "Dog",
                                   "Fire",
-                                  "DeathZone"};
+                                  "DeathZone",
+                                  "GoalMarker",
+                                  "SelfMarker"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

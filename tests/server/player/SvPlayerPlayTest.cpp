@@ -565,18 +565,19 @@ TEST_F(Play, OffensesLapseFromTheEndAndTheirWitnessesForgetByCount) {
                            0.0f);
   p->offenses.emplace_back(shortCrime, std::vector<int>{}, engine::Handle<ShPlayer>(wit->player),
                            0.0f);
-  wit->witnessedPlayers[p] = 3;
+  wit->witnessedPlayers.emplace_back(engine::Handle<ShPlayer>(p), 3);
   Advance(30);
   ann->MaintenancePass();
   std::vector<int> removed;
   for (const auto& m : To(1, ClPacket::RemoveCrime)) removed.push_back(Fields(m).ReadInt32());
   EXPECT_EQ(removed, (std::vector<int>{2, 0}));
   ASSERT_EQ(p->offenses.size(), 1u);
-  EXPECT_EQ(wit->witnessedPlayers.at(p), 1);
+  ASSERT_EQ(wit->witnessedPlayers.size(), 1u);
+  EXPECT_EQ(wit->witnessedPlayers[0].second, 1);
   Advance(30);
   ann->MaintenancePass();
   EXPECT_TRUE(p->offenses.empty());
-  EXPECT_FALSE(wit->witnessedPlayers.contains(p));
+  EXPECT_TRUE(wit->witnessedPlayers.empty());
 }
 
 // ---- movement
