@@ -132,9 +132,9 @@ TEST_F(Guns, AFullReloadTakesTwoSecondsAndBlocksFiringAndAiming) {
     EXPECT_EQ(gun->currentClip, c.clip + c.loaded) << c.inventory;
     EXPECT_FALSE(gun->reloading);
     ASSERT_EQ(core->host.sent.size(), 2u);
-    EXPECT_EQ(core->host.sent[1].bytes, (std::vector<uint8_t>{
-                                            static_cast<uint8_t>(ClPacket::Load),
-                                            static_cast<uint8_t>(c.loaded), 0, 0, 0}));
+    EXPECT_EQ(core->host.sent[1].bytes,
+              (std::vector<uint8_t>{static_cast<uint8_t>(ClPacket::Load),
+                                    static_cast<uint8_t>(c.loaded), 0, 0, 0}));
     EXPECT_EQ(gun->AmmoString(), std::to_string(gun->currentClip) + "/" +
                                      std::to_string(c.inventory - gun->currentClip));
     p->Destroy();
