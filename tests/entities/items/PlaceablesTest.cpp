@@ -225,8 +225,8 @@ TEST_F(Placeables, AProcessorNeedsItsToolAndInputsAndTradesThemForItsOutputs) {
 TEST_F(Placeables, SecurityFurnitureGuardsOnlyInsideAnApartment) {
   auto guard = [&](engine::Transform* place) {
     return core->AddNewEntity(sm->GetEntity("Guard"),
-                              place == Apartment() ? sm->places[1].get() : sm->places[0].get(),
-                              {}, engine::Quaternion::Identity(), false, nullptr, false);
+                              place == Apartment() ? sm->places[1].get() : sm->places[0].get(), {},
+                              engine::Quaternion::Identity(), false, nullptr, false);
   };
   auto* outside = dynamic_cast<ShSecurity*>(guard(Exterior()));
   auto* inside = dynamic_cast<ShSecurity*>(guard(Apartment()));
