@@ -157,6 +157,7 @@ struct PhysicsWorldImpl {
     bool trigger;
     const btPersistentManifold* manifold;  // null for an exit
     PairState pair;
+    bool gone = false;  // a side left the world while the events were told
   };
   std::vector<ContactEvent> events;
   std::vector<ContactListener*> listeners;
@@ -766,6 +767,10 @@ struct PhysicsWorldImpl {
   void ForgetPairs(const btCollisionObject* o) {
     for (auto it = touching.begin(); it != touching.end();)
       it = (it->first.first == o || it->first.second == o) ? touching.erase(it) : std::next(it);
+    // A listener told of a contact may take an object out of the world (a
+    // mine that explodes on entry): the events still to tell about it go.
+    for (ContactEvent& e : events)
+      if (e.pair.objA == o || e.pair.objB == o) e.gone = true;
   }
 
   // ---- the step --------------------------------------------------------------
@@ -1131,9 +1136,10 @@ struct PhysicsWorldImpl {
     touching = std::move(now);
 
     std::vector<ContactListener*>& ls = listeners;
-    for (const ContactEvent& e : events) {
+    for (size_t i = 0; i < events.size(); ++i) {
+      const ContactEvent& e = events[i];
       if (e.kind == ContactEvent::Exit && (!e.pair.a || !e.pair.b)) continue;
-      for (int side = 0; side < 2; ++side) {
+      for (int side = 0; side < 2 && !e.gone; ++side) {
         const btCollisionObject* own = side == 0 ? e.pair.objA : e.pair.objB;
         const btCollisionObject* other = side == 0 ? e.pair.objB : e.pair.objA;
         GameObject* objs[2];

@@ -45,6 +45,7 @@ void ClPlaceable::OnDisable() {
 }
 
 void ClPlaceable::StartBlueprint() {
+  if (blueprint.Get()) StopBlueprint();
   if (!placeable) return;
   SceneManager* sm = SceneManager::Current();
   auto t = sm ? sm->GetEntity(placeable->placeableEntity) : nullptr;

@@ -88,7 +88,9 @@ engine::Transform* ShGun::GetAttachmentPoint(int typeIndex) const {
 
 void ShGun::InitializeOnPlayer(ShPlayer* player) {
   ShWeapon::InitializeOnPlayer(player);
-  if (player && player->IsSimulated()) StartRoutine(HandleRecoil());
+  // A copy bound anew keeps one recoil routine.
+  if (recoilRoutine_) StopRoutine(recoilRoutine_);
+  recoilRoutine_ = player && player->IsSimulated() ? StartRoutine(HandleRecoil()) : 0;
 }
 
 engine::Vector2 ShGun::FireOffset() const {

@@ -83,6 +83,7 @@ class ShGun : public ShWeapon {
 
  private:
   engine::Routine HandleRecoil();
+  int recoilRoutine_ = 0;
   engine::Routine ReloadRoutine();
   engine::Routine LoadOne();
   void SendReload();

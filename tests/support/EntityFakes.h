@@ -135,6 +135,10 @@ class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
   // Game messages, and the equip requests of launchers and furniture.
   std::vector<std::string> messages;
   std::vector<int32_t> equipRequests, forcedEquipables;
+  std::vector<std::pair<BodyPart, BodyEffect>> injuries;
+  void SvAddInjury(BodyPart part, BodyEffect effect, uint8_t) override {
+    injuries.push_back({part, effect});
+  }
   bool placementAllowed = true;
   int placementsAsked = 0;
   void SendGameMessage(const std::string& text) override { messages.push_back(text); }

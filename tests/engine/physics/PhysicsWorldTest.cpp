@@ -203,6 +203,32 @@ TEST_F(PhysicsWorldTest, ContactsReportImpactPointsNormalsAndOwnCollider) {
   EXPECT_EQ(rec->Count("exit"), 1);
 }
 
+// A zone whose listener takes itself out of the world on the first entry
+// (a mine going off): the other entries of the same step are not told,
+// and nothing reads the removed zone afterwards.
+struct Vanisher : Component, ContactListener {
+  int entered = 0;
+  void OnTriggerEnter(Collider*, Collider*) override {
+    ++entered;
+    gameObject()->SetActive(false);
+  }
+};
+
+TEST_F(PhysicsWorldTest, AZoneThatLeavesTheWorldOnEntryHearsNoMoreOfThatStep) {
+  GameObject* zone = Box({0, 0, 0}, {6, 6, 6});
+  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  auto* vanisher = zone->AddComponent<Vanisher>();
+  Rigidbody* a = Crate({-1, 0, 0});
+  Rigidbody* b = Crate({1, 0, 0});
+  a->SetUseGravity(false);
+  b->SetUseGravity(false);
+  auto* ra = a->gameObject()->AddComponent<Recorder>();
+  auto* rb = b->gameObject()->AddComponent<Recorder>();
+  Run(3);
+  EXPECT_EQ(vanisher->entered, 1);
+  EXPECT_LE(ra->Count("trigger enter") + rb->Count("trigger enter"), 1);
+}
+
 TEST_F(PhysicsWorldTest, TriggersReportEnterStayAndExitAndDoNotPush) {
   GameObject* zone = Box({0, 0, 0}, {4, 4, 4});
   zone->GetComponent<BoxCollider>()->isTrigger = true;

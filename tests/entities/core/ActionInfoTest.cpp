@@ -76,6 +76,17 @@ TEST_F(Labels, TheShippedFileHoldsTheEntityAndMountableLabels) {
   EXPECT_EQ(Next(ButtonIndex::Mountable), "Mount");
   EXPECT_EQ(Next(ButtonIndex::Mountable), "Embark");
   EXPECT_EQ(Next(ButtonIndex::Entity), "Shop");
+  // The item kinds' labels sit at their own kinds.
+  const std::pair<ButtonIndex, std::vector<std::string>> kinds[] = {
+      {ButtonIndex::Wearable, {"Put On", "Take Off"}},
+      {ButtonIndex::Processor, {"Process"}},
+      {ButtonIndex::Furniture, {"Sell", "Buy"}},
+      {ButtonIndex::Explosion, {"Disarm"}}};
+  for (const auto& [kind, labels] : kinds) {
+    ASSERT_EQ(b[static_cast<size_t>(kind)].translations.size(), labels.size());
+    for (const std::string& label : labels) EXPECT_EQ(Next(kind), label);
+  }
+  EXPECT_TRUE(b[static_cast<size_t>(ButtonIndex::PlayerButton)].translations.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "entities/core/ShDestroyable.h"
 #include "entities/core/SvDestroyable.h"
+#include "entities/core/SvMountable.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/items/ShGun.h"
 #include "entities/items/ShProjectile.h"
@@ -132,9 +133,9 @@ TEST_F(Guns, AFullReloadTakesTwoSecondsAndBlocksFiringAndAiming) {
     EXPECT_EQ(gun->currentClip, c.clip + c.loaded) << c.inventory;
     EXPECT_FALSE(gun->reloading);
     ASSERT_EQ(core->host.sent.size(), 2u);
-    EXPECT_EQ(core->host.sent[1].bytes, (std::vector<uint8_t>{
-                                            static_cast<uint8_t>(ClPacket::Load),
-                                            static_cast<uint8_t>(c.loaded), 0, 0, 0}));
+    EXPECT_EQ(core->host.sent[1].bytes,
+              (std::vector<uint8_t>{static_cast<uint8_t>(ClPacket::Load),
+                                    static_cast<uint8_t>(c.loaded), 0, 0, 0}));
     EXPECT_EQ(gun->AmmoString(), std::to_string(gun->currentClip) + "/" +
                                      std::to_string(c.inventory - gun->currentClip));
     p->Destroy();
@@ -269,6 +270,27 @@ TEST_F(Guns, ALauncherRefusesPastTheSpawnLimitAndWithoutItsTemplate) {
   ASSERT_TRUE(q->SetEquipable(kDud, true));
   EXPECT_FALSE(Held<ShProjectile>(q)->HitCheck(point, normal, collider));
   EXPECT_EQ(q->MyItemCount(kDud), 1);
+}
+
+TEST_F(Guns, AMountedWeaponFiresItsThrownObjectsFromItsMuzzle) {
+  ShPlayer* gunner = Human("ann", 5);
+  auto* turret = Make<ShMountable, SvMountable>("Turret", Exterior(), {3, 0, 0});
+  engine::GameObject* muzzle = scene.CreateObject("Muzzle", turret->MainT());
+  muzzle->transform()->SetLocalPosition({0, 1, 2});
+  turret->thrownEntities = {{"Pin", "Muzzle", FireEffect::None}, {"Nothing", "", FireEffect::None}};
+  turret->clipSize = 5;
+  turret->thrownDelay = 1;
+  Add(turret);
+  turret->controller = gunner;
+  turret->currentClip = 5;
+  turret->MountFire();
+  ASSERT_EQ(core->made.size(), 1u);  // the entry without a template fires nothing
+  EXPECT_EQ(core->made[0].name, "Pin");
+  EXPECT_EQ(core->made[0].position, (engine::Vector3{3, 1, 2}));
+  EXPECT_EQ(core->made[0].spawner, gunner);
+  EXPECT_TRUE(core->made[0].thrown);
+  EXPECT_EQ(turret->currentClip, 4);
+  EXPECT_NEAR(turret->nextFire, engine::Time::Get().time() + 0.7, 1e-5);  // a human's, served
 }
 
 }  // namespace
