@@ -5,8 +5,10 @@
 // part of EntityCoreService); tests give a fake. Main thread only.
 #pragma once
 
+#include <map>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Transform.h"
 #include "engine/math/Vector.h"
@@ -14,8 +16,10 @@
 
 namespace qw {
 
+class ShApartment;
 class ShEntity;
 class ShPlayer;
+class ShTerritory;
 
 class EntityLifeService {
  public:
@@ -34,6 +38,24 @@ class EntityLifeService {
   virtual ShEntity* AddFire(engine::Vector3, engine::Transform*, ShPlayer*) { return nullptr; }
   // The fires in play (the server manager's set); null without one.
   virtual std::unordered_set<ShEntity*>* Fires() { return nullptr; }
+
+  // ---- territories, gang wars and apartments ----
+  // Registers the territory for the 200 m cell of the position, replacing
+  // any other.
+  virtual void SetTerritory(engine::Vector3, ShTerritory*) {}
+  // Every registered territory.
+  virtual std::vector<ShTerritory*> Territories() const { return {}; }
+  // The world-wide flag of a running gang war; null without one.
+  virtual bool* GangWar() { return nullptr; }
+  // Interior place index to the apartment door leading to it; null without
+  // the table.
+  virtual std::map<int, engine::Handle<ShApartment>>* Apartments() { return nullptr; }
+  // The plugin host's job list: its length, and a job's name (null outside
+  // the list).
+  virtual int JobCount() const { return 0; }
+  virtual const std::string* JobName(int) const { return nullptr; }
+  // A game message to every human.
+  virtual void ChatSendToAll(const std::string&) {}
 };
 
 }  // namespace qw

@@ -242,7 +242,11 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Citizen",
                                   "Dog",
                                   "Fire",
-                                  "DeathZone"};
+                                  "DeathZone",
+                                  "Door",
+                                  "ApartmentDoor",
+                                  "Territory",
+                                  "Vault"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
