@@ -1,8 +1,10 @@
 // What the sector window and the life of server entities need of the
 // server core: its table of sectors, the random spawning of the world's
-// waypoint groups, the video options read from "videos.json", and making a
-// fire. The server manager implements it (as
-// part of EntityCoreService); tests give a fake. Main thread only.
+// waypoint groups, the video options read from "videos.json", making a
+// fire, and what territories and apartments ask of it (the territory grid,
+// the gang-war flag, the apartment table, the job names, a game message to
+// everyone). The server manager implements it (as part of
+// EntityCoreService); tests give a fake. Main thread only.
 #pragma once
 
 #include <map>

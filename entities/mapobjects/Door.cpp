@@ -127,8 +127,7 @@ std::unique_ptr<qw::Parameters> ShApartment::Parameters() const {
   CaptureDoor(*record);
   record->value = value;
   // A stored 0 reads as the default; it is written back as it was.
-  record->limit =
-      recordLimit == 0 && limit == ApartmentParameters::kDefaultLimit ? 0 : limit;
+  record->limit = recordLimit == 0 && limit == ApartmentParameters::kDefaultLimit ? 0 : limit;
   return record;
 }
 
@@ -222,7 +221,8 @@ void ClApartment::RefreshActions() {
   actions->emplace_back(
       ButtonIndex::Apartment, [this] { return BuyEntityTest(); }, [this] { BuyApartmentAction(); });
   actions->emplace_back(
-      ButtonIndex::Apartment, [this] { return EnterDoorTest(); }, [this] { SellApartmentAction(); });
+      ButtonIndex::Apartment, [this] { return EnterDoorTest(); },
+      [this] { SellApartmentAction(); });
 }
 
 bool ClApartment::Owned() const {

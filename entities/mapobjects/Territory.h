@@ -31,7 +31,7 @@ class ShTerritory : public ShEntity {
  public:
   ClTerritory* clTerritory = nullptr;
   SvTerritory* svTerritory = nullptr;
-  uint8_t ownerIndex = 0;                       // owning job
+  uint8_t ownerIndex = 0;                     // owning job
   uint8_t attackerIndex = Util::invalidByte;  // attacking job; 255 outside a war
 
   template <class V>

@@ -17,8 +17,8 @@ TEST(TerritoryGrid, CellsAreCentredOnMultiplesOf200m) {
     SectorCell cell;
   };
   const Case cases[] = {
-      {0, 0, {0, 0}},       {-100, 0, {0, 0}},    {-100.1f, 0, {-1, 0}}, {99.9f, 0, {0, 0}},
-      {100, 0, {1, 0}},     {0, 300, {0, 2}},     {-299.9f, -300.1f, {-1, -2}},
+      {0, 0, {0, 0}},   {-100, 0, {0, 0}}, {-100.1f, 0, {-1, 0}},        {99.9f, 0, {0, 0}},
+      {100, 0, {1, 0}}, {0, 300, {0, 2}},  {-299.9f, -300.1f, {-1, -2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));

@@ -93,11 +93,10 @@ TEST_F(ApartmentTest, OwnersGetTheLowestFreeKeyAndTheNextPlace) {
   std::vector<std::pair<engine::PeerId, std::vector<uint8_t>>> sent;
   for (const auto& p : core->host.sent) sent.push_back({p.peer, p.bytes});
   const auto bought = Bytes(ClPacket::BuyApartment).Int(apartment->ID).Int(copy).b;
-  EXPECT_EQ(sent, (std::vector<std::pair<engine::PeerId, std::vector<uint8_t>>>{
-                      {1, Clone(2, copy, 1)},
-                      {2, Clone(2, copy, 1)},
-                      {3, Clone(2, copy, 1)},
-                      {1, bought}}));
+  EXPECT_EQ(
+      sent,
+      (std::vector<std::pair<engine::PeerId, std::vector<uint8_t>>>{
+          {1, Clone(2, copy, 1)}, {2, Clone(2, copy, 1)}, {3, Clone(2, copy, 1)}, {1, bought}}));
 
   ApartmentPlace* second = Sv()->SvSetApartmentOwner(bob);
   ASSERT_NE(second, nullptr);
@@ -176,7 +175,8 @@ TEST_F(ApartmentTest, SavingReportsADoorWithoutItsOtherDoor) {
   EXPECT_FALSE(log.Contains("missing Other Door reference"));
   inside->SetLinkedDoor(nullptr);
   inside->CheckSave();
-  EXPECT_TRUE(log.Contains("[BLDR] InteriorDoor missing Other Door reference Pos: (0, -50, 2) Int: 2"));
+  EXPECT_TRUE(
+      log.Contains("[BLDR] InteriorDoor missing Other Door reference Pos: (0, -50, 2) Int: 2"));
 }
 
 TEST_F(ApartmentTest, SetScaleGoesToEveryOtherHuman) {
@@ -254,9 +254,7 @@ struct DoorActions : ::testing::Test {
     sh->PreInitialize(id, shm, client);
     return cl;
   }
-  void Restrain() {
-    me->curEquipable = scene.CreateObject("Cuffs")->AddComponent<ShRestrained>();
-  }
+  void Restrain() { me->curEquipable = scene.CreateObject("Cuffs")->AddComponent<ShRestrained>(); }
   static void Choose(ClActionable& c, const std::string& label) {
     for (ActionInfo& a : c.Actions())
       if (a.translation.Text() == label && a.Shown()) return a.ActionMethod();

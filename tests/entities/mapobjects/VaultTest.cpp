@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Rigidbody.h"
-#include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/items/ItemClasses.h"
+#include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/mapobjects/Vault.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
@@ -63,7 +63,8 @@ TEST_F(VaultTest, BombedOpenAfterTheTimerAndLockedAgain120sLater) {
   const engine::Quaternion open = engine::Quaternion::AngleAxis(90, engine::Vector3::Right());
   EXPECT_EQ(vault->vaultTransform->localRotation(), open);
   // Half of 400 at 6 m; nothing at the 12 m range.
-  EXPECT_EQ(DamageOf(bomber), (std::vector<std::pair<DamageIndex, float>>{{DamageIndex::Random, 200}}));
+  EXPECT_EQ(DamageOf(bomber),
+            (std::vector<std::pair<DamageIndex, float>>{{DamageIndex::Random, 200}}));
   EXPECT_TRUE(DamageOf(far).empty());
 
   Advance(119.8);
@@ -120,8 +121,8 @@ struct VaultDisplay : ::testing::Test {
     me = scene.CreateObject("Me")->AddComponent<ShPlayer>();
     client->local = me;
     auto* sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
-    sm->AddToCollections(Template::ParseText(
-        R"({"name": "Bomb", "sh": {"class": "ShItem"}})", "test"));
+    sm->AddToCollections(
+        Template::ParseText(R"({"name": "Bomb", "sh": {"class": "ShItem"}})", "test"));
     shm->bomb = sm->GetEntity("Bomb");
     // The vault's parts on children, as a template lays them out.
     engine::GameObject* o = scene.CreateObject("Vault");
@@ -195,8 +196,8 @@ TEST_F(VaultDisplay, BombIsOfferedOnALockedVaultToACarrier) {
   }
   cl->ClSetVault(VaultState::Locked, false);
   cl->Actions()[0].ActionMethod();
-  EXPECT_EQ(client->sent, (std::vector<std::vector<uint8_t>>{
-                              Bytes(SvPacket::ProgressAction).Int(3).Int(0).b}));
+  EXPECT_EQ(client->sent,
+            (std::vector<std::vector<uint8_t>>{Bytes(SvPacket::ProgressAction).Int(3).Int(0).b}));
 }
 
 }  // namespace
