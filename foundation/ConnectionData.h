@@ -56,6 +56,9 @@ class ConnectionData {
   engine::PeerId connection;
   std::string username;  // cleaned credential text
   std::int32_t passwordHash = 0;
+  // A registration's digest of passwordHash, made off the frame before the
+  // rules see the registration; empty for a login.
+  std::string passwordDigest;
   std::uint8_t skinIndex = 0;
   std::vector<std::uint8_t> wearableIndices;
   std::uint8_t languageIndex = 0;

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -397,6 +398,21 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   void HandleHandshake(engine::PeerId peer, SvPacket id);
   // Reads and checks a Register or Login and raises its event.
   void TryJoin(ConnectionData& connection, bool registering);
+  // Logs a plugin's exception from a registration or login and ends the
+  // connection.
+  void JoinFailed(engine::PeerId peer, bool registering, const std::exception& e);
+  // A new account's digest, or a stored one and whether the login's value
+  // matches it.
+  struct Digested {
+    std::string digest;
+    bool matches = false;
+  };
+  // Runs the digest work on a worker, then raises the registration or login
+  // event on the main thread if the connection still asks for it.
+  void RaiseWhenDigested(ConnectionData& connectionData, bool registering,
+                         std::function<Digested()> digest);
+  // Work handed to other threads checks it before touching the manager.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   engine::Routine ServerData(engine::PeerId connection);
   void PrepareNavMesh(const std::string& mapHash);
   void WriteCustomEnvironment() const;

@@ -4,6 +4,9 @@
 // below whether and how the player enters the world.
 #include <exception>
 
+#include "engine/core/BackgroundWork.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/crypto/PasswordDigest.h"
 #include "engine/log/Log.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
@@ -113,13 +116,17 @@ void SvManager::TryJoin(ConnectionData& connection, bool registering) {
       SvTryLogin(connection);
     }
   } catch (const std::exception& e) {
-    if (registering) {
-      Log::Warn("[SVR] Register Exception: {}", e.what());
-    } else {
-      Log::Warn("[SVR] Login Exception: {}", e.what());
-    }
-    if (Connected(peer)) Disconnect(peer, DisconnectTypes::ServerIssue);
+    JoinFailed(peer, registering, e);
   }
+}
+
+void SvManager::JoinFailed(engine::PeerId peer, bool registering, const std::exception& e) {
+  if (registering) {
+    Log::Warn("[SVR] Register Exception: {}", e.what());
+  } else {
+    Log::Warn("[SVR] Login Exception: {}", e.what());
+  }
+  if (Connected(peer)) Disconnect(peer, DisconnectTypes::ServerIssue);
 }
 
 void SvManager::SendTransferInfo(const ConnectionData& connectionData) {
@@ -150,11 +157,58 @@ bool SvManager::ValidConnectData(const ConnectionData& connectData) const {
 }
 
 void SvManager::SvTryRegister(ConnectionData& connectionData) {
-  GameEvents::Raise(GameSourceEvent::ManagerTryRegister, this, &connectionData);
+  // The new account's digest is slow on purpose: it is made on a worker,
+  // and the event raised when it is back.
+  connectionData.passwordDigest.clear();
+  RaiseWhenDigested(connectionData, true, [value = connectionData.passwordHash] {
+    return Digested{engine::PasswordDigest::Make(value), true};
+  });
 }
 
 void SvManager::SvTryLogin(ConnectionData& connectionData) {
-  GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &connectionData);
+  // The rules check the password against the stored digest, which is slow
+  // on purpose: a burst of logins would stretch the frame. So the digest is
+  // checked on a worker first, and the event raised when the answer is back,
+  // with the rules' own check answered from it.
+  User stored;
+  if (!TryGetUserData(connectionData.username, stored) || stored.PasswordHash.empty()) {
+    GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &connectionData);
+    return;
+  }
+  RaiseWhenDigested(connectionData, false,
+                    [value = connectionData.passwordHash, digest = stored.PasswordHash] {
+                      return Digested{digest, engine::PasswordDigest::Verify(value, digest)};
+                    });
+}
+
+void SvManager::RaiseWhenDigested(ConnectionData& connectionData, bool registering,
+                                  std::function<Digested()> digest) {
+  const engine::PeerId peer = connectionData.connection;
+  engine::BackgroundWork::Run([this, alive = std::weak_ptr<bool>(alive_), peer, registering,
+                               value = connectionData.passwordHash,
+                               username = connectionData.username, digest = std::move(digest)] {
+    Digested made = digest();
+    engine::MainThreadQueue::Instance().Post([=, this, made = std::move(made)] {
+      if (alive.expired()) return;
+      // Gone, or another registration or login on the connection since.
+      const auto it = connections.find(peer);
+      if (it == connections.end() || it->second.username != username ||
+          it->second.passwordHash != value)
+        return;
+      try {
+        if (registering) {
+          it->second.passwordDigest = made.digest;
+          GameEvents::Raise(GameSourceEvent::ManagerTryRegister, this, &it->second);
+        } else {
+          // The rules' check of this value against the stored digest.
+          const engine::PasswordDigest::Checked checked(value, made.digest, made.matches);
+          GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &it->second);
+        }
+      } catch (const std::exception& e) {
+        JoinFailed(peer, registering, e);
+      }
+    });
+  });
 }
 
 bool SvManager::TryGetUserData(const std::string& accountID, User& playerData) {

@@ -60,7 +60,20 @@ std::string PasswordDigest::Make(int32_t passwordValue, int iterations) {
          ToHex(hash);
 }
 
+namespace {
+thread_local PasswordDigest::Checked* checked = nullptr;
+}  // namespace
+
+PasswordDigest::Checked::Checked(int32_t passwordValue, std::string digest, bool matches)
+    : value_(passwordValue), digest_(std::move(digest)), matches_(matches), outer_(checked) {
+  checked = this;
+}
+
+PasswordDigest::Checked::~Checked() { checked = outer_; }
+
 bool PasswordDigest::Verify(int32_t passwordValue, std::string_view digest) {
+  for (const Checked* c = checked; c; c = c->outer_)
+    if (c->value_ == passwordValue && c->digest_ == digest) return c->matches_;
   auto next = [&digest](std::string_view& part) {
     size_t at = digest.find('$');
     part = digest.substr(0, at);

@@ -22,6 +22,24 @@ class PasswordDigest {
   // Whether the value matches the digest; false for a malformed or empty
   // digest. The comparison takes the same time wherever the bytes differ.
   static bool Verify(int32_t passwordValue, std::string_view digest);
+
+  // While one is alive, Verify on the same thread answers this value and
+  // digest with the answer already found (on a worker, off the frame)
+  // instead of deriving it again; any other pair is derived as usual.
+  class Checked {
+   public:
+    Checked(int32_t passwordValue, std::string digest, bool matches);
+    ~Checked();
+    Checked(const Checked&) = delete;
+    Checked& operator=(const Checked&) = delete;
+
+   private:
+    friend class PasswordDigest;
+    int32_t value_;
+    std::string digest_;
+    bool matches_;
+    Checked* outer_;
+  };
 };
 
 }  // namespace qw::engine

@@ -102,10 +102,12 @@ class ServerPlayerService {
   // Usables (restraints, restrained hands, detonators).
   // Puts the restrained item into the player's hands (event 525).
   virtual void Restrain(ShPlayer* /*initiator*/, ShRestrained* /*restrained*/) {}
-  // Sends the player to jail (event 515).
-  virtual void SvGoToJail() {}
+  // Sends the player to jail (event 515); the fine, 0 when nothing happened.
+  virtual int SvGoToJail() { return 0; }
   // The free request on the restrained player of that ID (event 526).
   virtual void SvFree(int32_t /*playerID*/) {}
+  // Timed actions: the request to hold an equipable (the tool of an action).
+  virtual void SvTrySetEquipable(int32_t /*equipableIndex*/, bool /*stopQuickswitch*/) {}
   // The entities the player spawned (placed, thrown), in spawn order.
   virtual std::vector<ShEntity*> SpawnedEntities() const { return {}; }
 };

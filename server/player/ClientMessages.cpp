@@ -7,7 +7,10 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/Buffers.h"
 #include "foundation/GameEvents.h"
+#include "foundation/messages/ToServer.h"
+#include "foundation/messages/ToServerCrime.h"
 #include "foundation/messages/ToServerPlayer.h"
+#include "foundation/messages/ToServerProperty.h"
 #include "server/player/SvPlayer.h"
 
 namespace qw {
@@ -80,6 +83,40 @@ void MenuClosed(SvPlayer& s) {
   s.SvMenuClosed(m.menuID.str(), m.manualClose);
 }
 
+// Crime, timed actions and named actions.
+
+void ShowCrimes(SvPlayer& s) { s.SvShowCrimes(Read<msg::sv::ShowCrimes>().playerID); }
+
+void Free(SvPlayer& s) { s.SvFree(Read<msg::sv::Free>().restrainedID); }
+
+void JailCriminal(SvPlayer& s) { s.SvJailCriminal(Read<msg::sv::JailCriminal>().criminalID); }
+
+void DrugTest(SvPlayer& s) { s.SvDrugTest(Read<msg::sv::DrugTest>().testeeID); }
+
+void HandsUp(SvPlayer& s) { s.SvHandsUp(Read<msg::sv::HandsUp>().victimID); }
+
+void StartProgressAction(SvPlayer& s) {
+  const auto m = Read<msg::sv::ProgressAction>();
+  s.SvProgressAction(m.entityID, m.progressIndex);
+}
+
+void ProcessAction(SvPlayer& s) {
+  const auto m = Read<msg::sv::ProcessAction>();
+  s.SvProcessAction(m.entityID, m.processIndex);
+}
+
+void TriggerEvent(SvPlayer& s) {
+  const auto m = Read<msg::sv::TriggerEvent>();
+  s.SvTriggerEvent(m.eventName.str(), m.jsonString.str());
+}
+
+void EntityAction(SvPlayer& s) {
+  const auto m = Read<msg::sv::EntityAction>();
+  s.SvEntityAction(m.targetID, m.eventName.str());
+}
+
+void SelfAction(SvPlayer& s) { s.SvSelfAction(Read<msg::sv::SelfAction>().eventName.str()); }
+
 }  // namespace
 
 // id, the state it needs, the permission, the handler.
@@ -113,7 +150,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::BuyTransport, Needs::Player, kNone, kLater},
     {SvPacket::BuyApartment, Needs::Player, kNone, kLater},
     {SvPacket::SellApartment, Needs::Player, kNone, kLater},
-    {SvPacket::ShowCrimes, Needs::Player, kNone, kLater},
+    {SvPacket::ShowCrimes, Needs::Player, kNone, &ShowCrimes},
     {SvPacket::ShowHealth, Needs::Player, kNone, kLater},
     {SvPacket::Search, Needs::Player, kNone, kLater},
     {SvPacket::Shop, Needs::Player, kNone, kLater},
@@ -121,10 +158,10 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::QuitJob, Needs::Player, kNone, kLater},
     {SvPacket::BuyFurniture, Needs::Player, kNone, kLater},
     {SvPacket::Dismount, Needs::Player, kNone, kLater},
-    {SvPacket::Free, Needs::Player, kNone, kLater},
-    {SvPacket::TriggerEvent, Needs::Player, kNone, kLater},
-    {SvPacket::EntityAction, Needs::Player, kNone, kLater},
-    {SvPacket::SelfAction, Needs::Player, kNone, kLater},
+    {SvPacket::Free, Needs::Player, kNone, &Free},
+    {SvPacket::TriggerEvent, Needs::Player, kNone, &TriggerEvent},
+    {SvPacket::EntityAction, Needs::Player, kNone, &EntityAction},
+    {SvPacket::SelfAction, Needs::Player, kNone, &SelfAction},
     {SvPacket::UpdateInput, Needs::Player, kNone, kLater},
     {SvPacket::UpdatePlayer, Needs::Player, kNone, kLater},
     {SvPacket::UpdatePlayerWater, Needs::Player, kNone, kLater},
@@ -136,17 +173,17 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::Jump, Needs::Player, kNone, kLater},
     {SvPacket::Embark, Needs::Player, kNone, kLater},
     {SvPacket::Disembark, Needs::Player, kNone, kLater},
-    {SvPacket::JailCriminal, Needs::Player, kNone, kLater},
+    {SvPacket::JailCriminal, Needs::Player, kNone, &JailCriminal},
     {SvPacket::GlobalMessage, Needs::Player, kNone, &GlobalMessage},
     {SvPacket::LocalMessage, Needs::Player, kNone, &LocalMessage},
-    {SvPacket::ProgressAction, Needs::Player, kNone, kLater},
-    {SvPacket::ProcessAction, Needs::Player, kNone, kLater},
+    {SvPacket::ProgressAction, Needs::Player, kNone, &StartProgressAction},
+    {SvPacket::ProcessAction, Needs::Player, kNone, &ProcessAction},
     {SvPacket::SetSiren, Needs::Player, kNone, kLater},
     {SvPacket::TrySetEquipable, Needs::Player, kNone, kLater},
     {SvPacket::StartVote, Needs::Player, PermEnum::VoteStart, kLater},
     {SvPacket::VoteYes, Needs::Player, kNone, kLater},
     {SvPacket::VoteNo, Needs::Player, kNone, kLater},
-    {SvPacket::DrugTest, Needs::Player, kNone, kLater},
+    {SvPacket::DrugTest, Needs::Player, kNone, &DrugTest},
     {SvPacket::KillSelf, Needs::Player, kNone, kLater},
     {SvPacket::Crouch, Needs::Player, kNone, kLater},
     {SvPacket::Collect, Needs::Player, kNone, kLater},
@@ -186,7 +223,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::ParkOutside, Needs::Player, kNone, kLater},
     {SvPacket::CheckHitscan, Needs::Player, kNone, kLater},
     {SvPacket::CheckBallistic, Needs::Player, kNone, kLater},
-    {SvPacket::HandsUp, Needs::Player, kNone, kLater},
+    {SvPacket::HandsUp, Needs::Player, kNone, &HandsUp},
     {SvPacket::Bind, Needs::Player, kNone, kLater},
     {SvPacket::Unbind, Needs::Player, kNone, kLater},
     {SvPacket::BindAttachment, Needs::Player, kNone, kLater},

@@ -92,6 +92,7 @@ SvPlayer* PlayerParts::MakePlayer(SvManager& manager, const std::string& templat
   player->isHuman = true;
   sv->connection = c.connection;
   sv->passwordHash = c.passwordHash;
+  sv->PlayerData.PasswordHash = c.passwordDigest;
   sv->language = c.languageIndex;
   sv->deviceID = c.deviceID;
   player->profile = Util::CleanProfile(c.profileURL);

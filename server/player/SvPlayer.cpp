@@ -156,7 +156,7 @@ void SvPlayer::Initialize() {
   sender = {&SvEntity::SendToSelf, &SvEntity::SendToLocal, &SvEntity::SendToLocalOthers,
             &SvEntity::SendToAll, &SvEntity::SendToAllOthers};
   SvManager* manager = Manager();
-  // The job's timed progress actions come with their own part.
+  InitializeProgressActions();
   if (manager && manager->api && !manager->api->Jobs.empty())
     InitializeJob(manager->api->Jobs.front(), 0);
   if (IsHuman()) {
@@ -187,6 +187,8 @@ void SvPlayer::Initialize() {
 void SvPlayer::Destroy() {
   SvManager* manager = Manager();
   GameEvents::Raise(GameSourceEvent::PlayerDestroy, player);
+  // The criminals this player saw lose it as their witness.
+  ClearWitnessed();
   if (IsHuman()) {
     Log::Info("[SVR] {} disconnected", player->username);
     try {
@@ -205,6 +207,8 @@ void SvPlayer::Destroy() {
   }
   if (job && job->info) job->info->members.Remove(player);
   job.reset();
+  // Its witnesses no longer count it.
+  player->ClearCrimes();
   {
     std::vector<ShEntity*> copy;
     for (ShEntity* e : subscribedEntities) copy.push_back(e);

@@ -5,20 +5,26 @@
 // save on leaving), the send routing of a player, the player's records
 // (creation record and activation data), the join stream that fills a new
 // human's world and the release of its held messages, the menus, panels,
-// links and chat of the plugin interface, and saving and restoring the
-// character (SvPlayer_Save.cpp). Requests of the client reach it through
+// links and chat of the plugin interface, crimes with their witnesses and
+// the jail sentence, timed actions and markers, named actions, and saving
+// and restoring the character. Requests of the client reach it through
 // the handler table (ClientMessages.cpp).
 //
 // Main thread only. Source files: SvPlayer.cpp (life, routing, records,
-// join stream), SvPlayer_Menus.cpp (menus, panels, chat), SvPlayer_Save.cpp
-// (save and restore).
+// join stream), SvPlayer_Menus.cpp (menus, panels, chat), SvPlayer_Crime.cpp
+// (crime, restraints, jail), SvPlayer_Progress.cpp (timed actions,
+// markers), SvPlayer_Actions.cpp (named actions), SvPlayer_Save.cpp (save
+// and restore).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +34,7 @@
 #include "entities/core/SvPhysical.h"
 #include "foundation/IDCollection.h"
 #include "foundation/LabelID.h"
+#include "foundation/ProgressAction.h"
 #include "server/BuyerType.h"
 #include "server/User.h"
 #include "server/plugin/Job.h"
@@ -210,6 +217,81 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // The join log, then a save.
   void RecordPlayer();
 
+  // ---- Crime and jail (SvPlayer_Crime.cpp) ----
+  // For this player as a witness: per criminal, how many of its offenses
+  // name this player; in the order they were first seen.
+  std::vector<std::pair<engine::Handle<ShPlayer>, int>> witnessedPlayers;
+  // Raises PlayerCrime; recording the offense is the plugins' rule.
+  void SvAddCrime(std::uint8_t crimeIndex, ShEntity* victim);
+  void SvAddCrime(std::uint8_t crimeIndex, ShPlayer* victim) override;
+  // A witness of a crime of this player against the victim, counted.
+  bool GetWitness(ShPlayer* victim, ShPlayer*& witness);
+  void AddWitnessedCriminal(ShPlayer* criminal);
+  void RemoveWitnessedPlayer(ShPlayer* criminal) override;
+  // True while an offense of that crime is younger than its repeat delay.
+  bool InvalidCrime(std::uint8_t crimeIndex) const;
+  // This witness leaves: its criminals' offenses lose it and are told.
+  void ClearWitnessed();
+  void SvShowCrimes(std::int32_t playerID);
+  // Per offense: crime byte, the wearables, witness ID and age (big-endian).
+  std::vector<std::uint8_t> SerializeOffenses() const;
+  void SvClearCrimes();
+  void SvHandsUp(std::int32_t victimID);
+  void Restrain(ShPlayer* initiator, ShRestrained* restrained) override;
+  void Unrestrain(ShPlayer* initiator);
+  void SvFree(std::int32_t restrainedID) override;
+  // The fine of the sentence asked for, 0 when none was.
+  int SvGoToJail() override;
+  void SvJailCriminal(std::int32_t criminalID);
+  // A new sentence replaces a running one.
+  void StartJailTimer(float jailTime);
+  void JailDone() { jailExitTime = 0; }
+  bool ApartmentUnlawful(ShPlayer* apartmentOwner) const;
+  bool ApartmentTrespassing(ShPlayer* apartmentOwner) const;
+  void SvDrugTest(std::int32_t testeeID);
+  int JobGroupIndex() const override;
+
+  // ---- Progress actions and markers (SvPlayer_Progress.cpp) ----
+  // The built-in timed actions by index: bomb a vault, repair a transport,
+  // pick a transport's lock.
+  std::vector<std::shared_ptr<ProgressAction>> progressHandler;
+  std::shared_ptr<ProgressAction> currentProgress;
+  engine::Handle<ShEntity> goalEntity;
+  engine::Handle<ShEntity> goalMarker;
+  // Fills progressHandler (initialisation).
+  void InitializeProgressActions();
+  void SvProgressAction(std::int32_t entityID, std::int32_t progressIndex);
+  void SvProcessAction(std::int32_t entityID, std::int32_t processIndex);
+  bool RepairTest(std::int32_t transportID);
+  void RepairAction(std::int32_t transportID);
+  bool LockpickTest(std::int32_t transportID);
+  void LockpickAction(std::int32_t transportID);
+  bool BombTest(std::int32_t vaultID);
+  void BombAction(std::int32_t vaultID);
+  void StartGoalMarker(ShEntity* goal);
+  void DestroyGoalMarker();
+  void StartSelfMarker(const IDCollection<ShPlayer>& subscribedPlayers);
+  void DestroySelfMarker();
+  void DestroyMarkers() override {
+    DestroyGoalMarker();
+    DestroySelfMarker();
+  }
+
+  // ---- Named actions (SvPlayer_Actions.cpp) ----
+  // The offers sent to this player and not withdrawn: the only names its
+  // client may run.
+  std::set<std::string, std::less<>> offeredSelfActions;
+  // Event name to the component class it is offered on (none: every entity).
+  std::map<std::string, std::optional<std::string>, std::less<>> offeredTypeActions;
+  void SvAddSelfAction(const std::string& eventName, const std::string& label);
+  void SvRemoveSelfAction(const std::string& eventName);
+  void SvAddTypeAction(const std::string& eventName, const std::string& type,
+                       const std::string& label);
+  void SvRemoveTypeAction(const std::string& eventName);
+  void SvSelfAction(std::string_view eventName);
+  void SvEntityAction(std::int32_t targetID, std::string_view eventName);
+  void SvTriggerEvent(std::string_view eventName, std::string_view jsonString);
+
   SvManager* Manager() const;
   bool IsHuman() const;
 
@@ -228,6 +310,13 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
     std::vector<std::string> options;
   };
   engine::Routine InitializeSectorsDelay();
+  engine::Routine JailTimer(float jailTime);
+  int jailTimer_ = 0;
+  engine::Routine ProgressRoutine(engine::Handle<ShEntity> target);
+  engine::Routine HandleGoalMarker();
+  engine::Routine HandleSelfMarker();
+  int selfMarkerRoutine_ = 0;
+  int goalMarkerRoutine_ = 0;
   void SendPermissions();
   std::string AddressText() const;
   void ApplySecondFrame(SvManager& manager);

@@ -78,8 +78,9 @@ bool SvPlayer::Save() {
   }
   record.ID = player->username;
   record.IP = AddressText();
-  // The digest is made once, from the value given at registration; a
-  // later login never replaces the stored password.
+  // The digest is made once, from the value given at registration (made
+  // off the frame before the registration went to the rules); a later login
+  // never replaces the stored password.
   if (record.PasswordHash.empty()) record.SetPassword(passwordHash);
   record.LastUpdated = Util::CurrentTime();
   Character& c = record.Character;
@@ -238,9 +239,7 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
   }
   player->experience = std::clamp(c.Job.Experience, 1, 25);
 
-  // The jail timer comes with the jail; the term is kept, so the next save
-  // stores it again.
-  if (c.JailTime > 0) jailExitTime = GameTime() + c.JailTime;
+  if (c.JailTime > 0) StartJailTimer(c.JailTime);
 
   // Inventory: entries whose item template is gone are dropped.
   player->myItems.clear();
@@ -302,15 +301,7 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
       player->offenses.emplace_back(crime, std::move(wearables), witness, save.TimeSinceLast);
     }
     player->UpdateWantedLevel(true);
-    std::vector<std::uint8_t> blob;
-    const float now = GameTime();
-    for (const Offense& o : player->offenses) {
-      blob.push_back(o.crime.index);
-      for (int w : o.wearables) PutInt(blob, w);
-      PutInt(blob, o.witness.Get() ? o.witness.Get()->ID : 0);
-      const auto age = MyConverter::GetBytes(now - o.commitTime);
-      blob.insert(blob.end(), age.begin(), age.end());
-    }
+    const std::vector<std::uint8_t> blob = SerializeOffenses();
     Send(SvSendType::Self, Channel::Reliable, msg::cl::SerializedOffenses{blob});
   }
 

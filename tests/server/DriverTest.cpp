@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "engine/crypto/PasswordDigest.h"
 #include "engine/db/SqliteDatabase.h"
@@ -459,6 +460,26 @@ TEST(PasswordDigest, SaltedAndChecked) {
     EXPECT_FALSE(engine::PasswordDigest::Verify(42, bad)) << bad;
   User u;
   EXPECT_FALSE(u.CheckPassword(0));  // no password set
+}
+
+// A check made off the frame answers the rules' own check of the same value
+// and digest on that thread, and nothing else.
+TEST(PasswordDigest, AnAnswerFoundEarlierIsReusedOnlyForItsPair) {
+  const std::string a = engine::PasswordDigest::Make(42, 1000);
+  std::thread([&] {
+    // The recorded answer wins, which shows nothing was derived.
+    const engine::PasswordDigest::Checked checked(42, a, false);
+    EXPECT_FALSE(engine::PasswordDigest::Verify(42, a));
+    EXPECT_FALSE(engine::PasswordDigest::Verify(43, a));
+    {
+      const engine::PasswordDigest::Checked inner(43, a, true);
+      EXPECT_TRUE(engine::PasswordDigest::Verify(43, a));
+      EXPECT_FALSE(engine::PasswordDigest::Verify(42, a));
+    }
+    EXPECT_FALSE(engine::PasswordDigest::Verify(43, a));
+  }).join();
+  // Other threads and later checks derive again.
+  EXPECT_TRUE(engine::PasswordDigest::Verify(42, a));
 }
 
 TEST(UserDatabase, KilledWriterLosesNothingCommitted) {

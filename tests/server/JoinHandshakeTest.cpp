@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/core/BackgroundWork.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scenes.h"
 #include "engine/io/Files.h"
@@ -210,9 +211,12 @@ class JoinTest : public ::testing::Test {
     Frames(2);  // the map read ends a frame later
     ASSERT_NE(sv->Host(), nullptr);
   }
+  // Password digests are made on workers; each frame first waits for them,
+  // so a registration or login reaches the rules in the next frame.
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
       clock->Advance(0.02);
+      engine::BackgroundWork::Wait();
       loop.Tick();
     }
   }
@@ -233,6 +237,7 @@ class JoinTest : public ::testing::Test {
   void Elapse(double seconds, std::initializer_list<JoinClient*> clients, double step = 0.5) {
     for (double t = 0; t < seconds; t += step) {
       clock->Advance(step);
+      engine::BackgroundWork::Wait();
       loop.Tick();
       for (auto* c : clients) c->Service();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -145,7 +145,18 @@ class EventCapture final : public GameEventSink {
     for (size_t i = 0; i < args.size(); ++i) e.args.push_back(Text(args[i], i));
     events.push_back(std::move(e));
   }
-  void ExecCustom(std::string_view, EventArgs) override {}
+  // Named events as their name and arguments.
+  struct Custom {
+    std::string name;
+    std::vector<std::string> args;
+    bool operator==(const Custom&) const = default;
+  };
+  std::vector<Custom> custom;
+  void ExecCustom(std::string_view name, EventArgs args) override {
+    Custom c{std::string(name), {}};
+    for (size_t i = 0; i < args.size(); ++i) c.args.push_back(Text(args[i], i));
+    custom.push_back(std::move(c));
+  }
   std::any GetCustom(std::string_view, EventArgs) override { return {}; }
 
   std::vector<Event> Of(GameSourceEvent id) const {
@@ -169,6 +180,8 @@ class EventCapture final : public GameEventSink {
         return "b" + std::to_string(a.AsInt());
       case ArgKind::Bool:
         return a.AsInt() ? "true" : "false";
+      case ArgKind::Json:
+        return a.AsJson() ? a.AsJson()->dump() : "none";
       case ArgKind::Object: {
         // Other objects (colliders) show as what they are.
         if (auto* o = a.AsObject<engine::Object>(i); o && !dynamic_cast<ShEntity*>(o))

@@ -246,7 +246,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
                                   "Door",
                                   "ApartmentDoor",
                                   "Territory",
-                                  "Vault"};
+                                  "Vault",
+                                  "GoalMarker",
+                                  "SelfMarker"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

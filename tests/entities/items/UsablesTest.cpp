@@ -35,7 +35,10 @@ class Recorder final : public SvEntity, public ServerPlayerService {
   void Restrain(ShPlayer* initiator, ShRestrained*) override {
     calls.push_back("restrained by " + initiator->username);
   }
-  void SvGoToJail() override { calls.push_back("jail"); }
+  int SvGoToJail() override {
+    calls.push_back("jail");
+    return 0;
+  }
 };
 
 // A usable that notes the shot of each HitCheck.

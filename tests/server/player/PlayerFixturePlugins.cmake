@@ -5,3 +5,8 @@ qw_add_plugin(playerrules
   OUTPUT_DIRECTORY "${QW_PLAYER_PLUGIN_DIR}")
 add_dependencies(quenwick_tests qw_plugin_playerrules)
 target_compile_definitions(quenwick_tests PRIVATE QW_PLAYER_PLUGIN_DIR="${QW_PLAYER_PLUGIN_DIR}")
+# Crime, jail and named-action rules for the crime tests.
+qw_add_plugin(crimerules
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/fixtures/crimerules.cpp"
+  OUTPUT_DIRECTORY "${QW_PLAYER_PLUGIN_DIR}")
+add_dependencies(quenwick_tests qw_plugin_crimerules)

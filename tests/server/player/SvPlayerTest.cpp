@@ -357,11 +357,15 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
   std::vector<SvPacket> handled;
   for (const auto& row : kClientMessages)
     if (row.handler) handled.push_back(row.id);
-  EXPECT_EQ(handled, (std::vector<SvPacket>{SvPacket::CrackStart, SvPacket::UpdateRotation,
-                                            SvPacket::GlobalMessage, SvPacket::LocalMessage,
-                                            SvPacket::RequestServerInfo, SvPacket::Initialized,
-                                            SvPacket::OptionAction, SvPacket::TextPanelButton,
-                                            SvPacket::SubmitInput, SvPacket::MenuClosed}));
+  EXPECT_EQ(handled,
+            (std::vector<SvPacket>{
+                SvPacket::CrackStart,     SvPacket::ShowCrimes,        SvPacket::Free,
+                SvPacket::TriggerEvent,   SvPacket::EntityAction,      SvPacket::SelfAction,
+                SvPacket::UpdateRotation, SvPacket::JailCriminal,      SvPacket::GlobalMessage,
+                SvPacket::LocalMessage,   SvPacket::ProgressAction,    SvPacket::ProcessAction,
+                SvPacket::DrugTest,       SvPacket::RequestServerInfo, SvPacket::HandsUp,
+                SvPacket::Initialized,    SvPacket::OptionAction,      SvPacket::TextPanelButton,
+                SvPacket::SubmitInput,    SvPacket::MenuClosed}));
   struct Perm {
     SvPacket id;
     PermEnum permission;

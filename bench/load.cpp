@@ -1,0 +1,543 @@
+// The load tool: the dedicated server in this process, on loopback, with
+// the default map and the join-rules fixture plugin, and N bot clients in a
+// second process (this program again, with --bots) speaking ENet to it.
+// Each bot binds an address of its own in 127.1.0.0/16, since admission
+// lets one address in only four times within 30 s.
+//
+//   bench_load [N]          N bots (default 100) register, are spawned and
+//                           then walk back and forth across sectors, sending
+//                           their pose every 0.125 s as the client does;
+//                           after the last one is in, the server's frames
+//                           are timed for 30 s.
+//   bench_load --burst [N]  N bots (default 200) register and leave, then
+//                           all log in at once; the frames are timed from the
+//                           first login until the last player is spawned.
+//
+// Reports the server's frame time (median, p99, worst; one frame is one
+// Tick of the frame loop, paced at 50 a second), its resident memory and
+// the CPU it used meanwhile. The bots' own work is in the other process.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/io/Files.h"
+#include "engine/log/Log.h"
+#include "engine/net/NetHost.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShPlayer.h"
+#include "foundation/Buffers.h"
+#include "foundation/ClPacket.h"
+#include "foundation/Enums.h"
+#include "foundation/Paths.h"
+#include "foundation/SvPacket.h"
+#include "foundation/Util.h"
+#include "foundation/messages/ToServer.h"
+#include "server/SvManager.h"
+#include "server/gameplay/DedicatedServer.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace qw;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr double kFrameSeconds = 0.02;
+constexpr double kPoseInterval = 0.125;  // the client's pose upload interval
+constexpr double kWalkSpeed = 4;         // metres a second
+constexpr double kWalkLength = 290;      // each bot walks a line this long and back
+constexpr double kMeasureSeconds = 30;
+constexpr double kGiveUpSeconds = 600;
+constexpr int kPassword = 1234;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+uint16_t FreeUdpPort() {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// ---------------------------------------------------------------- bots ---
+
+// One bot: the client's side of the join, then walking.
+struct Bot {
+  int index = 0;
+  bool login = false;  // log in to an existing account instead of registering
+  std::unique_ptr<engine::NetHost> host;
+  engine::PeerId peer = 0;
+  bool spawned = false, gone = false;
+  int stage = 0;  // the last join step reached, for the bots' log
+  double connectedAt = 0;
+  int restarts = 0;
+  bool refused = false;
+  engine::HostSettings settings;
+
+  // A bot that lost its link, or is not in 30 s after connecting, starts
+  // over as a player would, logging in once its account exists.
+  void Connect(double now, uint16_t port, uint32_t version) {
+    if (host && peer) host->DisconnectNow(peer, 0);
+    host = engine::CreateEnetHost(settings);
+    peer = host->Connect("127.0.0.1", port, version).value_or(0);
+    host->Flush();
+    connectedAt = now;
+    spawned = gone = refused = false;
+    stage = 0;
+  }
+  // Gone for 10 s (the server may still hold the old player that long), or
+  // not in 30 s after connecting.
+  bool Stuck(double now) const {
+    return gone ? now - goneAt > 10 : !spawned && now - connectedAt > 30;
+  }
+  double goneAt = 0;
+  void Gone(double now) {
+    if (!gone) goneAt = now;
+    gone = true;
+  }
+  double nextPose = 0, walked = 0;
+  engine::Vector3 start{}, position{};
+  std::vector<std::uint8_t> out = std::vector<std::uint8_t>(256);
+
+  std::string Name() const { return "bot" + std::to_string(index); }
+
+  template <class M>
+  void Send(const M& m) {
+    MyWriter w(out);
+    msg::Encode(w, m);
+    host->Send(peer, w.Written(), engine::Delivery::Reliable);
+  }
+  void SendId(SvPacket id) {
+    const std::uint8_t b = static_cast<std::uint8_t>(id);
+    host->Send(peer, std::span<const std::uint8_t>(&b, 1), engine::Delivery::Reliable);
+  }
+
+  void Receive(std::span<const std::uint8_t> p) {
+    switch (static_cast<ClPacket>(p[0])) {
+      case ClPacket::TransferInfo: {
+        stage = std::max(stage, 2);
+        // The map and packs taken as cached: the bots do not build the world.
+        MyWriter w(out);
+        w.WriteByte(static_cast<std::uint8_t>(SvPacket::Cache));
+        w.WriteByteArray({});
+        w.WriteBoolean(true);
+        host->Send(peer, w.Written(), engine::Delivery::Reliable);
+        break;
+      }
+      case ClPacket::FinishedData:
+        stage = std::max(stage, 3);
+        SendId(SvPacket::Loaded);
+        break;
+      case ClPacket::RegisterMenu: {
+        stage = std::max(stage, 4);
+        const std::string name = Name();
+        const std::string device = "bot", profile;
+        if (login) {
+          Send(msg::sv::Login{.username = name,
+                              .passwordHash = kPassword,
+                              .languageIndex = 0,
+                              .deviceID = device,
+                              .profileURL = profile});
+        } else {
+          const std::vector<std::uint8_t> wearables(kWearableSlotCount, 0);
+          Send(msg::sv::Register{.username = name,
+                                 .passwordHash = kPassword,
+                                 .skinIndex = 0,
+                                 .wearableIndices = wearables,
+                                 .languageIndex = 0,
+                                 .deviceID = device,
+                                 .profileURL = profile});
+        }
+        break;
+      }
+      case ClPacket::AddEntity: {
+        // The own record: index, id, actions, isHuman, isPlayer, ...
+        MyReader r(p.subspan(1));
+        r.ReadInt32();
+        r.ReadInt32();
+        r.ReadString();
+        r.ReadBoolean();
+        if (r.ReadBoolean() && !spawned) {
+          spawned = true;
+          login = true;  // from now on the account exists
+          SendId(SvPacket::Initialized);
+        }
+        break;
+      }
+      case ClPacket::RegisterFail: {
+        // The account exists (a registration that went through before the
+        // link was lost), or not: the next try says the other.
+        MyReader r(p.subspan(1));
+        std::fprintf(stderr, "%s: refused: %s\n", Name().c_str(), r.ReadString().c_str());
+        login = !login;
+        refused = true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void Service(double now) {
+    engine::NetEvent e;
+    while (host->Service(e) > 0) {
+      if (e.type == engine::NetEventType::Connect) {
+        stage = std::max(stage, 1);
+        const std::uint8_t ready[] = {static_cast<std::uint8_t>(SvPacket::Ready), 0};
+        host->Send(peer, ready, engine::Delivery::Reliable);
+      } else if (e.type == engine::NetEventType::Disconnect) {
+        if (!gone) std::fprintf(stderr, "%s: disconnected (%u)\n", Name().c_str(), e.data);
+        Gone(now);
+      } else if (e.type == engine::NetEventType::Receive && !e.packet.empty()) {
+        Receive(e.packet);
+      }
+    }
+    if (refused) {
+      refused = false;
+      Gone(now);
+    }
+    if (spawned && !gone && now >= nextPose) {
+      nextPose = now + kPoseInterval;
+      // Back and forth along x, each bot on its own line of z.
+      walked += kWalkSpeed * kPoseInterval;
+      const double along = std::fmod(walked, 2 * kWalkLength);
+      const double x = along < kWalkLength ? along : 2 * kWalkLength - along;
+      position = {start.x + static_cast<float>(x), start.y, start.z};
+      const float heading = along < kWalkLength ? 0.7071f : -0.7071f;
+      MyWriter w(out);
+      w.WriteByte(static_cast<std::uint8_t>(SvPacket::UpdatePlayer));
+      w.WriteVector3(position);
+      w.WriteQuaternion(engine::Quaternion{0, heading, 0, 0.7071f});
+      host->Send(peer, w.Written(), engine::Delivery::Unreliable);
+    }
+    host->Flush();
+  }
+};
+
+// The bots' process: connects the bots, then keeps them walking until it is
+// stopped.
+[[noreturn]] void RunBots(int count, uint16_t port, uint32_t version, bool login, int threads) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the server side
+  std::vector<Bot> bots(count);
+  for (int i = 0; i < count; ++i) {
+    Bot& b = bots[i];
+    b.index = i;
+    b.login = login;
+    b.settings.bind = true;
+    b.settings.bindAddress = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    // Spread over the whole default map (480 m square) on a grid, rows of
+    // 25 bots 6 m apart, rows 11 m apart, so the bodies never touch; all walk
+    // the same way at the same speed and stay apart.
+    b.start = {-220.0f + static_cast<float>(i % 25) * 6, 1,
+               -220.0f + static_cast<float>(i / 25 % 40) * 11};
+    b.position = b.start;
+  }
+  const auto begin = Clock::now();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      for (;;) {
+        const double now = Seconds(Clock::now() - begin);
+        for (int i = t; i < count; i += threads) {
+          Bot& b = bots[i];
+          if (!b.host) {
+            // A login burst connects everyone at once; registrations come
+            // at 50 a second so the digests do not pile up.
+            if (login || now * 50 >= i) b.Connect(now, port, version);
+            continue;
+          }
+          if (b.Stuck(now)) {
+            ++b.restarts;
+            b.Connect(now, port, version);
+          }
+          b.Service(now);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  // Until the server side stops this process; how far the bots are, every
+  // 5 s, on the error output.
+  for (int tick = 0;; ++tick) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (tick % 50 != 49) continue;
+    int at[7] = {}, restarts = 0;
+    for (const Bot& b : bots) {
+      ++at[b.gone ? 6 : b.spawned ? 5 : b.stage];
+      restarts += b.restarts;
+    }
+    std::fprintf(stderr,
+                 "bots: %d connecting, %d connected, %d transferring, %d loaded, %d registering, "
+                 "%d spawned, %d gone; %d restarts so far\n",
+                 at[0], at[1], at[2], at[3], at[4], at[5], at[6], restarts);
+  }
+}
+
+// -------------------------------------------------------------- server ---
+
+struct Process : ServerProcess {
+  void Sleep(int) override {}
+  [[noreturn]] void Exit(int code) override { std::_Exit(code); }
+};
+
+struct Frames {
+  std::vector<double> ms;
+  void Add(double v) { ms.push_back(v); }
+  double At(double q) {
+    if (ms.empty()) return 0;
+    std::vector<double> s = ms;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size())))];
+  }
+};
+
+double ResidentMiB() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      double kb = 0;
+      in >> kb;
+      return kb / 1024;
+    }
+    in.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t version, bool login) {
+  std::vector<std::string> args{self,
+                                "--bots",
+                                std::to_string(count),
+                                std::to_string(port),
+                                std::to_string(version),
+                                login ? "login" : "register"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  pid_t pid = -1;
+  posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+class LoadRun {
+ public:
+  LoadRun(const std::string& self, int bots, bool burst)
+      : self_(self), bots_(bots), burst_(burst) {}
+
+  int Run() {
+    if (!Prepare()) return 1;
+    Process process;
+    DedicatedServer server(process);
+    server.Start();
+    SvManager& sv = server.manager();
+    // Up to the transport host: the map read and its post-processing.
+    Tick(
+        server, nullptr, [&] { return sv.Host() != nullptr; }, 300);
+    if (!sv.Host()) return Fail("the server did not start");
+    const uint32_t version = sv.VersionHash();
+
+    if (burst_) {
+      // The accounts first, registering at 50 a second; then everyone leaves.
+      std::printf("registering %d accounts...\n", bots_);
+      BotPhase reg(self_, bots_, port_, version, false);
+      Frames ignored;
+      Tick(
+          server, &ignored, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
+      if (Humans() < bots_) return Fail("not every bot registered");
+      reg.Stop();
+      Tick(
+          server, &ignored, [&] { return Humans() == 0; }, 60);
+      // Admission counts joins per address for 30 s.
+      Tick(
+          server, &ignored, [] { return false; }, 31);
+      std::printf("%d logins at once...\n", bots_);
+      BotPhase logins(self_, bots_, port_, version, true);
+      Frames frames;
+      const double cpu0 = CpuSeconds();
+      const auto t0 = Clock::now();
+      Tick(
+          server, &frames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
+      const double wall = Seconds(Clock::now() - t0);
+      Report("login burst", frames, wall, CpuSeconds() - cpu0);
+      std::printf("%d of %d logged in after %.2f s\n", Humans(), bots_, wall);
+      return Humans() >= bots_ ? 0 : 1;
+    }
+
+    BotPhase walkers(self_, bots_, port_, version, false);
+    Frames joinFrames;
+    const auto joinStart = Clock::now();
+    Tick(
+        server, &joinFrames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
+    const double joinWall = Seconds(Clock::now() - joinStart);
+    std::printf("%d of %d bots spawned after %.1f s\n", Humans(), bots_, joinWall);
+    std::fflush(stdout);
+    if (Humans() < bots_) return Fail("not every bot joined");
+    Report("joining", joinFrames, joinWall, 0);
+    Frames frames;
+    const double cpu0 = CpuSeconds();
+    const auto t0 = Clock::now();
+    Tick(
+        server, &frames, [] { return false; }, kMeasureSeconds);
+    Report("walking", frames, Seconds(Clock::now() - t0), CpuSeconds() - cpu0);
+    return 0;
+  }
+
+ private:
+  // The bots' process for one phase; stopped when it goes out of scope.
+  struct BotPhase {
+    pid_t pid = -1;
+    BotPhase(const std::string& self, int n, uint16_t port, uint32_t version, bool login) {
+      pid = SpawnBots(self, n, port, version, login);
+    }
+    void Stop() {
+      if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+      }
+    }
+    ~BotPhase() { Stop(); }
+  };
+
+  static int Humans() { return static_cast<int>(EntityCollections::Humans().Count()); }
+  // Done when every bot is in, or when no more came for 60 s.
+  auto AllInOrStalled() {
+    return [this, last = -1, since = Clock::now()]() mutable {
+      const int now = Humans();
+      if (now != last) {
+        last = now;
+        since = Clock::now();
+      }
+      return now >= bots_ || Seconds(Clock::now() - since) > 60;
+    };
+  }
+
+  bool Prepare() {
+    const fs::path runtime = QW_RUNTIME_DIR;
+    for (const char* folder : {"Maps", "Prefab", "Resources"})
+      if (fs::exists(runtime / folder))
+        fs::copy(runtime / folder, dir_.path / folder, fs::copy_options::recursive);
+    fs::create_directories(dir_.path / "Plugins");
+    fs::copy_file(fs::path(QW_LOAD_PLUGIN), dir_.path / "Plugins" / "loadrules.so");
+    engine::WriteFileAtomic(dir_.path / "skins.txt", "Citizen\n");
+    port_ = FreeUdpPort();
+    engine::WriteFileAtomic(dir_.path / "settings.json",
+                            R"({"port": )" + std::to_string(port_) +
+                                R"(, "hostName": "127.0.0.1", "players": )" +
+                                std::to_string(bots_ + 8) + "}");
+    engine::SetProgramDirOverride(dir_.path);
+    engine::SetUserDirOverride(dir_.path / "user");
+    Paths::Rebuild();
+    engine::Log::Logger()->set_level(spdlog::level::warn);
+    return true;
+  }
+
+  // Ticks at 50 frames a second until done() holds or the limit passes,
+  // timing each frame into `frames` when given.
+  template <class Done>
+  void Tick(DedicatedServer& server, Frames* frames, Done done, double limit) {
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(limit));
+    auto next = Clock::now(), shown = Clock::now();
+    while (!done() && Clock::now() < end) {
+      if (Clock::now() - shown > std::chrono::seconds(10)) {
+        shown = Clock::now();
+        std::printf("  ... %d players in, %zu frames timed\n", Humans(),
+                    frames ? frames->ms.size() : 0);
+        std::fflush(stdout);
+      }
+      const auto t0 = Clock::now();
+      server.loop().Tick();
+      if (frames) frames->Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      next +=
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+      if (next < Clock::now()) next = Clock::now();
+      std::this_thread::sleep_until(next);
+    }
+  }
+
+  void Report(const char* phase, Frames& f, double wall, double cpu) {
+    std::printf(
+        "%-12s bots %4d  frames %5zu  median %6.2f ms  p99 %6.2f ms  worst %7.2f ms  "
+        "resident %7.1f MiB",
+        phase, bots_, f.ms.size(), f.At(0.5), f.At(0.99), f.At(1.0), ResidentMiB());
+    if (cpu > 0) std::printf("  cpu %5.1f %% of one core", 100 * cpu / wall);
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+
+  int Fail(const char* why) {
+    std::fprintf(stderr, "bench_load: %s\n", why);
+    return 1;
+  }
+
+  std::string self_;
+  int bots_;
+  bool burst_;
+  uint16_t port_ = 0;
+  test::TempDir dir_{"qwload"};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 5 && args[0] == "--bots") {
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4);
+    RunBots(std::stoi(args[1]), static_cast<uint16_t>(std::stoi(args[2])),
+            static_cast<uint32_t>(std::stoul(args[3])), args[4] == "login", threads);
+  }
+  bool burst = false;
+  int bots = 0;
+  for (const auto& a : args) {
+    if (a == "--burst") {
+      burst = true;
+    } else {
+      bots = std::atoi(a.c_str());
+    }
+  }
+  if (bots <= 0) bots = burst ? 200 : 100;
+  const int code = LoadRun(self, bots, burst).Run();
+  std::fflush(stdout);
+  std::_Exit(code);
+}
