@@ -67,6 +67,7 @@ class ShEntity;
 class Place;
 class Template;
 class ShApartment;
+class ShTerritory;
 class SpawnLocation;
 class Jail;
 
@@ -232,6 +233,20 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   std::unordered_set<ShEntity*>* Fires() override { return &fires; }
   // The link of the "videos.json" option of that index; null outside it.
   const std::string* VideoURL(int index) const override;
+
+  // Territories and gang wars: the 200 m grid of territory cells, cell
+  // (i, j) centred on (200 i, 200 j); one territory per cell, the latest
+  // registration kept.
+  static SectorCell GetTerritoryFloor(engine::Vector3 position);
+  ShTerritory* GetTerritory(engine::Vector3 position) const;
+  void SetTerritory(engine::Vector3 position, ShTerritory* territory) override;
+  std::vector<ShTerritory*> Territories() const override;
+  bool* GangWar() override { return &gangWar; }
+  std::map<int, engine::Handle<ShApartment>>* Apartments() override { return &apartments; }
+  int JobCount() const override;
+  const std::string* JobName(int index) const override;
+  void ChatSendToAll(const std::string& message) override;
+  std::map<SectorCell, engine::Handle<ShTerritory>> territories;
 
   // Lays a new copy of an item template on the ground in front of position
   // (a ray along direction, else straight down, 8 m on the default layer);

@@ -104,6 +104,22 @@ class Place {
     records_.push_back(std::move(r));
   }
 
+  // A door of a shipped template; its link to the other door is made once
+  // every place is laid out (LinkDoors).
+  void Door(std::string_view name, engine::Vector3 position, engine::Quaternion rotation) {
+    auto r = std::make_unique<DoorParameters>();
+    Base(*r, name, position, rotation);
+    records_.push_back(std::move(r));
+  }
+
+  void Apartment(std::string_view name, engine::Vector3 position, engine::Quaternion rotation,
+                 int32_t price) {
+    auto r = std::make_unique<ApartmentParameters>();
+    Base(*r, name, position, rotation);
+    r->value = price;
+    records_.push_back(std::move(r));
+  }
+
   void Waypoint(std::string_view name, engine::Vector3 position, std::vector<ChildIndex> links) {
     auto r = std::make_unique<WaypointParameters>();
     Base(*r, name, position, engine::Quaternion::Identity());
@@ -213,6 +229,15 @@ void Transports(Place& p) {
   p.Transport("Boat", {262, -5.5f, 0}, engine::Quaternion::Identity(), false);
 }
 
+// Property: an apartment door on one block's building (its other door is
+// inside the interior), a gang territory over downtown and a bank vault
+// against another block's building, its door to the street.
+void PropertyOutside(Place& p) {
+  p.Apartment("ApartmentDoor", {-40, 0, -19.9f}, engine::Quaternion::Identity(), 5000);
+  p.Entity("Territory", {0, 0, 0});
+  p.Entity("Vault", {40, 0, 17}, {0, 1, 0, 0});
+}
+
 void Exterior(Place& p) {
   const float extent = (kGrid - 1) * kSpacing + 2 * kSpacing;
   p.Prop("Ground", {0, -0.5f, 0}, {extent, 1, extent});
@@ -246,11 +271,32 @@ void Exterior(Place& p) {
   // A turret beside the outskirts' road.
   p.Entity("Turret", {226, 0, -60});
   Transports(p);
+  PropertyOutside(p);
 }
 
 // Interiors are real space too: this one sits below the ground, clear of
 // the streets above it and of the apartment copies further down.
 constexpr float kInteriorY = -50;
+
+// The interior's door, facing into the room from its north wall.
+void PropertyInside(Place& p) {
+  p.Door("Door", {0, kInteriorY, -5.8f}, engine::Quaternion::Identity());
+}
+
+// Links the apartment door and the interior's door to each other.
+void LinkDoors(std::vector<std::unique_ptr<Parameters>>& records) {
+  std::map<int, int> siblings;  // per place, the next sibling index
+  std::vector<std::pair<DoorParameters*, ChildIndex>> doors;
+  for (const auto& r : records) {
+    const ChildIndex at{r->placeIndex, siblings[r->placeIndex]++};
+    if (auto* d = dynamic_cast<DoorParameters*>(r.get())) doors.push_back({d, at});
+  }
+  if (doors.size() != 2) return;
+  for (int k = 0; k < 2; ++k) {
+    doors[k].first->hasOther = true;
+    doors[k].first->otherIndex = doors[1 - k].second;
+  }
+}
 
 void Interior(Place& p) {
   p.Prop("InteriorFloor", {0, kInteriorY - 0.1f, 0}, {12, 0.2f, 12});
@@ -264,6 +310,7 @@ void Interior(Place& p) {
   for (int k = 0; k < 4; ++k)
     p.Waypoint("WaypointPlayer", {kCorners[k].first, kInteriorY + 0.5f, kCorners[k].second},
                {{p.number(), first + (k + 1) % 4}, {p.number(), first + (k + 3) % 4}});
+  PropertyInside(p);
 }
 
 }  // namespace
@@ -274,6 +321,7 @@ std::vector<std::unique_ptr<Parameters>> DefaultMapRecords() {
   Exterior(exterior);
   Place interior(1, records);
   Interior(interior);
+  LinkDoors(records);
   return records;
 }
 

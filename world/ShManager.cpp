@@ -229,22 +229,29 @@ void ShManager::SetTimeScale(float scale) {
   engine::Time::Get().SetFixedDeltaTime(kPhysicsStep * scale);
 }
 
-ApartmentPlace* ShManager::CloneInterior(int originalIndex, int copyIndex, int offset) {
+bool ShManager::CanCloneInterior(int originalIndex, int copyIndex, int offset) {
   SceneManager* sm = SceneManager::Current();
-  if (!sm) return nullptr;
+  if (!sm) return false;
   auto& places = sm->places;
   if (originalIndex < 0 || originalIndex >= static_cast<int>(places.size()) || copyIndex <= 0 ||
       copyIndex == originalIndex || copyIndex >= SceneManager::kMaxPlaces || offset < 0 ||
       offset >= SceneManager::kMaxPlaces) {
     Log::Error("[MGR] Invalid interior copy: source {0}, copy {1}, key {2}", originalIndex,
                copyIndex, offset);
-    return nullptr;
+    return false;
   }
   if (copyIndex < static_cast<int>(places.size()) &&
       !dynamic_cast<ApartmentPlace*>(places[static_cast<size_t>(copyIndex)].get())) {
     Log::Error("[MGR] Invalid interior copy: place {0} is not a copy", copyIndex);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+ApartmentPlace* ShManager::CloneInterior(int originalIndex, int copyIndex, int offset) {
+  if (!CanCloneInterior(originalIndex, copyIndex, offset)) return nullptr;
+  SceneManager* sm = SceneManager::Current();
+  auto& places = sm->places;
   engine::Transform* root = sm->root();
   while (copyIndex >= static_cast<int>(places.size())) {
     engine::GameObject* o = scene()->CreateObject(std::to_string(root->childCount()), root);

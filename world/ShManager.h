@@ -160,6 +160,9 @@ class ShManager : public engine::Component {
   // Copies the interior at originalIndex as apartment copy copyIndex with
   // clone key offset. Indices from a message are checked first: null, with
   // a log line, when they are out of range.
+  // Whether CloneInterior would take these indices (logs why not), so a
+  // caller can refuse before it announces the copy.
+  static bool CanCloneInterior(int originalIndex, int copyIndex, int offset);
   ApartmentPlace* CloneInterior(int originalIndex, int copyIndex, int offset);
   static int PlaceItemCount(const Place* place);
 

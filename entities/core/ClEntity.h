@@ -46,6 +46,16 @@ class EntityClientService {
   virtual engine::GameObject* CreateMapMarker(engine::Transform* /*parent*/) { return nullptr; }
   // An impact from the client's hit-effect pool of that number.
   virtual void PlayHitEffect(int /*pool*/, engine::Vector3 /*point*/, engine::Vector3 /*normal*/) {}
+
+  // ---- territories: the job records and the own player's job ----
+  // The job's colour with that alpha; false outside the job list.
+  virtual bool JobColor(int /*jobIndex*/, float /*alpha*/, engine::Color& /*colour*/) const {
+    return false;
+  }
+  // The job's group (a GroupIndex value); -1 outside the job list.
+  virtual int JobGroup(int /*jobIndex*/) const { return -1; }
+  // The own player's job index; -1 without one.
+  virtual int LocalJobIndex() const { return -1; }
 };
 
 class ClEntity : public ClActionable {

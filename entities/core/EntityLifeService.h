@@ -1,13 +1,17 @@
 // What the sector window and the life of server entities need of the
 // server core: its table of sectors, the random spawning of the world's
-// waypoint groups, the video options read from "videos.json", and making a
-// fire. The server manager implements it (as
-// part of EntityCoreService); tests give a fake. Main thread only.
+// waypoint groups, the video options read from "videos.json", making a
+// fire, and what territories and apartments ask of it (the territory grid,
+// the gang-war flag, the apartment table, the job names, a game message to
+// everyone). The server manager implements it (as part of
+// EntityCoreService); tests give a fake. Main thread only.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Transform.h"
 #include "engine/math/Vector.h"
@@ -15,10 +19,12 @@
 
 namespace qw {
 
+class ShApartment;
 class ShEntity;
 class ShPlayer;
 class Place;
 class Template;
+class ShTerritory;
 
 class EntityLifeService {
  public:
@@ -47,6 +53,23 @@ class EntityLifeService {
                                  ShPlayer* /*spawner*/ = nullptr, bool /*thrown*/ = false) {
     return nullptr;
   }
+  // ---- territories, gang wars and apartments ----
+  // Registers the territory for the 200 m cell of the position, replacing
+  // any other.
+  virtual void SetTerritory(engine::Vector3, ShTerritory*) {}
+  // Every registered territory.
+  virtual std::vector<ShTerritory*> Territories() const { return {}; }
+  // The world-wide flag of a running gang war; null without one.
+  virtual bool* GangWar() { return nullptr; }
+  // Interior place index to the apartment door leading to it; null without
+  // the table.
+  virtual std::map<int, engine::Handle<ShApartment>>* Apartments() { return nullptr; }
+  // The plugin host's job list: its length, and a job's name (null outside
+  // the list).
+  virtual int JobCount() const { return 0; }
+  virtual const std::string* JobName(int) const { return nullptr; }
+  // A game message to every human.
+  virtual void ChatSendToAll(const std::string&) {}
 };
 
 }  // namespace qw

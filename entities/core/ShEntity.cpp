@@ -35,15 +35,19 @@ ShEntity::~ShEntity() = default;
 
 std::unique_ptr<qw::Parameters> ShEntity::Parameters() const {
   auto record = std::make_unique<EntityParameters>(*Go());
-  if (!svEntity) return record;
-  record->data = svEntity->data;
+  CaptureEntity(*record);
+  return record;
+}
+
+void ShEntity::CaptureEntity(EntityParameters& record) const {
+  if (!svEntity) return;
+  record.data = svEntity->data;
   if (HasInventory()) {
     std::vector<EntityParameters::ItemOption> options;
     for (const ItemOption& o : svEntity->itemOptions)
       options.push_back({o.itemName, o.chance, o.minCount, o.maxCount});
-    record->CaptureItemOptions(options);
+    record.CaptureItemOptions(options);
   }
-  return record;
 }
 
 void ShEntity::ApplyParameters(const qw::Parameters& record, MapScene&) {

@@ -31,6 +31,7 @@
 namespace qw {
 
 class ClEntity;
+class EntityParameters;
 class Place;
 class ShItem;
 class ShManager;
@@ -225,6 +226,11 @@ class ShEntity : public Serialized, public PlaceEntity {
   // Finds the halves on the object and links them both ways (done by
   // PreInitialize; creators that set up a half before call it first).
   void LinkHalves();
+
+ protected:
+  // The server half's data and, for an inventory, its loot options into a
+  // record of this level or one above it.
+  void CaptureEntity(EntityParameters& record) const;
 
  private:
   void StopRoutinesOfHalves();

@@ -15,26 +15,11 @@
 namespace qw {
 
 namespace {
-constexpr size_t kScaleArg = 3;
 constexpr size_t kColorArg = 4;
 
 RecordColor ToRecord(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
 engine::Color FromRecord(const RecordColor& c) { return {c.r, c.g, c.b, c.a}; }
 }  // namespace
-
-void SvScalable::InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) {
-  SvEntity::InitializeParameters(parameters, isPlayer);
-  if (parameters.size() <= kScaleArg) parameters.resize(kScaleArg + 1);
-  parameters[kScaleArg] = entity->MainT()->localScale();
-}
-
-bool ClScalable::ClEntityData(MyReader& r) {
-  if (!ClEntity::ClEntityData(r)) return false;
-  const engine::Vector3 scale = r.ReadVector3();
-  if (entity && std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z))
-    entity->MainT()->SetLocalScale(scale);
-  return true;
-}
 
 // ---- ShTrigger ----
 
@@ -47,8 +32,7 @@ void ShTrigger::Awake() {
 
 std::unique_ptr<qw::Parameters> ShTrigger::Parameters() const {
   auto record = std::make_unique<TriggerParameters>(*Go());
-  if (svEntity) record->data = svEntity->data;
-  record->scale = MainT()->localScale();
+  CaptureScalable(*record);
   record->onEnterEvent = enterEvent;
   record->onExitEvent = exitEvent;
   record->color = ToRecord(color);

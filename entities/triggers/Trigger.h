@@ -3,8 +3,7 @@
 // the map author named, with (trigger, physical entity), so maps hand
 // gameplay to plugins without code of their own. On clients a trigger is
 // a tinted translucent volume whose colour is part of its replicated data.
-// The scalable level below them carries the entity's local scale in its
-// add-entity data. Main thread only.
+// Main thread only.
 #pragma once
 
 #include <memory>
@@ -19,25 +18,11 @@
 #include "entities/core/ClEntity.h"
 #include "entities/core/ShEntity.h"
 #include "entities/core/SvEntity.h"
+#include "entities/mapobjects/Scalable.h"
 
 namespace qw {
 
 class ClTrigger;
-
-// An entity whose main transform's local scale is part of its state.
-class ShScalable : public ShEntity {};
-
-class SvScalable : public SvEntity {
- public:
-  // The entity's arguments, then its local scale (element 3).
-  void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) override;
-};
-
-class ClScalable : public ClEntity {
- public:
-  // The entity's data, then the local scale.
-  bool ClEntityData(MyReader& reader) override;
-};
 
 class ShTrigger : public ShScalable {
  public:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -107,6 +108,28 @@ class FakeEntityCore final : public engine::Component, public EntityCoreService 
     e->Initialize();
     return e;
   }
+  // Territories, gang wars and apartments: the registrations in order, the
+  // war flag, the apartment table, the job names and the chat lines sent.
+  std::vector<std::pair<engine::Vector3, ShTerritory*>> territoriesSet;
+  bool gangWar = false;
+  std::map<int, engine::Handle<ShApartment>> apartments;
+  std::vector<std::string> jobNames;
+  std::vector<std::string> chat;
+  void SetTerritory(engine::Vector3 position, ShTerritory* t) override {
+    territoriesSet.push_back({position, t});
+  }
+  std::vector<ShTerritory*> Territories() const override {
+    std::vector<ShTerritory*> out;
+    for (const auto& [position, t] : territoriesSet) out.push_back(t);
+    return out;
+  }
+  bool* GangWar() override { return &gangWar; }
+  std::map<int, engine::Handle<ShApartment>>* Apartments() override { return &apartments; }
+  int JobCount() const override { return static_cast<int>(jobNames.size()); }
+  const std::string* JobName(int i) const override {
+    return i >= 0 && i < JobCount() ? &jobNames[static_cast<size_t>(i)] : nullptr;
+  }
+  void ChatSendToAll(const std::string& line) override { chat.push_back(line); }
 };
 
 class FakeServerPlayer final : public SvEntity, public ServerPlayerService {

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/time/Time.h"
 #include "entities/mapobjects/Destructible.h"
+#include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/Heightmap.h"
 #include "entities/mapobjects/Jail.h"
 #include "entities/mapobjects/Markers.h"
@@ -68,6 +69,8 @@ class FakeMapScene final : public MapScene {
       if (c.ends_with("SplineNode")) o->AddComponent<SplineNode>();
       if (c.ends_with("Destructible")) o->AddComponent<Destructible>();
       if (c.ends_with("ShTrigger")) o->AddComponent<ShTrigger>();
+      if (c.ends_with("ShDoor")) o->AddComponent<ShDoor>();
+      if (c.ends_with("ShApartment")) o->AddComponent<ShApartment>();
       if (c.ends_with("SpawnLocation")) o->AddComponent<SpawnLocation>();
       if (c.ends_with("Jail")) o->AddComponent<Jail>();
       if (c.ends_with("ShTransport")) o->AddComponent<ShTransport>();

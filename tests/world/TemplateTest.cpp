@@ -230,7 +230,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
       "Flashbang", "Bullet", "GrenadeLive", "FlashbangLive", "Rocket", "MineAP", "MineAT",
       "Landmine", "AntiTankMine", "Barricade", "Seed", "Plant", "Table", "Stove", "Camera", "Soup",
       // Transports and markers.
-      "Sedan", "Tank", "Boat", "Helicopter", "Airplane", "Parachute", "GoalMarker", "SelfMarker"};
+      "Sedan", "Tank", "Boat", "Helicopter", "Airplane", "Parachute", "GoalMarker", "SelfMarker",
+      // Doors, apartments, territories and vaults.
+      "Door", "ApartmentDoor", "Territory", "Vault"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
