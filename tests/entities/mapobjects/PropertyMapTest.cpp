@@ -16,6 +16,7 @@
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/mapobjects/Territory.h"
 #include "entities/mapobjects/Vault.h"
+#include "entities/transports/TransportClasses.h"
 #include "entities/triggers/Trigger.h"
 #include "foundation/Util.h"
 #include "world/InterfaceService.h"
@@ -38,6 +39,7 @@ TEST(PropertyMap, TheDefaultMapLinksItsDoorsAndSavesUnchanged) {
   RegisterEntityClasses();
   RegisterMapObjectClasses();
   RegisterTriggerClasses();
+  RegisterTransportClasses();
   TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");
   ResourceDB::Forget();
   auto* sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
