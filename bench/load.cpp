@@ -54,6 +54,7 @@
 #include "foundation/messages/ToServer.h"
 #include "server/SvManager.h"
 #include "server/gameplay/DedicatedServer.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -73,18 +74,6 @@ constexpr double kGiveUpSeconds = 600;
 constexpr int kPassword = 1234;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-uint16_t FreeUdpPort() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // ---------------------------------------------------------------- bots ---
 
@@ -460,7 +449,7 @@ class LoadRun {
     fs::create_directories(dir_.path / "Plugins");
     fs::copy_file(fs::path(QW_LOAD_PLUGIN), dir_.path / "Plugins" / "loadrules.so");
     engine::WriteFileAtomic(dir_.path / "skins.txt", "Citizen\n");
-    port_ = FreeUdpPort();
+    port_ = test::FreePort(SOCK_DGRAM);
     engine::WriteFileAtomic(dir_.path / "settings.json",
                             R"({"port": )" + std::to_string(port_) +
                                 R"(, "hostName": "127.0.0.1", "players": )" +

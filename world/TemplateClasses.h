@@ -55,6 +55,16 @@ class TemplateClasses {
     return Add(std::move(e), typeid(T));
   }
 
+  // The three halves of one entity class, "Quenwick.Entities.Sh<stem>",
+  // "...Sv<stem>" and "...Cl<stem>", each on the same half of the base.
+  template <class Sh, class Sv, class Cl>
+  void RegisterHalves(const std::string& stem, const std::string& baseStem) {
+    const std::string prefix = "Quenwick.Entities.";
+    Register<Sh>(prefix + "Sh" + stem, prefix + "Sh" + baseStem);
+    Register<Sv>(prefix + "Sv" + stem, prefix + "Sv" + baseStem);
+    Register<Cl>(prefix + "Cl" + stem, prefix + "Cl" + baseStem);
+  }
+
   const Entry* Find(const std::string& name) const;
   bool Has(const std::string& name) const { return Find(name) != nullptr; }
   // The class itself, then its bases up to the root; empty when unknown.

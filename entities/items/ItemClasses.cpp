@@ -20,47 +20,35 @@
 
 namespace qw {
 
-namespace {
-
-template <class Sh, class Sv, class Cl>
-void RegisterKind(const std::string& stem, const std::string& baseStem) {
-  auto& r = TemplateClasses::Instance();
-  const std::string prefix = "Quenwick.Entities.";
-  r.Register<Sh>(prefix + "Sh" + stem, prefix + "Sh" + baseStem);
-  r.Register<Sv>(prefix + "Sv" + stem, prefix + "Sv" + baseStem);
-  r.Register<Cl>(prefix + "Cl" + stem, prefix + "Cl" + baseStem);
-}
-
-}  // namespace
-
 void RegisterItemClasses() {
-  RegisterKind<ShItem, SvItem, ClItem>("Item", "Mountable");
-  RegisterKind<ShEquipable, SvEquipable, ClEquipable>("Equipable", "Item");
-  RegisterKind<ShAttachment, SvAttachment, ClAttachment>("Attachment", "Item");
-  RegisterKind<ShMuzzle, SvMuzzle, ClMuzzle>("Muzzle", "Attachment");
-  RegisterKind<ShSight, SvSight, ClSight>("Sight", "Attachment");
-  RegisterKind<ShUnderbarrel, SvUnderbarrel, ClUnderbarrel>("Underbarrel", "Attachment");
-  RegisterKind<ShLight, SvLight, ClLight>("Light", "Equipable");
-  RegisterKind<ShShield, SvShield, ClShield>("Shield", "Equipable");
-  RegisterKind<ShWearable, SvWearable, ClWearable>("Wearable", "Item");
-  RegisterKind<ShUsable, SvUsable, ClUsable>("Usable", "Equipable");
-  RegisterKind<ShHitscan, SvHitscan, ClHitscan>("Hitscan", "Usable");
-  RegisterKind<ShWeapon, SvWeapon, ClWeapon>("Weapon", "Hitscan");
-  RegisterKind<ShRestrained, SvRestrained, ClRestrained>("Restrained", "Usable");
-  RegisterKind<ShPlaceable, SvPlaceable, ClPlaceable>("Placeable", "Usable");
-  RegisterKind<ShDeployable, SvDeployable, ClDeployable>("Deployable", "Placeable");
-  RegisterKind<ShConsumable, SvConsumable, ClConsumable>("Consumable", "Hitscan");
-  RegisterKind<ShExtinguisher, SvExtinguisher, ClExtinguisher>("Extinguisher", "Hitscan");
-  RegisterKind<ShRestraint, SvRestraint, ClRestraint>("Restraint", "Hitscan");
-  RegisterKind<ShDetonator, SvDetonator, ClDetonator>("Detonator", "Usable");
-  RegisterKind<ShPhone, SvPhone, ClPhone>("Phone", "Usable");
-  RegisterKind<ShGun, SvGun, ClGun>("Gun", "Weapon");
-  RegisterKind<ShBallistic, SvBallistic, ClBallistic>("Ballistic", "Gun");
-  RegisterKind<ShProjectile, SvProjectile, ClProjectile>("Projectile", "Usable");
-  RegisterKind<ShSeed, SvSeed, ClSeed>("Seed", "Placeable");
-  RegisterKind<ShFurniture, SvFurniture, ClFurniture>("Furniture", "Placeable");
-  RegisterKind<ShProcessor, SvProcessor, ClProcessor>("Processor", "Furniture");
-  RegisterKind<ShSecurity, SvSecurity, ClSecurity>("Security", "Furniture");
+  auto& r = TemplateClasses::Instance();
+  r.RegisterHalves<ShItem, SvItem, ClItem>("Item", "Mountable");
+  r.RegisterHalves<ShEquipable, SvEquipable, ClEquipable>("Equipable", "Item");
+  r.RegisterHalves<ShAttachment, SvAttachment, ClAttachment>("Attachment", "Item");
+  r.RegisterHalves<ShMuzzle, SvMuzzle, ClMuzzle>("Muzzle", "Attachment");
+  r.RegisterHalves<ShSight, SvSight, ClSight>("Sight", "Attachment");
+  r.RegisterHalves<ShUnderbarrel, SvUnderbarrel, ClUnderbarrel>("Underbarrel", "Attachment");
+  r.RegisterHalves<ShLight, SvLight, ClLight>("Light", "Equipable");
+  r.RegisterHalves<ShShield, SvShield, ClShield>("Shield", "Equipable");
+  r.RegisterHalves<ShWearable, SvWearable, ClWearable>("Wearable", "Item");
+  r.RegisterHalves<ShUsable, SvUsable, ClUsable>("Usable", "Equipable");
+  r.RegisterHalves<ShHitscan, SvHitscan, ClHitscan>("Hitscan", "Usable");
+  r.RegisterHalves<ShWeapon, SvWeapon, ClWeapon>("Weapon", "Hitscan");
+  r.RegisterHalves<ShRestrained, SvRestrained, ClRestrained>("Restrained", "Usable");
+  r.RegisterHalves<ShPlaceable, SvPlaceable, ClPlaceable>("Placeable", "Usable");
+  r.RegisterHalves<ShDeployable, SvDeployable, ClDeployable>("Deployable", "Placeable");
+  r.RegisterHalves<ShConsumable, SvConsumable, ClConsumable>("Consumable", "Hitscan");
+  r.RegisterHalves<ShExtinguisher, SvExtinguisher, ClExtinguisher>("Extinguisher", "Hitscan");
+  r.RegisterHalves<ShRestraint, SvRestraint, ClRestraint>("Restraint", "Hitscan");
+  r.RegisterHalves<ShDetonator, SvDetonator, ClDetonator>("Detonator", "Usable");
+  r.RegisterHalves<ShPhone, SvPhone, ClPhone>("Phone", "Usable");
+  r.RegisterHalves<ShGun, SvGun, ClGun>("Gun", "Weapon");
+  r.RegisterHalves<ShBallistic, SvBallistic, ClBallistic>("Ballistic", "Gun");
+  r.RegisterHalves<ShProjectile, SvProjectile, ClProjectile>("Projectile", "Usable");
+  r.RegisterHalves<ShSeed, SvSeed, ClSeed>("Seed", "Placeable");
+  r.RegisterHalves<ShFurniture, SvFurniture, ClFurniture>("Furniture", "Placeable");
+  r.RegisterHalves<ShProcessor, SvProcessor, ClProcessor>("Processor", "Furniture");
+  r.RegisterHalves<ShSecurity, SvSecurity, ClSecurity>("Security", "Furniture");
   // What launchers and mounted weapons throw.
   RegisterThrownClasses();
 }

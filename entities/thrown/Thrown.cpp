@@ -196,27 +196,15 @@ bool ClExplosion::ClActivateEntity(MyReader& reader, engine::Transform* place) {
 
 // ---- registration ----
 
-namespace {
-
-template <class Sh, class Sv, class Cl>
-void RegisterKind(const std::string& stem, const std::string& baseStem) {
-  auto& r = TemplateClasses::Instance();
-  const std::string prefix = "Quenwick.Entities.";
-  r.Register<Sh>(prefix + "Sh" + stem, prefix + "Sh" + baseStem);
-  r.Register<Sv>(prefix + "Sv" + stem, prefix + "Sv" + baseStem);
-  r.Register<Cl>(prefix + "Cl" + stem, prefix + "Cl" + baseStem);
-}
-
-}  // namespace
-
 void RegisterThrownClasses() {
-  RegisterKind<ShThrown, SvThrown, ClThrown>("Thrown", "Physical");
-  RegisterKind<ShBullet, SvBullet, ClBullet>("Bullet", "Thrown");
-  RegisterKind<ShEffect, SvEffect, ClEffect>("Effect", "Thrown");
-  RegisterKind<ShExplosion, SvExplosion, ClExplosion>("Explosion", "Thrown");
-  RegisterKind<ShContact, SvContact, ClContact>("Contact", "Explosion");
-  RegisterKind<ShMineAP, SvMineAP, ClMineAP>("MineAP", "Explosion");
-  RegisterKind<ShMineAT, SvMineAT, ClMineAT>("MineAT", "Explosion");
+  auto& r = TemplateClasses::Instance();
+  r.RegisterHalves<ShThrown, SvThrown, ClThrown>("Thrown", "Physical");
+  r.RegisterHalves<ShBullet, SvBullet, ClBullet>("Bullet", "Thrown");
+  r.RegisterHalves<ShEffect, SvEffect, ClEffect>("Effect", "Thrown");
+  r.RegisterHalves<ShExplosion, SvExplosion, ClExplosion>("Explosion", "Thrown");
+  r.RegisterHalves<ShContact, SvContact, ClContact>("Contact", "Explosion");
+  r.RegisterHalves<ShMineAP, SvMineAP, ClMineAP>("MineAP", "Explosion");
+  r.RegisterHalves<ShMineAT, SvMineAT, ClMineAT>("MineAT", "Explosion");
 }
 
 }  // namespace qw

@@ -10,34 +10,22 @@
 
 namespace qw {
 
-namespace {
-
-template <class Sh, class Sv, class Cl>
-void RegisterKind(const std::string& stem, const std::string& baseStem) {
-  auto& r = TemplateClasses::Instance();
-  const std::string prefix = "Quenwick.Entities.";
-  r.Register<Sh>(prefix + "Sh" + stem, prefix + "Sh" + baseStem);
-  r.Register<Sv>(prefix + "Sv" + stem, prefix + "Sv" + baseStem);
-  r.Register<Cl>(prefix + "Cl" + stem, prefix + "Cl" + baseStem);
-}
-
-}  // namespace
-
 void RegisterTransportClasses() {
-  RegisterKind<ShTransport, SvTransport, ClTransport>("Transport", "Movable");
-  RegisterKind<ShAircraft, SvAircraft, ClAircraft>("Aircraft", "Transport");
-  RegisterKind<ShFixedWing, SvFixedWing, ClFixedWing>("FixedWing", "Aircraft");
-  RegisterKind<ShAirplane, SvAirplane, ClAirplane>("Airplane", "FixedWing");
-  RegisterKind<ShParachute, SvParachute, ClParachute>("Parachute", "FixedWing");
-  RegisterKind<ShHelo, SvHelo, ClHelo>("Helo", "Aircraft");
-  RegisterKind<ShBoat, SvBoat, ClBoat>("Boat", "Transport");
-  RegisterKind<ShWheeled, SvWheeled, ClWheeled>("Wheeled", "Transport");
-  RegisterKind<ShSteerable, SvSteerable, ClSteerable>("Steerable", "Wheeled");
-  RegisterKind<ShBike, SvBike, ClBike>("Bike", "Steerable");
-  RegisterKind<ShVehicle, SvVehicle, ClVehicle>("Vehicle", "Steerable");
-  RegisterKind<ShEmergencyVehicle, SvEmergencyVehicle, ClEmergencyVehicle>("EmergencyVehicle",
-                                                                           "Vehicle");
-  RegisterKind<ShTracked, SvTracked, ClTracked>("Tracked", "Wheeled");
+  auto& r = TemplateClasses::Instance();
+  r.RegisterHalves<ShTransport, SvTransport, ClTransport>("Transport", "Movable");
+  r.RegisterHalves<ShAircraft, SvAircraft, ClAircraft>("Aircraft", "Transport");
+  r.RegisterHalves<ShFixedWing, SvFixedWing, ClFixedWing>("FixedWing", "Aircraft");
+  r.RegisterHalves<ShAirplane, SvAirplane, ClAirplane>("Airplane", "FixedWing");
+  r.RegisterHalves<ShParachute, SvParachute, ClParachute>("Parachute", "FixedWing");
+  r.RegisterHalves<ShHelo, SvHelo, ClHelo>("Helo", "Aircraft");
+  r.RegisterHalves<ShBoat, SvBoat, ClBoat>("Boat", "Transport");
+  r.RegisterHalves<ShWheeled, SvWheeled, ClWheeled>("Wheeled", "Transport");
+  r.RegisterHalves<ShSteerable, SvSteerable, ClSteerable>("Steerable", "Wheeled");
+  r.RegisterHalves<ShBike, SvBike, ClBike>("Bike", "Steerable");
+  r.RegisterHalves<ShVehicle, SvVehicle, ClVehicle>("Vehicle", "Steerable");
+  r.RegisterHalves<ShEmergencyVehicle, SvEmergencyVehicle, ClEmergencyVehicle>("EmergencyVehicle",
+                                                                               "Vehicle");
+  r.RegisterHalves<ShTracked, SvTracked, ClTracked>("Tracked", "Wheeled");
 }
 
 }  // namespace qw

@@ -9,6 +9,7 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShDestroyable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/mapobjects/Vault.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToClientCrime.h"
@@ -149,13 +150,28 @@ void SvPlayer::LockpickAction(std::int32_t transportID) {
   SvAddCrime(CrimeIndex::AutoTheft, static_cast<ShEntity*>(nullptr));
 }
 
-bool SvPlayer::BombTest(std::int32_t) {
-  // Vaults come with the bank family: until then no entity is one.
+bool SvPlayer::BombTest(std::int32_t vaultID) {
+  const auto* v = dynamic_cast<const ShVault*>(EntityCollections::FindByID(vaultID));
+  const ShManager* shared = Shared();
+  if (v && v->vaultState == VaultState::Locked && shared &&
+      player->MyItemCount(IndexOf(shared->bomb)) > 0)
+    return true;
   SendGameMessage("Cannot bomb for some reason");
   return false;
 }
 
-void SvPlayer::BombAction(std::int32_t) {}
+void SvPlayer::BombAction(std::int32_t vaultID) {
+  auto* v = dynamic_cast<ShVault*>(EntityCollections::FindByID(vaultID));
+  auto* sv = v ? dynamic_cast<SvVault*>(v->svEntity) : nullptr;
+  const ShManager* shared = Shared();
+  if (!sv || !shared) return;
+  player->TransferItem(DeltaInv::RemoveFromMe, IndexOf(shared->bomb), 1, true);
+  Send(SvSendType::Self, Channel::Reliable, msg::cl::ShowTimer{sv->bombTimer});
+  SvAddCrime(CrimeIndex::Bombing, static_cast<ShEntity*>(nullptr));
+  // The explosion is credited to the bomber.
+  sv->thrower = player;
+  sv->SvSetVault(VaultState::Bombing);
+}
 
 // ---- markers ---------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 
 #include "engine/io/Files.h"
 #include "foundation/Util.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -30,18 +31,6 @@ namespace qw::test {
 
 using namespace std::chrono_literals;
 using ServerClock = std::chrono::steady_clock;
-
-inline uint16_t FreePort(int type) {
-  int s = socket(AF_INET, type, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // The program copied into a fresh folder with its shipped data and settings, its
 // per-user folder inside that folder and its output in "out.log".

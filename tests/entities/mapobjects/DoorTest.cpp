@@ -10,6 +10,7 @@
 #include "tests/support/ActionLabels.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/RecordingClient.h"
 #include "tests/world/FakeMapScene.h"
 #include "world/ApartmentPlace.h"
 #include "world/EntityParameters.h"
@@ -208,21 +209,7 @@ std::string Translations() {
   return text + "]";
 }
 
-class FakeClient final : public engine::Component, public EntityClientService {
- public:
-  ShPlayer* local = nullptr;
-  std::vector<std::vector<uint8_t>> sent;
-  ShPlayer* LocalPlayer() const override { return local; }
-  bool BeginRequest(SvPacket p) override {
-    Buffers::writer.SeekZero();
-    Buffers::writer.WriteByte(static_cast<uint8_t>(p));
-    return true;
-  }
-  void EndRequest(Channel) override {
-    auto w = Buffers::writer.Written();
-    sent.emplace_back(w.begin(), w.end());
-  }
-};
+using FakeClient = test::RecordingClient;
 
 struct DoorActions : ::testing::Test {
   engine::Scene scene{"Game", 0};

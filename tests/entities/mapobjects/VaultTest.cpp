@@ -6,6 +6,7 @@
 #include "entities/mapobjects/Vault.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/RecordingClient.h"
 #include "world/Template.h"
 
 namespace qw {
@@ -86,21 +87,7 @@ TEST_F(VaultTest, BombedOpenAfterTheTimerAndLockedAgain120sLater) {
 
 // ---- the client's door, bomb and sounds ----
 
-class FakeClient final : public engine::Component, public EntityClientService {
- public:
-  ShPlayer* local = nullptr;
-  std::vector<std::vector<uint8_t>> sent;
-  ShPlayer* LocalPlayer() const override { return local; }
-  bool BeginRequest(SvPacket p) override {
-    Buffers::writer.SeekZero();
-    Buffers::writer.WriteByte(static_cast<uint8_t>(p));
-    return true;
-  }
-  void EndRequest(Channel) override {
-    auto w = Buffers::writer.Written();
-    sent.emplace_back(w.begin(), w.end());
-  }
-};
+using FakeClient = test::RecordingClient;
 
 struct VaultDisplay : ::testing::Test {
   engine::Scene scene{"Game", 0};

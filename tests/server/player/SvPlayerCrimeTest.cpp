@@ -7,7 +7,10 @@
 
 #include "engine/log/Log.h"
 #include "entities/items/ItemClasses.h"
+#include "entities/mapobjects/MapObjectClasses.h"
+#include "entities/mapobjects/Vault.h"
 #include "foundation/ConstantSets.h"
+#include "foundation/DeltaInv.h"
 #include "server/player/PlayerParts.h"
 #include "server/player/SvPlayer.h"
 #include "server/plugin/JobInfo.h"
@@ -326,6 +329,32 @@ TEST_F(SvPlayerCrime, AProgressIndexIsClampedAndAFailedTestStartsAndStopsInOneFr
   core->host.sent.clear();
   ada->SvProgressAction(424242, 0);  // no such entity
   EXPECT_TRUE(core->host.sent.empty());
+}
+
+// The bomb needs a locked vault and a bomb in the inventory; planting it
+// takes the bomb, shows the timer, charges the bomber and starts the
+// vault's countdown credited to the bomber.
+TEST_F(SvPlayerCrime, ABombOnALockedVaultStartsItsCountdownCreditedToTheBomber) {
+  RegisterPropertyClasses();
+  sm->AddToCollections(
+      Template::ParseText(R"({"name": "Bomb", "sh": {"class": "ShItem"}})", "test"));
+  shm->bomb = sm->GetEntity("Bomb");
+  SvPlayer* ada = Human("ada", 1);
+  auto* vault = Make<ShVault, SvVault>("Vault", Exterior(), {1, 0, 0});
+  static_cast<SvVault*>(vault->svEntity)->bombTimer = 10;
+  Add(vault);
+  EXPECT_FALSE(ada->BombTest(vault->ID));  // no bomb yet
+  const int32_t bomb = Util::GetPrefabIndex("Bomb");
+  ada->player->TransferItem(DeltaInv::AddToMe, bomb, 1, false);
+  ASSERT_TRUE(ada->BombTest(vault->ID));
+  core->host.sent.clear();
+  ada->BombAction(vault->ID);
+  EXPECT_EQ(vault->vaultState, VaultState::Bombing);
+  EXPECT_EQ(vault->svEntity->thrower.Get(), ada->player);
+  EXPECT_EQ(ada->player->MyItemCount(bomb), 0);
+  EXPECT_EQ(Count(1, ClPacket::ShowTimer), 1u);
+  ada->player->TransferItem(DeltaInv::AddToMe, bomb, 1, false);
+  EXPECT_FALSE(ada->BombTest(vault->ID));  // no longer locked
 }
 
 TEST_F(SvPlayerCrime, ATimedActionRunsItsTwoSecondsUnlessBrokenOff) {
