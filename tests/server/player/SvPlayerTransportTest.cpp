@@ -29,9 +29,8 @@ class CitizenJob : public Job {};
 
 struct SvPlayerTransport : test::ServerWorldFixture {
   std::shared_ptr<JobInfo> citizen = std::make_shared<JobInfo>(
-      JobType::Of<CitizenJob>(), "Citizen", "Citizen", CharacterType::Human, 0,
-      GroupIndex::Citizen, 0, ColorStruct{1, 1, 1}, 1.0f, 0, std::vector<Transports>{},
-      std::vector<Upgrades>{});
+      JobType::Of<CitizenJob>(), "Citizen", "Citizen", CharacterType::Human, 0, GroupIndex::Citizen,
+      0, ColorStruct{1, 1, 1}, 1.0f, 0, std::vector<Transports>{}, std::vector<Upgrades>{});
   TemplateLibrary lib;
 
   void SetUp() override {
@@ -64,8 +63,8 @@ struct SvPlayerTransport : test::ServerWorldFixture {
   }
   template <class T = ShTransport>
   T* Spawn(const std::shared_ptr<const Template>& t, Vector3 at) {
-    engine::GameObject* o = TemplateLibrary::Instantiate(t, scene, TemplateRole::Server,
-                                                         Exterior(), at, engine::Quaternion{});
+    engine::GameObject* o = TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, Exterior(),
+                                                         at, engine::Quaternion{});
     o->SetActive(false);
     auto* e = o->GetComponent<T>();
     e->index = Util::GetPrefabIndex(t->name());
@@ -83,8 +82,7 @@ struct SvPlayerTransport : test::ServerWorldFixture {
                             std::pair{"\"ShVehicle\"", "\"ShEmergencyVehicle\""},
                             std::pair{"\"SvVehicle\"", "\"SvEmergencyVehicle\""},
                             std::pair{"\"ClVehicle\"", "\"ClEmergencyVehicle\""}})
-      if (auto i = text.find(from); i != std::string::npos)
-        text.replace(i, std::strlen(from), to);
+      if (auto i = text.find(from); i != std::string::npos) text.replace(i, std::strlen(from), to);
     return Spawn<ShEmergencyVehicle>(Template::ParseText(text, "test"), at);
   }
   SvPlayer* Human(const std::string& name, engine::PeerId peer, Vector3 at) {
@@ -254,7 +252,7 @@ TEST_F(SvPlayerTransport, ParkingRefusals) {
   SvPlayer* bob = Human("bob", 2, {2, 0, 0});
   auto* car = Spawn(Find("Sedan"), {0, 0.2f, 4});
   bob->player->Mount(car, 0);
-  ada->SvParkInside(car);     // someone else drives it
+  ada->SvParkInside(car);      // someone else drives it
   ada->SvParkInside(nullptr);  // the ID named no transport
   EXPECT_EQ(Said(1), (std::vector<std::string>{"Transport is occupied", "Transport is occupied"}));
   core->host.sent.clear();
