@@ -1,6 +1,7 @@
 // The transport messages from the server's bytes on a headless client with
 // the shipped templates: lock and sale state, ownership, explosions and the
-// smoke and fire of a damaged vehicle from the effect pools.
+// smoke and fire of a damaged vehicle and the skid trails of a driven one
+// from the effect pools.
 #include "client/effects/EffectPools.h"
 #include "entities/transports/ClTransport.h"
 #include "entities/transports/ShTransport.h"
@@ -60,6 +61,18 @@ TEST_F(TransportHandlers, ExplosionsSmokeAndFireComeFromThePools) {
     EXPECT_EQ(active(Util::smokeTrailBuffer), c.smoke) << c.health;
     EXPECT_EQ(active(Util::fireEffectBuffer), c.fire) << c.health;
   }
+}
+
+TEST_F(TransportHandlers, ADrivenCarHoldsOneSkidTrailPerWheelUntilItTurnsOff) {
+  ShTransport* car = Car(20);
+  ASSERT_TRUE(car && car->clTransport && Util::skidMarkBuffer);
+  const int before = Util::skidMarkBuffer->pool().CountActive();
+  car->clTransport->TurnOn();
+  EXPECT_EQ(Util::skidMarkBuffer->pool().CountActive(), before + 4);
+  car->clTransport->TurnOn();  // already holding them
+  EXPECT_EQ(Util::skidMarkBuffer->pool().CountActive(), before + 4);
+  car->clTransport->TurnOff();
+  EXPECT_EQ(Util::skidMarkBuffer->pool().CountActive(), before);
 }
 
 }  // namespace
