@@ -6,6 +6,7 @@
 #include "client/interface/ActionMenu.h"
 #include "client/interface/ChatMenu.h"
 #include "client/interface/Dialogs.h"
+#include "client/interface/FloatingTexts.h"
 #include "client/interface/FrontMenus.h"
 #include "client/interface/Indicators.h"
 #include "client/interface/MainCamera.h"
@@ -279,7 +280,11 @@ void InterfaceManager::Screenshot() {
 
 engine::Camera* InterfaceManager::ViewCamera() const {
   const MainCamera* c = camera_.Get();
-  return c && c->target ? c->worldCamera.Get() : nullptr;
+  if (!c) return nullptr;
+  if (c->target) return c->worldCamera.Get();
+  // The registration's character preview stands before the world camera.
+  const auto* reg = dynamic_cast<const RegisterMenu*>(currentMenu.Get());
+  return reg && reg->playerModel ? c->worldCamera.Get() : nullptr;
 }
 
 float InterfaceManager::ZoomFactor() const {
@@ -402,6 +407,8 @@ void InterfaceManager::ToggleChat() {
 
 void InterfaceManager::Draw(int width, int height) {
   canvas_->SetSize(static_cast<float>(width), static_cast<float>(height));
+  if (const engine::Camera* view = ViewCamera())
+    DrawFloatingTexts(*view, static_cast<float>(width), static_cast<float>(height));
   canvas_->Draw();
 }
 
