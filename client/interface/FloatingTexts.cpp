@@ -46,11 +46,10 @@ std::optional<engine::Vector2> ScreenPoint(const engine::Camera& camera, engine:
   const float depth = view.MultiplyPoint(world).z;
   if (depth < camera.nearClipPlane || depth > camera.farClipPlane) return std::nullopt;
   const engine::Matrix4 projection =
-      camera.orthographic
-          ? engine::Matrix4::Orthographic(camera.orthographicSize, width / height,
-                                          camera.nearClipPlane, camera.farClipPlane)
-          : engine::Matrix4::Perspective(camera.fieldOfView, width / height, camera.nearClipPlane,
-                                         camera.farClipPlane);
+      camera.orthographic ? engine::Matrix4::Orthographic(camera.orthographicSize, width / height,
+                                                          camera.nearClipPlane, camera.farClipPlane)
+                          : engine::Matrix4::Perspective(camera.fieldOfView, width / height,
+                                                         camera.nearClipPlane, camera.farClipPlane);
   const engine::Vector3 ndc = (projection * view).MultiplyPoint(world);
   return engine::Vector2{(ndc.x * 0.5f + 0.5f) * width, (0.5f - ndc.y * 0.5f) * height};
 }

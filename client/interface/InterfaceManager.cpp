@@ -280,11 +280,7 @@ void InterfaceManager::Screenshot() {
 
 engine::Camera* InterfaceManager::ViewCamera() const {
   const MainCamera* c = camera_.Get();
-  if (!c) return nullptr;
-  if (c->target) return c->worldCamera.Get();
-  // The registration's character preview stands before the world camera.
-  const auto* reg = dynamic_cast<const RegisterMenu*>(currentMenu.Get());
-  return reg && reg->playerModel ? c->worldCamera.Get() : nullptr;
+  return c && c->target ? c->worldCamera.Get() : nullptr;
 }
 
 float InterfaceManager::ZoomFactor() const {

@@ -4,16 +4,7 @@
 
 #include "client/ClManager.h"
 #include "client/interface/InterfaceManager.h"
-#include "client/interface/MainCamera.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/log/Log.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/time/Time.h"
-#include "entities/core/ItemClientService.h"
-#include "entities/core/ShPlayer.h"
-#include "entities/core/ShWearable.h"
 #include "foundation/PrefsKey.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
@@ -64,7 +55,7 @@ void RegisterMenu::BuildTemplate() {
       *baseMenu, "Exit", "Leave the server", [this] { Exit(); }, 124);
 
   // The credentials in the middle and the character choices right of them
-  // fit a 960-pixel window, leaving its left part to the preview.
+  // fit a 960-pixel window.
   credentialPanel = Screen(*root, "CredentialPanel", 0, 300, 230);
   credentialPanel->active = false;
   FieldLabel(*credentialPanel, "User name", 16);
@@ -128,7 +119,6 @@ void RegisterMenu::OpenRegisterMenu() {
 void RegisterMenu::OpenBaseMenu() {
   credentialPanel->active = false;
   registerMenu->active = false;
-  DestroyPlayerModel();
   baseMenu->active = true;
 }
 
@@ -149,43 +139,17 @@ std::vector<std::vector<std::string>> RegisterMenu::WearableOptions(const Templa
   return slots;
 }
 
-engine::GameObject* RegisterMenu::MakePreview(const std::shared_ptr<const Template>& t,
-                                              engine::Transform* parent) {
-  SceneManager* sm = SceneManager::Current();
-  engine::GameObject* o =
-      sm ? sm->Instantiate(t, parent, parent->position(), parent->rotation()) : nullptr;
-  if (!o) return nullptr;
-  // Nothing of it may fall, collide or be taken for a player in the world.
-  std::vector<engine::Rigidbody*> bodies;
-  o->GetComponentsInChildren(bodies, true);
-  for (engine::Rigidbody* b : bodies) b->SetKinematic(true);
-  std::vector<engine::Collider*> colliders;
-  o->GetComponentsInChildren(colliders, true);
-  for (engine::Collider* c : colliders) c->SetEnabled(false);
-  return o;
-}
-
 void RegisterMenu::RefreshView(bool refreshSkin) {
   if (locked) return;
   locked = true;
   ShManager* sh = shManager();
   SceneManager* sm = SceneManager::Current();
   const int skin = skinDropdown->value();
-  MainCamera* camera = ui ? ui->mainCamera() : nullptr;
-  engine::Transform* cameraT = camera ? camera->worldCameraT.Get() : nullptr;
   if (sh && sm && skin >= 0 && skin < static_cast<int>(sh->skinPrefabs.size())) {
-    const auto& skinTemplate = sh->skinPrefabs[static_cast<size_t>(skin)];
-    const auto slots = WearableOptions(*skinTemplate);
+    const auto slots = WearableOptions(*sh->skinPrefabs[static_cast<size_t>(skin)]);
     // A skin with more slots than the template's dropdowns uses the first.
     const size_t shown = std::min(slots.size(), wearableDropdowns.size());
     if (refreshSkin) {
-      DestroyPlayerModel();
-      if (cameraT)
-        if (engine::GameObject* o = MakePreview(skinTemplate, cameraT)) {
-          playerModel = engine::Handle<ShPlayer>(o->GetComponent<ShPlayer>());
-          o->transform()->SetLocalPosition({-3, -2, 6});
-          o->transform()->SetLocalRotation(engine::Quaternion::LookRotation({0, 0, -1}));
-        }
       for (size_t k = 0; k < wearableDropdowns.size(); ++k) wearableDropdowns[k]->ClearOptions();
       for (size_t k = 0; k < shown; ++k) {
         ui::Dropdown* d = wearableDropdowns[k];
@@ -196,49 +160,17 @@ void RegisterMenu::RefreshView(bool refreshSkin) {
         if (!d->options.empty())
           d->SetValue(Util::RandomRange(0, static_cast<int>(d->options.size())));
       }
-    } else {
-      for (auto& w : wearables)
-        if (engine::GameObject* o = w.Get()) o->scene()->Destroy(o);
-      wearables.clear();
     }
-    ShPlayer* model = playerModel.Get();
+    // The rotating preview needs the main camera and the player's
+    // presentation; the choices are checked against the templates here.
     for (size_t k = 0; k < shown; ++k) {
       const int v = wearableDropdowns[k]->value();
       if (v < 0 || v >= static_cast<int>(slots[k].size())) continue;
       const std::string& name = slots[k][static_cast<size_t>(v)];
-      auto t = sm->GetEntity(name);
-      if (!t) {
-        engine::Log::Error("[CLIENT] Missing wearable prefab: {0}", name);
-        continue;
-      }
-      if (!model) continue;
-      engine::GameObject* o = MakePreview(t, model->MainT());
-      if (!o) continue;
-      wearables.emplace_back(o);
-      auto* wearable = o->GetComponent<ShWearable>();
-      if (wearable && wearable->skinnedMesh)
-        if (ItemClientService* service = ItemClientService::Current())
-          service->AssignToActor(*model, *wearable);
+      if (!sm->GetEntity(name)) engine::Log::Error("[CLIENT] Missing wearable prefab: {0}", name);
     }
   }
   locked = false;
-}
-
-void RegisterMenu::DestroyPlayerModel() {
-  if (ShPlayer* model = playerModel.Get())
-    model->gameObject()->scene()->Destroy(model->gameObject());
-  playerModel = {};
-  // The wearables were the model's children.
-  wearables.clear();
-}
-
-void RegisterMenu::Update() {
-  if (ShPlayer* model = playerModel.Get()) {
-    engine::Transform* t = model->MainT();
-    t->SetLocalRotation(
-        t->localRotation() *
-        engine::Quaternion::Euler(0, kPreviewTurn * engine::Time::Get().deltaTime(), 0));
-  }
 }
 
 void RegisterMenu::Go() {
@@ -292,7 +224,6 @@ void RegisterMenu::DestroyMenu(bool manual) {
     prefs.SetString(PrefsKey::username, usernameField->text());
     prefs.Save();
   }
-  DestroyPlayerModel();
   Menu::DestroyMenu(manual);
   usernameField = passwordField = nullptr;
 }

@@ -14,7 +14,6 @@
 
 namespace qw {
 
-class ShPlayer;
 class Template;
 
 class RegisterMenu : public Menu {
@@ -33,11 +32,6 @@ class RegisterMenu : public Menu {
   ui::Element* registerMenu = nullptr;
   bool login = false;
   bool locked = false;
-  // The rotating preview of the chosen skin, before the world camera, and
-  // the wearables put on it (its children).
-  engine::Handle<ShPlayer> playerModel;
-  std::vector<engine::Handle<engine::GameObject>> wearables;
-  static constexpr float kPreviewTurn = 25;  // degrees per second
 
   void BuildTemplate() override;
   void Initialize();
@@ -50,7 +44,6 @@ class RegisterMenu : public Menu {
   void RefreshWearable() { RefreshView(false); }
   void Fail();
   void DestroyMenu(bool manual) override;
-  void DestroyPlayerModel();
 
   // The wearable names of each slot of a skin template.
   static std::vector<std::vector<std::string>> WearableOptions(const Template& skin);
@@ -58,14 +51,8 @@ class RegisterMenu : public Menu {
   // in the stored preferences.
   static std::string DeviceID(ClManager& clManager);
 
- protected:
-  void Update() override;
-
  private:
   void RefreshView(bool refreshSkin);
-  // The template built for the preview only: shown, never simulated.
-  engine::GameObject* MakePreview(const std::shared_ptr<const Template>& t,
-                                  engine::Transform* parent);
 };
 
 }  // namespace qw

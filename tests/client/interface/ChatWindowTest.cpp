@@ -3,7 +3,8 @@
 // bob headless in a forked process of his own. Alice registers through the
 // menu (its character choices fit the 960-pixel window) and turns to look
 // at bob; bob types a local line and a global one. Alice sees bob's
-// bubble over him, and the global line in her chat history. A picture of each step goes to test-output/.
+// bubble over him, and the global line in her chat history. A picture of each step goes to
+// test-output/.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>

@@ -25,8 +25,8 @@ TEST(FloatingTexts, AWorldPointLandsWhereTheCameraSeesIt) {
     float x, y;  // pixels, when shown
   } cases[] = {
       {{10, 2, 20}, true, 480, 300},
-      {{10, 2, 9}, false, 0, 0},    // behind
-      {{10, 2, 200}, false, 0, 0},  // past the far plane
+      {{10, 2, 9}, false, 0, 0},      // behind
+      {{10, 2, 200}, false, 0, 0},    // past the far plane
       {{10, 2, 10.1f}, false, 0, 0},  // nearer than the near plane
   };
   for (const Case& c : cases) {
