@@ -196,11 +196,9 @@ void JailYard(Place& p) {
   p.Prop("InteriorWall", {kCentre.x - kSide / 2, kHeight / 2, kCentre.z}, {0.4f, kHeight, kSide});
 }
 
-// Zones on the eastern streets and in the outskirts: a speed-boost strip
-// on the outskirts' road, a rearm and a repair zone on the street east of
-// the grid (the ones that also reach clients first), a restricted area
-// around the turret and a throwing target beside the road.
-void Zones(Place& p) {
+// Zones that also reach clients, on the outskirts' road and the street
+// east of the grid: a speed-boost strip, a rearm and a repair zone.
+void TransportZones(Place& p) {
   auto boost = std::make_unique<SpeedBoostZoneParameters>();
   boost->index = Util::GetPrefabIndex("SpeedBoostZone");
   boost->placeIndex = p.number();
@@ -210,12 +208,14 @@ void Zones(Place& p) {
   p.Add(std::move(boost));
   p.Prop("RearmZone", {160, 1, -40}, {10, 2, 10});
   p.Prop("RepairZone", {160, 1, 40}, {10, 2, 10});
+}
+
+// Server-only zones in the outskirts: a restricted area around the turret
+// and a throwing target beside the road.
+void ServerZones(Place& p) {
   p.Prop("RestrictedArea", {226, 3, -60}, {16, 6, 16});
   p.Prop("ThrowableTarget", {185, 1, -20}, {2, 2, 2});
 }
-
-// A damage area in the outskirts, clear of the spawn locations.
-void HazardZone(Place& p) { p.Entity("DamageArea", {180, 0, 60}); }
 
 // The volume inside the yard's walls.
 void JailVolume(Place& p) { p.Prop("Jail", {-200, 2, 200}, {24, 4, 24}); }
@@ -281,11 +281,12 @@ void Exterior(Place& p) {
       p.Prop("Building", {Coord(i) + kSpacing / 2, 6, Coord(j) + kSpacing / 2}, {40, 12, 40});
   Outskirts(p);
   JailYard(p);
-  Zones(p);
+  TransportZones(p);
   WaypointGrid(p, "WaypointVehicle", 0);
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
   // Server-only objects after the streamed ones.
   JailVolume(p);
+  ServerZones(p);
   SpawnPoints(p);
   // Entities after the streamed props and the waypoints.
   p.Trigger("Trigger", {200, 3, 200}, {40, 6, 40}, "EnterHill", "LeaveHill");
@@ -297,7 +298,6 @@ void Exterior(Place& p) {
   p.Entity("Turret", {226, 0, -60});
   Transports(p);
   PropertyOutside(p);
-  HazardZone(p);
 }
 
 // Interiors are real space too: this one sits below the ground, clear of
