@@ -221,6 +221,18 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
       << server.Output();
   EXPECT_EQ(bobCl->MessageText(), "see &eyou");
 
+  // They may stand a pace apart, so she also looks up to his head and the bubble over it.
+  for (int i = 0; i < 10; ++i) {
+    const Vector3 ahead = alice->ViewT()->forward();
+    const Vector3 to = bobCl->messageObject->transform()->position() - Vector3{0, 0.8f, 0} -
+                       alice->ViewT()->position();
+    const float yaw = std::remainder(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z),
+                                     2 * std::numbers::pi_v<float>);
+    const float pitch = std::atan2(to.y, std::hypot(to.x, to.z)) -
+                        std::atan2(ahead.y, std::hypot(ahead.x, ahead.z));
+    alice->Orient(yaw * 180 / std::numbers::pi_v<float>, pitch * 180 / std::numbers::pi_v<float>);
+    f.RunUntil([] { return false; }, 50ms);
+  }
   f.Frames(3);
   const engine::Picture world = TakePicture(f, "chat_2_bubble_and_name.png");
   const engine::Camera* view = f.ui().ViewCamera();
