@@ -125,6 +125,9 @@ void ClManager::OnDestroy() {
   if (voiceCapture) voiceCapture->CleanupMic();
   voiceRings.clear();
   effectPools.Clear();
+  if (renderTexture) renderTexture->Release();
+  renderTexture.reset();
+  bakedMap.texture.reset();
   // Leaving the game (the window closes): the server hears it at once.
   ShManager* sh = Shared();
   if (!sh || !sh->host || closing_) return;

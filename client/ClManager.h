@@ -32,10 +32,12 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/VoiceCodec.h"
 #include "engine/gfx/Input.h"
+#include "engine/gfx/SceneRenderer.h"
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "engine/net/NetHost.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Routine.h"
 #include "entities/core/ClEntity.h"
@@ -90,6 +92,8 @@ class ClManager : public ClientCoreService,
     // Makes the client interface for a new manager (the interface layer
     // installs it); none: the plain status line only.
     std::function<ClientInterface*(ClManager&)> makeInterface;
+    // Draws the minimap once the map is built; none: a headless one.
+    engine::SceneRenderer* renderer = nullptr;
   };
   static Platform& platform();
 
@@ -182,6 +186,24 @@ class ClManager : public ClientCoreService,
   bool cefEnabled = false;
   engine::Json jobs = engine::Json::array();
   int packetCounter = 0;
+
+  // Minimap: the map seen from straight above, drawn once after the map is
+  // built (fog off) and kept for the heads-up display.
+  static constexpr int kMinimapSize = 4096;  // pixels, square
+  static constexpr int kMinimapDepthBits = 16;
+  struct BakedMap {
+    engine::Vector3 center;                    // of the world bounds, at height 0
+    engine::Vector2 size;                      // metres, s by s
+    std::shared_ptr<engine::Texture> texture;  // the target's picture
+  };
+  BakedMap bakedMap;
+  // Exists only while the minimap is drawn.
+  engine::Handle<engine::GameObject> bakedMapCamera;
+  // Released when the manager goes.
+  std::unique_ptr<engine::RenderTexture> renderTexture;
+  // The heads-up display and the touch controls; called when the local
+  // player's entity is initialised.
+  void StartHUD();
 
   // Role and start-up.
   bool StartAsServer() const;
@@ -284,6 +306,7 @@ class ClManager : public ClientCoreService,
   bool TakeChunk(const msg::Bytes& chunk);
   void ReceivedLevel();
   void ClientMapLoaded();
+  void BakeMinimap();
   // Messages, chat and server-opened dialogs (handlers/ClManager_Interface.cpp).
   void GameMessageHandler();
   void GlobalChatMessage();

@@ -4,6 +4,7 @@
 // (docs/asset-packs.md). The server may be anyone's: every count, size,
 // chunk and name it sends is checked before use; the scene manager takes
 // a name for a cache file only as 32 lower-case hex digits.
+#include <algorithm>
 #include <filesystem>
 
 #include "client/ClManager.h"
@@ -11,6 +12,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "world/Place.h"
@@ -170,12 +173,60 @@ void ClManager::ClientMapLoaded() {
   SceneManager* sm = SceneMgr();
   sm->BuildPlaces();
   sm->SetInterior(0);
+  BakeMinimap();
   // The exterior stays hidden until ActivateEntity; its environment
-  // display wakes with it. The minimap comes with the interface.
+  // display wakes with it.
   if (engine::Transform* exterior = sm->ExteriorT()) {
     exterior->gameObject()->SetActive(false);
     World::Create(*scene(), exterior);
   }
+}
+
+void ClManager::BakeMinimap() {
+  SceneManager* sm = SceneMgr();
+  if (!sm || !scene()) return;
+  const engine::Bounds b = SceneMap::Of(*sm).map().bounds;
+  const float s = std::max(b.size.x, b.size.z);
+  if (!(s > 0)) {
+    Log::Warn("[CLIENT] The map has no extent; no minimap is drawn");
+    return;
+  }
+  bakedMap.center = {b.center.x, 0, b.center.z};
+  bakedMap.size = {s, s};
+  engine::GameObject* o = scene()->CreateObject("Baked Map Camera");
+  bakedMapCamera = engine::Handle<engine::GameObject>(o);
+  // Straight down with north (+z) up, from above the highest renderer.
+  const float top = b.max().y + 10;
+  o->transform()->SetPosition({b.center.x, top, b.center.z});
+  o->transform()->SetRotation(engine::Quaternion::Euler(90, 0, 0));
+  auto* camera = o->AddComponent<engine::Camera>();
+  camera->orthographic = true;
+  camera->orthographicSize = s / 2;
+  camera->nearClipPlane = 1;
+  camera->farClipPlane = top - b.min().y + 10;
+  camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
+  camera->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
+
+  renderTexture =
+      std::make_unique<engine::RenderTexture>(kMinimapSize, kMinimapSize, kMinimapDepthBits);
+  std::unique_ptr<engine::SceneRenderer> headless;
+  engine::SceneRenderer* renderer = platform().renderer;
+  if (!renderer) {
+    headless = engine::CreateHeadlessRenderer();
+    renderer = headless.get();
+  }
+  SetFog(false);
+  renderer->RenderToTexture(*scene(), *camera, *renderTexture, engine::RenderSettings::Current());
+  SetFog(true);
+  bakedMap.texture = renderTexture->texture;
+  scene()->DestroyImmediate(o);
+  bakedMapCamera = {};
+}
+
+void ClManager::StartHUD() {
+  // A desktop client has no touch controls, and the display that would show
+  // the minimap and the player's state is not built yet.
+  Log::Info("[CLIENT] The heads-up display is not built yet; the minimap is kept for it");
 }
 
 }  // namespace qw

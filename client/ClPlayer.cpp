@@ -112,6 +112,7 @@ void ClPlayer::Initialize() {
       m->myID = player->ID;
       m->myPlayer = engine::Handle<ShPlayer>(player);
       if (m->ui) m->ui->StartLocalPlayer(*player);
+      m->StartHUD();
       StartMapMarker({1, 1, 1, 1});
       m->Send(Channel::Reliable, msg::sv::Initialized{});
     }

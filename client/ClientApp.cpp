@@ -47,6 +47,7 @@ ClientApp::ClientApp(std::unique_ptr<engine::Window> window,
   renderer_ =
       window_->hasGraphics() ? engine::CreateGlRenderer() : engine::CreateHeadlessRenderer();
   ClManager::platform().audio = audio_.get();
+  ClManager::platform().renderer = renderer_.get();
   ClManager::platform().input = &input_;
   ClManager::platform().processStartTime = engine::Time::Get().RealtimeNow();
   SceneManager::SceneLoader() = [this](int) { reload_ = true; };

@@ -164,6 +164,30 @@ GpuMesh Upload(const MeshGeometry& g) {
   return m;
 }
 
+// The bound read buffer's pixels, top row first, opaque.
+Picture ReadPixels(int width, int height) {
+  Picture p;
+  p.width = width;
+  p.height = height;
+  p.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  std::vector<uint8_t> rows(p.rgba.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // OpenGL's first row is the bottom one.
+  const size_t stride = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::copy_n(rows.data() + static_cast<size_t>(height - 1 - y) * stride, stride,
+                p.rgba.data() + static_cast<size_t>(y) * stride);
+  for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+  return p;
+}
+
+GLenum DepthFormat(int bits) {
+  if (bits <= 16) return GL_DEPTH_COMPONENT16;
+  if (bits <= 24) return GL_DEPTH_COMPONENT24;
+  return GL_DEPTH_COMPONENT32F;
+}
+
 void Release(GpuMesh& m) {
   glDeleteBuffers(1, &m.vbo);
   glDeleteBuffers(1, &m.ebo);
@@ -262,6 +286,38 @@ class GlRenderer final : public SceneRenderer {
     glBindVertexArray(0);
     glUseProgram(0);
     Sweep();
+    return stats;
+  }
+
+  // Into a frame buffer of its own, made and dropped per call: a target is
+  // drawn once, so nothing is kept on the graphics side.
+  FrameStats RenderToTexture(const Scene& scene, const Camera& camera, RenderTexture& target,
+                             const RenderSettings& rs) override {
+    const int w = target.width(), h = target.height();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0, buffers[2] = {0, 0};
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(2, buffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(target.depthBits()), w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    FrameStats stats;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      stats = Render(scene, camera, w, h, rs);
+      glReadBuffer(GL_COLOR_ATTACHMENT0);
+      target.texture->SetPicture(ReadPixels(w, h));
+    } else {
+      Log::Error("[GFX] A {0}x{1} render target cannot be made", w, h);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(2, buffers);
     return stats;
   }
 
@@ -412,21 +468,8 @@ class GlRenderer final : public SceneRenderer {
 std::unique_ptr<SceneRenderer> CreateGlRenderer() { return std::make_unique<GlRenderer>(); }
 
 Picture ReadFrame(int width, int height) {
-  Picture p;
-  p.width = width;
-  p.height = height;
-  p.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  std::vector<uint8_t> rows(p.rgba.size());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-  // OpenGL's first row is the bottom one.
-  const size_t stride = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y)
-    std::copy_n(rows.data() + static_cast<size_t>(height - 1 - y) * stride, stride,
-                p.rgba.data() + static_cast<size_t>(y) * stride);
-  for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
-  return p;
+  return ReadPixels(width, height);
 }
 
 }  // namespace qw::engine

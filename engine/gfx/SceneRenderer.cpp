@@ -28,6 +28,11 @@ class HeadlessRenderer final : public SceneRenderer {
         stats.lines += static_cast<int>(l->positions.size()) - (l->loop ? 0 : 1);
     return stats;
   }
+  // Nothing is drawn, so the target's picture stays empty.
+  FrameStats RenderToTexture(const Scene& scene, const Camera& camera, RenderTexture& target,
+                             const RenderSettings& settings) override {
+    return Render(scene, camera, target.width(), target.height(), settings);
+  }
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
 
 namespace qw::engine {
 
@@ -53,6 +54,10 @@ class SceneRenderer {
   // Clears and draws the scene through the camera into a width x height frame.
   virtual FrameStats Render(const Scene& scene, const Camera& camera, int width, int height,
                             const RenderSettings& settings) = 0;
+  // Draws the scene through the camera into the target's size and leaves
+  // the picture in the target's texture (the window's frame is untouched).
+  virtual FrameStats RenderToTexture(const Scene& scene, const Camera& camera,
+                                     RenderTexture& target, const RenderSettings& settings) = 0;
 };
 
 std::unique_ptr<SceneRenderer> CreateGlRenderer();

@@ -2,9 +2,11 @@
 // the real program's server on loopback; once the exterior is shown (the
 // server's ActivateEntity for place 0, given here as its bytes, since this
 // server has no rules that spawn a player) the frame is read back, saved
-// and checked for the default map's ground and buildings.
+// and checked for the default map's ground and buildings; the minimap baked
+// at the join shows the ground and the roads from above.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/gfx/SceneRenderer.h"
@@ -16,6 +18,38 @@
 
 namespace qw {
 namespace {
+
+// The minimap baked at the join: the whole map from above, saved at an
+// eighth of its size.
+void CheckMinimap(const ClManager& m) {
+  ASSERT_TRUE(m.bakedMap.texture);
+  const engine::Picture& full = m.bakedMap.texture->picture();
+  ASSERT_EQ(full.width, ClManager::kMinimapSize);
+  ASSERT_EQ(full.height, ClManager::kMinimapSize);
+  EXPECT_GT(m.bakedMap.size.x, 100);
+  EXPECT_EQ(m.bakedMap.center.y, 0);
+  EXPECT_FALSE(m.bakedMapCamera.Get());
+  engine::Picture small;
+  small.width = small.height = full.width / 8;
+  small.rgba.resize(static_cast<size_t>(small.width) * small.height * 4);
+  int ground = 0, road = 0;
+  for (int y = 0; y < small.height; ++y)
+    for (int x = 0; x < small.width; ++x) {
+      const uint8_t* px = full.rgba.data() + (static_cast<size_t>(y * 8) * full.width + x * 8) * 4;
+      std::copy_n(px, 4, small.rgba.data() + (static_cast<size_t>(y) * small.width + x) * 4);
+      int r = px[0], g = px[1], b = px[2];
+      if (g > r + 20 && g > b + 20) ++ground;
+      if (std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 35 && r < 110) ++road;
+    }
+  std::filesystem::create_directories(QW_TEST_OUTPUT);
+  auto png = engine::EncodePng(small);
+  ASSERT_TRUE(png);
+  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "client_minimap.png", std::ios::binary)
+      << *png;
+  const int total = small.width * small.height;
+  EXPECT_GT(ground, total / 10) << "the ground from above";
+  EXPECT_GT(road, total / 100) << "the roads from above";
+}
 
 TEST(ClientWindow, JoinsTheServerAndDrawsTheDefaultMap) {
   test::Xvfb x;
@@ -35,6 +69,7 @@ TEST(ClientWindow, JoinsTheServerAndDrawsTheDefaultMap) {
   ASSERT_TRUE(window) << error;
   ClManager& m = f.Start(std::move(window));
   ASSERT_TRUE(f.RunUntil([] { return ShManager::gameStarted; })) << server.Output();
+  CheckMinimap(m);
 
   std::array<uint8_t, 8> show{static_cast<uint8_t>(ClPacket::ActivateEntity), 0, 0, 0, 0};
   ASSERT_TRUE(Buffers::Receive(std::span<const uint8_t>(show.data(), 5)));
@@ -62,7 +97,9 @@ TEST(ClientWindow, JoinsTheServerAndDrawsTheDefaultMap) {
   }
   EXPECT_GT(ground, total / 10) << "the ground";
   EXPECT_GT(building, total / 200) << "the buildings";
+  std::weak_ptr<engine::Texture> minimap = m.bakedMap.texture;
   f.app.reset();
+  EXPECT_TRUE(minimap.expired()) << "the minimap goes with the manager";
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
 }

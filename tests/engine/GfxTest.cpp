@@ -20,6 +20,7 @@
 #include "engine/gfx/Window.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/Xvfb.h"
 
@@ -236,6 +237,63 @@ TEST(GlWindow, DrawsTheStreetAndReadsItBack) {
   // The status window's frame and text darken the sky in the top-left corner.
   Rgb panel = PixelAt(frame, 60, 30);
   EXPECT_LT(panel.b, sky.b - 40) << "the status panel";
+}
+
+// The street from straight above: an orthographic camera over its centre.
+Camera* TopDown(Scene& scene) {
+  GameObject* o = scene.CreateObject("Top");
+  o->transform()->SetLocalPosition({0, 50, 10});
+  o->transform()->SetLocalRotation(Quaternion::Euler(90, 0, 0));
+  auto* cam = o->AddComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 20;
+  cam->farClipPlane = 100;
+  return cam;
+}
+
+TEST(GlWindow, DrawsIntoARenderTargetAndLeavesTheWindowAlone) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.running()) << "Xvfb did not start";
+  std::string error;
+  WindowOptions options;
+  options.width = 64;
+  options.height = 48;
+  auto window = OpenWindow(options, error);
+  ASSERT_TRUE(window) << error;
+  Scene scene;
+  Camera* street = BuildStreet(scene);
+  Camera* top = TopDown(scene);
+  auto renderer = CreateGlRenderer();
+  InputState input;
+  window->PollEvents(input);
+  renderer->Render(scene, *street, window->width(), window->height(), RenderSettings{});
+  Picture before = ReadFrame(window->width(), window->height());
+  RenderTexture target(256, 256, 16);
+  FrameStats stats = renderer->RenderToTexture(scene, *top, target, RenderSettings{});
+  EXPECT_EQ(stats.meshes, 3);
+  const Picture& p = target.texture->picture();
+  ASSERT_EQ(p.width, 256);
+  ASSERT_EQ(p.height, 256);
+  auto png = EncodePng(p);
+  ASSERT_TRUE(png);
+  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "renderer_street_above.png",
+                std::ios::binary)
+      << *png;
+  // 40 m across 256 pixels: the 4 m roof in the middle, the ground around
+  // it, the red ball 4 m left and 4 m nearer (lower in the picture).
+  Rgb roof = PixelAt(p, 128, 128);
+  EXPECT_LT(std::abs(roof.r - roof.g), 30) << "the roof is grey";
+  EXPECT_GT(roof.r, 60);
+  Rgb ground = PixelAt(p, 20, 20);
+  EXPECT_GT(ground.g, ground.r + 15) << "the ground is green";
+  Rgb ball = PixelAt(p, 128 - 26, 128 + 26);
+  EXPECT_GT(ball.r, ball.g + 40) << "the red ball";
+  EXPECT_EQ(ReadFrame(window->width(), window->height()).rgba, before.rgba)
+      << "the window's frame is untouched";
+
+  RenderTexture headless(256, 256, 16);
+  EXPECT_EQ(CreateHeadlessRenderer()->RenderToTexture(scene, *top, headless, {}).meshes, 3);
+  EXPECT_EQ(headless.texture->width(), 0);
 }
 
 }  // namespace
