@@ -86,9 +86,9 @@ ShEntity* SvPlayer::SpawnBriefcase() {
   SceneManager* scene = SceneManager::Current();
   if (!manager || !scene || manager->briefcaseTemplates.empty()) return nullptr;
   const engine::Vector3 from = player->GetPosition() + engine::Vector3::Up();
-  const auto hit = engine::Physics::Raycast(*player->gameObject()->scene(), from,
-                                            engine::Vector3::Down(), kBriefcaseRay,
-                                            kDefaultLayerMask);
+  const auto hit =
+      engine::Physics::Raycast(*player->gameObject()->scene(), from, engine::Vector3::Down(),
+                               kBriefcaseRay, kDefaultLayerMask);
   if (!hit) return nullptr;
   const std::string& name = manager->briefcaseTemplates[static_cast<std::size_t>(
       Util::RandomRange(0, static_cast<int>(manager->briefcaseTemplates.size())))];
@@ -129,8 +129,7 @@ void SvPlayer::SvSearch(std::int32_t searcheeID) {
   const std::vector<std::uint8_t> blob = searchee->SerializeMyItems();
   Send(SvSendType::Self, Channel::Reliable, msg::cl::Searching{searchee->ID, blob});
   if (searchee->isHuman && searchee->viewers.Count() == 1 && searchee->svEntity)
-    searchee->svEntity->Send(SvSendType::Self, Channel::Reliable,
-                             msg::cl::ShowSearchedInventory{});
+    searchee->svEntity->Send(SvSendType::Self, Channel::Reliable, msg::cl::ShowSearchedInventory{});
 
   if (JobGroupIndex() != kLaw || GroupOf(searchee) == kLaw || searchee->Shop()) return;
   for (const auto& [index, entry] : searchee->myItems) {
@@ -147,8 +146,7 @@ void SvPlayer::SvSearch(std::int32_t searcheeID) {
 void SvPlayer::SvShop(std::int32_t shopID) {
   if (player->InventoryLocked()) return;
   ShEntity* shop = EntityCollections::FindByID(shopID);
-  if (!shop || shop == player || !shop->Shop() || !shop->svEntity ||
-      !player->InActionRange(*shop))
+  if (!shop || shop == player || !shop->Shop() || !shop->svEntity || !player->InActionRange(*shop))
     return;
   shop->svEntity->Shop(player);
   if (player->otherEntity.Get() == shop) SetOpenMode(InventoryMode::Shop);
@@ -162,8 +160,7 @@ void SvPlayer::Shop(ShPlayer* customer) {
 
 // ---- moves ------------------------------------------------------------------------------
 
-void SvPlayer::SvTransferView(std::uint8_t deltaType, std::int32_t itemIndex,
-                              std::int32_t amount) {
+void SvPlayer::SvTransferView(std::uint8_t deltaType, std::int32_t itemIndex, std::int32_t amount) {
   if (deltaType != DeltaInv::MeToOther && deltaType != DeltaInv::OtherToMe) return;
   const ShEntity* other = player->otherEntity.Get();
   if (!other || other->Shop() || OpenMode() != InventoryMode::View) return;
@@ -190,8 +187,7 @@ std::optional<std::int32_t> SvPlayer::ShopPrice(std::int32_t value, std::int32_t
   return static_cast<std::int32_t>(sum);
 }
 
-void SvPlayer::SvTransferShop(std::uint8_t deltaType, std::int32_t itemIndex,
-                              std::int32_t amount) {
+void SvPlayer::SvTransferShop(std::uint8_t deltaType, std::int32_t itemIndex, std::int32_t amount) {
   if (deltaType != DeltaInv::MeToOther && deltaType != DeltaInv::OtherToMe) return;
   ShEntity* shop = player->otherEntity.Get();
   const ShItem* item = ItemPrototype(itemIndex);
@@ -246,8 +242,7 @@ void SvPlayer::RestockAmount(float amount) {
     const int slot = wearable->Slot();
     const auto& empty = shared ? shared->nullWearable[static_cast<std::size_t>(slot)] : nullptr;
     const std::int32_t worn = player->WornIndex(slot);
-    if (worn == 0 || (empty && worn == Util::GetPrefabIndex(empty->name())))
-      SvSetWearable(index);
+    if (worn == 0 || (empty && worn == Util::GetPrefabIndex(empty->name()))) SvSetWearable(index);
   }
 }
 
@@ -256,8 +251,7 @@ void SvPlayer::RestockAmount(float amount) {
 void SvPlayer::CollectItem(const ShItem& collectedItem, std::int32_t count) {
   // A template's prototype carries no index of its own: the name gives it.
   if (collectedItem.needItem)
-    player->TransferItem(DeltaInv::AddToMe, Util::GetPrefabIndex(*collectedItem.Go()), count,
-                         true);
+    player->TransferItem(DeltaInv::AddToMe, Util::GetPrefabIndex(*collectedItem.Go()), count, true);
 }
 
 void SvPlayer::SvCollect(std::int32_t collectedID, bool consume) {
@@ -325,6 +319,8 @@ void SvPlayer::RemoveItemsDeath(bool dropItems) {
   GameEvents::Raise(GameSourceEvent::PlayerRemoveItemsDeath, player, dropItems);
 }
 
-void SvPlayer::RemoveItemsJail() { GameEvents::Raise(GameSourceEvent::PlayerRemoveItemsJail, player); }
+void SvPlayer::RemoveItemsJail() {
+  GameEvents::Raise(GameSourceEvent::PlayerRemoveItemsJail, player);
+}
 
 }  // namespace qw

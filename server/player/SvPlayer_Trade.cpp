@@ -23,9 +23,8 @@ SvPlayer* ServerHalf(ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEnti
 
 bool Roaming(const SvPlayer& s) {
   const int state = s.CurrentState();
-  return s.randomSpawn &&
-         (state == static_cast<int>(StateIndex::Wander) ||
-          state == static_cast<int>(StateIndex::Waypoint));
+  return s.randomSpawn && (state == static_cast<int>(StateIndex::Wander) ||
+                           state == static_cast<int>(StateIndex::Waypoint));
 }
 
 }  // namespace

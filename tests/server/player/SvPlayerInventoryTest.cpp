@@ -63,6 +63,8 @@ struct SvPlayerInventory : test::ServerWorldFixture {
              R"({"name": "Weed", "sh": {"class": "ShItem", "properties":
                  {"value": 20, "illegal": true, "license": "WeedLicense"}}})",
              R"({"name": "WeedLicense", "sh": {"class": "ShItem"}})",
+             R"({"name": "Vest", "sh": {"class": "ShWearable", "properties": {"type": 2}},
+                 "sv": {"class": "SvWearable"}})",
              R"({"name": "Hands", "sh": {"class": "ShWeapon", "properties": {"needItem": false}},
                  "sv": {"class": "SvWeapon"}})",
              R"({"name": "Surrender", "sh": {"class": "ShWeapon", "properties":
@@ -140,12 +142,12 @@ TEST(ShopPrice, UnitByUnitWithTheStock) {
     bool buying;
     std::optional<std::int32_t> price;
   } cases[] = {
-      {100, 3, 2, true, 131 + 135},  // ceil(150 / 4^0.1) + ceil(150 / 3^0.1)
-      {100, 3, 2, false, 88 + 86},   // ceil(100 / 4^0.1) + ceil(100 / 5^0.1)
-      {100, 0, 1, false, 100},       // an empty shop pays the full value
-      {100, 1, 1, true, 140},        // ceil(150 / 2^0.1)
-      {100, 5, 0, true, 0},          // nothing costs nothing
-      {1, 1000, 3, true, 3},         // never below one
+      {100, 3, 2, true, 131 + 135},              // ceil(150 / 4^0.1) + ceil(150 / 3^0.1)
+      {100, 3, 2, false, 88 + 86},               // ceil(100 / 4^0.1) + ceil(100 / 5^0.1)
+      {100, 0, 1, false, 100},                   // an empty shop pays the full value
+      {100, 1, 1, true, 140},                    // ceil(150 / 2^0.1)
+      {100, 5, 0, true, 0},                      // nothing costs nothing
+      {1, 1000, 3, true, 3},                     // never below one
       {kIntMax / 2, 0, 3, false, std::nullopt},  // past the 32-bit range
   };
   for (const Case& c : cases)
@@ -211,6 +213,45 @@ TEST_F(SvPlayerInventory, BuyingAndSellingMoveMoneyAndStockOrNothing) {
   EXPECT_EQ(Said(ada), std::vector<std::string>{"Unable"});
 }
 
+TEST_F(SvPlayerInventory, AShopkeeperServesWhileFreeNamesItsPricesAndRestocks) {
+  SvPlayer* ada = Human("ada");
+  TestNpc* keeper = Player<TestNpc>("keeper", false, {1, 0, 0});
+  keeper->player->inventoryType = InventoryType::Shop;
+  keeper->itemOptions = {ItemOption("Apple", 0, 1, 1)};
+  keeper->player->TransferItem(DeltaInv::AddToMe, kApple, 3, false);
+
+  keeper->targetEntity = ada->player;  // busy with a target: no service
+  ada->SvShop(keeper->player->ID);
+  EXPECT_EQ(ada->player->otherEntity.Get(), nullptr);
+  keeper->targetEntity.Reset();
+  ada->SvShop(keeper->player->ID);
+  ASSERT_EQ(ada->player->otherEntity.Get(), keeper->player);
+  EXPECT_EQ(keeper->state, static_cast<int>(StateIndex::Null));
+  EXPECT_EQ(Count(ada, ClPacket::Shopping), 1u);
+  ada->SvGetItemValue(kApple);  // what it pays for one more: ceil(100 / 4^0.1)
+  ada->SvGetItemValue(kRock);   // not dealt in
+  EXPECT_EQ(Said(ada), (std::vector<std::string>{"$88", "$0"}));
+  keeper->resets = 0;
+  ada->SvStopInventory(false);
+  EXPECT_EQ(keeper->resets, 1);  // its last customer left
+
+  // The restock moves a tenth of the way to the default stock (a whole
+  // unit at least) and puts on a default wearable over nothing worn; a
+  // knocked-out keeper restocks nothing.
+  keeper->defaultItems = std::make_unique<Inventory>();
+  for (auto [item, n] : {std::pair{kApple, 13}, {Util::GetPrefabIndex("Vest"), 1}})
+    (*keeper->defaultItems)[item] =
+        InventoryItem(engine::Handle<ShItem>(sm->GetEntity<ShItem>(item)), n, 0);
+  keeper->player->SetStance(StanceIndex::KnockedOut);
+  keeper->RestockAmount(0.1f);
+  EXPECT_EQ(keeper->player->MyItemCount(kApple), 3);
+  keeper->player->SetStance(StanceIndex::Stand);
+  keeper->RestockAmount(0.1f);
+  EXPECT_EQ(keeper->player->MyItemCount(kApple), 4);
+  EXPECT_EQ(keeper->player->WornIndex(static_cast<int>(WearableType::Body)),
+            Util::GetPrefabIndex("Vest"));
+}
+
 // ---- opening modes ------------------------------------------------------------------------
 
 TEST_F(SvPlayerInventory, EachMoveIsTakenOnlyInTheWayTheInventoryWasOpened) {
@@ -269,7 +310,7 @@ TEST_F(SvPlayerInventory, SearchesChargeContrabandOnceAndAClosingSearcheeObstruc
   cop->SvSearch(ada->player->ID);
   cop2->SvSearch(ada->player->ID);
   EXPECT_EQ(Count(cop, ClPacket::Searching), 1u);
-  EXPECT_EQ(Count(ada, ClPacket::ShowSearchedInventory), 1u);  // the first searcher only
+  EXPECT_EQ(Count(ada, ClPacket::ShowSearchedInventory), 1u);    // the first searcher only
   EXPECT_EQ(Charges(), (std::vector<std::string>{"b5", "b5"}));  // once per search
   EXPECT_EQ(Said(cop), std::vector<std::string>{"Contraband Found - Take unlicensed items"});
 
@@ -393,9 +434,8 @@ TEST_F(SvPlayerInventory, TwoHumansTradeTheirTablesOrGetThemBack) {
   EXPECT_EQ(Has(bob, kMoney), 300);
   for (SvPlayer* s : {ada, bob}) {
     ASSERT_EQ(Count(s, ClPacket::FinishTrade), 1u);
-    EXPECT_EQ(To(s).back(), (std::vector<std::uint8_t>{static_cast<std::uint8_t>(
-                                                           ClPacket::FinishTrade),
-                                                       0}));
+    EXPECT_EQ(To(s).back(),
+              (std::vector<std::uint8_t>{static_cast<std::uint8_t>(ClPacket::FinishTrade), 0}));
     EXPECT_EQ(s->player->otherEntity.Get(), nullptr);
   }
 }
