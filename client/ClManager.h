@@ -186,8 +186,10 @@ class ClManager : public ClientCoreService,
   static bool GetConnectAtStartup(std::string& host, uint16_t& port);
   void SetFramerateLimit(int value);
   void SetMasterVolume(float value);
-  void SetMusicVolume(float value) { musicVolume = value; }
-  void SetVoiceVolume(float value) { voiceVolume = value; }
+  void SetMusicVolume(float value);
+  void SetVoiceVolume(float value);
+  // The sound output's voice playing the music, when the content has music.
+  int musicVoice = 0;
   void SetAllowHUD(bool value);
   void ToggleInterface();
   static void UpdateFogSetting(bool setting);
