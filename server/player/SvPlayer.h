@@ -59,6 +59,7 @@ class ShMountable;
 class ShPlayer;
 class SvManager;
 class ShTrigger;
+class ShTransport;
 
 // The template indices of the held item's muzzle, sight and underbarrel,
 // the empty ones where nothing is fitted.
@@ -512,6 +513,18 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   bool IsBusy() const;
   // The partner of a trade open now (each has the other open), or none.
   ShPlayer* TradePartner() const;
+
+  // ---- Transports (SvPlayer_Transport.cpp) ----
+  // Buys a transport that is for sale and has no owner.
+  void SvBuyTransport(std::int32_t transportID);
+  // The owner locks or unlocks its transport.
+  void SvTransportState(std::int32_t transportID, bool locked);
+  // The driver of an emergency vehicle switches its siren.
+  void SvSetSiren(bool setting);
+  // Into the first owned garage within reach, or out of the garage the
+  // player stands in; null when the ID named no transport.
+  void SvParkInside(ShTransport* transport);
+  void SvParkOutside(ShTransport* transport);
 
   SvManager* Manager() const;
   bool IsHuman() const;

@@ -9,7 +9,10 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShDestroyable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/core/SvDestroyable.h"
 #include "entities/mapobjects/Vault.h"
+#include "entities/transports/ShTransport.h"
+#include "entities/transports/SvTransport.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToClientCrime.h"
@@ -122,10 +125,12 @@ bool SvPlayer::RepairTest(std::int32_t transportID) {
 
 void SvPlayer::RepairAction(std::int32_t transportID) {
   auto* t = dynamic_cast<ShDestroyable*>(FindOfClass(transportID, kTransportClass));
+  auto* sv = t ? dynamic_cast<SvDestroyable*>(t->svEntity) : nullptr;
   const ShManager* shared = Shared();
-  if (!t || !shared || t->IsDead() || t->health >= t->maxStat) return;
-  t->health = t->maxStat;
-  player->TransferItem(DeltaInv::RemoveFromMe, IndexOf(shared->toolkit), 1, true);
+  if (!sv || !shared) return;
+  // The toolkit is spent only on a repair that healed something.
+  if (sv->SvHeal(t->maxStat, player))
+    player->TransferItem(DeltaInv::RemoveFromMe, IndexOf(shared->toolkit), 1, true);
 }
 
 bool SvPlayer::LockpickTest(std::int32_t transportID) {
@@ -140,12 +145,13 @@ bool SvPlayer::LockpickTest(std::int32_t transportID) {
 }
 
 void SvPlayer::LockpickAction(std::int32_t transportID) {
-  auto* t = dynamic_cast<ShMountable*>(FindOfClass(transportID, kTransportClass));
+  auto* t = dynamic_cast<ShTransport*>(FindOfClass(transportID, kTransportClass));
   const ShManager* shared = Shared();
   int seat = 0;
   if (!t || !shared || !player->CanMount(*t, false, true, seat)) return;
   player->TransferItem(DeltaInv::RemoveFromMe, IndexOf(shared->lockpick), 1, true);
-  // Unlocking and announcing the transport's state come with the transports.
+  t->state = EntityState::Unlocked;
+  if (t->svTransport) t->svTransport->SendTransportState();
   SvMount(t, static_cast<std::uint8_t>(seat));
   SvAddCrime(CrimeIndex::AutoTheft, static_cast<ShEntity*>(nullptr));
 }
