@@ -241,7 +241,7 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // The items of ranks startRank .. rank the player lacks; false (nothing
   // granted) when it cannot pay for them.
   bool AddJobItems(const JobInfo& newJob, int startRank, int rank, bool collectCost);
-  void SvResetJob();
+  void SvResetJob() override;
   void SvGetJob(int employerID);
   void SvQuitJob(int employerID);
   bool IsValidBoss() const;

@@ -10,6 +10,7 @@
 #include "entities/core/ShDestroyable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvDestroyable.h"
+#include "entities/items/ShFurniture.h"
 #include "entities/mapobjects/Vault.h"
 #include "entities/transports/ShTransport.h"
 #include "entities/transports/SvTransport.h"
@@ -80,10 +81,29 @@ void SvPlayer::SvProgressAction(std::int32_t entityID, std::int32_t progressInde
   StartRoutine(ProgressRoutine(engine::Handle<ShEntity>(target)));
 }
 
-void SvPlayer::SvProcessAction(std::int32_t, std::int32_t) {
-  // Processing stations come with the placeables; until then no entity is
-  // one, and the request is ignored as for a missing station.
-  if (currentProgress) return;
+void SvPlayer::SvProcessAction(std::int32_t entityID, std::int32_t processIndex) {
+  if (currentProgress || !player) return;
+  auto* station = dynamic_cast<ShProcessor*>(EntityCollections::FindByID(entityID));
+  if (!station || station->processOptions.empty()) return;
+  const auto last = static_cast<std::int32_t>(station->processOptions.size()) - 1;
+  const int index = std::clamp(processIndex, 0, last);
+  auto p = std::make_shared<ProgressAction>();
+  p->equipableName = station->processOptions[static_cast<std::size_t>(index)].equipableName;
+  if (Util::IsNullOrWhiteSpace(p->equipableName)) {
+    const Template* hands = player->HandsOrDefault();
+    p->equipableName = hands ? hands->name() : std::string();
+  }
+  // The station is looked up again each time: it may go while the player works.
+  p->TestMethod = [this, index](std::int32_t id) {
+    auto* s = dynamic_cast<ShProcessor*>(EntityCollections::FindByID(id));
+    return s && player && s->ProcessTest(*player, index);
+  };
+  p->ActionMethod = [this, index](std::int32_t id) {
+    if (auto* s = dynamic_cast<ShProcessor*>(EntityCollections::FindByID(id)); s && player)
+      s->ProcessAction(*player, index);
+  };
+  currentProgress = std::move(p);
+  StartRoutine(ProgressRoutine(engine::Handle<ShEntity>(station)));
 }
 
 engine::Routine SvPlayer::ProgressRoutine(engine::Handle<ShEntity> target) {
