@@ -350,6 +350,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // Accounts whose stored record could not be read: a save under such a
   // name would replace what may still be recovered, so none is stored.
   std::set<std::string> unreadableAccounts;
+  // Inventory and shops: the templates a drop makes its briefcase from,
+  // one picked at random.
+  std::vector<std::string> briefcaseTemplates{"Briefcase"};
   // What computer-controlled characters buy, one picked by each.
   std::array<BuyerType, 4> buyerTypes = BuiltInBuyerTypes();
   int playerCount = 0;

@@ -95,6 +95,16 @@ class Place {
     records_.push_back(std::move(r));
   }
 
+  // An entity with an inventory and its loot (a shop: its stock and what
+  // it deals in), by item name.
+  void Stocked(std::string_view name, engine::Vector3 position, engine::Quaternion rotation,
+               const std::vector<EntityParameters::ItemOption>& loot) {
+    auto r = std::make_unique<EntityParameters>();
+    Base(*r, name, position, rotation);
+    r->CaptureItemOptions(loot);
+    records_.push_back(std::move(r));
+  }
+
   // Transports
   void Transport(std::string_view name, engine::Vector3 position, engine::Quaternion rotation,
                  bool forSale) {
@@ -262,6 +272,43 @@ void PropertyOutside(Place& p) {
   p.Entity("Vault", {40, 0, 17}, {0, 1, 0, 0});
 }
 
+// Two shops and a locker of loot on the pavement west of the central
+// crossing, beside the spawn points. Each shop deals in what it stocks
+// and keeps money to buy with.
+void ShopsAndLoot(Place& p) {
+  p.Stocked("GunShop", {-14, 0, 12}, kTurned,
+            {{"Money", 1, 20000, 20000},
+             {"Pistol", 1, 4, 4},
+             {"PistolAmmo", 1, 300, 300},
+             {"Shotgun", 1, 2, 2},
+             {"ShotgunShells", 1, 100, 100},
+             {"Rifle", 1, 2, 2},
+             {"RifleAmmo", 1, 200, 200},
+             {"Launcher", 1, 1, 1},
+             {"LauncherRocket", 1, 6, 6},
+             {"Grenade", 1, 8, 8},
+             {"Flashbang", 1, 8, 8},
+             {"Landmine", 1, 4, 4},
+             {"AntiTankMine", 1, 2, 2}});
+  p.Stocked("GeneralStore", {-14, 0, -12}, kTurned,
+            {{"Money", 1, 10000, 10000},
+             {"Soup", 1, 20, 20},
+             {"Seed", 1, 30, 30},
+             {"Barricade", 1, 10, 10},
+             {"Table", 1, 4, 4},
+             {"Stove", 1, 2, 2},
+             {"Camera", 1, 3, 3}});
+  p.Stocked("Locker", {-10, 0, 12}, engine::Quaternion::Identity(),
+            {{"Grenade", 0.5f, 1, 3},
+             {"Flashbang", 0.5f, 1, 3},
+             {"Landmine", 0.3f, 1, 2},
+             {"AntiTankMine", 0.1f, 1, 1},
+             {"PistolAmmo", 0.8f, 10, 40},
+             {"ShotgunShells", 0.5f, 5, 20},
+             {"Seed", 0.5f, 1, 5},
+             {"Soup", 0.6f, 1, 3}});
+}
+
 void Exterior(Place& p) {
   const float extent = (kGrid - 1) * kSpacing + 2 * kSpacing;
   p.Prop("Ground", {0, -0.5f, 0}, {extent, 1, extent});
@@ -298,6 +345,7 @@ void Exterior(Place& p) {
   p.Entity("Turret", {226, 0, -60});
   Transports(p);
   PropertyOutside(p);
+  ShopsAndLoot(p);
 }
 
 // Interiors are real space too: this one sits below the ground, clear of

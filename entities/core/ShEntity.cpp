@@ -52,6 +52,9 @@ void ShEntity::CaptureEntity(EntityParameters& record) const {
 
 void ShEntity::ApplyParameters(const qw::Parameters& record, MapScene&) {
   const auto* entityRecord = dynamic_cast<const EntityParameters*>(&record);
+  // A map read applies records before the entity goes live: find the
+  // server half here, or the record's data and loot would be lost.
+  LinkHalves();
   if (!entityRecord || !svEntity) return;
   svEntity->data = entityRecord->data;
   if (!HasInventory()) return;

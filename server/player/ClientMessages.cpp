@@ -14,6 +14,7 @@
 #include "foundation/messages/ToServer.h"
 #include "foundation/messages/ToServerAdmin.h"
 #include "foundation/messages/ToServerCrime.h"
+#include "foundation/messages/ToServerInventory.h"
 #include "foundation/messages/ToServerItems.h"
 #include "foundation/messages/ToServerJobs.h"
 #include "foundation/messages/ToServerMovement.h"
@@ -91,6 +92,33 @@ void SubmitInput(SvPlayer& s) {
 void MenuClosed(SvPlayer& s) {
   const auto m = Read<msg::sv::MenuClosed>();
   s.SvMenuClosed(m.menuID.str(), m.manualClose);
+}
+
+// ---- inventory, shops and trade ----
+
+template <class M, void (SvPlayer::*Op)(std::uint8_t, std::int32_t, std::int32_t)>
+void Move(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(m.deltaType, m.itemIndex, m.amount);
+}
+
+template <class M, void (SvPlayer::*Op)(std::int32_t)>
+void OnEntity(SvPlayer& s) {
+  (s.*Op)(Read<M>().otherID);
+}
+
+void View(SvPlayer& s) { s.SvView(Read<msg::sv::View>().otherID, false); }
+
+void StopInventory(SvPlayer& s) {
+  Read<msg::sv::StopInventory>();
+  s.SvStopInventory(false);
+}
+
+void GetItemValue(SvPlayer& s) { s.SvGetItemValue(Read<msg::sv::GetItemValue>().itemIndex); }
+
+void Collect(SvPlayer& s) {
+  const auto m = Read<msg::sv::Collect>();
+  s.SvCollect(m.entityID, m.consume);
 }
 
 // ---- jobs and admin ------------------------------------------------------------
@@ -328,17 +356,24 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::Register, Needs::LoadedMap, kNone, kHandshake},
     {SvPacket::Login, Needs::LoadedMap, kNone, kHandshake},
     {SvPacket::Loaded, Needs::ReceivedCache, kNone, kHandshake},
-    {SvPacket::TransferView, Needs::Player, kNone, kLater},
-    {SvPacket::TransferSearch, Needs::Player, kNone, kLater},
-    {SvPacket::TransferShop, Needs::Player, kNone, kLater},
-    {SvPacket::TransferTrade, Needs::Player, kNone, kLater},
-    {SvPacket::View, Needs::Player, kNone, kLater},
-    {SvPacket::Drop, Needs::Player, kNone, kLater},
-    {SvPacket::TradeRequest, Needs::Player, kNone, kLater},
-    {SvPacket::FinalizeTrade, Needs::Player, kNone, kLater},
-    {SvPacket::ConfirmTrade, Needs::Player, kNone, kLater},
-    {SvPacket::GetItemValue, Needs::Player, kNone, kLater},
-    {SvPacket::StopInventory, Needs::Player, kNone, kLater},
+    {SvPacket::TransferView, Needs::Player, kNone,
+     &Move<msg::sv::TransferView, &SvPlayer::SvTransferView>},
+    {SvPacket::TransferSearch, Needs::Player, kNone,
+     &Move<msg::sv::TransferSearch, &SvPlayer::SvTransferSearch>},
+    {SvPacket::TransferShop, Needs::Player, kNone,
+     &Move<msg::sv::TransferShop, &SvPlayer::SvTransferShop>},
+    {SvPacket::TransferTrade, Needs::Player, kNone,
+     &Move<msg::sv::TransferTrade, &SvPlayer::SvTransferTrade>},
+    {SvPacket::View, Needs::Player, kNone, &View},
+    {SvPacket::Drop, Needs::Player, kNone, &Plain<msg::sv::Drop, &SvPlayer::SvDrop>},
+    {SvPacket::TradeRequest, Needs::Player, kNone,
+     &OnEntity<msg::sv::TradeRequest, &SvPlayer::SvTradeRequest>},
+    {SvPacket::FinalizeTrade, Needs::Player, kNone,
+     &Plain<msg::sv::FinalizeTrade, &SvPlayer::SvFinalizeTrade>},
+    {SvPacket::ConfirmTrade, Needs::Player, kNone,
+     &Plain<msg::sv::ConfirmTrade, &SvPlayer::SvConfirmTrade>},
+    {SvPacket::GetItemValue, Needs::Player, kNone, &GetItemValue},
+    {SvPacket::StopInventory, Needs::Player, kNone, &StopInventory},
     {SvPacket::CrackStart, Needs::Player, kNone, &CrackStart},
     {SvPacket::MinigameStop, Needs::Player, kNone, kLater},
     {SvPacket::HackingProbe, Needs::Player, kNone, kLater},
@@ -353,8 +388,8 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::SellApartment, Needs::Player, kNone, kLater},
     {SvPacket::ShowCrimes, Needs::Player, kNone, &ShowCrimes},
     {SvPacket::ShowHealth, Needs::Player, kNone, &ShowHealth},
-    {SvPacket::Search, Needs::Player, kNone, kLater},
-    {SvPacket::Shop, Needs::Player, kNone, kLater},
+    {SvPacket::Search, Needs::Player, kNone, &OnEntity<msg::sv::Search, &SvPlayer::SvSearch>},
+    {SvPacket::Shop, Needs::Player, kNone, &OnEntity<msg::sv::Shop, &SvPlayer::SvShop>},
     {SvPacket::GetJob, Needs::Player, kNone, &GetJob},
     {SvPacket::QuitJob, Needs::Player, kNone, &QuitJob},
     {SvPacket::BuyFurniture, Needs::Player, kNone, kLater},
@@ -393,7 +428,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::DrugTest, Needs::Player, kNone, &DrugTest},
     {SvPacket::KillSelf, Needs::Player, kNone, &KillSelf},
     {SvPacket::Crouch, Needs::Player, kNone, &Crouch},
-    {SvPacket::Collect, Needs::Player, kNone, kLater},
+    {SvPacket::Collect, Needs::Player, kNone, &Collect},
     {SvPacket::Consume, Needs::Player, kNone, &Consume},
     {SvPacket::TimeScale, Needs::Player, PermEnum::TimeScale, &TimeScale},
     {SvPacket::Kick, Needs::Player, PermEnum::Kick, &WithReason<sv::Kick, &SvPlayer::SvKick>},

@@ -19,11 +19,13 @@
 // SvPlayer_Combat.cpp (firing, hit checks, health), SvPlayer_Upkeep.cpp
 // (the five-second upkeep and the stats), SvPlayer_Jobs.cpp (jobs,
 // experience, rewards), SvPlayer_Admin.cpp (admin operations, listings,
-// spectating).
+// spectating), SvPlayer_Inventory.cpp (views, searches, shops, collecting),
+// SvPlayer_Trade.cpp (trade between players).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +54,7 @@ class ShEquipable;
 class ShExplosion;
 class ShDestroyable;
 class ShHitscan;
+class ShItem;
 class ShMountable;
 class ShPlayer;
 class SvManager;
@@ -459,6 +462,58 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   bool MaintenancePass();
   void UpdateStatsDelta(float d0, float d1, float d2);
 
+  // ---- Inventory and shops (SvPlayer_Inventory.cpp) ----
+  // How the open entity was opened: each transfer request is accepted only
+  // against an inventory opened its own way, so a view or search move can
+  // never reach into a trade partner, nor a view move past a search's charge.
+  enum class InventoryMode : std::uint8_t { None, View, Search, Shop, Trade };
+  // The mode of the entity open now; None when nothing is open or it was
+  // opened another way (a plugin setting otherEntity itself).
+  InventoryMode OpenMode() const;
+  void SvView(std::int32_t otherID, bool force);
+  void SvDrop();
+  // A new briefcase on the ground below the player; none without ground
+  // within 10 m.
+  ShEntity* SpawnBriefcase();
+  void SvSearch(std::int32_t searcheeID);
+  void SvShop(std::int32_t shopID);
+  // A shopkeeper serves only while free and without a target.
+  void Shop(ShPlayer* customer) override;
+  void SvTransferView(std::uint8_t deltaType, std::int32_t itemIndex, std::int32_t amount);
+  void SvTransferSearch(std::uint8_t deltaType, std::int32_t itemIndex, std::int32_t amount);
+  void SvTransferShop(std::uint8_t deltaType, std::int32_t itemIndex, std::int32_t amount);
+  // The price of n units of an item of that value when the shop holds
+  // stock: buying carries the markup on each unit at the stock left
+  // before it, selling is priced at the rising stock. None when the sum
+  // passes the limit.
+  static std::optional<std::int32_t> ShopPrice(
+      std::int32_t value, std::int32_t stock, std::int32_t n, bool buying,
+      std::int32_t limit = std::numeric_limits<std::int32_t>::max());
+  void SvGetItemValue(std::int32_t itemIndex);
+  void SvCollect(std::int32_t collectedID, bool consume);
+  void CollectItem(const ShItem& collectedItem, std::int32_t count);
+  void SvStopInventory(bool sendToSelf) override;
+  void RestockAmount(float amount) override;
+  // Raise PlayerRemoveItemsDeath and PlayerRemoveItemsJail: what goes is
+  // the plugins' rule.
+  void RemoveItemsDeath(bool dropItems);
+  void RemoveItemsJail();
+
+  // ---- Trade (SvPlayer_Trade.cpp) ----
+  void SvTradeRequest(std::int32_t otherID);
+  void SetTradePartner(ShPlayer* otherPlayer);
+  void SvTransferTrade(std::uint8_t deltaType, std::int32_t itemIndex, std::int32_t amount);
+  void SvFinalizeTrade();
+  void SvConfirmTrade();
+  // Both sides receive (the partner's table, or their own back), then
+  // both tables are emptied.
+  void FinishTradeComplete(bool isGood, ShPlayer* otherPlayer);
+  void FinishTradeServer(bool isGood);
+  // False only for a random spawn that wanders or follows waypoints.
+  bool IsBusy() const;
+  // The partner of a trade open now (each has the other open), or none.
+  ShPlayer* TradePartner() const;
+
   // ---- Transports (SvPlayer_Transport.cpp) ----
   // Buys a transport that is for sale and has no owner.
   void SvBuyTransport(std::int32_t transportID);
@@ -499,6 +554,16 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SendPermissions();
   std::string AddressText() const;
   void ApplySecondFrame(SvManager& manager);
+
+  // Inventory and shops: how the open entity was opened.
+  void SetOpenMode(InventoryMode mode);
+  // Closes the open entity only (a trade is called off); the player's own
+  // viewers stay.
+  void CloseOpenEntity();
+  InventoryMode openMode_ = InventoryMode::None;
+  engine::Handle<ShEntity> openModeEntity_;
+  // Trade: a computer-controlled partner prices its money offer anew.
+  void RepriceOffer(ShPlayer& buyer);
 
   ShownMenu shownMenu_;
   ShownPanel shownPanel_;

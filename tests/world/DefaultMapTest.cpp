@@ -5,9 +5,15 @@
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
 #include "engine/log/Log.h"
+#include "entities/core/EntityClasses.h"
+#include "entities/items/ItemClasses.h"
 #include "tests/world/FakeMapScene.h"
 #include "tests/world/MapTestUtil.h"
+#include "world/InterfaceService.h"
 #include "world/MapWriter.h"
+#include "world/ResourceDB.h"
+#include "world/SceneManager.h"
+#include "world/TemplateLibrary.h"
 
 namespace qw::test {
 namespace {
@@ -28,6 +34,9 @@ void AddShippedTemplates(FakeMapScene& fake) {
       chain.insert(chain.begin() + 1, "ShTransport");
     for (const auto& c : t.value("components", engine::Json::array()))
       chain.push_back(c["class"].get<std::string>());
+    if (t.contains("sh") &&
+        t["sh"].value("properties", engine::Json::object()).contains("inventoryType"))
+      chain.push_back(FakeMapScene::kInventory);
     fake.AddTemplate(t["name"].get<std::string>(), chain);
   }
 }
@@ -35,6 +44,13 @@ void AddShippedTemplates(FakeMapScene& fake) {
 TEST(DefaultMap, LoadsWithoutAWarningAndSavesUnchanged) {
   FakeMapScene fake;
   AddShippedTemplates(fake);
+  // Loot names its items by the shipped templates of a scene manager.
+  engine::Scene managers{"Managers", 1};
+  RegisterEntityClasses();
+  RegisterItemClasses();
+  TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");
+  ResourceDB::Forget();
+  managers.CreateObject("SceneManager")->AddComponent<SceneManager>();
   fs::path path = fs::path(QW_SOURCE_DIR) / "content" / "Maps" / "Default.qwm";
   engine::LogCapture log;
   MapReader reader(fake);

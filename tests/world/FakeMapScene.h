@@ -10,6 +10,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/time/Time.h"
+#include "entities/core/SvEntity.h"
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/Heightmap.h"
@@ -31,6 +32,9 @@ class FakeMapScene final : public MapScene {
     std::vector<std::string> chain;
     bool built = true;
   };
+
+  // A chain entry that gives the entity an inventory and a server half.
+  static constexpr const char* kInventory = "Inventory";
 
   FakeMapScene() { root_ = scene_.CreateObject("SceneManager"); }
 
@@ -84,6 +88,13 @@ class FakeMapScene final : public MapScene {
     if (!o->GetComponent<ShEntity>())
       for (const auto& c : it->second.chain)
         if (c.ends_with("ShEntity")) o->AddComponent<ShEntity>();
+    // An inventory keeps its loot on its server half.
+    for (const auto& c : it->second.chain)
+      if (c == kInventory)
+        if (auto* e = o->GetComponent<ShEntity>()) {
+          e->inventoryType = InventoryType::Normal;
+          o->AddComponent<SvEntity>();
+        }
     ++instantiated;
     return o;
   }

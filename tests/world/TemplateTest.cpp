@@ -232,7 +232,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
       // Transports and markers.
       "Sedan", "Tank", "Boat", "Helicopter", "Airplane", "Parachute", "GoalMarker", "SelfMarker",
       // Doors, apartments, territories and vaults.
-      "Door", "ApartmentDoor", "Territory", "Vault"};
+      "Door", "ApartmentDoor", "Territory", "Vault",
+      // Shops, a loot locker and the dropped briefcase.
+      "GunShop", "GeneralStore", "Locker", "Briefcase"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
+#include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/mapobjects/Territory.h"
@@ -40,6 +41,8 @@ TEST(PropertyMap, TheDefaultMapLinksItsDoorsAndSavesUnchanged) {
   RegisterMapObjectClasses();
   RegisterTriggerClasses();
   RegisterTransportClasses();
+  // The map's shops and locker name items in their loot.
+  RegisterItemClasses();
   TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");
   ResourceDB::Forget();
   auto* sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
@@ -78,13 +81,14 @@ TEST(PropertyMap, TheDefaultMapLinksItsDoorsAndSavesUnchanged) {
   EXPECT_EQ(vault->vaultTransform->gameObject()->name(), "Hinge");
   EXPECT_EQ(static_cast<SvVault*>(vault->svEntity)->bombTimer, 30);
 
-  // The property lines come back as they were read (loose bodies have
+  // The property and loot lines come back as they were read (loose bodies have
   // settled meanwhile, so the rest is not compared here).
   auto lines = [](const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-      for (const char* name : {"ApartmentDoor", "Door", "Territory", "Vault"})
+      for (const char* name :
+           {"ApartmentDoor", "Door", "Territory", "Vault", "GunShop", "GeneralStore", "Locker"})
         if (line.starts_with("{\"index\":" + std::to_string(Util::GetPrefabIndex(name)) + ","))
           out.push_back(line);
     return out;
@@ -92,7 +96,8 @@ TEST(PropertyMap, TheDefaultMapLinksItsDoorsAndSavesUnchanged) {
   auto text = engine::ReadFile(path);
   ASSERT_TRUE(text);
   const auto shipped = lines(*text);
-  EXPECT_EQ(shipped.size(), 4u);
+  // The shops' and the locker's loot lines too: a record's loot survives the read.
+  EXPECT_EQ(shipped.size(), 7u);
   EXPECT_EQ(lines(MapWriter(map).SaveLevel(false)), shipped);
 
   scene.DestroyImmediate(sm->gameObject());

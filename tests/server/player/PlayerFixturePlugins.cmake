@@ -14,3 +14,8 @@ qw_add_plugin(crimerules
   SOURCES "${CMAKE_CURRENT_LIST_DIR}/fixtures/crimerules.cpp"
   OUTPUT_DIRECTORY "${QW_PLAYER_PLUGIN_DIR}")
 add_dependencies(quenwick_tests qw_plugin_crimerules)
+# Trade and shop rules for the trade tests.
+qw_add_plugin(traderules
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/fixtures/traderules.cpp"
+  OUTPUT_DIRECTORY "${QW_PLAYER_PLUGIN_DIR}")
+add_dependencies(quenwick_tests qw_plugin_traderules)
