@@ -56,6 +56,9 @@ class ShMountable;
 class ShPlayer;
 class SvManager;
 class ShTrigger;
+class Place;
+class State;
+class Waypoint;
 
 // The template indices of the held item's muzzle, sight and underbarrel,
 // the empty ones where nothing is fitted.
@@ -457,6 +460,40 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // One pass of the upkeep; false once the player is dead.
   bool MaintenancePass();
   void UpdateStatsDelta(float d0, float d1, float d2);
+
+  // ---- Paths, waypoints and steering (SvPlayer_Paths.cpp) ----
+  // Walking the waypoint graph directly instead of a computed path.
+  bool onWaypoints = false;
+  engine::Handle<Waypoint> nextWaypoint;
+
+  // ---- Behaviour states (SvPlayer_States.cpp) ----
+  // One state object per StateIndex for a computer-controlled player (none
+  // for a human); currentState is states[Null] after initialisation.
+  std::vector<std::unique_ptr<State>> states;
+  State* currentState = nullptr;
+  // From SpawnBot until the first tick of the behaviour routine.
+  bool preFrame = false;
+  // The mount to board and the enemy to hunt, given by SpawnBot.
+  engine::Handle<ShMountable> targetMount;
+  engine::Handle<ShPlayer> targetPlayer;
+  // Makes the state objects (computer-controlled players only).
+  void InitializeStates();
+  // Enter test of the new state, exit of the old, entry of the new; the
+  // current state again restarts it. False (nothing changed) when the
+  // enter test fails or the index is outside the table.
+  bool SetState(int stateIndex) override;
+  int CurrentState() const override;
+  std::uint8_t StateMoveMode() const override;
+  ShMountable* TargetMount() const override { return targetMount.Get(); }
+  // The behaviour routine of one life: a frame, then a tick of the current
+  // state every aiDelta while up, until dead.
+  void RunState() override;
+  engine::Routine RunStateLoop();
+  // Puts a pooled or placed character into the world at the pose under the
+  // place, starting at the waypoint when given, boarding the mount and
+  // hunting the enemy when given.
+  void SpawnBot(engine::Vector3 position, engine::Quaternion rotation, Place* place, Waypoint* node,
+                ShPlayer* spawner, ShMountable* mount, ShPlayer* enemy);
 
   SvManager* Manager() const;
   bool IsHuman() const;
