@@ -54,8 +54,7 @@ void WaypointGroup::Initialize(SvManager& manager) {
   }
 }
 
-float WaypointGroup::AdjustedSpawnRate(SectorCell position, float limit,
-                                       WaypointType type) const {
+float WaypointGroup::AdjustedSpawnRate(SectorCell position, float limit, WaypointType type) const {
   if (!svManager || !exteriorT) return spawnRate;
   const Sector* sector = svManager->sectors.Find({exteriorT->InstanceId(), position.x, position.y});
   if (!sector) return spawnRate;
@@ -69,8 +68,8 @@ ShEntity* WaypointGroup::GetAvailable(std::uint8_t jobIndex, WaypointType type) 
   if (t >= pools.size() || pools[t].empty()) return nullptr;
   const auto& pool = pools[t];
   for (int i = 0; i < kPicks; ++i) {
-    ShEntity* e = pool[static_cast<std::size_t>(
-        Util::RandomRange(0, static_cast<int>(pool.Count())))];
+    ShEntity* e =
+        pool[static_cast<std::size_t>(Util::RandomRange(0, static_cast<int>(pool.Count())))];
     if (Available(e)) return e;
   }
   return nullptr;
@@ -115,10 +114,9 @@ void WaypointGroup::SpawnRandom(SectorCell position, ShPlayer* spawner) {
   for (const Spawn& slot : found->second) {
     std::uint8_t job = 0;
     if (waypointType == WaypointType::Player) {
-      if (!(Uniform() < AdjustedSpawnRate(position, kOnFootLimit, WaypointType::Player)))
-        continue;
-      auto* bot = dynamic_cast<ShPlayer*>(
-          GetAvailable(spawner, slot.position, job, WaypointType::Player));
+      if (!(Uniform() < AdjustedSpawnRate(position, kOnFootLimit, WaypointType::Player))) continue;
+      auto* bot =
+          dynamic_cast<ShPlayer*>(GetAvailable(spawner, slot.position, job, WaypointType::Player));
       if (!bot || !bot->svPlayer) continue;
       bot->svPlayer->SpawnBot(slot.position, slot.rotation, exteriorPlace, slot.nextWaypoint.Get(),
                               spawner, nullptr, nullptr);
@@ -135,8 +133,8 @@ void WaypointGroup::SpawnRandom(SectorCell position, ShPlayer* spawner) {
     if (!transport || !transport->CanSpawn(slot.position, slot.rotation)) continue;
     transport->Spawn(slot.position, slot.rotation, exteriorT);
     transport->SetVelocity(transport->MainT()->forward() * (transport->maxSpeed * 0.5f));
-    driver->svPlayer->SpawnBot(slot.position, slot.rotation, exteriorPlace,
-                               slot.nextWaypoint.Get(), spawner, transport, nullptr);
+    driver->svPlayer->SpawnBot(slot.position, slot.rotation, exteriorPlace, slot.nextWaypoint.Get(),
+                               spawner, transport, nullptr);
   }
 }
 

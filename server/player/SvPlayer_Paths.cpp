@@ -53,13 +53,14 @@ void SvPlayer::GetPath(engine::Vector3 destination) {
   // stay listed and come off with the new answer.
   if (seeker) manager->pathFinder.Cancel(seeker);
   engine::Handle<ShPlayer> self(player);
-  seeker = manager->pathFinder.StartSearch(
-      group->graphIndex, player->GetControlled()->GetPosition(), destination,
-      [self](std::optional<engine::NavPath> result) {
-        ShPlayer* p = self.Get();
-        if (!p || p->destroyed()) return;
-        if (auto* sv = dynamic_cast<SvPlayer*>(p->svEntity)) sv->PathComplete(std::move(result));
-      });
+  seeker =
+      manager->pathFinder.StartSearch(group->graphIndex, player->GetControlled()->GetPosition(),
+                                      destination, [self](std::optional<engine::NavPath> result) {
+                                        ShPlayer* p = self.Get();
+                                        if (!p || p->destroyed()) return;
+                                        if (auto* sv = dynamic_cast<SvPlayer*>(p->svEntity))
+                                          sv->PathComplete(std::move(result));
+                                      });
 }
 
 void SvPlayer::PathToTarget() {
@@ -99,8 +100,8 @@ void SvPlayer::GetPathAvoidance(engine::Vector3 destination) {
       const engine::Vector3 from = controller->GetPosition();
       float length = kDangerRange;
       if (engine::Scene* scene = controller->scene())
-        if (auto hit = engine::Physics::Raycast(*scene, from, forward, kDangerRange,
-                                                MaskIndex::world))
+        if (auto hit =
+                engine::Physics::Raycast(*scene, from, forward, kDangerRange, MaskIndex::world))
           length = hit->distance;
       if (!graph) return;
       const engine::Vector3 origin = controller->GetOrigin();
@@ -224,7 +225,12 @@ bool SvPlayer::SelectNextWaypoint() {
 }
 
 void SvPlayer::UpdateNextWaypoint() {
-  if (Waypoint* w = nextWaypoint.Get()) nextWaypoint = w->RandomNeighbor();
+  Waypoint* w = nextWaypoint.Get();
+  if (!w) return;
+  nextWaypoint = w->RandomNeighbor();
+  // A dead end: the walk stops there instead of running on with the last
+  // input and circling back to it.
+  if (nextWaypoint.Get() == w) player->ZeroInputs();
 }
 
 bool SvPlayer::NextWaypoint(engine::Vector3& position) const {

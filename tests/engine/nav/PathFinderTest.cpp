@@ -61,8 +61,11 @@ TEST(PathFinder, SearchesOnAMissingGraphOrOffTheMeshAnswerNone) {
     int graph;
     Vector3 end;
     bool found;
-  } cases[] = {{0, {10, 0, 0}, true}, {1, {10, 0, 0}, false}, {-1, {10, 0, 0}, false},
-               {5, {10, 0, 0}, false}, {0, {500, 0, 0}, false}};
+  } cases[] = {{0, {10, 0, 0}, true},
+               {1, {10, 0, 0}, false},
+               {-1, {10, 0, 0}, false},
+               {5, {10, 0, 0}, false},
+               {0, {500, 0, 0}, false}};
   for (const Case& c : cases) {
     bool answered = false, found = false;
     finder.StartSearch(c.graph, {0, 0, 0}, c.end, [&](std::optional<NavPath> p) {

@@ -95,7 +95,9 @@ class Npc : public test::ServerWorldFixture {
     return w;
   }
   void Refresh() { sm->places[0]->UpdateFields(); }
-  int DestroySelfCount() const { return static_cast<int>(events.Of(GameSourceEvent::PlayerDestroySelf).size()); }
+  int DestroySelfCount() const {
+    return static_cast<int>(events.Of(GameSourceEvent::PlayerDestroySelf).size());
+  }
   static int StateOf(const SvPlayer* sv) { return sv->CurrentState(); }
 
   engine::Scene managerScene{"Managers", 1};
@@ -114,7 +116,7 @@ TEST_F(Npc, SteeringOnFootTurnsThePointIntoForwardAndSidewaysInput) {
     Vector3 to;
     Vector3 input;  // forward, vertical, sideways (left positive)
   } cases[] = {
-      {{0, 0, 10}, {1, 0, 0}},        {{0, 0, -10}, {-1, 0, 0}},
+      {{0, 0, 10}, {1, 0, 0}},       {{0, 0, -10}, {-1, 0, 0}},
       {{0, 0.8f, 0}, {0.4f, 0, 0}},   // straight above: half the height
       {{0, 5, 0}, {1, 0, 0}},         // clamped
       {{3, 0, 0.2f}, {0.2f, 0, -1}},  // to the right
@@ -216,8 +218,10 @@ TEST_F(Npc, TheClosestWaypointIsMeasuredOneMetreUpAndALoneOneLeadsToItself) {
   sv->player->SetPosition({0, 0, 0});
   EXPECT_EQ(sv->GetClosestWaypoint(), low);
   ASSERT_TRUE(sv->SelectNextWaypoint());
+  sv->player->input = {1, 0, 0.5f};
   sv->UpdateNextWaypoint();
-  EXPECT_EQ(sv->nextWaypoint.Get(), low);  // no neighbours: itself
+  EXPECT_EQ(sv->nextWaypoint.Get(), low);          // no neighbours: itself
+  EXPECT_EQ(sv->player->input.SqrMagnitude(), 0);  // and the walk stops there
   low->neighbors.push_back(high);
   sv->UpdateNextWaypoint();
   EXPECT_EQ(sv->nextWaypoint.Get(), high);
@@ -261,9 +265,9 @@ TEST_F(Npc, StandingStillOrMovingEnoughIsNotStuckButPushingWithoutGettingAnywher
     float moved;
     bool stuck;
   } cases[] = {
-      {0.1f, 0, false},   // no forward push
-      {1, 1.5f, false},   // 2.25 above 0.4 x top speed 5
-      {1, 1.41f, true},   // 1.99 within it
+      {0.1f, 0, false},  // no forward push
+      {1, 1.5f, false},  // 2.25 above 0.4 x top speed 5
+      {1, 1.41f, true},  // 1.99 within it
       {0.2f, 0, true},
   };
   for (const Case& c : cases) {
@@ -336,8 +340,8 @@ TEST_F(Npc, StatesSetTheirMoveModeWhileCurrentAndTheSlowOneAfter) {
   struct Case {
     StateIndex state;
     std::uint8_t mode;
-  } cases[] = {{StateIndex::Stop, 0}, {StateIndex::Flee, 1}, {StateIndex::Null, 2},
-               {StateIndex::Freeze, 2}};
+  } cases[] = {
+      {StateIndex::Stop, 0}, {StateIndex::Flee, 1}, {StateIndex::Null, 2}, {StateIndex::Freeze, 2}};
   for (const Case& c : cases) {
     ASSERT_TRUE(sv->SetState(static_cast<int>(c.state)));
     EXPECT_EQ(sv->player->mode, c.mode) << static_cast<int>(c.state);
@@ -413,8 +417,7 @@ TEST_F(Npc, TheSpawnRateFallsAsRandomSpawnsFillTheSector) {
     bots.push_back(sv);
   }
   Advance(1.1);  // the sectors are entered a frame late
-  const Sector* sector =
-      manager->sectors.Find({Exterior()->InstanceId(), cell.x, cell.y});
+  const Sector* sector = manager->sectors.Find({Exterior()->InstanceId(), cell.x, cell.y});
   ASSERT_TRUE(sector);
   const int n = sector->AreaTypeCount(WaypointType::Player);
   EXPECT_GT(n, 0);
