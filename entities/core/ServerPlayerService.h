@@ -146,6 +146,10 @@ class ServerPlayerService {
   // The healer's job learns that it healed the entity.
   virtual void JobOnHealEntity(ShEntity* /*target*/) {}
 
+  // Zones.
+  // Puts the player back on the job it spawned with.
+  virtual void SvResetJob() {}
+
   // ---- NPC paths, waypoints and behaviour states ----
   // Puts a computer-controlled player into the world (SvPlayer::SpawnBot);
   // node is the waypoint it starts walking at, or null.
