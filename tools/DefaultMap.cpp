@@ -309,6 +309,22 @@ void ShopsAndLoot(Place& p) {
              {"Soup", 0.6f, 1, 3}});
 }
 
+// Routes of computer-controlled traffic beside the street grids: a ring of
+// waypoints flown round high over the map and one sailed on the sea off
+// the east edge, each linked both ways round its ring.
+void Ring(Place& p, std::string_view name, const std::vector<engine::Vector3>& points) {
+  const int first = p.next();
+  const int n = static_cast<int>(points.size());
+  for (int k = 0; k < n; ++k)
+    p.Waypoint(name, points[k],
+               {{p.number(), first + (k + 1) % n}, {p.number(), first + (k + n - 1) % n}});
+}
+
+void NpcRoutes(Place& p) {
+  Ring(p, "WaypointAircraft", {{-200, 80, -200}, {200, 80, -200}, {200, 80, 200}, {-200, 80, 200}});
+  Ring(p, "WaypointBoat", {{255, -5, -60}, {290, -5, -60}, {290, -5, 60}, {255, -5, 60}});
+}
+
 void Exterior(Place& p) {
   const float extent = (kGrid - 1) * kSpacing + 2 * kSpacing;
   p.Prop("Ground", {0, -0.5f, 0}, {extent, 1, extent});
@@ -331,6 +347,7 @@ void Exterior(Place& p) {
   TransportZones(p);
   WaypointGrid(p, "WaypointVehicle", 0);
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
+  NpcRoutes(p);
   // Server-only objects after the streamed ones.
   JailVolume(p);
   ServerZones(p);

@@ -19,6 +19,7 @@
 #include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientPlayer.h"
 #include "server/SvManager.h"
+#include "server/player/State.h"
 #include "server/plugin/Group.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -155,12 +156,11 @@ void SvPlayer::Initialize() {
                     : std::string("NPC"));
   }
   SvMovable::Initialize();
+  if (!player->isHuman) InitializeStates();
   if (IsHuman()) {
     // Held like everything routed to the player until its client is ready.
     SendPermissions();
   } else if (manager) {
-    // The behaviour states and outfits of computer-controlled players come
-    // with their brain.
     buyerType = &manager->buyerTypes[static_cast<std::size_t>(
         Util::RandomRange(0, static_cast<int>(manager->buyerTypes.size())))];
     if (randomSpawn && manager->api && randomJobIndex < manager->api->Jobs.size()) {
@@ -199,6 +199,8 @@ void SvPlayer::Destroy() {
       if (ShEntity* e = h.Get(); e && !e->destroyed()) e->Destroy();
     spawnedEntities.Clear();
   }
+  // A search still running gets no answer; its penalties come off.
+  CancelPath();
   if (job) job->RemoveJob();
   job.reset();
   // Its witnesses no longer count it.

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "engine/io/Json.h"
+#include "engine/nav/PathFinder.h"
 #include "engine/time/Routine.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/SvPhysical.h"
@@ -59,6 +60,10 @@ class ShMountable;
 class ShPlayer;
 class SvManager;
 class ShTrigger;
+class Place;
+class State;
+class Waypoint;
+class WaypointGroup;
 class ShTransport;
 
 // The template indices of the held item's muzzle, sight and underbarrel,
@@ -514,6 +519,83 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // The partner of a trade open now (each has the other open), or none.
   ShPlayer* TradePartner() const;
 
+  // ---- Paths, waypoints and steering (SvPlayer_Paths.cpp) ----
+  // Walking the waypoint graph directly instead of a computed path.
+  bool onWaypoints = false;
+  engine::Handle<Waypoint> nextWaypoint;
+  // The graph node walked to when wandering; 0 for none.
+  engine::NavPolyRef nextNode = 0;
+  // The running search; 0 for none. At most one runs per player.
+  engine::PathFinder::SearchId seeker = 0;
+  // The last path found, and the index of its next corner.
+  std::optional<engine::NavPath> path;
+  int nodeIndex = 0;
+  // Nodes this player raised the penalty of for its pending search (once
+  // per entry), and the graph they are in.
+  std::vector<engine::NavPolyRef> editedNodes;
+  int editedGraph = -1;
+
+  // The waypoint group of the controlled mount's waypoint type.
+  WaypointGroup* ControlledGroup() const;
+  // A search from the controlled mount to the destination on its group's
+  // graph; nothing without a graph.
+  void GetPath(engine::Vector3 destination);
+  // The same, steering clear of the target's line of fire (unless the
+  // target is the leader) and of nearby characters' paths.
+  void GetPathAvoidance(engine::Vector3 destination);
+  void PathToTarget();
+  // The search's answer: the raised penalties are taken off, and a failed
+  // search asks for the player's end (PlayerDestroySelf).
+  void PathComplete(std::optional<engine::NavPath> result);
+  // A running search is dropped and its penalties taken off (the player
+  // goes away); no answer comes.
+  void CancelPath();
+  bool PathHasNodeLink() const override;
+  bool ValidNodeIndex() const;
+  engine::NavPolyRef NodeNear(engine::Vector3 point) const;
+  Waypoint* GetClosestWaypoint() const;
+  bool SelectNextWaypoint();
+  void UpdateNextWaypoint() override;
+  void GetPathToWaypoints();
+  bool SelectNextNode();
+  void UpdateNextNode() override;
+  // Steering on foot toward a point.
+  void MoveTo(engine::Vector3 next) override;
+  bool NextWaypoint(engine::Vector3& position) const override;
+  bool NextNode(engine::Vector3& position) const override;
+  const std::vector<engine::Vector3>* PathCorners() const override;
+  int PathNodeIndex() const override { return nodeIndex; }
+  void SetPathNodeIndex(int index) override { nodeIndex = index; }
+  ShEntity* TargetEntity() const override { return targetEntity.Get(); }
+
+  // ---- Behaviour states (SvPlayer_States.cpp) ----
+  // One state object per StateIndex for a computer-controlled player (none
+  // for a human); currentState is states[Null] after initialisation.
+  std::vector<std::unique_ptr<State>> states;
+  State* currentState = nullptr;
+  // From SpawnBot until the first tick of the behaviour routine.
+  bool preFrame = false;
+  // The mount to board and the enemy to hunt, given by SpawnBot.
+  engine::Handle<ShMountable> targetMount;
+  engine::Handle<ShPlayer> targetPlayer;
+  // Makes the state objects (computer-controlled players only).
+  void InitializeStates();
+  // Enter test of the new state, exit of the old, entry of the new; the
+  // current state again restarts it. False (nothing changed) when the
+  // enter test fails or the index is outside the table.
+  bool SetState(int stateIndex) override;
+  int CurrentState() const override;
+  std::uint8_t StateMoveMode() const override;
+  ShMountable* TargetMount() const override { return targetMount.Get(); }
+  // The behaviour routine of one life: a frame, then a tick of the current
+  // state every aiDelta while up, until dead.
+  void RunState() override;
+  engine::Routine RunStateLoop();
+  // Puts a pooled or placed character into the world at the pose under the
+  // place, starting at the waypoint when given, boarding the mount and
+  // hunting the enemy when given.
+  void SpawnBot(engine::Vector3 position, engine::Quaternion rotation, Place* place, Waypoint* node,
+                ShPlayer* spawner, ShMountable* mount, ShPlayer* enemy);
   // ---- Transports (SvPlayer_Transport.cpp) ----
   // Buys a transport that is for sale and has no owner.
   void SvBuyTransport(std::int32_t transportID);

@@ -60,12 +60,16 @@ TEST(DefaultMap, LoadsWithoutAWarningAndSavesUnchanged) {
 
   // The exterior and one interior.
   ASSERT_EQ(fake.PlacesRoot()->childCount(), 2);
-  int vehicle = 0, player = 0, links = 0;
+  int vehicle = 0, player = 0, aircraft = 0, boat = 0, links = 0;
   for (int place = 0; place < 2; ++place) {
     for (auto* t : fake.PlacesRoot()->GetChild(place)->children()) {
       auto* w = t->gameObject()->GetComponent<Waypoint>();
       if (!w) continue;
-      (t->gameObject()->name() == "WaypointVehicle" ? vehicle : player)++;
+      const std::string& name = t->gameObject()->name();
+      (name == "WaypointVehicle"    ? vehicle
+       : name == "WaypointAircraft" ? aircraft
+       : name == "WaypointBoat"     ? boat
+                                    : player)++;
       links += static_cast<int>(w->neighbors.size());
       // Every link of the road grid is two-way.
       for (auto& n : w->neighbors) {
@@ -77,7 +81,10 @@ TEST(DefaultMap, LoadsWithoutAWarningAndSavesUnchanged) {
   }
   EXPECT_EQ(vehicle, 25);
   EXPECT_EQ(player, 29);
-  EXPECT_EQ(links, 2 * (2 * 4 * 5) * 2 + 8);
+  // The flown and the sailed ring, each linked both ways round.
+  EXPECT_EQ(aircraft, 4);
+  EXPECT_EQ(boat, 4);
+  EXPECT_EQ(links, 2 * (2 * 4 * 5) * 2 + 8 + 2 * 4 * 2);
 
   auto text = engine::ReadFile(path);
   ASSERT_TRUE(text);
