@@ -117,9 +117,10 @@ Json SvPlayer::ContactList(std::vector<std::string>& set) {
       continue;
     }
     const bool online = EntityCollections::Accounts().contains(name);
-    out.push_back({{"playerName", name},
-                   {"profileURL", stored.Profile},
-                   {"lastSeen", online ? std::string("Online") : Util::FormatTime(stored.LastUpdated)}});
+    out.push_back(
+        {{"playerName", name},
+         {"profileURL", stored.Profile},
+         {"lastSeen", online ? std::string("Online") : Util::FormatTime(stored.LastUpdated)}});
   }
   for (const std::string& name : gone) std::erase(set, name);
   return out;
@@ -143,7 +144,8 @@ void SvPlayer::SvAppCalls(std::int32_t entityID) {
   if (!CanUseApp(entityID, AppIndex::Calls)) return;
   if (!appCalls.is_array()) appCalls = Json::array();
   for (Json& call : appCalls)
-    if (call.is_object()) call["profileURL"] = GetLatestPlayerProfileURL(TextOf(call, "playerName"));
+    if (call.is_object())
+      call["profileURL"] = GetLatestPlayerProfileURL(TextOf(call, "playerName"));
   const std::string json = appCalls.dump();
   const std::string time = Util::FormattedTime();
   Send(SvSendType::Self, Channel::Reliable, msg::cl::AppCalls{entityID, time, json});
@@ -454,8 +456,8 @@ void SvPlayer::SvCall(std::int32_t entityID, const std::string& playerName) {
     return;
   }
   if (callRoutine_) StopRoutine(callRoutine_);
-  callRoutine_ = StartRoutine(StartCall(entityID, engine::Handle<ShPlayer>(callee),
-                                        Util::GetPrefabIndex(phone->name())));
+  callRoutine_ = StartRoutine(
+      StartCall(entityID, engine::Handle<ShPlayer>(callee), Util::GetPrefabIndex(phone->name())));
 }
 
 engine::Routine SvPlayer::StartCall(std::int32_t entityID, engine::Handle<ShPlayer> other,
@@ -477,7 +479,7 @@ engine::Routine SvPlayer::StartCall(std::int32_t entityID, engine::Handle<ShPlay
   };
   while (continues() && !callActive && Clock() < ringEnd) co_await engine::NextFrame{};
   if (!callActive || !continues()) {
-      callRoutine_ = 0;
+    callRoutine_ = 0;
     CleanupCall(other.Get());
     co_return;
   }

@@ -170,7 +170,8 @@ void SvPlayer::CleanupApartment(ApartmentPlace* apartmentPlace) {
     }
     object->scene()->Destroy(object);
   }
-  if (apartment && apartment->svApartment) apartment->svApartment->clones.erase(apartmentPlace->offset);
+  if (apartment && apartment->svApartment)
+    apartment->svApartment->clones.erase(apartmentPlace->offset);
   for (auto it = player->ownedApartments.begin(); it != player->ownedApartments.end();)
     it = it->second == apartmentPlace ? player->ownedApartments.erase(it) : std::next(it);
   owned.reset();

@@ -31,8 +31,8 @@ struct RecordingWorld : StandInWorld {
 };
 
 JobInfo* NewJob(const char* name) {
-  return new JobInfo(nullptr, name, "", CharacterType::All, 0, GroupIndex::Citizen, 0, {}, 1, 0,
-                     {}, {});
+  return new JobInfo(nullptr, name, "", CharacterType::All, 0, GroupIndex::Citizen, 0, {}, 1, 0, {},
+                     {});
 }
 
 struct Phone : test::ServerWorldFixture {
@@ -261,10 +261,11 @@ TEST_F(Phone, AMessageToAnOfflineAccountIsStoredAtOnceAndFoundAtItsNextLogin) {
   EXPECT_EQ(stored["ada"]["messages"][0]["message"], "see you at noon");
   EXPECT_EQ(stored["ada"]["messages"][0]["self"], false);
   EXPECT_EQ(stored["ada"]["profileURL"], "https://profiles.test/ada");
-  EXPECT_EQ(Json::parse(manager->database->Users->FindById("cal")->Persistent.AppMessages)["ada"]
-                ["messages"]
-                    .size(),
-            1u);
+  EXPECT_EQ(
+      Json::parse(
+          manager->database->Users->FindById("cal")->Persistent.AppMessages)["ada"]["messages"]
+          .size(),
+      1u);
 
   // The sender's own copy, and what it was told.
   EXPECT_EQ(ada->unreadMessages, 0);
@@ -396,10 +397,8 @@ TEST_F(Phone, ACallThatCannotBePlacedSaysWhyAndLeavesTheCalleeAMissedCall) {
     const char* said;
     SvPlayer* missed;
   } cases[] = {
-      {"ada", "Cannot call", nullptr},
-      {"eve", "Player isn't online", nullptr},
-      {"zed", "Player isn't online", nullptr},
-      {"bob", "Call blocked", bob},
+      {"ada", "Cannot call", nullptr},           {"eve", "Player isn't online", nullptr},
+      {"zed", "Player isn't online", nullptr},   {"bob", "Call blocked", bob},
       {"cal", "Player doesn't have phone", cal},
   };
   for (const Case& c : cases) {

@@ -176,7 +176,8 @@ TEST_F(Property, FurnitureIsSoldForHalfItsValueOnlyFromTheSellersOwnCopyAndEmpty
   auto* annTable = Furnish("Table", annCopy, {1, 0, 1});
   auto* bobTable = Furnish("Table", bobCopy, {1, 0, 1});
   auto* annChest = Furnish("Chest", annCopy, {2, 0, 1});
-  annChest->myItems[soup] = InventoryItem(engine::Handle<ShItem>(sm->GetEntity<ShItem>(soup)), 1, 0);
+  annChest->myItems[soup] =
+      InventoryItem(engine::Handle<ShItem>(sm->GetEntity<ShItem>(soup)), 1, 0);
 
   ann->SvSellFurniture(bobTable->ID);  // another's copy
   ann->SvSellFurniture(annChest->ID);
@@ -203,10 +204,8 @@ TEST_F(Property, FurnitureIsChargedOnlyWhenThePlayerCanTakeItInHand) {
     std::int32_t index;
     bool charged;
   } cases[] = {
-      {"in the street", false, false, table, false},
-      {"no such template", true, false, soup, false},
-      {"too dear", true, false, chest, false},
-      {"restrained", true, true, table, false},
+      {"in the street", false, false, table, false}, {"no such template", true, false, soup, false},
+      {"too dear", true, false, chest, false},       {"restrained", true, true, table, false},
       {"at home", true, false, table, true},
   };
   ApartmentPlace* copy = MoveIn(ann);
@@ -218,7 +217,8 @@ TEST_F(Property, FurnitureIsChargedOnlyWhenThePlayerCanTakeItInHand) {
     events.events.clear();
     ann->SvBuyFurniture(c.index);
     EXPECT_EQ(ann->player->MyMoneyCount(), before - (c.charged ? 7 : 0)) << c.what;
-    EXPECT_EQ(Said(ann), c.charged ? std::vector<std::string>{} : std::vector<std::string>{"Unable"})
+    EXPECT_EQ(Said(ann),
+              c.charged ? std::vector<std::string>{} : std::vector<std::string>{"Unable"})
         << c.what;
     if (c.restrained) ann->player->SetEquipable(Util::GetPrefabIndex("Hands"), true);
   }
@@ -238,7 +238,8 @@ TEST_F(Property, RequestsTheRulesDecideRaiseTheirEventOnlyForWhatTheyName) {
     GameSourceEvent event;
     bool raised;
   } cases[] = {
-      {"buy", [&] { ann->SvBuyApartment(apartment->ID); }, GameSourceEvent::PlayerBuyApartment, true},
+      {"buy", [&] { ann->SvBuyApartment(apartment->ID); }, GameSourceEvent::PlayerBuyApartment,
+       true},
       {"buy a player", [&] { ann->SvBuyApartment(bob->player->ID); },
        GameSourceEvent::PlayerBuyApartment, false},
       {"sell", [&] { ann->SvSellApartment(apartment->ID); }, GameSourceEvent::PlayerSellApartment,
@@ -301,7 +302,8 @@ TEST_F(Property, AnOwnerLeavingRemovesEachCopyWithWhatItHoldsAndTellsEveryone) {
   EXPECT_FALSE(Gone(bob->player));
   EXPECT_EQ(bob->player->GetPlaceIndex(), 0);
   std::vector<std::int32_t> removed;
-  for (const auto& b : Of(*bob->connection, ClPacket::DestroyApartment)) removed.push_back(IntAt(b, 1));
+  for (const auto& b : Of(*bob->connection, ClPacket::DestroyApartment))
+    removed.push_back(IntAt(b, 1));
   // Each index as it was when that copy went: the second moved down by one.
   EXPECT_EQ(removed, (std::vector<std::int32_t>{firstIndex, secondIndex - 1}));
 }
@@ -316,7 +318,8 @@ TEST_F(Property, ACharacterSavedInItsCopyComesBackOutsideWithTheCopyRebuilt) {
   box->myItems[soup] = InventoryItem(engine::Handle<ShItem>(sm->GetEntity<ShItem>(soup)), 2, 0);
   Furnish("Table", copy, {-1, 0, 1});
   auto* cart = manager->AddNewEntity<ShTransport>(
-      sm->GetEntity("Cart"), copy, copy->object()->transform()->position() + engine::Vector3{4, 0, 6},
+      sm->GetEntity("Cart"), copy,
+      copy->object()->transform()->position() + engine::Vector3{4, 0, 6},
       engine::Quaternion::Identity(), false);
   ASSERT_NE(cart, nullptr);
   cart->svTransport->SvSetTransportOwner(ann->player);
@@ -352,7 +355,8 @@ TEST_F(Property, ACharacterSavedInItsCopyComesBackOutsideWithTheCopyRebuilt) {
   manager->connections.emplace(*back->connection, ConnectionData(*back->connection));
   Clear();
   events.events.clear();
-  manager->StartRoutine(SvPlayer::ApplyPlayerData(*manager, engine::Handle<ShPlayer>(back->player)));
+  manager->StartRoutine(
+      SvPlayer::ApplyPlayerData(*manager, engine::Handle<ShPlayer>(back->player)));
   Advance(0.02);
   Advance(0.02);
   ASSERT_EQ(back->player->ownedApartments.size(), 1u);
@@ -388,7 +392,8 @@ TEST_F(Property, ACharacterSavedInItsCopyComesBackOutsideWithTheCopyRebuilt) {
   EXPECT_TRUE(back->player->IsKnockedOut());
   bool told = false;
   for (const auto& b : Of(*back->connection, ClPacket::Stance))
-    told |= IntAt(b, 1) == back->player->ID && b.at(5) == static_cast<std::uint8_t>(StanceIndex::KnockedOut);
+    told |= IntAt(b, 1) == back->player->ID &&
+            b.at(5) == static_cast<std::uint8_t>(StanceIndex::KnockedOut);
   EXPECT_TRUE(told);
 }
 
@@ -396,7 +401,8 @@ TEST_F(Property, AClientThatNeverReportsItsWorldBuiltHoldsABoundedQueueAndIsLetG
   SvPlayer* ann = Spawn("ann");
   ann->holdPackets = true;
   engine::LogCapture log;
-  manager->StartRoutine(SvPlayer::WatchHeldMessages(*manager, engine::Handle<ShPlayer>(ann->player)));
+  manager->StartRoutine(
+      SvPlayer::WatchHeldMessages(*manager, engine::Handle<ShPlayer>(ann->player)));
   for (std::size_t i = 0; i < kHeldMessageLimit + 50; ++i) ann->SendGameMessage("x");
   EXPECT_EQ(ann->packetQueue.size(), kHeldMessageLimit);
   Advance(1.1);
