@@ -16,4 +16,10 @@ bool PacketInfo::SendToPlayer(engine::NetHost& host, engine::PeerId connection) 
   return Util::CustomSend(host, connection, Buffers::Message(), channel);
 }
 
+bool HoldMessage(std::vector<PacketInfo>& queue, Channel channel) {
+  if (queue.size() >= kHeldMessageLimit) return false;
+  queue.emplace_back(channel);
+  return true;
+}
+
 }  // namespace qw

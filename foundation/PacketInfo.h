@@ -3,6 +3,7 @@
 // client is ready. Main thread only (it reads and writes Buffers::writer).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,5 +24,13 @@ struct PacketInfo {
   // sends them to the player's connection with the stored flags.
   bool SendToPlayer(engine::NetHost& host, engine::PeerId connection) const;
 };
+
+// A player that never reports that its world is built would make its queue
+// of held messages grow without end: past this many, further messages are
+// refused (and the server closes the connection, see SvPlayer).
+inline constexpr std::size_t kHeldMessageLimit = 16384;
+
+// Queues the message just encoded unless the queue is full; false then.
+bool HoldMessage(std::vector<PacketInfo>& queue, Channel channel);
 
 }  // namespace qw

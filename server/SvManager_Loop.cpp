@@ -143,7 +143,7 @@ void SvManager::SendWrittenToAll(Channel channel) {
     if (!route.holdPackets) {
       SendToConnection(route.connection, channel);
     } else if (channel == Channel::Reliable && route.packetQueue) {
-      route.packetQueue->emplace_back(channel);
+      HoldMessage(*route.packetQueue, channel);
     }
   });
 }

@@ -47,7 +47,7 @@ void SvEntity::SendToPlayer(ShPlayer* receiver, Channel channel) {
     if (svManager && half->playerService)
       svManager->SendToConnection(half->playerService->Connection(), channel);
   } else if (channel == Channel::Reliable) {
-    half->packetQueue.emplace_back(channel);
+    HoldMessage(half->packetQueue, channel);
   }
 }
 

@@ -67,4 +67,14 @@ struct SetVault {
   }
 };
 
+// An owner's apartment copy was removed: its place index.
+struct DestroyApartment {
+  static constexpr ClPacket kId = ClPacket::DestroyApartment;
+  std::int32_t placeIndex = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(placeIndex);
+  }
+};
+
 }  // namespace qw::msg::cl

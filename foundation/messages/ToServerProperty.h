@@ -57,4 +57,46 @@ struct ProgressAction {
   }
 };
 
+// Property: prices, visitors and the video panel.
+
+// Asks the price of an entity.
+struct GetEntityValue {
+  static constexpr SvPacket kId = SvPacket::GetEntityValue;
+  std::int32_t entityID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID);
+  }
+};
+
+// Invites another player into the own apartment.
+struct Invite {
+  static constexpr SvPacket kId = SvPacket::Invite;
+  std::int32_t otherID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(otherID);
+  }
+};
+
+// Sends another player out of the own apartment.
+struct KickOut {
+  static constexpr SvPacket kId = SvPacket::KickOut;
+  std::int32_t otherID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(otherID);
+  }
+};
+
+// Opens the video panel of an entity.
+struct VideoPanel {
+  static constexpr SvPacket kId = SvPacket::VideoPanel;
+  std::int32_t entityID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID);
+  }
+};
+
 }  // namespace qw::msg::sv

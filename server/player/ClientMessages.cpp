@@ -18,6 +18,7 @@
 #include "foundation/messages/ToServerItems.h"
 #include "foundation/messages/ToServerJobs.h"
 #include "foundation/messages/ToServerMovement.h"
+#include "foundation/messages/ToServerPhone.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/ToServerProperty.h"
 #include "foundation/messages/ToServerTransport.h"
@@ -346,6 +347,52 @@ void CheckBallistic(SvPlayer& s) {
   s.SvCheckHit(m.targetID, m.burstIndex, m.fireIndex);
 }
 
+// ---- property ----
+
+void GetEntityValue(SvPlayer& s) { s.SvGetEntityValue(Read<sv::GetEntityValue>().entityID); }
+void BuyApartment(SvPlayer& s) { s.SvBuyApartment(Read<sv::BuyApartment>().apartmentID); }
+void SellApartment(SvPlayer& s) { s.SvSellApartment(Read<sv::SellApartment>().apartmentID); }
+void SecurityPanel(SvPlayer& s) { s.SvSecurityPanel(Read<sv::SecurityPanel>().apartmentID); }
+void BuyFurniture(SvPlayer& s) { s.SvBuyFurniture(Read<sv::BuyFurniture>().furnitureIndex); }
+void SellFurniture(SvPlayer& s) { s.SvSellFurniture(Read<sv::SellFurniture>().furnitureID); }
+void Invite(SvPlayer& s) { s.SvInvite(Read<sv::Invite>().otherID); }
+void KickOut(SvPlayer& s) { s.SvKickOut(Read<sv::KickOut>().otherID); }
+void VideoPanel(SvPlayer& s) { s.SvVideoPanel(Read<sv::VideoPanel>().entityID); }
+// The sender acts, and never forces its way in.
+void EnterDoor(SvPlayer& s) { s.SvEnterDoor(Read<sv::EnterDoor>().doorID, s.player, false); }
+
+// ---- phone and bank ----
+
+template <class M, void (SvPlayer::*Op)(std::int32_t)>
+void Screen(SvPlayer& s) {
+  (s.*Op)(Read<M>().entityID);
+}
+
+template <class M, auto Name, void (SvPlayer::*Op)(std::int32_t, const std::string&)>
+void Named(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(m.entityID, (m.*Name).str());
+}
+
+void AppAddMessage(SvPlayer& s) {
+  const auto m = Read<sv::AppAddMessage>();
+  s.SvAddMessage(m.entityID, m.otherUsername.str(), m.message.str());
+}
+
+template <class M, void (SvPlayer::*Op)(std::int32_t, std::int32_t)>
+void Money(SvPlayer& s) {
+  const auto m = Read<M>();
+  (s.*Op)(m.entityID, m.amount);
+}
+
+void VoiceChat(SvPlayer& s) {
+  const auto m = Read<sv::VoiceChat>();
+  // A frame the reader refused carries nothing to relay.
+  if (m.frame.valid() && !m.frame.span().empty()) s.SvVoiceChat(m.frame.span());
+}
+
+void ServiceCall(SvPlayer& s) { s.SvServiceCall(Read<sv::ServiceCall>().jobIndex); }
+
 }  // namespace
 
 // id, the state it needs, the permission, the handler.
@@ -382,17 +429,17 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::Reload, Needs::Player, kNone, &Reload},
     {SvPacket::Underbarrel, Needs::Player, kNone, &Underbarrel},
     {SvPacket::Mount, Needs::Player, kNone, &Mount},
-    {SvPacket::GetEntityValue, Needs::Player, kNone, kLater},
+    {SvPacket::GetEntityValue, Needs::Player, kNone, &GetEntityValue},
     {SvPacket::BuyTransport, Needs::Player, kNone, &BuyTransport},
-    {SvPacket::BuyApartment, Needs::Player, kNone, kLater},
-    {SvPacket::SellApartment, Needs::Player, kNone, kLater},
+    {SvPacket::BuyApartment, Needs::Player, kNone, &BuyApartment},
+    {SvPacket::SellApartment, Needs::Player, kNone, &SellApartment},
     {SvPacket::ShowCrimes, Needs::Player, kNone, &ShowCrimes},
     {SvPacket::ShowHealth, Needs::Player, kNone, &ShowHealth},
     {SvPacket::Search, Needs::Player, kNone, &OnEntity<msg::sv::Search, &SvPlayer::SvSearch>},
     {SvPacket::Shop, Needs::Player, kNone, &OnEntity<msg::sv::Shop, &SvPlayer::SvShop>},
     {SvPacket::GetJob, Needs::Player, kNone, &GetJob},
     {SvPacket::QuitJob, Needs::Player, kNone, &QuitJob},
-    {SvPacket::BuyFurniture, Needs::Player, kNone, kLater},
+    {SvPacket::BuyFurniture, Needs::Player, kNone, &BuyFurniture},
     {SvPacket::Dismount, Needs::Player, kNone, &Dismount},
     {SvPacket::Free, Needs::Player, kNone, &Free},
     {SvPacket::TriggerEvent, Needs::Player, kNone, &TriggerEvent},
@@ -445,12 +492,12 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::GodMode, Needs::Player, PermEnum::GodMode,
      &Plain<sv::GodMode, &SvPlayer::SvGodMode>},
     {SvPacket::Follower, Needs::Player, kNone, kLater},
-    {SvPacket::Invite, Needs::Player, kNone, kLater},
-    {SvPacket::KickOut, Needs::Player, kNone, kLater},
+    {SvPacket::Invite, Needs::Player, kNone, &Invite},
+    {SvPacket::KickOut, Needs::Player, kNone, &KickOut},
     {SvPacket::Point, Needs::Player, kNone, &Point},
     {SvPacket::Alert, Needs::Player, kNone, &Alert},
-    {SvPacket::SellFurniture, Needs::Player, kNone, kLater},
-    {SvPacket::ServiceCall, Needs::Player, kNone, kLater},
+    {SvPacket::SellFurniture, Needs::Player, kNone, &SellFurniture},
+    {SvPacket::ServiceCall, Needs::Player, kNone, &ServiceCall},
     {SvPacket::SetWearable, Needs::Player, kNone, &SetWearable},
     {SvPacket::Deploy, Needs::Player, kNone, &Deploy},
     {SvPacket::Help, Needs::Player, kNone, &Plain<sv::Help, &SvPlayer::SvHelp>},
@@ -481,41 +528,51 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::UnbindAttachment, Needs::Player, kNone, &UnbindAttachment},
     {SvPacket::SetAttachment, Needs::Player, kNone, &SetAttachment},
     {SvPacket::UseBind, Needs::Player, kNone, &UseBind},
-    {SvPacket::EnterDoor, Needs::Player, kNone, kLater},
+    {SvPacket::EnterDoor, Needs::Player, kNone, &EnterDoor},
     {SvPacket::Disarm, Needs::Player, kNone, &Disarm},
     {SvPacket::Initialized, Needs::Player, kNone, &Initialized},
     {SvPacket::TransportState, Needs::Player, kNone, &TransportState},
-    {SvPacket::Apps, Needs::Player, kNone, kLater},
-    {SvPacket::AppContacts, Needs::Player, kNone, kLater},
-    {SvPacket::AppBlocked, Needs::Player, kNone, kLater},
-    {SvPacket::AppCalls, Needs::Player, kNone, kLater},
-    {SvPacket::AppInbox, Needs::Player, kNone, kLater},
-    {SvPacket::AppServices, Needs::Player, kNone, kLater},
-    {SvPacket::AppDeposit, Needs::Player, kNone, kLater},
-    {SvPacket::AppWithdraw, Needs::Player, kNone, kLater},
-    {SvPacket::AppMessage, Needs::Player, kNone, kLater},
-    {SvPacket::AppAddContact, Needs::Player, kNone, kLater},
-    {SvPacket::AppRemoveContact, Needs::Player, kNone, kLater},
-    {SvPacket::AppAddBlocked, Needs::Player, kNone, kLater},
-    {SvPacket::AppRemoveBlocked, Needs::Player, kNone, kLater},
-    {SvPacket::AppAddMessage, Needs::Player, kNone, kLater},
-    {SvPacket::ReadMessage, Needs::Player, kNone, kLater},
-    {SvPacket::ReadAll, Needs::Player, kNone, kLater},
-    {SvPacket::Call, Needs::Player, kNone, kLater},
-    {SvPacket::CallAccept, Needs::Player, kNone, kLater},
-    {SvPacket::CallReject, Needs::Player, kNone, kLater},
-    {SvPacket::Deposit, Needs::Player, kNone, kLater},
-    {SvPacket::Withdraw, Needs::Player, kNone, kLater},
-    {SvPacket::VoiceChat, Needs::Player, kNone, kLater},
+    {SvPacket::Apps, Needs::Player, kNone, &Screen<sv::Apps, &SvPlayer::SvApps>},
+    {SvPacket::AppContacts, Needs::Player, kNone,
+     &Screen<sv::AppContacts, &SvPlayer::SvAppContacts>},
+    {SvPacket::AppBlocked, Needs::Player, kNone, &Screen<sv::AppBlocked, &SvPlayer::SvAppBlocked>},
+    {SvPacket::AppCalls, Needs::Player, kNone, &Screen<sv::AppCalls, &SvPlayer::SvAppCalls>},
+    {SvPacket::AppInbox, Needs::Player, kNone, &Screen<sv::AppInbox, &SvPlayer::SvAppInbox>},
+    {SvPacket::AppServices, Needs::Player, kNone,
+     &Screen<sv::AppServices, &SvPlayer::SvAppServices>},
+    {SvPacket::AppDeposit, Needs::Player, kNone, &Screen<sv::AppDeposit, &SvPlayer::SvAppDeposit>},
+    {SvPacket::AppWithdraw, Needs::Player, kNone,
+     &Screen<sv::AppWithdraw, &SvPlayer::SvAppWithdraw>},
+    {SvPacket::AppMessage, Needs::Player, kNone,
+     &Named<sv::AppMessage, &sv::AppMessage::playerName, &SvPlayer::SvMessage>},
+    {SvPacket::AppAddContact, Needs::Player, kNone,
+     &Named<sv::AppAddContact, &sv::AppAddContact::nameOrID, &SvPlayer::SvAddContact>},
+    {SvPacket::AppRemoveContact, Needs::Player, kNone,
+     &Named<sv::AppRemoveContact, &sv::AppRemoveContact::playerName, &SvPlayer::SvRemoveContact>},
+    {SvPacket::AppAddBlocked, Needs::Player, kNone,
+     &Named<sv::AppAddBlocked, &sv::AppAddBlocked::nameOrID, &SvPlayer::SvAddBlocked>},
+    {SvPacket::AppRemoveBlocked, Needs::Player, kNone,
+     &Named<sv::AppRemoveBlocked, &sv::AppRemoveBlocked::playerName, &SvPlayer::SvRemoveBlocked>},
+    {SvPacket::AppAddMessage, Needs::Player, kNone, &AppAddMessage},
+    {SvPacket::ReadMessage, Needs::Player, kNone,
+     &Named<sv::ReadMessage, &sv::ReadMessage::playerName, &SvPlayer::SvReadMessage>},
+    {SvPacket::ReadAll, Needs::Player, kNone, &Screen<sv::ReadAll, &SvPlayer::SvReadAll>},
+    {SvPacket::Call, Needs::Player, kNone,
+     &Named<sv::Call, &sv::Call::playerName, &SvPlayer::SvCall>},
+    {SvPacket::CallAccept, Needs::Player, kNone, &Plain<sv::CallAccept, &SvPlayer::SvCallAccept>},
+    {SvPacket::CallReject, Needs::Player, kNone, &Plain<sv::CallReject, &SvPlayer::SvCallReject>},
+    {SvPacket::Deposit, Needs::Player, kNone, &Money<sv::Deposit, &SvPlayer::SvDeposit>},
+    {SvPacket::Withdraw, Needs::Player, kNone, &Money<sv::Withdraw, &SvPlayer::SvWithdraw>},
+    {SvPacket::VoiceChat, Needs::Player, kNone, &VoiceChat},
     {SvPacket::OptionAction, Needs::Player, kNone, &OptionAction},
     {SvPacket::TextPanelButton, Needs::Player, kNone, &TextPanelButton},
     {SvPacket::SubmitInput, Needs::Player, kNone, &SubmitInput},
     {SvPacket::Ping, Needs::Player, kNone, &Plain<sv::Ping, &SvPlayer::SvPing>},
     {SvPacket::PingAll, Needs::Player, PermEnum::PingAll,
      &Plain<sv::PingAll, &SvPlayer::SvPingAll>},
-    {SvPacket::SecurityPanel, Needs::Player, kNone, kLater},
+    {SvPacket::SecurityPanel, Needs::Player, kNone, &SecurityPanel},
     {SvPacket::MenuClosed, Needs::Player, kNone, &MenuClosed},
-    {SvPacket::VideoPanel, Needs::Player, kNone, kLater},
+    {SvPacket::VideoPanel, Needs::Player, kNone, &VideoPanel},
     {SvPacket::MoveSeatUp, Needs::Player, kNone, &MoveSeatUp},
     {SvPacket::MoveSeatDown, Needs::Player, kNone, &MoveSeatDown},
 }};

@@ -10,9 +10,12 @@
 #include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/mapobjects/Door.h"
 #include "foundation/DeltaInv.h"
+#include "foundation/DisconnectTypes.h"
 #include "foundation/GameEvents.h"
 #include "foundation/MyConverter.h"
+#include "foundation/PacketInfo.h"
 #include "foundation/SharedWriterGuard.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
@@ -21,6 +24,7 @@
 #include "server/SvManager.h"
 #include "server/player/State.h"
 #include "server/plugin/Group.h"
+#include "world/ApartmentPlace.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 
@@ -183,6 +187,10 @@ void SvPlayer::Destroy() {
     SvSpectate(player);
   // The criminals this player saw lose it as their witness.
   ClearWitnessed();
+  // Inside an apartment: out through its main door, so it is saved outside.
+  if (auto* inside = dynamic_cast<ApartmentPlace*>(player->GetPlace()))
+    if (auto* door = dynamic_cast<ShEntity*>(inside->mainDoor()))
+      SvEnterDoor(door->ID, player, true);
   if (IsHuman()) {
     Log::Info("[SVR] {} disconnected", player->username);
     try {
@@ -190,6 +198,9 @@ void SvPlayer::Destroy() {
     } catch (const std::exception& e) {
       Log::Error("[SVR] Error on Save: {}", e.what());
     }
+    std::vector<ApartmentPlace*> copies;
+    for (const auto& [apartment, copy] : player->ownedApartments) copies.push_back(copy);
+    for (ApartmentPlace* copy : copies) CleanupApartment(copy);
     if (manager) manager->connectedPlayers.erase(*connection);
   }
   if (!spawnedEntities.empty()) {
@@ -247,8 +258,25 @@ void SvPlayer::RefreshActivateArgs() {
 void SvPlayer::AddEntityPacket() {
   SvMovable::AddEntityPacket();
   if (IsHuman())
-    if (SvManager* manager = Manager())
+    if (SvManager* manager = Manager()) {
       manager->StartRoutine(SendEntityData(*manager, engine::Handle<ShPlayer>(player)));
+      manager->StartRoutine(WatchHeldMessages(*manager, engine::Handle<ShPlayer>(player)));
+    }
+}
+
+engine::Routine SvPlayer::WatchHeldMessages(SvManager& manager, engine::Handle<ShPlayer> handle) {
+  for (;;) {
+    co_await engine::WaitSeconds{1};
+    ShPlayer* self = handle.Get();
+    auto* sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
+    if (!sv || !sv->connection || !sv->holdPackets) co_return;
+    if (sv->packetQueue.size() >= kHeldMessageLimit) {
+      Log::Error("[SVR] {0} holds {1} messages and never reported its world built; disconnected",
+                 self->username, sv->packetQueue.size());
+      manager.Disconnect(*sv->connection, DisconnectTypes::ServerIssue);
+      co_return;
+    }
+  }
 }
 
 void SvPlayer::InitializeSectors() { StartRoutine(InitializeSectorsDelay()); }
@@ -265,7 +293,17 @@ engine::Routine SvPlayer::SendEntityData(SvManager& manager, engine::Handle<ShPl
   auto* sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
   if (!sv || !sv->connection) co_return;
   const engine::PeerId peer = *sv->connection;
-  // Copies of apartment interiors come with the apartments.
+  // The apartment copies that exist, so the stream's records find their places.
+  for (const auto& [interior, handle] : *manager.Apartments()) {
+    const ShApartment* apartment = handle.Get();
+    if (!apartment || !apartment->svApartment) continue;
+    for (const auto& [key, copy] : apartment->svApartment->clones) {
+      if (!copy) continue;
+      SharedWriterGuard::Scope scope;
+      msg::Encode(Buffers::writer, msg::cl::CloneInterior{interior, copy->GetIndex(), key});
+      manager.SendToConnection(peer, Channel::Reliable);
+    }
+  }
 
   // Every public entity's record as it is now; later changes reach the
   // player through its held messages.

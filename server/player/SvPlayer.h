@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,15 +42,18 @@
 #include "engine/time/Routine.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/SvPhysical.h"
+#include "foundation/Enums.h"
 #include "foundation/IDCollection.h"
 #include "foundation/LabelID.h"
 #include "foundation/ProgressAction.h"
+#include "foundation/Util.h"
 #include "server/BuyerType.h"
 #include "server/User.h"
 #include "server/plugin/Job.h"
 
 namespace qw {
 
+class ApartmentPlace;
 class ShConsumable;
 class ShEquipable;
 class ShExplosion;
@@ -196,6 +200,9 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // environment. Runs on the server manager, so a spawn of the player
   // (which stops the player's routines) does not stop it.
   static engine::Routine SendEntityData(SvManager& manager, engine::Handle<ShPlayer> player);
+  // Closes the connection of a joining human whose held messages reached
+  // their limit without its client reporting Initialized.
+  static engine::Routine WatchHeldMessages(SvManager& manager, engine::Handle<ShPlayer> player);
   // The client has built its world: the held messages go out in order and
   // PlayerReady is raised, once per join.
   void Initialized();
@@ -596,6 +603,80 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // hunting the enemy when given.
   void SpawnBot(engine::Vector3 position, engine::Quaternion rotation, Place* place, Waypoint* node,
                 ShPlayer* spawner, ShMountable* mount, ShPlayer* enemy);
+  // ---- Property (SvPlayer_Property.cpp) ----
+  // The three numbers of an apartment copy, for plugins.
+  struct ApartmentInfo {
+    std::int32_t originalIndex = 0;
+    std::int32_t copyIndex = 0;
+    std::int32_t offset = 0;
+  };
+  // Each looks the entity up and raises its event; the rules are the plugins'.
+  void SvBuyApartment(std::int32_t apartmentID);
+  void SvSellApartment(std::int32_t apartmentID);
+  void SvSecurityPanel(std::int32_t apartmentID);
+  void SvInvite(std::int32_t otherID);
+  void SvKickOut(std::int32_t otherID);
+  void SvVideoPanel(std::int32_t entityID);
+  void SvEnterDoor(std::int32_t doorID, ShPlayer* sender, bool forceEnter);
+  void SvBuyFurniture(std::int32_t itemIndex);
+  void SvSellFurniture(std::int32_t furnitureID);
+  void SvGetEntityValue(std::int32_t entityID);
+  // Removes one of the player's apartment copies with what is inside it.
+  void CleanupApartment(ApartmentPlace* apartmentPlace);
+  // Whether the player stands in one of its own copies (that copy, else null).
+  ApartmentPlace* OwnApartmentPlace() const;
+  // The owned copies with their objects and parked transports into the record.
+  void SaveApartments(Character& character) const;
+  // Copies of the saved apartments with their objects and transports.
+  void RestoreApartments(SvManager& manager, const std::vector<ApartmentSave>& saves);
+
+  // ---- Phone and bank (SvPlayer_Phone.cpp) ----
+  static constexpr std::size_t kAppLimit = static_cast<std::size_t>(Util::appLimit);
+  static constexpr double kRingTime = 10;  // s
+  // The player is mobile and the device (0: the held item, else an entity
+  // within reach) offers the app.
+  bool CanUseApp(std::int32_t entityID, AppIndex app) const;
+  std::string GetLatestPlayerProfileURL(const std::string& playerName) const;
+  void SvApps(std::int32_t entityID);
+  void SvAppContacts(std::int32_t entityID);
+  void SvAppBlocked(std::int32_t entityID);
+  void SvAppCalls(std::int32_t entityID);
+  void SvAppInbox(std::int32_t entityID);
+  void SvAppServices(std::int32_t entityID);
+  void SvAppDeposit(std::int32_t entityID);
+  void SvAppWithdraw(std::int32_t entityID);
+  void SvMessage(std::int32_t entityID, const std::string& playerName);
+  void SvAddContact(std::int32_t entityID, const std::string& nameOrID);
+  void SvAddBlocked(std::int32_t entityID, const std::string& nameOrID);
+  void SvRemoveContact(std::int32_t entityID, const std::string& playerName);
+  void SvRemoveBlocked(std::int32_t entityID, const std::string& playerName);
+  // True when the name was newly added.
+  bool SvAddToSet(const std::string& nameOrID, std::vector<std::string>& set);
+  void SvAddMessage(std::int32_t entityID, const std::string& other, const std::string& message);
+  void SvReadMessage(std::int32_t entityID, const std::string& playerName);
+  void SvReadAll(std::int32_t entityID);
+  void SvCall(std::int32_t entityID, const std::string& playerName);
+  void SvCallAccept();
+  void SvCallReject();
+  void SvDeposit(std::int32_t entityID, std::int32_t amount);
+  void SvWithdraw(std::int32_t entityID, std::int32_t amount);
+  void SvVoiceChat(std::span<const std::uint8_t> voiceData);
+  void SvServiceCall(std::uint8_t jobIndex);
+  // Stores one message for one owner (live or loaded from the database);
+  // the change of the owner's unread total.
+  static int RecordMessage(const std::string& playerName, const std::string& profileURL,
+                           const std::string& message, bool self, engine::Json& conversations,
+                           std::vector<std::string>& messengers);
+  void MissedCallMessage(ShPlayer* other);
+  // The caller's routine: rings for 10 s, then carries the call.
+  engine::Routine StartCall(std::int32_t entityID, engine::Handle<ShPlayer> other,
+                            std::int32_t phoneIndex);
+  void AppendCall(ShPlayer* other, bool success);
+  void AppendTransaction(std::int32_t amount);
+  void CleanupCall(ShPlayer* other);
+  void CleanupCall() override;
+  // Marks one conversation read.
+  void ReadMessages(engine::Json& conversation);
   // ---- Transports (SvPlayer_Transport.cpp) ----
   // Buys a transport that is for sale and has no owner.
   void SvBuyTransport(std::int32_t transportID);
@@ -646,6 +727,10 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   engine::Handle<ShEntity> openModeEntity_;
   // Trade: a computer-controlled partner prices its money offer anew.
   void RepriceOffer(ShPlayer& buyer);
+  // Phone and bank.
+  engine::Json ContactList(std::vector<std::string>& set);
+  void SendBankScreen(std::int32_t entityID, bool deposit);
+  int callRoutine_ = 0;
 
   ShownMenu shownMenu_;
   ShownPanel shownPanel_;

@@ -1,12 +1,7 @@
 // SvPlayer: the account record filled from the live player and stored,
-// the restore of a loaded record into a freshly spawned player, the phone
-// data and the join log.
-//
-// Pieces whose live owner is not built yet (apartments with their
-// furniture and parked transports) are carried through untouched: a save
-// keeps the loaded record's entries and a restore on the same map leaves
-// them for the apartments to rebuild, so a character loses nothing while
-// the server cannot show them.
+// the restore of a loaded record into a freshly spawned player (with its
+// apartments, their furniture and parked transports, or their refund on
+// another map), the phone data and the join log.
 #include <algorithm>
 #include <cmath>
 
@@ -16,11 +11,16 @@
 #include "entities/core/ShAttachment.h"
 #include "entities/core/ShItem.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/mapobjects/Door.h"
+#include "entities/transports/ShTransport.h"
+#include "entities/transports/SvTransport.h"
 #include "foundation/MyConverter.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientPlayer.h"
 #include "server/SvManager.h"
 #include "server/player/SvPlayer.h"
+#include "world/ApartmentPlace.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 
@@ -43,6 +43,20 @@ std::optional<engine::Json> ParseAs(const std::string& text, bool array) {
   engine::Json j = engine::Json::parse(text, nullptr, false);
   if (j.is_discarded() || (array ? !j.is_array() : !j.is_object())) return std::nullopt;
   return j;
+}
+
+// Item template index to count; entries whose item template is gone are left out.
+std::map<std::int32_t, std::int32_t> Counts(const ShEntity& e) {
+  std::map<std::int32_t, std::int32_t> out;
+  for (const auto& [index, item] : e.myItems) out[index] = item.count;
+  return out;
+}
+
+void RestoreInventory(ShEntity& e, const std::map<std::int32_t, std::int32_t>& saved,
+                      SceneManager& scene) {
+  for (const auto& [itemIndex, count] : saved)
+    if (auto* item = scene.GetEntity<ShItem>(itemIndex))
+      e.myItems[itemIndex] = InventoryItem(engine::Handle<ShItem>(item), count, 0);
 }
 
 }  // namespace
@@ -86,9 +100,18 @@ bool SvPlayer::Save() {
   Character& c = record.Character;
   c.CustomData = std::make_shared<qw::CustomData>(CustomData);
 
-  c.Position = player->GetPosition();
-  c.Rotation = player->GetRotation();
-  c.PlaceIndex = player->GetPlaceIndex();
+  // Inside an apartment the pose is outside its entrance, in the exterior.
+  const auto* inside = dynamic_cast<const ApartmentPlace*>(player->GetPlace());
+  const auto* entrance = inside ? dynamic_cast<ShDoor*>(inside->GetEntranceDoor()) : nullptr;
+  if (entrance) {
+    c.Position = entrance->SpawnPoint()->position();
+    c.Rotation = entrance->SpawnPoint()->rotation();
+    c.PlaceIndex = 0;
+  } else {
+    c.Position = player->GetPosition();
+    c.Rotation = player->GetRotation();
+    c.PlaceIndex = player->GetPlaceIndex();
+  }
 
   c.Job.JobIndex = static_cast<std::uint8_t>(JobIndex());
   c.Job.Rank = player->rank;
@@ -133,6 +156,8 @@ bool SvPlayer::Save() {
   c.Health = player->health;
   record.Profile = player->profile;
 
+  SaveApartments(c);
+
   Persistent& p = record.Persistent;
   p.AppContacts = appContacts;
   p.AppBlocked = appBlocked;
@@ -147,6 +172,105 @@ bool SvPlayer::Save() {
   }
   manager->database->Users->Upsert(record);
   return true;
+}
+
+void SvPlayer::SaveApartments(Character& c) const {
+  c.Apartments.clear();
+  for (const auto& [door, copy] : player->ownedApartments) {
+    const auto* apartment = dynamic_cast<const ShApartment*>(door);
+    if (!apartment || !apartment->svApartment || !copy || !copy->object()) continue;
+    ApartmentSave save;
+    save.Index = apartment->svApartment->InteriorIndex();
+    save.PurchasePrice = apartment->value;
+    save.Security = copy->svSecurity;
+    if (!copy->svPasscode.empty()) save.Passcode = copy->svPasscode;
+    for (engine::Transform* child : copy->object()->transform()->children()) {
+      auto* e = child->gameObject()->GetComponent<ShEntity>();
+      if (!e || e->IsDoor() || e->IsPlayer() || (e->svEntity && e->svEntity->destroyAfter != 0))
+        continue;
+      if (auto* t = dynamic_cast<ShTransport*>(e)) {
+        ApartmentTransport saved;
+        saved.Index = t->index;
+        saved.Position = child->localPosition();
+        saved.Rotation = child->localRotation();
+        if (t->HasInventory()) saved.Inventory = Counts(*t);
+        saved.Health = t->health;
+        saved.Owned = t->Owner() != nullptr;
+        save.Transports.push_back(std::move(saved));
+      } else {
+        ApartmentEntity saved;
+        saved.Index = e->index;
+        saved.Position = child->localPosition();
+        saved.Rotation = child->localRotation();
+        if (e->HasInventory()) saved.Inventory = Counts(*e);
+        save.Entities.push_back(std::move(saved));
+      }
+    }
+    c.Apartments.push_back(std::move(save));
+  }
+}
+
+void SvPlayer::RestoreApartments(SvManager& manager, const std::vector<ApartmentSave>& saves) {
+  SceneManager* scene = SceneManager::Current();
+  auto* table = manager.Apartments();
+  if (!scene || !table) return;
+  for (const ApartmentSave& save : saves) {
+    auto found = table->find(save.Index);
+    ShApartment* apartment = found != table->end() ? found->second.Get() : nullptr;
+    if (!apartment || !apartment->svApartment) continue;
+    ApartmentPlace* copy = apartment->svApartment->SvSetApartmentOwner(player);
+    if (!copy || !copy->object()) continue;
+    copy->svSecurity = save.Security;
+    copy->svPasscode = save.Passcode.value_or(std::string());
+    const engine::Vector3 root = copy->object()->transform()->position();
+
+    // The objects are made in silence and announced in one message, then
+    // they join their sectors.
+    std::vector<engine::Handle<ShEntity>> placed;
+    placed.reserve(save.Entities.size());
+    const std::vector<ShPlayer*> nobody;
+    for (const ApartmentEntity& saved : save.Entities) {
+      auto t = scene->GetEntity(saved.Index);
+      if (!t) continue;
+      ShEntity* e = manager.AddNewEntity(t, copy, root + saved.Position, saved.Rotation, nobody);
+      if (!e) continue;
+      RestoreInventory(*e, saved.Inventory, *scene);
+      placed.emplace_back(e);
+    }
+    {
+      std::vector<WireValue> parameters;
+      auto& w = Buffers::writer;
+      msg::Encode(w, msg::cl::AddEntityArray{});
+      for (auto& handle : placed) {
+        ShEntity* e = handle.Get();
+        if (!e || !e->svEntity) continue;
+        parameters.clear();
+        e->svEntity->InitializeParameters(parameters, false);
+        msg::Append(w, msg::Boxed(parameters));
+      }
+      Send(SvSendType::All, Channel::Reliable);
+    }
+    for (auto& handle : placed) {
+      ShEntity* e = handle.Get();
+      if (!e || !e->svEntity) continue;
+      e->svEntity->subscribers.reset();
+      e->svEntity->InitializeSectors();
+    }
+
+    for (const ApartmentTransport& saved : save.Transports) {
+      auto t = scene->GetEntity(saved.Index);
+      if (!t) continue;
+      auto* transport = manager.AddNewEntity<ShTransport>(t, copy, root + saved.Position,
+                                                          saved.Rotation, false, player, false);
+      if (!transport) continue;
+      RestoreInventory(*transport, saved.Inventory, *scene);
+      if (saved.Health != transport->maxStat && transport->svEntity)
+        transport->svEntity->Damage(DamageIndex::Null, transport->maxStat - saved.Health, nullptr,
+                                    nullptr, {}, {});
+      if (saved.Owned && transport->svTransport)
+        transport->svTransport->SvSetTransportOwner(player);
+    }
+  }
 }
 
 void SvPlayer::LoadPersistentData(const Persistent& persistent) {
@@ -225,9 +349,9 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
       SendGameMessage("New map: Received $" + std::to_string(refund) + " from old apartments");
       c.Apartments.clear();
     }
+  } else {
+    RestoreApartments(manager, c.Apartments);
   }
-  // On the same map the apartments stay in the record for the apartments
-  // to rebuild.
 
   // Job: an index outside the list is job 0; a full job keeps the first one.
   SvTrySetJob(c.Job.JobIndex, false, false);
@@ -317,7 +441,8 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
   if (const float missing = player->maxStat - c.Health; missing > 0)
     Damage(DamageIndex::Null, missing, nullptr, nullptr, {}, {});
 
-  if (c.KnockedOut && !player->IsKnockedOut()) player->SetStance(StanceIndex::KnockedOut);
+  // Forced, so the clients see it too.
+  if (c.KnockedOut && !player->IsKnockedOut()) SvForceStance(StanceIndex::KnockedOut);
 
   LoadPersistentData(PlayerData.Persistent);
   RecordPlayer();

@@ -202,15 +202,15 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
             server.Output().rfind("[SVR] ada connected"));
 
   // A message whose operation is not built yet is logged once, not failed.
-  for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::VideoPanel).Int(1).Bytes());
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Unhandled packet VideoPanel"));
+  for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::VoteYes).Bytes());
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Unhandled packet VoteYes"));
   again->Send(Out(SvPacket::Ready).Byte(0).Bytes());
   ASSERT_TRUE(server.WaitForOutput("[SVR] Error handling packet Ready"));
   std::this_thread::sleep_for(200ms);
   const std::string out = server.Output();
   std::size_t count = 0;
-  for (auto at = out.find("[SVR] Unhandled packet VideoPanel"); at != std::string::npos;
-       at = out.find("[SVR] Unhandled packet VideoPanel", at + 1))
+  for (auto at = out.find("[SVR] Unhandled packet VoteYes"); at != std::string::npos;
+       at = out.find("[SVR] Unhandled packet VoteYes", at + 1))
     ++count;
   EXPECT_EQ(count, 1u);
   server.Stop();

@@ -372,13 +372,17 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
                                             SvPacket::Reload,
                                             SvPacket::Underbarrel,
                                             SvPacket::Mount,
+                                            SvPacket::GetEntityValue,
                                             SvPacket::BuyTransport,
+                                            SvPacket::BuyApartment,
+                                            SvPacket::SellApartment,
                                             SvPacket::ShowCrimes,
                                             SvPacket::ShowHealth,
                                             SvPacket::Search,
                                             SvPacket::Shop,
                                             SvPacket::GetJob,
                                             SvPacket::QuitJob,
+                                            SvPacket::BuyFurniture,
                                             SvPacket::Dismount,
                                             SvPacket::Free,
                                             SvPacket::TriggerEvent,
@@ -416,8 +420,12 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
                                             SvPacket::RemoveJob,
                                             SvPacket::StopServer,
                                             SvPacket::GodMode,
+                                            SvPacket::Invite,
+                                            SvPacket::KickOut,
                                             SvPacket::Point,
                                             SvPacket::Alert,
+                                            SvPacket::SellFurniture,
+                                            SvPacket::ServiceCall,
                                             SvPacket::SetWearable,
                                             SvPacket::Deploy,
                                             SvPacket::Help,
@@ -444,15 +452,40 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
                                             SvPacket::UnbindAttachment,
                                             SvPacket::SetAttachment,
                                             SvPacket::UseBind,
+                                            SvPacket::EnterDoor,
                                             SvPacket::Disarm,
                                             SvPacket::Initialized,
                                             SvPacket::TransportState,
+                                            SvPacket::Apps,
+                                            SvPacket::AppContacts,
+                                            SvPacket::AppBlocked,
+                                            SvPacket::AppCalls,
+                                            SvPacket::AppInbox,
+                                            SvPacket::AppServices,
+                                            SvPacket::AppDeposit,
+                                            SvPacket::AppWithdraw,
+                                            SvPacket::AppMessage,
+                                            SvPacket::AppAddContact,
+                                            SvPacket::AppRemoveContact,
+                                            SvPacket::AppAddBlocked,
+                                            SvPacket::AppRemoveBlocked,
+                                            SvPacket::AppAddMessage,
+                                            SvPacket::ReadMessage,
+                                            SvPacket::ReadAll,
+                                            SvPacket::Call,
+                                            SvPacket::CallAccept,
+                                            SvPacket::CallReject,
+                                            SvPacket::Deposit,
+                                            SvPacket::Withdraw,
+                                            SvPacket::VoiceChat,
                                             SvPacket::OptionAction,
                                             SvPacket::TextPanelButton,
                                             SvPacket::SubmitInput,
                                             SvPacket::Ping,
                                             SvPacket::PingAll,
+                                            SvPacket::SecurityPanel,
                                             SvPacket::MenuClosed,
+                                            SvPacket::VideoPanel,
                                             SvPacket::MoveSeatUp,
                                             SvPacket::MoveSeatDown}));
   struct Perm {
@@ -481,10 +514,10 @@ TEST_F(SvPlayerTest, AMessageWithoutItsOperationYetIsLoggedOnceAndNothingFails) 
   PlayerParts parts;
   const ServerParts::ClientHandlers table = SvManager::BuildHandlers(parts);
   engine::LogCapture log;
-  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::VideoPanel))(*player);
+  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::VoteYes))(*player);
   std::size_t lines = 0;
   for (const auto& line : log.Lines())
-    lines += line.find("[SVR] Unhandled packet VideoPanel") != std::string::npos;
+    lines += line.find("[SVR] Unhandled packet VoteYes") != std::string::npos;
   EXPECT_EQ(lines, 1u);
 }
 
