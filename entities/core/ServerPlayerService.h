@@ -143,6 +143,10 @@ class ServerPlayerService {
   // Health.
   // The healer's job learns that it healed the entity.
   virtual void JobOnHealEntity(ShEntity* /*target*/) {}
+
+  // Zones.
+  // Puts the player back on the job it spawned with.
+  virtual void SvResetJob() {}
 };
 
 }  // namespace qw

@@ -56,6 +56,7 @@ class ShMountable;
 class ShPlayer;
 class SvManager;
 class ShTrigger;
+class ShTransport;
 
 // The template indices of the held item's muzzle, sight and underbarrel,
 // the empty ones where nothing is fitted.
@@ -237,7 +238,7 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // The items of ranks startRank .. rank the player lacks; false (nothing
   // granted) when it cannot pay for them.
   bool AddJobItems(const JobInfo& newJob, int startRank, int rank, bool collectCost);
-  void SvResetJob();
+  void SvResetJob() override;
   void SvGetJob(int employerID);
   void SvQuitJob(int employerID);
   bool IsValidBoss() const;
@@ -457,6 +458,18 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // One pass of the upkeep; false once the player is dead.
   bool MaintenancePass();
   void UpdateStatsDelta(float d0, float d1, float d2);
+
+  // ---- Transports (SvPlayer_Transport.cpp) ----
+  // Buys a transport that is for sale and has no owner.
+  void SvBuyTransport(std::int32_t transportID);
+  // The owner locks or unlocks its transport.
+  void SvTransportState(std::int32_t transportID, bool locked);
+  // The driver of an emergency vehicle switches its siren.
+  void SvSetSiren(bool setting);
+  // Into the first owned garage within reach, or out of the garage the
+  // player stands in; null when the ID named no transport.
+  void SvParkInside(ShTransport* transport);
+  void SvParkOutside(ShTransport* transport);
 
   SvManager* Manager() const;
   bool IsHuman() const;
