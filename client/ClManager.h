@@ -25,6 +25,7 @@
 #include "client/ClientInterface.h"
 #include "client/InputButton.h"
 #include "client/InputUpload.h"
+#include "client/ItemPresentation.h"
 #include "client/PersistentSettings.h"
 #include "client/VoiceCapture.h"
 #include "client/VoiceRing.h"
@@ -42,6 +43,7 @@
 #include "engine/time/Routine.h"
 #include "entities/core/ClEntity.h"
 #include "entities/core/ClPhysical.h"
+#include "entities/core/ItemClientService.h"
 #include "entities/transports/ClTransport.h"
 #include "foundation/Buffers.h"
 #include "foundation/Channel.h"
@@ -66,7 +68,8 @@ class SceneManager;
 class ClManager : public ClientCoreService,
                   public EntityClientService,
                   public MovableClientService,
-                  public TransportClientService {
+                  public TransportClientService,
+                  public ItemClientService {
  public:
   static constexpr int kHandlerCount = static_cast<int>(ClPacket::Max);
   // A map stream must fit the message buffers.
@@ -514,6 +517,60 @@ class ClManager : public ClientCoreService,
   engine::GameObject* TakeSkidMark() override;
   void ReleaseSkidMark(engine::GameObject* trail) override;
   std::string SkidClip(const std::string& tag) const override;
+
+  // ---- Items: their presentation (ClManager_Items.cpp) ----
+ public:
+  // The placement preview's good and bad materials.
+  PreviewMaterials previewMaterials;
+  bool MenuOpen() const override { return ui && ui->MenuOpen(); }
+  InventoryMenuView* CurrentInventoryMenu() override;
+  void RefreshListMenu(int32_t itemIndex) override;
+  bool UpdateWeightText() override { return ui && ui->UpdateWeightText(); }
+  bool RefreshProcessMenu() override { return ui && ui->RefreshProcessMenu(); }
+  void UpdateBankBalance() override {
+    if (ui) ui->UpdateBankBalance();
+  }
+  void ShowInventoryMessage(int32_t itemIndex, int32_t amount) override;
+  void UpdatePrimaryAmmo() override;
+  void UpdateSecondaryAmmo() override;
+  void ScaleCrosshairs(float scale) override {
+    if (ui) ui->ScaleCrosshairs(scale);
+  }
+  void StartLaser(ShUnderbarrel& underbarrel) override;
+  void DelayRender(ShEquipable& equipable) override;
+  void AssignToActor(ShPlayer& player, ShWearable& wearable) override;
+  void PlayerConsumeSound(int consumableType) override {
+    if (ui) ui->PlayerConsumeSound(consumableType);
+  }
+  void HitscanTrail(engine::Vector3 start, engine::Vector3 end,
+                    engine::GameObject* source) override;
+  void PlayDebris(engine::Vector3 point, engine::Vector3 normal) override;
+  void LaunchTracer(ShPlayer& shooter, uint8_t burst, engine::Vector3 direction, float speed,
+                    float range) override;
+  void PlayFireEffect(int fireEffect, engine::Transform* followed) override;
+  void PlayThrownEffect(int thrownEffect, engine::Transform* followed) override;
+  void PlayDestroyEffect(int destroyEffect, engine::Vector3 position,
+                         engine::Quaternion rotation) override;
+  void PlayCustomEffect(const std::string& templateName, engine::Vector3 position,
+                        engine::Quaternion rotation, float lifespan) override;
+  void SetPreviewMaterial(engine::GameObject* preview, bool good) override {
+    previewMaterials.Apply(preview, good);
+  }
+  void ShowProcessMenu(ShProcessor& processor) override {
+    if (ui) ui->ShowProcessMenu(processor);
+  }
+  void DestroyCurrentMenu() override { DestroyCurrentMenu(std::string()); }
+  void PlayerClickSound() override {
+    if (ui) ui->PlayerClickSound();
+  }
+  // Both ammunition texts of the local player (mounting, dismounting).
+  void RefreshAmmoDisplays() {
+    UpdatePrimaryAmmo();
+    UpdateSecondaryAmmo();
+  }
+  // The local player's equipable changed: its sound, ammunition and
+  // crosshairs; the new held item shows after its render delay.
+  void EquipableChanged(ShPlayer& player);
 
  private:
   HandlerTable<ClPacket, Handler> handler_;

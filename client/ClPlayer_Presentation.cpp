@@ -260,6 +260,7 @@ void ClPlayer::ClMount(int32_t mountID, uint8_t seat, int32_t ammo) {
     if (engine::Animator* a = Animator()) a->SetTrigger("startSwitch");
   }
   SetVisibility();
+  if (ClManager* m = isMain ? Manager() : nullptr) m->RefreshAmmoDisplays();
 }
 
 void ClPlayer::ClDismount() {
@@ -279,6 +280,7 @@ void ClPlayer::ClDismount() {
     if (engine::Animator* a = Animator()) a->SetTrigger("startSwitch");
   }
   SetVisibility();
+  if (ClManager* m = isMain ? Manager() : nullptr) m->RefreshAmmoDisplays();
 }
 
 void ClPlayer::SetVisibility() {

@@ -18,6 +18,8 @@ namespace qw {
 
 class ClActionable;
 class ClManager;
+class InventoryMenuView;
+class ShProcessor;
 class ShEntity;
 class ShPlayer;
 namespace engine {
@@ -214,6 +216,27 @@ class ClientInterface {
   // A debug line for a while.
   virtual void DrawLine(engine::Vector3 /*start*/, engine::Vector3 /*end*/,
                         engine::Color /*colour*/, float /*duration*/) {}
+
+  // ---- items: what their presentation asks of the menus and the
+  // heads-up display ----
+  // The open menu when it is an inventory menu, else null.
+  virtual InventoryMenuView* CurrentInventoryMenu() { return nullptr; }
+  // The open inventory menu's weight text; false when none is open.
+  virtual bool UpdateWeightText() { return false; }
+  // The open processing menu refilled; false when none is open.
+  virtual bool RefreshProcessMenu() { return false; }
+  // The banking app's money shown again when it is open.
+  virtual void UpdateBankBalance() {}
+  // The processing menu of a processor.
+  virtual void ShowProcessMenu(ShProcessor& /*processor*/) {}
+  // The ammunition texts (blank: hidden) and the crosshairs' scale (1 at rest).
+  virtual void SetPrimaryAmmo(const std::string& /*text*/) {}
+  virtual void SetSecondaryAmmo(const std::string& /*text*/) {}
+  virtual void ScaleCrosshairs(float /*scale*/) {}
+  // The own player's sounds on the global source.
+  virtual void PlayerConsumeSound(int /*consumableType*/) {}
+  virtual void PlayerEquipSound() {}
+  virtual void PlayerClickSound() {}
 
   // Draws the interface into the frame's widgets (inside the Gui frame).
   virtual void Draw(int width, int height) = 0;

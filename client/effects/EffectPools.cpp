@@ -1,5 +1,6 @@
 #include "client/effects/EffectPools.h"
 
+#include "client/effects/EffectLook.h"
 #include "client/effects/Splat.h"
 #include "client/effects/Tracer.h"
 #include "engine/core/Scene.h"
@@ -111,6 +112,7 @@ EffectTemplate EffectPools::TemplateOf(int index) {
       f->SetActive(false);
     }
     if (look.parts & kCanvas) o->AddComponent<engine::Graphic>();
+    if (look.parts & (kParticles | kSound)) o->AddComponent<EffectLook>();
     return o;
   };
 }

@@ -106,7 +106,7 @@ void ClManager::TransferItemHandler() {
 void ClManager::SetEquipableHandler() {
   ShPlayer* p = PlayerByID(R().ReadInt32());
   if (!p) return;
-  p->SetEquipable(R().ReadInt32(), true);
+  if (p->SetEquipable(R().ReadInt32(), true)) EquipableChanged(*p);
   if (p == myPlayer.Get() && ui) ui->RefreshInventory();
 }
 

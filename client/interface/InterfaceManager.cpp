@@ -10,6 +10,7 @@
 #include "client/interface/FrontMenus.h"
 #include "client/interface/Indicators.h"
 #include "client/interface/MainCamera.h"
+#include "client/interface/ProcessMenu.h"
 #include "client/interface/RegisterMenu.h"
 #include "client/interface/ServersMenu.h"
 #include "client/interface/TextPanel.h"
@@ -128,6 +129,7 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<OptionMenu>("optionMenu");
   templates_.Register<InputMenu>("inputMenu");
   templates_.Register<OpenURLMenu>("openURLMenu");
+  templates_.Register<ProcessMenu>("processMenu");
 }
 
 void InterfaceManager::OnDestroy() {
@@ -410,6 +412,32 @@ void InterfaceManager::Draw(int width, int height) {
 
 std::unique_ptr<LoadingWindow> InterfaceManager::CreateLoadingWindow(engine::GameObject*) {
   return std::make_unique<ClLoadingWindow>(*this);
+}
+
+// Items.
+
+void InterfaceManager::ShowProcessMenu(ShProcessor& processor) {
+  ShowMenu<ProcessMenu>("processMenu", &processor);
+}
+
+bool InterfaceManager::RefreshProcessMenu() {
+  auto* menu = dynamic_cast<ProcessMenu*>(currentMenu.Get());
+  if (!menu) return false;
+  menu->Refill();
+  return true;
+}
+
+void InterfaceManager::PlayerConsumeSound(int consumableType) {
+  if (MainCamera* c = mainCamera(); c && consumableType >= 0)
+    c->PlayerConsumeSound(static_cast<ConsumableType>(consumableType));
+}
+
+void InterfaceManager::PlayerEquipSound() {
+  if (MainCamera* c = mainCamera()) c->PlayerEquipSound();
+}
+
+void InterfaceManager::PlayerClickSound() {
+  if (MainCamera* c = mainCamera()) c->PlayerClickSound();
 }
 
 }  // namespace qw

@@ -142,6 +142,13 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
 
   void Draw(int width, int height) override;
 
+  // Items.
+  void ShowProcessMenu(ShProcessor& processor) override;
+  bool RefreshProcessMenu() override;
+  void PlayerConsumeSound(int consumableType) override;
+  void PlayerEquipSound() override;
+  void PlayerClickSound() override;
+
   // InterfaceService.
   std::unique_ptr<LoadingWindow> CreateLoadingWindow(engine::GameObject* uiRect) override;
   void UnlockCursor() override { clientCursor = true; }

@@ -60,6 +60,9 @@ class SkinnedMeshRenderer final : public Renderer {
   std::shared_ptr<Mesh> sharedMesh;
   Bounds localBounds;  // in its object's space, covering every pose
   Handle<Transform> rootBone;
+  // The transforms its vertices follow, by bone index (a skeleton it shares
+  // with the body it is worn on).
+  std::vector<Transform*> bones;
 
   Bounds bounds() const override;
 };

@@ -90,6 +90,9 @@ class ItemClientService {
   // Closes the current menu (empty id: whatever is open).
   virtual void DestroyCurrentMenu() {}
 
+  // Sounds: the own player's click of a use with an empty clip.
+  virtual void PlayerClickSound() {}
+
   // The client manager's service, or null (server, tests without one).
   static ItemClientService* Current();
 };

@@ -107,7 +107,7 @@ void ShUnderbarrel::Underbarrel() {
 }
 
 void ShUnderbarrel::ResetAmmo() {
-  if (!controller || !IsSimulated()) {
+  if (!controller || !controller->IsSimulated()) {
     ShAttachment::ResetAmmo();
     return;
   }

@@ -55,7 +55,7 @@ void ShEquipable::DestroyExtras() {
 }
 
 void ShEquipable::ResetAmmo() {
-  if (!controller || !IsSimulated()) {
+  if (!controller || !controller->IsSimulated()) {
     ShItem::ResetAmmo();
     return;
   }

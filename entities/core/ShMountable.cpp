@@ -161,8 +161,9 @@ bool ShMountable::CanUse() {
     return c && c->CanFireHeld(MustAim());
   }
   if (currentClip == 0 && now > nextFire) {
-    // The click sound and an underbarrel's state come with the client's items.
     IncrementFireTime(kEmptyClipLock);
+    if (!ShManager::isServer && controller && controller->IsClientMain())
+      if (ItemClientService* s = ItemClientService::Current()) s->PlayerClickSound();
   }
   return false;
 }
@@ -183,12 +184,19 @@ void ShMountable::DeltaClip(int delta) {
 
 void ShMountable::UpdatePrimaryAmmo(int delta) {
   DeltaClip(delta);
-  if (!ShManager::isServer) RefreshAmmoDisplay(true);
+  if (ShManager::isServer) return;
+  RefreshAmmoDisplay(true);
+  // The heads-up display shows the local player's own ammunition only.
+  if (controller && controller->IsClientMain())
+    if (ItemClientService* s = ItemClientService::Current()) s->UpdatePrimaryAmmo();
 }
 
 void ShMountable::UpdateSecondaryAmmo(int delta) {
   DeltaClip(delta);
-  if (!ShManager::isServer) RefreshAmmoDisplay(false);
+  if (ShManager::isServer) return;
+  RefreshAmmoDisplay(false);
+  if (controller && controller->IsClientMain())
+    if (ItemClientService* s = ItemClientService::Current()) s->UpdateSecondaryAmmo();
 }
 
 void ShMountable::Rearm(float fraction) {

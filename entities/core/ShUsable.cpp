@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics.h"
 #include "entities/core/ClEntity.h"
+#include "entities/core/ItemClientService.h"
 #include "entities/core/ShAttachment.h"
 #include "entities/core/ShDestroyable.h"
 #include "entities/core/ShPlayer.h"
@@ -45,6 +46,22 @@ void ShUsable::PlayUseEffects() {
   if (fireAnimation && controller)
     if (auto* a = dynamic_cast<engine::Animator*>(controller->animator.Get()))
       a->SetTrigger("fire");
+}
+
+void ShHitscan::PlayUseEffects() {
+  ShUsable::PlayUseEffects();
+  ItemClientService* s = ItemClientService::Current();
+  if (!s) return;
+  const ShMuzzle* muzzle = curMuzzle.Get();
+  if (muzzle && muzzle->needItem) {
+    if (muzzle->fireEffect != FireEffect::None && muzzle->specialT)
+      s->PlayFireEffect(static_cast<int>(muzzle->fireEffect), muzzle->specialT);
+    return;
+  }
+  if (fireEffect != FireEffect::None) s->PlayFireEffect(static_cast<int>(fireEffect), MainT());
+  if (!customFireEffect.empty())
+    s->PlayCustomEffect(customFireEffect, MainT()->position(), MainT()->rotation(),
+                        customFireEffectLifespan);
 }
 
 int ShHitscan::HitscanMask() const { return MaskIndex::allHitscan; }

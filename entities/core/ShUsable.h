@@ -99,6 +99,10 @@ class ShHitscan : public ShUsable {
   bool MustAim() const override { return true; }
   float Range() const override { return range; }
   DamageIndex DamageProperty() const override { return damageIndex; }
+
+ protected:
+  // Client: then the tool's own fire effects, or a fitted muzzle's instead.
+  void PlayUseEffects() override;
 };
 
 }  // namespace qw

@@ -1,0 +1,64 @@
+#include "client/effects/EffectLook.h"
+
+#include <functional>
+#include <map>
+
+#include "client/ClManager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Effects.h"
+#include "engine/render/Renderer.h"
+
+namespace qw {
+
+namespace {
+
+struct Sound {
+  bool tone;
+  float hertz, seconds, volume;
+};
+
+// The effect templates' clips by name; any other name gets a short burst.
+const std::map<std::string, Sound, std::less<>>& Sounds() {
+  static const std::map<std::string, Sound, std::less<>> sounds = {
+      {"Melee Hit", {false, 0, 0.1f, 0.4f}},     {"Boom Big", {false, 0, 1.4f, 0.9f}},
+      {"Boom Small", {false, 0, 0.7f, 0.7f}},    {"Debris", {false, 0, 0.06f, 0.25f}},
+      {"Shield Hit", {true, 1400, 0.12f, 0.3f}}, {"Muzzle Flash", {false, 0, 0.18f, 0.6f}},
+  };
+  return sounds;
+}
+
+}  // namespace
+
+std::shared_ptr<const engine::AudioClip> EffectLook::Clip(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<const engine::AudioClip>, std::less<>> made;
+  if (auto it = made.find(name); it != made.end()) return it->second;
+  Sound s{false, 0, 0.1f, 0.3f};
+  if (auto it = Sounds().find(name); it != Sounds().end()) s = it->second;
+  auto seed = static_cast<uint32_t>(std::hash<std::string>{}(name) | 1u);
+  auto clip = s.tone ? engine::AudioClip::Tone(name, s.hertz, s.seconds, s.volume)
+                     : engine::AudioClip::Noise(name, s.seconds, s.volume, seed);
+  made.emplace(name, clip);
+  return clip;
+}
+
+void EffectLook::Update() {
+  engine::GameObject* o = gameObject();
+  if (auto* particles = o->GetComponent<engine::ParticleSystem>())
+    if (auto* shape = o->GetComponent<engine::MeshRenderer>();
+        shape && shape->enabled() != particles->isPlaying())
+      shape->SetEnabled(particles->isPlaying());
+  auto* source = o->GetComponent<engine::AudioSource>();
+  if (!source) return;
+  if (!source->enabled()) {
+    played_ = false;
+    return;
+  }
+  if (played_) return;
+  played_ = true;
+  if (engine::AudioOutput* out = ClManager::platform().audio; out && !source->clip.empty())
+    voice_ =
+        out->Play(Clip(source->clip), transform()->position(), true, source->volume, source->loop);
+}
+
+}  // namespace qw

@@ -1,0 +1,378 @@
+// The client's presentation of items on a headless client with the shipped
+// templates and a simulated clock: which effect pool each effect kind
+// takes, thrown objects' flight and destroy effects, the effects' sounds,
+// one-off effect objects, the preview materials, the ammunition texts and
+// what equipping and a remote shot show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "client/ClPlayer.h"
+#include "client/ItemPresentation.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/Time.h"
+#include "entities/core/ShAttachment.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/items/ClEquipable.h"
+#include "entities/items/ShGun.h"
+#include "entities/thrown/Thrown.h"
+#include "tests/client/handlers/HandlerFixture.h"
+#include "world/Template.h"
+
+namespace qw {
+namespace {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+// Sounds started, by clip name and place.
+struct RecordingAudio final : engine::AudioOutput {
+  struct Played {
+    std::string clip;
+    Vector3 position;
+  };
+  std::vector<Played> played;
+  const char* backendName() const override { return "recording"; }
+  void SetListenerVolume(float v) override { listenerVolume_ = v; }
+  void SetListenerPose(Vector3, Vector3, Vector3) override {}
+  int Play(const std::shared_ptr<const engine::AudioClip>& clip, Vector3 at, bool, float,
+           bool) override {
+    played.push_back({clip ? clip->name : "", at});
+    return static_cast<int>(played.size());
+  }
+  void Stop(int) override {}
+  void SetVolume(int, float) override {}
+  bool IsPlaying(int) const override { return false; }
+  std::unique_ptr<engine::VoiceSource> CreateVoice(int, int) override { return nullptr; }
+  void Update() override {}
+};
+
+// The interface's item calls, one line each.
+struct ItemInterface : test::RecordingInterface {
+  void SetPrimaryAmmo(const std::string& t) override { Record("primary " + t); }
+  void SetSecondaryAmmo(const std::string& t) override { Record("secondary " + t); }
+  void ScaleCrosshairs(float s) override { Record(fmt::format("crosshairs {0}", s)); }
+  void PlayerEquipSound() override { Record("equip sound"); }
+  void PlayerClickSound() override { Record("click sound"); }
+  void PlayerConsumeSound(int type) override { Record(fmt::format("consume sound {0}", type)); }
+  void ShowInventoryMessage(const std::string& name, int amount) override {
+    Record(fmt::format("inventory {0} {1}", amount, name));
+  }
+};
+
+constexpr double kFrame = 1.0 / 50;
+
+struct ItemPresentation : test::HandlerTest {
+  std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>(100);
+  ItemInterface items;
+  RecordingAudio audio;
+  engine::AudioOutput* savedAudio = nullptr;
+
+  void SetUp() override {
+    engine::Time::Get().UseClock(clock);
+    HandlerTest::SetUp();
+    ShManager::isClient = true;  // as once connected
+    m->ui = &items;
+    savedAudio = ClManager::platform().audio;
+    ClManager::platform().audio = &audio;
+  }
+  void TearDown() override {
+    ClManager::platform().audio = savedAudio;
+    HandlerTest::TearDown();
+    engine::Time::Get().UseClock(std::make_shared<engine::SteadyClock>());
+  }
+  void Run(double seconds) {
+    for (double t = 0; t < seconds - 1e-9; t += kFrame) {
+      clock->Advance(kFrame);
+      f.app->Frame();
+    }
+  }
+  // Instances of every pool in use.
+  int InUse() const {
+    int n = 0;
+    for (const auto& p : m->effectPools.pools()) n += p->pool().CountActive();
+    return n;
+  }
+  // A client entity of a shipped template, started as the add handler does
+  // and shown as its activation does.
+  ShEntity* Spawn(const std::string& name, int32_t id, Vector3 at) {
+    engine::GameObject* o =
+        sm->Instantiate(sm->GetEntity(name), nullptr, at, Quaternion::Identity());
+    auto* e = o ? o->GetComponent<ShEntity>() : nullptr;
+    if (!e) return nullptr;
+    e->PreInitialize(id, ShManager::Current(), m);
+    e->Initialize();
+    o->SetActive(true);
+    return e;
+  }
+  bool Has(const std::string& call) const { return items.Has(call); }
+};
+
+TEST_F(ItemPresentation, TheClientManagerShowsItems) {
+  EXPECT_EQ(ItemClientService::Current(), static_cast<ItemClientService*>(m));
+}
+
+TEST_F(ItemPresentation, EachEffectKindTakesItsPool) {
+  engine::GameObject* anchor = f.app->scene().CreateObject("Muzzle");
+  engine::Transform* t = anchor->transform();
+  struct Case {
+    const char* what;
+    std::function<void()> play;
+    BaseBuffer* pool;  // null: nothing is taken
+  };
+  const Vector3 p{1, 2, 3};
+  const Quaternion r = Quaternion::Identity();
+  const Case cases[] = {
+      {"muzzle flash", [&] { m->PlayFireEffect(1, t); }, Util::fireEffects[1]},
+      {"smoke puff", [&] { m->PlayFireEffect(5, t); }, Util::fireEffects[5]},
+      {"fire none", [&] { m->PlayFireEffect(0, t); }, nullptr},
+      {"fire past the list", [&] { m->PlayFireEffect(6, t); }, nullptr},
+      {"fire below the list", [&] { m->PlayFireEffect(-1, t); }, nullptr},
+      {"fire without a transform", [&] { m->PlayFireEffect(1, nullptr); }, nullptr},
+      {"big boom", [&] { m->PlayDestroyEffect(1, p, r); }, Util::destroyEffects[1]},
+      {"flash", [&] { m->PlayDestroyEffect(3, p, r); }, Util::destroyEffects[3]},
+      {"destroy none", [&] { m->PlayDestroyEffect(0, p, r); }, nullptr},
+      {"destroy past the list", [&] { m->PlayDestroyEffect(4, p, r); }, nullptr},
+      {"flare", [&] { m->PlayThrownEffect(1, t); }, Util::thrownEffects[1]},
+      {"projectile trail", [&] { m->PlayThrownEffect(3, t); }, Util::thrownEffects[3]},
+      {"thrown none", [&] { m->PlayThrownEffect(0, t); }, nullptr},
+      {"thrown past the list", [&] { m->PlayThrownEffect(4, t); }, nullptr},
+      {"debris",
+       [&] {
+         m->PlayDebris(p, {0, 1, 0});
+       },
+       Util::debrisBuffer},
+      {"trail",
+       [&] {
+         m->HitscanTrail(p, {5, 2, 3}, anchor);
+       },
+       Util::hitscanTrailBuffer},
+  };
+  for (const Case& c : cases) {
+    const int before = InUse();
+    const int poolBefore = c.pool ? c.pool->pool().CountActive() : 0;
+    c.play();
+    if (c.pool) {
+      EXPECT_EQ(c.pool->pool().CountActive(), poolBefore + 1) << c.what;
+      EXPECT_EQ(InUse(), before + 1) << c.what;
+    } else {
+      EXPECT_EQ(InUse(), before) << c.what;
+    }
+  }
+}
+
+TEST_F(ItemPresentation, ThrownObjectsShowTheirFlightAndTheirEnd) {
+  FollowBuffer* trail = Util::thrownEffects[3];
+  TimedBuffer* boom = Util::destroyEffects[1];
+  ShEntity* rocket = Spawn("Rocket", 900, {0, 10, 0});
+  ASSERT_TRUE(rocket);
+  EXPECT_EQ(trail->pool().CountActive(), 1) << "the rocket's trail follows it";
+  rocket->Destroy();
+  EXPECT_EQ(boom->pool().CountActive(), 1) << "and it ends in a big boom";
+  Run(0.1);
+  EXPECT_EQ(trail->pool().CountActive(), 0) << "the trail goes with the rocket";
+
+  auto* grenade = dynamic_cast<ShExplosion*>(Spawn("GrenadeLive", 901, {3, 0, 0}));
+  ASSERT_TRUE(grenade);
+  grenade->Disarm();
+  grenade->Destroy();
+  EXPECT_EQ(boom->pool().CountActive(), 1) << "a disarmed explosive ends quietly";
+}
+
+TEST_F(ItemPresentation, AnEffectSoundsOncePerUseWhereItIs) {
+  m->PlayDestroyEffect(1, {4, 0, 2}, Quaternion::Identity());
+  Run(0.5);
+  ASSERT_EQ(audio.played.size(), 1u);
+  EXPECT_EQ(audio.played[0].clip, "Boom Big");
+  EXPECT_EQ(audio.played[0].position, (Vector3{4, 0, 2}));
+  Run(3);  // returned after its lifespan; the next use sounds again
+  m->PlayDestroyEffect(1, {-4, 0, 0}, Quaternion::Identity());
+  Run(0.1);
+  ASSERT_EQ(audio.played.size(), 2u);
+  EXPECT_EQ(audio.played[1].position, (Vector3{-4, 0, 0}));
+}
+
+TEST_F(ItemPresentation, AnIdleParticleEffectIsNotDrawn) {
+  engine::GameObject* o = Util::destroyEffects[2]->Execute({0, 0, 0}, Quaternion::Identity());
+  auto* shape = o->GetComponent<engine::MeshRenderer>();
+  ASSERT_TRUE(shape);
+  Run(0.1);
+  EXPECT_TRUE(shape->enabled()) << "drawn while in use";
+  Run(3.5);
+  EXPECT_EQ(o->tag(), BaseBuffer::kIdleTag);
+  EXPECT_FALSE(shape->enabled()) << "an idle boom is no longer drawn";
+}
+
+TEST_F(ItemPresentation, ACustomEffectLastsItsLifespan) {
+  m->PlayCustomEffect("Crate", {2, 0, 0}, Quaternion::Identity(), 0.5f);
+  engine::Handle<engine::GameObject> made(f.app->scene().Find("Crate"));
+  ASSERT_TRUE(made.Get());
+  EXPECT_EQ(made->transform()->position(), (Vector3{2, 0, 0}));
+  Run(0.4);
+  EXPECT_TRUE(made.Get());
+  Run(0.2);
+  EXPECT_FALSE(made.Get());
+  m->PlayCustomEffect("No Such Effect", {}, Quaternion::Identity(), 1);  // logged only
+}
+
+TEST_F(ItemPresentation, APreviewTakesTheGoodOrBadMaterialInEverySlot) {
+  engine::GameObject* preview = f.app->scene().CreateObject("Preview");
+  auto* a = preview->AddComponent<engine::MeshRenderer>();
+  a->sharedMaterials.resize(2);
+  engine::GameObject* child = f.app->scene().CreateObject("Leg", preview->transform());
+  auto* b = child->AddComponent<engine::MeshRenderer>();
+  for (bool good : {true, false}) {
+    m->SetPreviewMaterial(preview, good);
+    const auto& want = good ? m->previewMaterials.good() : m->previewMaterials.bad();
+    for (engine::MeshRenderer* r : {a, b})
+      for (const auto& slot : r->sharedMaterials) EXPECT_EQ(slot, want) << good;
+  }
+  EXPECT_EQ(a->sharedMaterials.size(), 2u);
+  m->SetPreviewMaterial(nullptr, true);  // no preview: nothing
+}
+
+TEST_F(ItemPresentation, EquippingAGunShowsItsAmmunition) {
+  ShPlayer* me = AddPlayer(10, true, "Me");
+  ASSERT_TRUE(me);
+  me->Go()->SetActive(true);  // as its activation shows it
+  const int32_t pistol = Util::GetPrefabIndex("Pistol");
+  const int32_t ammo = Util::GetPrefabIndex("PistolAmmo");
+  me->AddToMyItems(pistol, 1, false);
+  me->AddToMyItems(ammo, 30, false);
+  items.calls.clear();
+  Deliver(ClPacket::SetEquipable, [&](MyWriter& w) {
+    w.WriteInt32(me->ID);
+    w.WriteInt32(pistol);
+  });
+  EXPECT_TRUE(Has("equip sound"));
+  EXPECT_TRUE(Has("primary 12/18"));
+  EXPECT_TRUE(Has("crosshairs 1"));
+  EXPECT_EQ(ItemTexts::SecondaryAmmo(*me), "") << "no underbarrel with weapons";
+  // The held copy stays dark for a moment.
+  auto* gun = dynamic_cast<ShGun*>(me->curEquipable.Get());
+  ASSERT_TRUE(gun);
+  ASSERT_FALSE(gun->renderers.empty());
+  EXPECT_FALSE(gun->renderers.front()->enabled());
+  Run(0.5);
+  EXPECT_TRUE(gun->renderers.front()->enabled());
+
+  // A shot's cartridge leaves the clip: the text follows.
+  items.calls.clear();
+  gun->UpdatePrimaryAmmo(-1);
+  EXPECT_TRUE(Has("primary 11/19")) << ::testing::PrintToString(items.calls);
+  me->AddToMyItems(ammo, 2, true);
+  EXPECT_TRUE(Has("inventory 2 Pistol Ammo")) << ::testing::PrintToString(items.calls);
+
+  // An empty clip clicks, at most every half second.
+  items.calls.clear();
+  gun->currentClip = 0;
+  Run(0.3);
+  EXPECT_FALSE(gun->CanUse());
+  EXPECT_FALSE(gun->CanUse());
+  EXPECT_EQ(std::count(items.calls.begin(), items.calls.end(), "click sound"), 1);
+  Run(0.6);
+  EXPECT_FALSE(gun->CanUse());
+  EXPECT_EQ(std::count(items.calls.begin(), items.calls.end(), "click sound"), 2);
+}
+
+TEST_F(ItemPresentation, ARemoteShotShowsItsFlashAndTrail) {
+  AddPlayer(10, true, "Me");
+  ShPlayer* other = AddPlayer(11, false, "Other");
+  ASSERT_TRUE(other);
+  const int32_t pistol = Util::GetPrefabIndex("Pistol");
+  Deliver(ClPacket::SetEquipable, [&](MyWriter& w) {
+    w.WriteInt32(other->ID);
+    w.WriteInt32(pistol);
+  });
+  ASSERT_TRUE(other->curEquipable.Get());
+  other->Go()->SetActive(true);
+  other->health = other->maxStat;
+  other->mode = MoveMode::Zoom;  // aiming, as its last mode update said
+  Run(1);                        // past the equip delay
+  EXPECT_EQ(other->curEquipable->currentClip, 12) << "another's gun: a full clip here";
+  items.calls.clear();
+  const int flashes = Util::fireEffects[1]->pool().CountActive();
+  const int trails = Util::hitscanTrailBuffer->pool().CountActive();
+  Deliver(ClPacket::Fire, [&](MyWriter& w) {
+    w.WriteInt32(other->ID);
+    w.WriteInt32(pistol);
+  });
+  EXPECT_EQ(Util::fireEffects[1]->pool().CountActive(), flashes + 1) << "the muzzle flash";
+  EXPECT_EQ(Util::hitscanTrailBuffer->pool().CountActive(), trails + 1) << "the trail";
+  for (const std::string& c : items.calls)
+    EXPECT_NE(c.rfind("primary", 0), 0u) << "another's shot leaves the own display alone";
+}
+
+TEST_F(ItemPresentation, AnArmedMountShowsItsClipToItsGunner) {
+  ShPlayer* me = AddPlayer(10, true, "Me");
+  ASSERT_TRUE(me);
+  me->Go()->SetActive(true);
+  ShEntity* turret = Spawn("Turret", 950, {0, 0, 3});
+  ASSERT_TRUE(turret);
+  auto* cl = dynamic_cast<ClPlayer*>(me->clPlayer);
+  ASSERT_TRUE(cl);
+  items.calls.clear();
+  cl->ClMount(turret->ID, 0, 4);
+  ASSERT_EQ(me->curMount.Get(), turret);
+  EXPECT_TRUE(Has("secondary 4 Ammo")) << ::testing::PrintToString(items.calls);
+  items.calls.clear();
+  cl->ClDismount();
+  EXPECT_TRUE(Has("secondary ")) << "off the mount: hidden";
+}
+
+TEST_F(ItemPresentation, ALaserDotShinesWhereTheHolderAimsWhileSwitchedOn) {
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Laser Sight", "layer": 10,
+          "sh": {"class": "ShUnderbarrel", "properties": {"usableGrips": [3], "specialT": "Beam"}},
+          "cl": {"class": "ClUnderbarrel"}, "children": [{"name": "Beam"}]})",
+      "test"));
+  ShPlayer* me = AddPlayer(10, true, "Me");
+  ASSERT_TRUE(me);
+  me->Go()->SetActive(true);
+  const int32_t pistol = Util::GetPrefabIndex("Pistol");
+  me->AddToMyItems(pistol, 1, false);
+  ASSERT_TRUE(me->SetEquipable(pistol, true));
+  ASSERT_TRUE(me->SetAttachment(Util::GetPrefabIndex("Laser Sight")));
+  ShUnderbarrel* u = me->curEquipable->curUnderbarrel.Get();
+  ASSERT_TRUE(u);
+  auto* line = u->Go()->AddComponent<engine::LineRenderer>();
+  line->color = {0, 1, 0, 1};
+  u->laserRenderer = line;
+  // A wall ahead of the holder's eyes; the held item points where they look.
+  engine::GameObject* wall = f.app->scene().CreateObject("Wall");
+  wall->transform()->SetPosition(me->originT->position() + me->originT->forward() * 6.0f);
+  wall->transform()->SetRotation(me->originT->rotation());
+  wall->AddComponent<engine::BoxCollider>()->size = {10, 10, 0.2f};
+  me->curEquipable->MainT()->SetRotation(me->GetRotation());
+
+  LaserBuffer* lasers = Util::laserBuffer;
+  u->SetSetting(true);
+  ASSERT_EQ(lasers->pool().CountActive(), 1);
+  Run(0.1);
+  engine::GameObject* dot = f.app->scene().Find("Laser");
+  ASSERT_TRUE(dot);
+  engine::Transform* flare = dot->transform()->Find("Flare");
+  ASSERT_TRUE(flare);
+  EXPECT_TRUE(flare->gameObject()->activeSelf()) << "aimed at the wall: the dot shows";
+  EXPECT_LT(engine::Vector3::Distance(dot->transform()->position(), wall->transform()->position()),
+            5.2f);
+  auto* flareLook = flare->gameObject()->GetComponent<engine::MeshRenderer>();
+  EXPECT_EQ(flareLook->sharedMaterials[0]->color, (engine::Color{0, 1, 0, 1}))
+      << "the laser line's colour";
+
+  // Aiming away hides the dot but keeps it.
+  me->curEquipable->MainT()->SetRotation(me->GetRotation() * Quaternion::Euler(0, 90, 0));
+  Run(0.1);
+  EXPECT_FALSE(flare->gameObject()->activeSelf());
+  EXPECT_EQ(lasers->pool().CountActive(), 1);
+
+  u->SetSetting(false);
+  Run(0.1);
+  EXPECT_EQ(lasers->pool().CountActive(), 0) << "switched off: the dot goes";
+}
+
+}  // namespace
+}  // namespace qw
