@@ -37,7 +37,11 @@ using ServerClock = std::chrono::steady_clock;
 class ServerProgram {
  public:
   explicit ServerProgram(const std::string& settings) {
-    std::filesystem::copy_file(QW_PROGRAM, dir.path / "quenwick");
+    // A hard link where the folders share a file system: the sanitized
+    // program is large, and a copy for every test fills a small /tmp.
+    std::error_code linked;
+    std::filesystem::create_hard_link(QW_PROGRAM, dir.path / "quenwick", linked);
+    if (linked) std::filesystem::copy_file(QW_PROGRAM, dir.path / "quenwick");
     // The shipped data beside it: the default map and its templates.
     for (const char* folder : {"Maps", "Prefab", "Resources"})
       if (std::filesystem::exists(std::filesystem::path(QW_RUNTIME_DIR) / folder))
