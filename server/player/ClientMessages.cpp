@@ -16,6 +16,7 @@
 #include "foundation/messages/ToServerItems.h"
 #include "foundation/messages/ToServerJobs.h"
 #include "foundation/messages/ToServerMovement.h"
+#include "foundation/messages/ToServerNpc.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/ToServerProperty.h"
 #include "foundation/messages/ToServerWeapons.h"
@@ -204,6 +205,8 @@ void Disembark(SvPlayer& s) { s.SvDisembark(Read<msg::sv::Disembark>().passenger
 
 void Crouch(SvPlayer& s) { s.SvCrouch(Read<msg::sv::Crouch>().crouch); }
 
+void Follower(SvPlayer& s) { s.SvFollower(Read<msg::sv::Follower>().otherID); }
+
 void Point(SvPlayer& s) { s.SvPoint(Read<msg::sv::Point>().pointing); }
 
 void Alert(SvPlayer& s) {
@@ -391,7 +394,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
      &Plain<sv::StopServer, &SvPlayer::SvStopServer>},
     {SvPacket::GodMode, Needs::Player, PermEnum::GodMode,
      &Plain<sv::GodMode, &SvPlayer::SvGodMode>},
-    {SvPacket::Follower, Needs::Player, kNone, kLater},
+    {SvPacket::Follower, Needs::Player, kNone, &Follower},
     {SvPacket::Invite, Needs::Player, kNone, kLater},
     {SvPacket::KickOut, Needs::Player, kNone, kLater},
     {SvPacket::Point, Needs::Player, kNone, &Point},

@@ -1,5 +1,6 @@
 // The state object of each StateIndex.
 #include "server/player/State.h"
+#include "server/player/TargetStates.h"
 
 namespace qw {
 
@@ -18,13 +19,13 @@ std::unique_ptr<State> MakeState(StateIndex index) {
     case StateIndex::Flee: return std::make_unique<State>();
     case StateIndex::Wander: return std::make_unique<State>();
     // Target states.
-    case StateIndex::TakeCover: return std::make_unique<State>();
-    case StateIndex::Follow: return std::make_unique<State>();
-    case StateIndex::Rob: return std::make_unique<State>();
-    case StateIndex::Free: return std::make_unique<State>();
-    case StateIndex::Attack: return std::make_unique<State>();
-    case StateIndex::Revive: return std::make_unique<State>();
-    case StateIndex::Extinguish: return std::make_unique<State>();
+    case StateIndex::TakeCover: return std::make_unique<TakeCoverState>();
+    case StateIndex::Follow: return std::make_unique<FollowState>();
+    case StateIndex::Rob: return std::make_unique<RobState>();
+    case StateIndex::Free: return std::make_unique<FreeState>();
+    case StateIndex::Attack: return std::make_unique<AttackState>();
+    case StateIndex::Revive: return std::make_unique<ReviveState>();
+    case StateIndex::Extinguish: return std::make_unique<ExtinguishState>();
   }
   return std::make_unique<State>();
 }

@@ -400,6 +400,7 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
                                             SvPacket::RemoveJob,
                                             SvPacket::StopServer,
                                             SvPacket::GodMode,
+                                            SvPacket::Follower,
                                             SvPacket::Point,
                                             SvPacket::Alert,
                                             SvPacket::SetWearable,
