@@ -68,7 +68,8 @@ bool SvPlayer::InBallisticRange(Vector3 target, float speed, Vector3& flatD, flo
   flatMag = flatD.Magnitude();
   if (speed <= 1) return false;
   if (flatMag / speed < kShortFlight) return true;
-  return Util::BallisticRange(speed, aim.y, Gravity().y) >= flatMag;
+  // The range wants how far the shooter stands above the target: -aim.y.
+  return Util::BallisticRange(speed, -aim.y, Gravity().y) >= flatMag;
 }
 
 Vector3 SvPlayer::Gravity() const { return player->gameObject()->scene()->physics().gravity(); }

@@ -328,6 +328,27 @@ TEST_F(Brain, AStillTargetGetsTheLowLaunchThatMeetsIt) {
   }
 }
 
+TEST_F(Brain, ABallisticRangeGrowsDownhillAndShrinksUphill) {
+  SvPlayer* npc = Npc();
+  const Vector3 from = npc->player->GetOrigin();
+  // At 20 m/s the level range is about 40.8 m.
+  struct Case {
+    Vector3 offset;
+    bool inRange;
+  } cases[] = {
+      {{40, 0, 0}, true},   {{42, 0, 0}, false}, {{50, -30, 0}, true},  // 30 m below: about 60.9 m
+      {{45, 10, 0}, false},                                             // 10 m above: about 23.2 m
+      {{20, 10, 0}, true},
+  };
+  for (const Case& c : cases) {
+    Vector3 flat;
+    float flatMag = 0;
+    EXPECT_EQ(npc->InBallisticRange(from + c.offset, 20, flat, flatMag), c.inRange)
+        << c.offset.x << ", " << c.offset.y;
+    EXPECT_FLOAT_EQ(flatMag, c.offset.x);
+  }
+}
+
 TEST_F(Brain, AMovingTargetIsMetWhereItWillBe) {
   SvPlayer* npc = Npc();
   SvPlayer* runner = Person({50, 0, 0}, 1);
