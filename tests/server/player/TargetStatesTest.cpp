@@ -32,6 +32,7 @@ const std::int32_t kCoins = Util::GetPrefabIndex("Coins");
 const std::int32_t kWatch = Util::GetPrefabIndex("Watch");
 const std::int32_t kGun = Util::GetPrefabIndex("Gun");
 const std::int32_t kRounds = Util::GetPrefabIndex("Rounds");
+const std::int32_t kGrenade = Util::GetPrefabIndex("Grenade");
 
 class Targets : public test::ServerWorldFixture {
  protected:
@@ -52,6 +53,11 @@ class Targets : public test::ServerWorldFixture {
              R"({"name": "Rounds", "sh": {"class": "ShItem"}})",
              R"({"name": "Gun", "sh": {"class": "ShGun", "properties": {"ammoItem": "Rounds",
                  "clipSize": 10, "damage": 20, "range": 100}}, "sv": {"class": "SvGun"}})",
+             R"({"name": "Pin", "sh": {"class": "ShPhysical", "properties": {"spawnVelocity": 20}},
+                 "sv": {"class": "SvPhysical"}})",
+             R"({"name": "Grenade", "sh": {"class": "ShProjectile", "properties": {"ammoItem":
+                 "Grenade", "thrownEntities": [{"thrownName": "Pin"}]}},
+                 "sv": {"class": "SvProjectile"}})",
          })
       sm->AddToCollections(Template::ParseText(t, "test"));
     shm->hands = sm->GetEntity("Hands");
@@ -80,9 +86,9 @@ class Targets : public test::ServerWorldFixture {
     sv->InitializeJob(citizen, 0);
     return sv;
   }
-  ShMovable* Car(Vector3 at) {
+  ShMovable* Car(Vector3 at, bool solid = true) {
     ShMovable* car = Make<ShMovable, SvMovable>("Car", Exterior(), at);
-    car->gameObject()->AddComponent<engine::BoxCollider>()->size = {2, 1, 4};
+    if (solid) car->gameObject()->AddComponent<engine::BoxCollider>()->size = {2, 1, 4};
     for (int i = 0; i < 2; ++i) {
       engine::GameObject* s = scene.CreateObject("Seat" + std::to_string(i), car->MainT());
       s->transform()->SetLocalPosition({0, 0.5f, i * 1.0f});
@@ -205,6 +211,24 @@ TEST_F(Targets, WithNoCoverInSightTheFightGoesOn) {
   npc->ResetTargetPosition();
   EXPECT_FALSE(npc->SetState(static_cast<int>(SI::TakeCover)));  // open ground
   EXPECT_EQ(State(npc), SI::Attack);
+}
+
+TEST_F(Targets, OnlyAFighterOnFootEverPicksSomethingToThrow) {
+  for (bool mounted : {false, true}) {
+    SvPlayer* victim = Body(true, {0, 0, 4}, 1);
+    SvPlayer* npc = Body(false, {0, 0, 0});
+    npc->player->TransferItem(DeltaInv::AddToMe, kGrenade, 1, false);
+    if (mounted) npc->player->Mount(Car({1, 0, 0}, false), 1);
+    ASSERT_EQ(npc->player->IsMounted(), mounted);
+    ASSERT_TRUE(npc->SetAttackState(victim->player));
+    auto* attack = dynamic_cast<AttackState*>(npc->currentState);
+    ASSERT_NE(attack, nullptr);
+    Util::SeedRandom(11);
+    // At 0.5 % a tick, 3000 ticks miss it with a chance of about 3e-7.
+    for (int i = 0; i < 3000 && !attack->projectile; ++i) Tick(npc);
+    EXPECT_EQ(attack->projectile != nullptr, !mounted) << mounted;
+    EXPECT_EQ(State(npc), SI::Attack);  // no cover on open ground
+  }
 }
 
 TEST(CoverProbes, AlternateSidesFartherOutEachPair) {
