@@ -11,10 +11,14 @@
 #include "entities/mapobjects/Markers.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
+#include "foundation/UtilRandom.h"
 #include "server/SvManager.h"
+#include "world/Place.h"
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"
 #include "world/ShManager.h"
+#include "world/Template.h"
+#include "world/TemplateClasses.h"
 
 namespace qw {
 
@@ -78,9 +82,66 @@ std::optional<std::vector<std::uint8_t>> ManagerWorld::BuildNavGraphs(
 
 void ManagerWorld::EnableNavModifiers() { NotBuilt("the navigation modifiers of the map's props"); }
 
-void ManagerWorld::InitializeWaypointGroups(SvManager&) { NotBuilt("the waypoint groups"); }
+void ManagerWorld::InitializeWaypointGroups(SvManager& manager) {
+  for (WaypointGroup& group : manager.worldWaypoints) group.Initialize(manager);
+}
 
-void ManagerWorld::FillJobPools(SvManager&) { NotBuilt("the job spawn pools"); }
+namespace {
+
+constexpr const char* kTransportClass = "Quenwick.Entities.ShTransport";
+
+// The character type a skin template gives its players (Human unless set).
+CharacterType SkinCharacterType(const Template& skin) {
+  const auto& shared = skin.shared();
+  if (!shared) return CharacterType::Human;
+  return static_cast<CharacterType>(shared->properties.value("characterType", 0));
+}
+
+}  // namespace
+
+void ManagerWorld::FillJobPools(SvManager& manager) {
+  if (!manager.api) return;
+  constexpr int kMaxMisses = 98;
+  const auto& skins = shManager_.skinPrefabs;
+  auto& jobs = manager.api->Jobs;
+  // Job indices are bytes everywhere else; a longer list gets no pools
+  // past index 255 rather than a counter that wraps.
+  for (std::size_t j = 0; j < jobs.size() && j <= 255; ++j) {
+    JobInfo& job = *jobs[j];
+    const auto jobIndex = static_cast<std::uint8_t>(j);
+    job.randomEntities.assign(Place::kWaypointTypes, {});
+    if (job.poolSize > 0 && skins.empty()) {
+      Log::Warn("[SVR] No skins: job {} gets no characters", job.shared.jobName);
+    } else if (job.poolSize > 0) {
+      int made = 0, misses = 0;
+      while (true) {
+        const auto& skin =
+            skins[static_cast<std::size_t>(Util::RandomRange(0, static_cast<int>(skins.size())))];
+        if (skin && (job.characterType == CharacterType::All ||
+                     job.characterType == SkinCharacterType(*skin))) {
+          manager.AddRandomSpawn(skin, jobIndex, 0);
+          if (++made >= job.poolSize) break;
+        } else if (misses > kMaxMisses) {
+          break;
+        } else {
+          ++misses;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < job.transports.size(); ++i) {
+      const auto& names = job.transports[i].transports;
+      if (names.empty()) continue;
+      for (int k = 0; k < job.poolSize; ++k) {
+        const std::string& name =
+            names[static_cast<std::size_t>(Util::RandomRange(0, static_cast<int>(names.size())))];
+        auto transport = sceneManager_.GetEntity(name);
+        if (transport && transport->shared() &&
+            TemplateClasses::Instance().IsA(transport->shared()->className, kTransportClass))
+          manager.AddRandomSpawn(transport, jobIndex, static_cast<int>(i) + 1);
+      }
+    }
+  }
+}
 
 void ManagerWorld::ExtendApartmentNavMesh(SvManager&) {
   NotBuilt("the navigation mesh of apartment interiors");

@@ -4,8 +4,8 @@
 // the client map data, the map's bounds, the places and the transport host are
 // theirs, and the map's entities are registered through the entity core.
 // The asset packs are the scene manager's. What is not built yet (spawn
-// locations, jails, breakable props, waypoint groups, job pools, making an
-// entity live by hand) is named in a log line
+// locations, jails, breakable props, making an entity live by hand) is
+// named in a log line
 // where the server asks for it, so a missing part never passes for a
 // working one.
 // Main thread only; the managers must outlive it.

@@ -37,6 +37,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Component.h"
 #include "engine/math/Bounds.h"
+#include "engine/nav/PathFinder.h"
 #include "engine/net/NetHost.h"
 #include "engine/web/StaticWebServer.h"
 #include "entities/core/EntityCoreService.h"
@@ -56,6 +57,7 @@
 #include "server/ServerServices.h"
 #include "server/Settings.h"
 #include "server/User.h"
+#include "server/WaypointGroup.h"
 #include "server/plugin/CommandHandler.h"
 #include "server/plugin/QWAPI.h"
 #include "world/ServerCoreService.h"
@@ -360,6 +362,16 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   static constexpr const char* kFireTemplate = "Fire";
   bool noFireTemplateLogged = false;
   std::map<int, engine::Handle<ShApartment>> apartments;
+  // NPC paths and spawners. The path finder's graph 0 is the map's
+  // navigation mesh; the waypoint groups are by waypoint type (index =
+  // type), the on-foot one also sending police.
+  engine::PathFinder pathFinder;
+  std::array<WaypointGroup, 4> worldWaypoints{WaypointGroup{0, WaypointType::Player, 0.1f},
+                                              WaypointGroup{-1, WaypointType::Vehicle, 0.05f},
+                                              WaypointGroup{-1, WaypointType::Aircraft, 0.01f},
+                                              WaypointGroup{-1, WaypointType::Boat, 0.02f}};
+  // Every waypoint group fills the exterior sector of the cell.
+  void SpawnRandom(SectorCell cell, ShPlayer* spawner) override;
   LimitQueue<std::string> recentConnections{3, 30};
   LimitQueue<std::string> kickedConnections{0, 600};
   LimitQueue<const ShPlayer*> startedVote{0, 60};

@@ -30,6 +30,7 @@ engine::Routine SvManager::ServerLoop() {
       continue;
     }
     RaiseDigestedJoins();
+    pathFinder.Update();
     Raise(GameSourceEvent::ManagerUpdate);
     co_await engine::NextFrame{};
   }

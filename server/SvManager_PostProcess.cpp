@@ -72,6 +72,7 @@ void SvManager::PrepareNavMesh(const std::string& mapHash) {
     }
   }
   manager->EnableNavModifiers();
+  pathFinder.SetGraphs({manager->PathFinder()});
 }
 
 void SvManager::PostProcess() {

@@ -238,6 +238,22 @@ void PropertyOutside(Place& p) {
   p.Entity("Vault", {40, 0, 17}, {0, 1, 0, 0});
 }
 
+// Routes of computer-controlled traffic beside the street grids: a ring of
+// waypoints flown round high over the map and one sailed on the sea off
+// the east edge, each linked both ways round its ring.
+void Ring(Place& p, std::string_view name, const std::vector<engine::Vector3>& points) {
+  const int first = p.next();
+  const int n = static_cast<int>(points.size());
+  for (int k = 0; k < n; ++k)
+    p.Waypoint(name, points[k],
+               {{p.number(), first + (k + 1) % n}, {p.number(), first + (k + n - 1) % n}});
+}
+
+void NpcRoutes(Place& p) {
+  Ring(p, "WaypointAircraft", {{-200, 80, -200}, {200, 80, -200}, {200, 80, 200}, {-200, 80, 200}});
+  Ring(p, "WaypointBoat", {{255, -5, -60}, {290, -5, -60}, {290, -5, 60}, {255, -5, 60}});
+}
+
 void Exterior(Place& p) {
   const float extent = (kGrid - 1) * kSpacing + 2 * kSpacing;
   p.Prop("Ground", {0, -0.5f, 0}, {extent, 1, extent});
@@ -259,6 +275,7 @@ void Exterior(Place& p) {
   JailYard(p);
   WaypointGrid(p, "WaypointVehicle", 0);
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
+  NpcRoutes(p);
   // Server-only objects after the streamed ones.
   JailVolume(p);
   SpawnPoints(p);

@@ -612,6 +612,42 @@ std::optional<NavPath> NavMesh::FindPath(Vector3 start, Vector3 end, const NavQu
   return path;
 }
 
+std::vector<NavPolyRef> NavMesh::Connections(NavPolyRef poly) const {
+  std::vector<NavPolyRef> out;
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* p = nullptr;
+  if (!poly ||
+      dtStatusFailed(impl_->mesh->getTileAndPolyByRef(static_cast<dtPolyRef>(poly), &tile, &p)))
+    return out;
+  for (unsigned int l = p->firstLink; l != DT_NULL_LINK; l = tile->links[l].next)
+    if (const NavPolyRef next = tile->links[l].ref) out.push_back(next);
+  return out;
+}
+
+std::optional<Vector3> NavMesh::PolyCenter(NavPolyRef poly) const {
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* p = nullptr;
+  if (!poly ||
+      dtStatusFailed(impl_->mesh->getTileAndPolyByRef(static_cast<dtPolyRef>(poly), &tile, &p)) ||
+      p->vertCount == 0)
+    return std::nullopt;
+  Vector3 sum;
+  for (int i = 0; i < p->vertCount; ++i) {
+    const float* v = &tile->verts[p->verts[i] * 3];
+    sum = sum + Vector3{v[0], v[1], v[2]};
+  }
+  return sum * (1.0f / static_cast<float>(p->vertCount));
+}
+
+bool NavMesh::IsOffMeshLink(NavPolyRef poly) const {
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* p = nullptr;
+  return poly &&
+         dtStatusSucceed(
+             impl_->mesh->getTileAndPolyByRef(static_cast<dtPolyRef>(poly), &tile, &p)) &&
+         p->getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
+}
+
 void NavMesh::AddPenalty(NavPolyRef poly, std::uint32_t amount) {
   if (poly && amount) penalties_[poly] += amount;
 }

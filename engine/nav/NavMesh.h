@@ -107,6 +107,12 @@ class NavMesh {
   std::optional<NavPath> FindPath(Vector3 start, Vector3 end, const NavQueryFilter& filter = {},
                                   Vector3 halfExtents = {2, 4, 2});
 
+  // The polygons a polygon links to, its centre (none for a polygon that is
+  // not there), and whether it is an off-mesh link between two points.
+  std::vector<NavPolyRef> Connections(NavPolyRef poly) const;
+  std::optional<Vector3> PolyCenter(NavPolyRef poly) const;
+  bool IsOffMeshLink(NavPolyRef poly) const;
+
   // Penalties add up per polygon; removing takes off exactly what was
   // added (never below zero: false when more is removed than is there).
   void AddPenalty(NavPolyRef poly, std::uint32_t amount);

@@ -27,6 +27,8 @@ class ShPlayer;
 class ShTrigger;
 class ShConsumable;
 class ShRestrained;
+class Place;
+class Waypoint;
 
 class ServerPlayerService {
  public:
@@ -143,6 +145,44 @@ class ServerPlayerService {
   // Health.
   // The healer's job learns that it healed the entity.
   virtual void JobOnHealEntity(ShEntity* /*target*/) {}
+
+  // ---- NPC paths, waypoints and behaviour states ----
+  // Puts a computer-controlled player into the world (SvPlayer::SpawnBot);
+  // node is the waypoint it starts walking at, or null.
+  virtual void SpawnBot(engine::Vector3 /*position*/, engine::Quaternion /*rotation*/,
+                        Place* /*place*/, Waypoint* /*node*/, ShPlayer* /*spawner*/,
+                        ShMountable* /*mount*/, ShPlayer* /*enemy*/) {}
+  // The corners of the last path found; null while none is found yet or a
+  // search is running. The index of the next corner to reach.
+  virtual const std::vector<engine::Vector3>* PathCorners() const { return nullptr; }
+  virtual int PathNodeIndex() const { return 0; }
+  virtual void SetPathNodeIndex(int /*index*/) {}
+  // Whether the path crosses an off-mesh link.
+  virtual bool PathHasNodeLink() const { return false; }
+  // The graph node being walked to (false without one), and moving on to
+  // a random node connected to it.
+  virtual bool NextNode(engine::Vector3& /*position*/) const { return false; }
+  virtual void UpdateNextNode() {}
+  // The brain's operations the states and walkers call (the brain's defaults
+  // until it is there): aim straight at the target, turn toward a rotation,
+  // the target's validity (a stale one is dropped), attacking a target.
+  virtual void AimSimple() {}
+  virtual void LookAt(engine::Quaternion /*rotation*/) {}
+  virtual bool IsTargetValid() { return false; }
+  // Remembers the target's origin as where it was last seen.
+  virtual void ResetTargetPosition() {}
+  virtual bool SetAttackState(ShEntity* /*target*/) { return false; }
+  // The stop pose (the pointed location with a leader, else the spawn
+  // origin), whether the player is off it, and putting it back there.
+  virtual bool IsOffOrigin() const { return false; }
+  virtual engine::Vector3 StopPosition() const { return {}; }
+  virtual engine::Quaternion StopRotation() const { return {}; }
+  virtual engine::Transform* StopParent() const { return nullptr; }
+  // Aiming and firing: a ballistic aim at the target (false: a plain aim
+  // was taken), the point that aim leads to, and reloading or firing.
+  virtual bool AimSmart() { return false; }
+  virtual engine::Vector3 PredictedTarget() const { return {}; }
+  virtual void FireLogic() {}
 };
 
 }  // namespace qw

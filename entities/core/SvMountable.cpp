@@ -3,6 +3,7 @@
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
+#include "foundation/Util.h"
 
 namespace qw {
 
@@ -36,6 +37,48 @@ void SvMountable::MoveLookWaypointPath() {
     MoveTo(next);
   } else {
     s->UpdateNextWaypoint();
+  }
+}
+
+bool SvMountable::MoveLookNavPath() {
+  ShPlayer* c = mountable ? mountable->controller : nullptr;
+  ServerPlayerService* s = c && c->svEntity ? c->svEntity->playerService : nullptr;
+  if (!s) return false;
+  const std::vector<engine::Vector3>* corners = s->PathCorners();
+  if (!corners) {
+    c->ZeroInputs();
+    return true;
+  }
+  int index = s->PathNodeIndex();
+  const int count = static_cast<int>(corners->size());
+  if (index < 0 || index >= count) return false;
+  const engine::Vector3 here = entity->GetPosition();
+  if (((*corners)[static_cast<std::size_t>(index)] - here).SqrMagnitude() <= WaypointRangeSqr()) {
+    s->SetPathNodeIndex(++index);
+    if (index >= count) return false;
+  }
+  const engine::Vector3 node = (*corners)[static_cast<std::size_t>(index)];
+  ShEntity* target = s->TargetEntity();
+  if (!target || s->CurrentState() == static_cast<int>(StateIndex::Stop) || s->PathHasNodeLink())
+    s->LookAt(node - here);
+  else if (c->CanSeeEntity(*target, Util::visibleRange))
+    s->AimSimple();
+  else
+    s->LookAt(corners->back() - here);
+  MoveTo(node);
+  return true;
+}
+
+void SvMountable::MoveLookNodePath() {
+  ShPlayer* c = mountable ? mountable->controller : nullptr;
+  ServerPlayerService* s = c && c->svEntity ? c->svEntity->playerService : nullptr;
+  engine::Vector3 next;
+  if (!s || !s->NextNode(next)) return;
+  if ((next - entity->GetPosition()).SqrMagnitude() > WaypointRangeSqr()) {
+    s->LookAt(next - c->GetOrigin());
+    MoveTo(next);
+  } else {
+    s->UpdateNextNode();
   }
 }
 

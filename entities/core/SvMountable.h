@@ -34,6 +34,11 @@ class SvMountable : public SvEntity {
   // For a computer-controlled controller: toward its next waypoint until
   // within WaypointRangeSqr of it, then on to the one after.
   void MoveLookWaypointPath();
+  // Along the controller's computed path: false once it is used up; while
+  // none is found yet the controller stands (true).
+  bool MoveLookNavPath();
+  // Toward the controller's next graph node, then on to a connected one.
+  void MoveLookNodePath();
 
   void SvSetParent(engine::Transform* parent) override;
   void RefreshActivateArgs() override;

@@ -76,7 +76,7 @@ void MovingState::UpdateState() {
   const auto* physical = dynamic_cast<const ShMovable*>(controlled);
   const float topSpeed = physical ? physical->maxSpeed : 0;
   // A squared distance against a speed: kept as the rule has it.
-  if (player->input.z > kForwardMin && moved <= topSpeed * kStuckFactor) {
+  if (player->input.x > kForwardMin && moved <= topSpeed * kStuckFactor) {
     if (jumped || player->IsMounted()) {
       SvManager* manager = Sv().Manager();
       if (manager && manager->unstuck.Limit(player)) {

@@ -199,6 +199,8 @@ void SvPlayer::Destroy() {
       if (ShEntity* e = h.Get(); e && !e->destroyed()) e->Destroy();
     spawnedEntities.Clear();
   }
+  // A search still running gets no answer; its penalties come off.
+  CancelPath();
   if (job) job->RemoveJob();
   job.reset();
   // Its witnesses no longer count it.

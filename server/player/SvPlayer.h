@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "engine/io/Json.h"
+#include "engine/nav/PathFinder.h"
 #include "engine/time/Routine.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/SvPhysical.h"
@@ -60,6 +61,7 @@ class ShTrigger;
 class Place;
 class State;
 class Waypoint;
+class WaypointGroup;
 
 // The template indices of the held item's muzzle, sight and underbarrel,
 // the empty ones where nothing is fitted.
@@ -404,9 +406,8 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   bool resettingOrigin = false;
   void ClearLeader() override;
   ShPlayer* Follower() const override { return follower.Get(); }
-  ShEntity* TargetEntity() const override { return targetEntity.Get(); }
   bool SetFollowState(ShPlayer* newLeader);
-  bool SetAttackState(ShEntity* target);
+  bool SetAttackState(ShEntity* target) override;
   // For plugins: go to and stay at the pose.
   void SetGoToState(engine::Vector3 position, engine::Quaternion rotation,
                     engine::Transform* parent);
@@ -414,21 +415,21 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SvFollower(std::int32_t otherID);
   // Drops a stale target (the character restrained or dead, the target
   // out of reach) and answers whether one is left.
-  bool IsTargetValid();
+  bool IsTargetValid() override;
   // As a target of that chaser: in range, not spared by a police chaser,
   // in the same place, or followed there (the follower is moved along).
   bool IsReachable(const ShPlayer* chaser) const override;
   bool IsFollower(const ShPlayer* target) const;
   bool TargetNear() const;
   bool TargetMoved() const;
-  void ResetTargetPosition();
+  void ResetTargetPosition() override;
   bool HasPointedLocation() const;
-  engine::Vector3 StopPosition() const;
-  engine::Quaternion StopRotation() const;
-  engine::Transform* StopParent() const;
+  engine::Vector3 StopPosition() const override;
+  engine::Quaternion StopRotation() const override;
+  engine::Transform* StopParent() const override;
   // Back at the stop pose, told to the clients.
   void ResetOriginal() override;
-  bool IsOffOrigin() const;
+  bool IsOffOrigin() const override;
   ShTerritory* GetTerritory() const;
 
   // ---- Aiming and firing (SvPlayer_Aim.cpp) ----
@@ -437,20 +438,20 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   engine::Vector3 aim;
   // The frame aim was set in; only that frame may fire.
   std::int64_t aimTime = -1;
-  void AimSimple();
+  void AimSimple() override;
   // At a point up to 4 m off the target; true with a ballistic solution.
-  bool AimSmart();
+  bool AimSmart() override;
   bool AimVector(engine::Vector3 target, float speed);
   bool InBallisticRange(engine::Vector3 target, float speed, engine::Vector3& flatD,
                         float& flatMag);
   float AngleOnTarget() const;
-  engine::Vector3 PredictedTarget() const;
+  engine::Vector3 PredictedTarget() const override;
   // At most orientSpeed degrees of turn per call.
   void LookAt(engine::Vector3 direction) override;
-  void LookAt(engine::Quaternion rotation);
+  void LookAt(engine::Quaternion rotation) override;
   // Reloads an empty gun, else fires when aimed this frame, in range,
   // ready, in a burst, on target and steady.
-  void FireLogic();
+  void FireLogic() override;
   engine::Vector3 Gravity() const;
 
   // ---- Equipment, wearables and attachments (SvPlayer_Equipment.cpp) ----
@@ -529,6 +530,50 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // Walking the waypoint graph directly instead of a computed path.
   bool onWaypoints = false;
   engine::Handle<Waypoint> nextWaypoint;
+  // The graph node walked to when wandering; 0 for none.
+  engine::NavPolyRef nextNode = 0;
+  // The running search; 0 for none. At most one runs per player.
+  engine::PathFinder::SearchId seeker = 0;
+  // The last path found, and the index of its next corner.
+  std::optional<engine::NavPath> path;
+  int nodeIndex = 0;
+  // Nodes this player raised the penalty of for its pending search (once
+  // per entry), and the graph they are in.
+  std::vector<engine::NavPolyRef> editedNodes;
+  int editedGraph = -1;
+
+  // The waypoint group of the controlled mount's waypoint type.
+  WaypointGroup* ControlledGroup() const;
+  // A search from the controlled mount to the destination on its group's
+  // graph; nothing without a graph.
+  void GetPath(engine::Vector3 destination);
+  // The same, steering clear of the target's line of fire (unless the
+  // target is the leader) and of nearby characters' paths.
+  void GetPathAvoidance(engine::Vector3 destination);
+  void PathToTarget();
+  // The search's answer: the raised penalties are taken off, and a failed
+  // search asks for the player's end (PlayerDestroySelf).
+  void PathComplete(std::optional<engine::NavPath> result);
+  // A running search is dropped and its penalties taken off (the player
+  // goes away); no answer comes.
+  void CancelPath();
+  bool PathHasNodeLink() const override;
+  bool ValidNodeIndex() const;
+  engine::NavPolyRef NodeNear(engine::Vector3 point) const;
+  Waypoint* GetClosestWaypoint() const;
+  bool SelectNextWaypoint();
+  void UpdateNextWaypoint() override;
+  void GetPathToWaypoints();
+  bool SelectNextNode();
+  void UpdateNextNode() override;
+  // Steering on foot toward a point.
+  void MoveTo(engine::Vector3 next) override;
+  bool NextWaypoint(engine::Vector3& position) const override;
+  bool NextNode(engine::Vector3& position) const override;
+  const std::vector<engine::Vector3>* PathCorners() const override;
+  int PathNodeIndex() const override { return nodeIndex; }
+  void SetPathNodeIndex(int index) override { nodeIndex = index; }
+  ShEntity* TargetEntity() const override { return targetEntity.Get(); }
 
   // ---- Behaviour states (SvPlayer_States.cpp) ----
   // One state object per StateIndex for a computer-controlled player (none

@@ -57,8 +57,7 @@ engine::Routine SvPlayer::RunStateLoop() {
 }
 
 void SvPlayer::SpawnBot(engine::Vector3 position, engine::Quaternion rotation, Place* place,
-                        Waypoint* node, ShPlayer* botSpawner, ShMountable* mount,
-                        ShPlayer* enemy) {
+                        Waypoint* node, ShPlayer* botSpawner, ShMountable* mount, ShPlayer* enemy) {
   engine::GameObject* placeObject = place ? place->object() : nullptr;
   if (!placeObject) return;
   preFrame = true;

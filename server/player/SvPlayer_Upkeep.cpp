@@ -11,6 +11,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/UtilRandom.h"
 #include "foundation/messages/ToClientPlay.h"
+#include "server/SvManager.h"
 #include "server/player/SvPlayer.h"
 #include "world/SceneManager.h"
 #include "world/Template.h"
@@ -79,8 +80,11 @@ bool SvPlayer::MaintenancePass() {
     SvHeal(-amount, nullptr);
 
   if (IsHuman()) {
-    // Police attackers for wanted players indoors come with the waypoint
-    // groups' attacks.
+    SceneManager* scene = SceneManager::Current();
+    SvManager* manager = Manager();
+    if (player->wantedLevel >= 1 && scene && player->GetParent() != scene->ExteriorT() && manager &&
+        Util::RandomValue() < player->wantedNormalized * kPoliceChance)
+      manager->worldWaypoints[static_cast<std::size_t>(WaypointType::Player)].SpawnAttack(player);
     ShEntity* other = player->otherEntity.Get();
     if (other && (!other->gameObject()->activeInHierarchy() || !player->InActionRange(*other)))
       SvStopInventory(true);

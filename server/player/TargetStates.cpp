@@ -27,13 +27,11 @@ using engine::Vector3;
 
 namespace {
 
-// The path searches and the walk along a path come with the navigation of
-// the paths' part; until then nothing is planned, every path is used up
-// and no cover spot has a node near it.
-bool FollowPath(ShPlayer&) { return false; }
-void PathToTarget(SvPlayer&) {}
-void GetPath(SvPlayer&, Vector3) {}
-bool NodeNear(SvPlayer&, Vector3) { return false; }
+// Follows the planned path with the controlled mount; false once used up.
+bool FollowPath(ShPlayer& player) {
+  ShMountable* controlled = player.GetControlled();
+  return controlled && controlled->svMountable && controlled->svMountable->MoveLookNavPath();
+}
 
 // The siren of the emergency vehicle the character drives.
 void Siren(ShPlayer& player, bool on) {
@@ -91,8 +89,8 @@ bool TakeCoverState::EnterTest() {
     auto hit = engine::Physics::Raycast(scene, start, ray / length, length, MaskIndex::hard);
     if (!hit || std::fabs(hit->normal.y) > 0.5f) continue;
     const Vector3 cover = hit->point + hit->normal * depth;
-    if (!NodeNear(sv, cover)) continue;
-    GetPath(sv, cover);
+    if (sv.NodeNear(cover) == 0) continue;
+    sv.GetPath(cover);
     reachedCover = false;
     coverOrientation = Vector3::Cross(hit->normal, Vector3::Up() * (c < 0 ? -1.0f : 1.0f));
     return true;
@@ -131,7 +129,7 @@ void ChaseState::EnterState() {
   if (Sv().TargetNear())
     Sv().ResetTargetPosition();
   else
-    PathToTarget(Sv());
+    Sv().PathToTarget();
 }
 
 void ChaseState::UpdateState() {
@@ -142,7 +140,7 @@ void ChaseState::UpdateState() {
 
 void ChaseState::HandleDistantTarget() {
   if (Sv().TargetMoved())
-    PathToTarget(Sv());
+    Sv().PathToTarget();
   else if (!FollowPath(*player))
     player->ZeroInputs();
 }
@@ -285,7 +283,7 @@ void AttackState::HandleDistantTarget() {
   SvPlayer& sv = Sv();
   ShEntity* target = sv.targetEntity.Get();
   if (target && sv.TargetMoved() && player->CanSeeEntity(*target, Util::visibleRange))
-    PathToTarget(sv);
+    sv.PathToTarget();
   else if (!FollowPath(*player))
     sv.SetState(static_cast<int>(StateIndex::Wait));
 }

@@ -191,6 +191,23 @@ TEST_F(Brain, ARestoreThatCannotReachTheOriginalParentDoesNotRecurse) {
   EXPECT_EQ(State(npc), SI::Waypoint);
 }
 
+TEST_F(Brain, ASurrenderLastsEightSecondsUnwatchedThenTenOfFleeingThenTheJobsChoice) {
+  SvPlayer* npc = Npc();
+  SvPlayer* looker = Person({1, 0, 0}, 1);
+  ASSERT_TRUE(npc->SetState(static_cast<int>(SI::Freeze)));
+  npc->player->viewers.Add(looker->player);    // someone searches it
+  for (int i = 0; i < 100; ++i) Advance(0.1);  // 10 s
+  EXPECT_EQ(State(npc), SI::Freeze);
+  npc->player->viewers.Remove(looker->player);
+  Advance(0.1);
+  Advance(0.1);
+  EXPECT_EQ(State(npc), SI::Flee);
+  for (int i = 0; i < 95; ++i) Advance(0.1);
+  EXPECT_EQ(State(npc), SI::Flee);
+  for (int i = 0; i < 10; ++i) Advance(0.1);
+  EXPECT_EQ(State(npc), SI::Waypoint);
+}
+
 // ---- leaders and targets
 // ---------------------------------------------------------------------------
 

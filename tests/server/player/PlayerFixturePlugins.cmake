@@ -14,3 +14,8 @@ qw_add_plugin(crimerules
   SOURCES "${CMAKE_CURRENT_LIST_DIR}/fixtures/crimerules.cpp"
   OUTPUT_DIRECTORY "${QW_PLAYER_PLUGIN_DIR}")
 add_dependencies(quenwick_tests qw_plugin_crimerules)
+# Walkers and drivers for the default map's random spawns.
+qw_add_plugin(npcrules
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/fixtures/npcrules.cpp"
+  OUTPUT_DIRECTORY "${QW_PLAYER_PLUGIN_DIR}")
+add_dependencies(quenwick_tests qw_plugin_npcrules)
