@@ -17,6 +17,8 @@
 //    run, a check that the cars drive.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -37,6 +39,7 @@
 #include "entities/transports/SvTransport.h"
 #include "entities/transports/TransportClasses.h"
 #include "entities/triggers/Trigger.h"
+#include "foundation/Util.h"
 #include "world/InterfaceService.h"
 #include "world/ResourceDB.h"
 #include "world/SceneManager.h"
@@ -110,6 +113,20 @@ struct Traffic {
         fs::path(QW_SOURCE_DIR) / "content" / "Maps" / "Default.qwm", [] {},
         [](const std::string&) {});
     for (int i = 0; i < 1000 && map.RoutineCount() > 0; ++i) loop.Tick();
+    // The server's post-processing: the places are listed and the map's
+    // entities registered (the parked vehicles among them) before play.
+    sm->BuildPlaces();
+    std::vector<engine::GameObject*> placed;
+    for (const auto& place : sm->places)
+      if (engine::GameObject* p = place ? place->object() : nullptr)
+        for (engine::Transform* child : p->transform()->children())
+          placed.push_back(child->gameObject());
+    for (engine::GameObject* o : placed)
+      if (auto* e = o->activeSelf() ? o->GetComponent<ShEntity>() : nullptr) {
+        if (e->index == 0) e->index = Util::GetPrefabIndex(o->name());
+        e->PreInitialize(EntityCollections::NewID(core->freeIDs), shm, core);
+        e->Initialize();
+      }
     ShManager::gameStarted = true;
     engine::Time::Get().SetFixedDeltaTime(ShManager::kPhysicsStep);
 
@@ -118,6 +135,10 @@ struct Traffic {
       crossings.push_back(dynamic_cast<Waypoint*>(w));
     engine::Transform* exterior = sm->places[0]->object()->transform();
     auto sedan = TemplateLibrary::Shipped().FindPath("Transports\\Sedan");
+    if (crossings.empty() || !sedan) {
+      std::fprintf(stderr, "The default map has no vehicle waypoints or no Sedan template\n");
+      std::exit(1);
+    }
     // Five cars on each of the 40 road segments, toward the crossing ahead.
     for (int i = 0; i < kCars; ++i) {
       Waypoint* from = crossings[static_cast<size_t>(i / 5) % crossings.size()];

@@ -243,6 +243,17 @@ void ClManager::SetMasterVolume(float value) {
   if (platform().audio) platform().audio->SetListenerVolume(value);
 }
 
+void ClManager::SetMusicVolume(float value) {
+  musicVolume = value;
+  if (musicVoice != 0 && platform().audio) platform().audio->SetVolume(musicVoice, value);
+}
+
+void ClManager::SetVoiceVolume(float value) {
+  voiceVolume = value;
+  for (auto& [speaker, ring] : voiceRings)
+    if (ring.voice) ring.voice->SetVolume(value);
+}
+
 void ClManager::SetAllowHUD(bool value) {
   allowHUD = value;
   if (hudShown != value) ToggleInterface();

@@ -40,6 +40,7 @@
 #include "engine/time/Routine.h"
 #include "entities/core/ClEntity.h"
 #include "entities/core/ClPhysical.h"
+#include "entities/transports/ClTransport.h"
 #include "foundation/Buffers.h"
 #include "foundation/Channel.h"
 #include "foundation/ClPacket.h"
@@ -62,7 +63,8 @@ class SceneManager;
 
 class ClManager : public ClientCoreService,
                   public EntityClientService,
-                  public MovableClientService {
+                  public MovableClientService,
+                  public TransportClientService {
  public:
   static constexpr int kHandlerCount = static_cast<int>(ClPacket::Max);
   // A map stream must fit the message buffers.
@@ -186,8 +188,10 @@ class ClManager : public ClientCoreService,
   static bool GetConnectAtStartup(std::string& host, uint16_t& port);
   void SetFramerateLimit(int value);
   void SetMasterVolume(float value);
-  void SetMusicVolume(float value) { musicVolume = value; }
-  void SetVoiceVolume(float value) { voiceVolume = value; }
+  void SetMusicVolume(float value);
+  void SetVoiceVolume(float value);
+  // The sound output's voice playing the music, when the content has music.
+  int musicVoice = 0;
   void SetAllowHUD(bool value);
   void ToggleInterface();
   static void UpdateFogSetting(bool setting);
@@ -470,6 +474,23 @@ class ClManager : public ClientCoreService,
   // A phone screen: entity ID, clock text, then the screen's own fields.
   void PhoneScreenHandler(PhoneScreen screen, bool list, bool balance);
   void BuildPlayerHandlers();
+  // Transports, vaults and territories (handlers/ClManager_Transport.cpp).
+  void BuildTransportHandlers();
+  void TransportStateHandler();
+  void TransportOwnerHandler();
+  void SetSirenHandler();
+  void ExplodeHandler();
+  void SetVaultHandler();
+  void SetTerritoryHandler();
+  // TransportClientService (ClManager_TransportEffects.cpp): the effect pools.
+  engine::GameObject* AttachEffect(Effect kind, engine::Transform* follow) override;
+  void ReleaseEffect(Effect kind, engine::GameObject* effect) override;
+  void ClearEffect(engine::GameObject* effect) override;
+  void PlayDestroyEffect(DestroyEffect kind, engine::Vector3 position,
+                         engine::Quaternion rotation) override;
+  engine::GameObject* TakeSkidMark() override;
+  void ReleaseSkidMark(engine::GameObject* trail) override;
+  std::string SkidClip(const std::string& tag) const override;
 
  private:
   HandlerTable<ClPacket, Handler> handler_;

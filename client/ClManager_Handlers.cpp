@@ -58,6 +58,7 @@ void ClManager::BuildHandlerTable() {
   });
   // Players, the world, views, the phone, records and actions.
   BuildPlayerHandlers();
+  BuildTransportHandlers();
   // Every other message waits for the client part that reads it.
   for (int i = 0; i < kHandlerCount; ++i)
     if (!handler_.HasRow(static_cast<ClPacket>(i)))

@@ -4,9 +4,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "entities/core/EntityClasses.h"
+#include "entities/hazards/Hazards.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/transports/TransportClasses.h"
+#include "entities/triggers/Trigger.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -20,6 +22,8 @@ void RegisterClientClasses() {
   RegisterMapObjectClasses();
   RegisterItemClasses();
   RegisterTransportClasses();
+  RegisterTriggerClasses();
+  RegisterHazardClasses();
   TemplateClasses::Instance().Register<ClPlayer>(kClPlayerClass, "Quenwick.Entities.ClMovable");
 }
 

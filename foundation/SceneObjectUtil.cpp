@@ -147,6 +147,12 @@ void NameLayers() {
   for (const auto& [layer, name] : names) engine::Layers::SetName(layer, name);
 }
 
+void SetLayerCollisions() {
+  for (int rider : {LayerIndex::onlyRaycast, LayerIndex::onlyRaycastFP, LayerIndex::UI})
+    for (int other = 0; other < engine::CollisionMatrix::kLayerCount; ++other)
+      engine::CollisionMatrix::IgnoreLayerCollision(rider, other);
+}
+
 int GetCollisionMask(engine::GameObject* object) {
   const int layer = object->layer();
   uint32_t mask = 0;

@@ -57,6 +57,10 @@ engine::Bounds GetLocalBounds(engine::GameObject* object, engine::Transform* mai
 // Gives the engine's layers the names of the game's layers (LayerIndex),
 // which GetCollisionMask relies on; called once at start.
 void NameLayers();
+// The game's layer collision settings: a seated rider's body (the mounted,
+// first-person mounted and hidden-rider layers) is met by rays only, so it
+// never pushes the vehicle it sits in.
+void SetLayerCollisions();
 // The layers the object's layer collides with: layers 0 to 7 always, then
 // every layer up to the first one without a name.
 int GetCollisionMask(engine::GameObject* object);

@@ -127,6 +127,9 @@ class Place {
     records_.push_back(std::move(r));
   }
 
+  // Zones: a record made elsewhere.
+  void Add(std::unique_ptr<Parameters> record) { records_.push_back(std::move(record)); }
+
  private:
   void Base(Parameters& r, std::string_view name, engine::Vector3 position,
             engine::Quaternion rotation) const {
@@ -191,6 +194,27 @@ void JailYard(Place& p) {
   p.Prop("InteriorWall", {kCentre.x, kHeight / 2, kCentre.z - kSide / 2}, {kSide, kHeight, 0.4f});
   p.Prop("InteriorWall", {kCentre.x + kSide / 2, kHeight / 2, kCentre.z}, {0.4f, kHeight, kSide});
   p.Prop("InteriorWall", {kCentre.x - kSide / 2, kHeight / 2, kCentre.z}, {0.4f, kHeight, kSide});
+}
+
+// Zones that also reach clients, on the outskirts' road and the street
+// east of the grid: a speed-boost strip, a rearm and a repair zone.
+void TransportZones(Place& p) {
+  auto boost = std::make_unique<SpeedBoostZoneParameters>();
+  boost->index = Util::GetPrefabIndex("SpeedBoostZone");
+  boost->placeIndex = p.number();
+  boost->position = {206, 0.5f, -170};
+  boost->scale = {8, 1, 3};
+  boost->boost = 8;
+  p.Add(std::move(boost));
+  p.Prop("RearmZone", {160, 1, -40}, {10, 2, 10});
+  p.Prop("RepairZone", {160, 1, 40}, {10, 2, 10});
+}
+
+// Server-only zones in the outskirts: a restricted area around the turret
+// and a throwing target beside the road.
+void ServerZones(Place& p) {
+  p.Prop("RestrictedArea", {226, 3, -60}, {16, 6, 16});
+  p.Prop("ThrowableTarget", {185, 1, -20}, {2, 2, 2});
 }
 
 // The volume inside the yard's walls.
@@ -273,11 +297,13 @@ void Exterior(Place& p) {
       p.Prop("Building", {Coord(i) + kSpacing / 2, 6, Coord(j) + kSpacing / 2}, {40, 12, 40});
   Outskirts(p);
   JailYard(p);
+  TransportZones(p);
   WaypointGrid(p, "WaypointVehicle", 0);
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
   NpcRoutes(p);
   // Server-only objects after the streamed ones.
   JailVolume(p);
+  ServerZones(p);
   SpawnPoints(p);
   // Entities after the streamed props and the waypoints.
   p.Trigger("Trigger", {200, 3, 200}, {40, 6, 40}, "EnterHill", "LeaveHill");

@@ -113,6 +113,7 @@ void ShManager::Awake() {
     if (auto& make = WorkshopService::Factory()) make(*scene());
   engine::Time::Get().SetTimeScale(1);
   engine::Time::Get().SetFixedDeltaTime(kPhysicsStep);
+  Util::SetLayerCollisions();
   FillRandomVector();
   BuildTables();
 }

@@ -12,6 +12,7 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/mapobjects/Door.h"
 #include "entities/thrown/Thrown.h"
 #include "entities/triggers/Trigger.h"
 #include "foundation/Util.h"
@@ -70,7 +71,8 @@ void ClManager::BuyApartmentHandler() {
   if (sm && placeIndex > 0 && placeIndex < static_cast<int32_t>(sm->places.size()))
     copy = dynamic_cast<ApartmentPlace*>(sm->places[static_cast<size_t>(placeIndex)].get());
   local->ownedApartments[apartment] = copy;
-  ShowGameMessage("Apartment bought!");
+  const auto* bought = dynamic_cast<const ShApartment*>(apartment);
+  ShowGameMessage(bought && bought->isGarage ? "Garage bought!" : "Apartment bought!");
 }
 
 void ClManager::SellApartmentHandler() {

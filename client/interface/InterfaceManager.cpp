@@ -6,6 +6,7 @@
 #include "client/interface/ActionMenu.h"
 #include "client/interface/ChatMenu.h"
 #include "client/interface/Dialogs.h"
+#include "client/interface/FloatingTexts.h"
 #include "client/interface/FrontMenus.h"
 #include "client/interface/Indicators.h"
 #include "client/interface/MainCamera.h"
@@ -402,6 +403,8 @@ void InterfaceManager::ToggleChat() {
 
 void InterfaceManager::Draw(int width, int height) {
   canvas_->SetSize(static_cast<float>(width), static_cast<float>(height));
+  if (const engine::Camera* view = ViewCamera())
+    DrawFloatingTexts(*view, static_cast<float>(width), static_cast<float>(height));
   canvas_->Draw();
 }
 

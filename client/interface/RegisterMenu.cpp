@@ -29,7 +29,7 @@ ui::Element* Screen(ui::Element& root, const char* name, float x, float width, f
 
 ui::Label* FieldLabel(ui::Element& parent, const char* text, float y) {
   auto* l = parent.Add<ui::Label>(std::string(text) + "Label", text);
-  l->SetFixed(24, y, 300, 20);
+  l->SetFixed(24, y, 252, 20);
   return l;
 }
 
@@ -54,22 +54,24 @@ void RegisterMenu::BuildTemplate() {
   AddButton(
       *baseMenu, "Exit", "Leave the server", [this] { Exit(); }, 124);
 
-  credentialPanel = Screen(*root, "CredentialPanel", 0, 340, 230);
+  // The credentials in the middle and the character choices right of them
+  // fit a 960-pixel window.
+  credentialPanel = Screen(*root, "CredentialPanel", 0, 300, 230);
   credentialPanel->active = false;
   FieldLabel(*credentialPanel, "User name", 16);
   usernameField = credentialPanel->Add<ui::TextField>("Username");
-  usernameField->SetFixed(24, 38, 292, 28);
+  usernameField->SetFixed(24, 38, 252, 28);
   usernameField->contentType = ui::TextField::Name;
   FieldLabel(*credentialPanel, "Password", 76);
   passwordField = credentialPanel->Add<ui::TextField>("Password");
-  passwordField->SetFixed(24, 98, 292, 28);
+  passwordField->SetFixed(24, 98, 252, 28);
   passwordField->contentType = ui::TextField::Password;
   goButton = credentialPanel->Add<ui::Button>("Go", "Go", [this] { Go(); });
-  goButton->SetFixed(24, 150, 140, 34);
+  goButton->SetFixed(24, 150, 120, 34);
   backButton = credentialPanel->Add<ui::Button>("Back", "Back", [this] { OpenBaseMenu(); });
-  backButton->SetFixed(176, 150, 140, 34);
+  backButton->SetFixed(156, 150, 120, 34);
 
-  registerMenu = Screen(*root, "RegisterChoices", 380, 300, 90 + 34.0f * kWearableDropdowns);
+  registerMenu = Screen(*root, "RegisterChoices", 320, 300, 90 + 34.0f * kWearableDropdowns);
   registerMenu->active = false;
   FieldLabel(*registerMenu, "Skin", 12);
   skinDropdown = registerMenu->Add<ui::Dropdown>("Skin");

@@ -1127,6 +1127,8 @@ struct PhysicsWorldImpl {
                        : std::pair<const void*, const void*>{b, a};
       PairState st{Handle<Component>(ColliderOf(a, -1)), Handle<Component>(ColliderOf(b, -1)), a, b,
                    trigger};
+      // Bullet may keep more than one manifold for a pair; one event each step.
+      if (now.count(key)) continue;
       bool had = touching.count(key) != 0;
       now[key] = st;
       events.push_back({had ? ContactEvent::Stay : ContactEvent::Enter, trigger, m, st});

@@ -183,6 +183,9 @@ class ServerPlayerService {
   virtual bool AimSmart() { return false; }
   virtual engine::Vector3 PredictedTarget() const { return {}; }
   virtual void FireLogic() {}
+  // Zones.
+  // Puts the player back on the job it spawned with.
+  virtual void SvResetJob() {}
 };
 
 }  // namespace qw

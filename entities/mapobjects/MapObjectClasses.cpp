@@ -4,12 +4,12 @@
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/Heightmap.h"
-#include "entities/mapobjects/Jail.h"
 #include "entities/mapobjects/Markers.h"
 #include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Territory.h"
 #include "entities/mapobjects/Vault.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "entities/mapobjects/Zones.h"
 #include "world/Serialized.h"
 #include "world/TemplateClasses.h"
 
@@ -24,8 +24,8 @@ void RegisterMapObjectClasses() {
   r.Register<Destructible>("Quenwick.Entities.Destructible", "Quenwick.World.Serialized");
   r.Register<SpawnLocation>("Quenwick.Entities.SpawnLocation", "Quenwick.World.Serialized");
   r.Register<MapMarker>("Quenwick.Entities.MapMarker", "Quenwick.World.Serialized");
-  r.Register<Jail>("Quenwick.Entities.Jail", "Quenwick.World.Serialized");
   r.Register<AudioPlayer>("Quenwick.Entities.AudioPlayer", "Quenwick.World.Serialized");
+  RegisterZoneClasses();
   RegisterPropertyClasses();
 }
 

@@ -100,6 +100,14 @@ void ClTransport::TurnOff() {
 
 void ClTransport::OnDisable() {
   TurnOff();
+  // The pools take their effects back at once, before another vehicle can.
+  if (TransportClientService* s = Effects()) {
+    if (smokeObject.Get())
+      s->ReleaseEffect(TransportClientService::Effect::Smoke, smokeObject.Get());
+    if (fireObject.Get()) s->ReleaseEffect(TransportClientService::Effect::Fire, fireObject.Get());
+  }
+  smokeObject = {};
+  fireObject = {};
   ClMovable::OnDisable();
 }
 
@@ -107,22 +115,26 @@ void ClTransport::ClUpdateHealth(float newHealth, bool activate, float hitAngle)
   ClMovable::ClUpdateHealth(newHealth, activate, hitAngle);
   if (!transport) return;
   TransportClientService* s = Effects();
-  auto release = [s](engine::Component*& effect) {
-    if (effect && s) s->ReleaseEffect(effect);
-    effect = nullptr;
+  using Effect = TransportClientService::Effect;
+  auto release = [s](engine::Handle<engine::GameObject>& effect, Effect kind) {
+    if (effect.Get() && s) s->ReleaseEffect(kind, effect.Get());
+    effect = {};
   };
-  auto attach = [this, s](engine::Component*& effect, TransportClientService::Effect kind) {
-    if (!effect && s) effect = s->AttachEffect(kind, engineTransform);
+  // Without an engine node the effects follow the body.
+  engine::Transform* follow = engineTransform ? engineTransform : transport->MainT();
+  auto attach = [s, follow](engine::Handle<engine::GameObject>& effect, Effect kind) {
+    if (!effect.Get() && s)
+      effect = engine::Handle<engine::GameObject>(s->AttachEffect(kind, follow));
   };
   if (transport->IsDead()) {
-    release(smokeObject);
-    attach(fireObject, TransportClientService::Effect::Fire);
+    release(smokeObject, Effect::Smoke);
+    attach(fireObject, Effect::Fire);
   } else if (transport->health < transport->maxStat * 0.5f) {
-    attach(smokeObject, TransportClientService::Effect::Smoke);
-    release(fireObject);
+    attach(smokeObject, Effect::Smoke);
+    release(fireObject, Effect::Fire);
   } else {
-    release(smokeObject);
-    release(fireObject);
+    release(smokeObject, Effect::Smoke);
+    release(fireObject, Effect::Fire);
   }
 }
 
@@ -256,25 +268,98 @@ void ClSteerable::Initialize() {
 
 void ClSteerable::TurnOn() {
   std::fill(skidValues.begin(), skidValues.end(), 0.0f);
+  if (skidSound) skidSound->SetEnabled(true);
+  TransportClientService* s = Effects();
+  if (steerable && s) {
+    const size_t n = steerable->wheels.size();
+    skidTrails.resize(n);
+    skidParticles.resize(n, nullptr);
+    skidTransforms.resize(n, nullptr);
+    engine::Transform* body = steerable->MainT();
+    for (size_t i = 0; i < n; ++i) {
+      if (skidTrails[i].Get()) continue;
+      engine::GameObject* trail = s->TakeSkidMark();
+      if (!trail) continue;
+      skidTrails[i] = engine::Handle<engine::GameObject>(trail);
+      skidParticles[i] = trail->GetComponent<engine::ParticleSystem>();
+      skidTransforms[i] = trail->transform();
+      const engine::WheelCollider* w = steerable->wheels[i];
+      engine::Vector3 p;
+      engine::Quaternion r;
+      w->GetWorldPose(p, r);
+      skidTransforms[i]->SetPositionAndRotation(
+          p - body->up() * w->radius,
+          engine::Quaternion::LookRotation(body->up(), body->forward()));
+      if (skidParticles[i]) skidParticles[i]->Stop(true);
+    }
+  }
   ClWheeled::TurnOn();
 }
 
 void ClSteerable::TurnOff() {
-  if (skidSound) skidSound->volume = 0;
+  if (skidSound) {
+    skidSound->volume = 0;
+    skidSound->SetEnabled(false);
+  }
+  TransportClientService* s = Effects();
+  for (size_t i = 0; i < skidTrails.size(); ++i) {
+    if (skidParticles[i]) skidParticles[i]->Stop();
+    if (engine::GameObject* trail = skidTrails[i].Get(); trail && s) s->ReleaseSkidMark(trail);
+    skidTrails[i] = {};
+    skidParticles[i] = nullptr;
+    skidTransforms[i] = nullptr;
+  }
   ClWheeled::TurnOff();
 }
 
 void ClSteerable::MoveOn() {
   if (steerable) {
     float sum = 0;
+    float largest = 0;
+    const engine::Collider* skidGround = nullptr;
+    engine::Transform* body = steerable->MainT();
     engine::WheelHit hit;
     for (size_t i = 0; i < steerable->wheels.size() && i < skidValues.size(); ++i) {
-      skidValues[i] = steerable->wheels[i]->GetGroundHit(hit)
-                          ? SkidValue(hit.force, hit.forwardSlip, hit.sidewaysSlip)
-                          : 0.0f;
+      engine::ParticleSystem* particles = i < skidParticles.size() ? skidParticles[i] : nullptr;
+      engine::Transform* node = i < skidTransforms.size() ? skidTransforms[i] : nullptr;
+      if (!skidTrails.empty() && i < skidTrails.size() && !skidTrails[i].Get()) {
+        particles = nullptr;  // the trail went with its scene
+        node = nullptr;
+      }
+      if (!steerable->wheels[i]->GetGroundHit(hit)) {
+        skidValues[i] = 0;
+        if (particles) particles->Stop();
+        continue;
+      }
+      skidValues[i] = SkidValue(hit.force, hit.forwardSlip, hit.sidewaysSlip);
       sum += skidValues[i];
+      if (node)
+        node->SetPositionAndRotation(hit.point + hit.normal * 0.1f,
+                                     engine::Quaternion::LookRotation(hit.normal, body->forward()));
+      if (particles) {
+        if (skidValues[i] > smokeThreshold) {
+          if (!particles->isEmitting()) particles->Play();
+        } else {
+          particles->Stop();
+        }
+      }
+      if (!skidGround || skidValues[i] > largest) {
+        largest = skidValues[i];
+        skidGround = hit.collider;
+      }
     }
-    if (skidSound) skidSound->volume = SkidVolume(sum, soundThreshold).value_or(0.0f);
+    if (skidSound) {
+      const std::optional<float> volume = SkidVolume(sum, soundThreshold);
+      if (volume && skidGround) {
+        TransportClientService* s = Effects();
+        const std::string clip = s ? s->SkidClip(skidGround->gameObject()->tag()) : std::string();
+        if (!clip.empty() && clip != skidSound->clip) {
+          skidSound->clip = clip;
+          skidSound->SetEnabled(true);
+        }
+      }
+      skidSound->volume = volume.value_or(0.0f);
+    }
   }
   ClWheeled::MoveOn();
 }

@@ -6,10 +6,12 @@
 // TransportClientService. Main thread only, on a client.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/render/Effects.h"
 #include "entities/core/ClPhysical.h"
 #include "foundation/Enums.h"
 
@@ -27,13 +29,20 @@ class TransportClientService {
  public:
   virtual ~TransportClientService() = default;
   enum class Effect { Smoke, Fire };
-  // A pooled smoke or fire effect following the node; null when none is free.
-  virtual engine::Component* AttachEffect(Effect, engine::Transform* /*follow*/) { return nullptr; }
-  virtual void ReleaseEffect(engine::Component* /*effect*/) {}
-  // Stops the effect's particles where they are (a restored vehicle).
-  virtual void ClearEffect(engine::Component* /*effect*/) {}
+  // A pooled smoke or fire effect following the node; null without pools.
+  virtual engine::GameObject* AttachEffect(Effect, engine::Transform* /*follow*/) {
+    return nullptr;
+  }
+  virtual void ReleaseEffect(Effect, engine::GameObject* /*effect*/) {}
+  // Drops the effect's particles alive (a restored vehicle).
+  virtual void ClearEffect(engine::GameObject* /*effect*/) {}
   // The pooled destroy effect of that kind at a pose.
   virtual void PlayDestroyEffect(DestroyEffect, engine::Vector3, engine::Quaternion) {}
+  // A pooled skid trail, taken while a vehicle is driven, and its return.
+  virtual engine::GameObject* TakeSkidMark() { return nullptr; }
+  virtual void ReleaseSkidMark(engine::GameObject* /*trail*/) {}
+  // The skid sound's clip on ground of that tag; empty for none.
+  virtual std::string SkidClip(const std::string& /*tag*/) const { return {}; }
 };
 
 class ClTransport : public ClMovable {
@@ -47,8 +56,8 @@ class ClTransport : public ClMovable {
   engine::AudioSource* engineSound = nullptr;
   bool enginePlaying = false;
   float enginePitch = 1;
-  engine::Component* smokeObject = nullptr;
-  engine::Component* fireObject = nullptr;
+  engine::Handle<engine::GameObject> smokeObject;
+  engine::Handle<engine::GameObject> fireObject;
   int gears = 1;        // template setting
   float gearRatio = 2;  // template setting
   float currentRPM = 0;
@@ -136,6 +145,10 @@ class ClSteerable : public ClWheeled {
   float soundThreshold = 0;
   float smokeThreshold = 0;
   std::vector<float> skidValues;  // the last frame's, one per wheel
+  // One pooled trail per wheel while driven, with its particles and node.
+  std::vector<engine::Handle<engine::GameObject>> skidTrails;
+  std::vector<engine::ParticleSystem*> skidParticles;
+  std::vector<engine::Transform*> skidTransforms;
 
   // The skid value of a wheel contact: its load times its slides.
   static float SkidValue(float force, float forwardSlip, float sidewaysSlip);

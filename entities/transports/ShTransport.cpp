@@ -121,8 +121,8 @@ void ShTransport::Restore(engine::Vector3 position, engine::Quaternion rotation,
                           engine::Transform* place) {
   if (!ShManager::isServer && clTransport)
     if (TransportClientService* s = dynamic_cast<TransportClientService*>(clTransport->clManager)) {
-      if (clTransport->smokeObject) s->ClearEffect(clTransport->smokeObject);
-      if (clTransport->fireObject) s->ClearEffect(clTransport->fireObject);
+      if (engine::GameObject* smoke = clTransport->smokeObject.Get()) s->ClearEffect(smoke);
+      if (engine::GameObject* fire = clTransport->fireObject.Get()) s->ClearEffect(fire);
     }
   ShMovable::Restore(position, rotation, place);
 }

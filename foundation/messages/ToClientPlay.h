@@ -43,16 +43,6 @@ struct UpdateMode {
   }
 };
 
-struct SetSiren {
-  static constexpr ClPacket kId = ClPacket::SetSiren;
-  std::int32_t vehicleID = 0;
-  bool siren = false;
-  template <class V>
-  void Fields(V& v) {
-    v(vehicleID, siren);
-  }
-};
-
 // ---- equipment ------------------------------------------------------------------
 
 struct SetEquipable {

@@ -106,25 +106,6 @@ struct Disembark {
   }
 };
 
-struct SetSiren {
-  static constexpr SvPacket kId = SvPacket::SetSiren;
-  bool setting = false;
-  template <class V>
-  void Fields(V& v) {
-    v(setting);
-  }
-};
-
-struct TransportState {
-  static constexpr SvPacket kId = SvPacket::TransportState;
-  std::int32_t transportID = 0;
-  bool locked = false;
-  template <class V>
-  void Fields(V& v) {
-    v(transportID, locked);
-  }
-};
-
 struct MoveSeatUp {
   static constexpr SvPacket kId = SvPacket::MoveSeatUp;
   template <class V>

@@ -8,6 +8,7 @@
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/thrown/Thrown.h"
+#include "entities/transports/ShTransport.h"
 #include "foundation/Buffers.h"
 #include "foundation/GameEvents.h"
 #include "foundation/messages/ToServer.h"
@@ -19,6 +20,7 @@
 #include "foundation/messages/ToServerNpc.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/ToServerProperty.h"
+#include "foundation/messages/ToServerTransport.h"
 #include "foundation/messages/ToServerWeapons.h"
 #include "server/player/SvPlayer.h"
 
@@ -219,6 +221,22 @@ void Deploy(SvPlayer& s) {
   s.SvDeploy();
 }
 
+// ---- transports ------------------------------------------------------------------
+
+void BuyTransport(SvPlayer& s) { s.SvBuyTransport(Read<msg::sv::BuyTransport>().transportID); }
+
+void TransportState(SvPlayer& s) {
+  const auto m = Read<msg::sv::TransportState>();
+  s.SvTransportState(m.transportID, m.locked);
+}
+
+void SetSiren(SvPlayer& s) { s.SvSetSiren(Read<msg::sv::SetSiren>().setting); }
+
+template <class M, void (SvPlayer::*Op)(ShTransport*)>
+void Park(SvPlayer& s) {
+  (s.*Op)(EntityCollections::FindByID<ShTransport>(Read<M>().transportID));
+}
+
 void MoveSeatUp(SvPlayer& s) {
   Read<msg::sv::MoveSeatUp>();
   s.SvMoveSeat(-1);
@@ -333,7 +351,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::Underbarrel, Needs::Player, kNone, &Underbarrel},
     {SvPacket::Mount, Needs::Player, kNone, &Mount},
     {SvPacket::GetEntityValue, Needs::Player, kNone, kLater},
-    {SvPacket::BuyTransport, Needs::Player, kNone, kLater},
+    {SvPacket::BuyTransport, Needs::Player, kNone, &BuyTransport},
     {SvPacket::BuyApartment, Needs::Player, kNone, kLater},
     {SvPacket::SellApartment, Needs::Player, kNone, kLater},
     {SvPacket::ShowCrimes, Needs::Player, kNone, &ShowCrimes},
@@ -370,7 +388,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::LocalMessage, Needs::Player, kNone, &LocalMessage},
     {SvPacket::ProgressAction, Needs::Player, kNone, &StartProgressAction},
     {SvPacket::ProcessAction, Needs::Player, kNone, &ProcessAction},
-    {SvPacket::SetSiren, Needs::Player, kNone, kLater},
+    {SvPacket::SetSiren, Needs::Player, kNone, &SetSiren},
     {SvPacket::TrySetEquipable, Needs::Player, kNone, &TrySetEquipable},
     {SvPacket::StartVote, Needs::Player, PermEnum::VoteStart, kLater},
     {SvPacket::VoteYes, Needs::Player, kNone, kLater},
@@ -420,8 +438,8 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
      &OnPlayer<sv::ClearCrimes, &SvPlayer::SvClearCrimes>},
     {SvPacket::Spectate, Needs::Player, PermEnum::Spectate,
      &OnPlayer<sv::Spectate, &SvPlayer::SvSpectateCommand>},
-    {SvPacket::ParkInside, Needs::Player, kNone, kLater},
-    {SvPacket::ParkOutside, Needs::Player, kNone, kLater},
+    {SvPacket::ParkInside, Needs::Player, kNone, &Park<sv::ParkInside, &SvPlayer::SvParkInside>},
+    {SvPacket::ParkOutside, Needs::Player, kNone, &Park<sv::ParkOutside, &SvPlayer::SvParkOutside>},
     {SvPacket::CheckHitscan, Needs::Player, kNone, &CheckHitscan},
     {SvPacket::CheckBallistic, Needs::Player, kNone, &CheckBallistic},
     {SvPacket::HandsUp, Needs::Player, kNone, &HandsUp},
@@ -434,7 +452,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::EnterDoor, Needs::Player, kNone, kLater},
     {SvPacket::Disarm, Needs::Player, kNone, &Disarm},
     {SvPacket::Initialized, Needs::Player, kNone, &Initialized},
-    {SvPacket::TransportState, Needs::Player, kNone, kLater},
+    {SvPacket::TransportState, Needs::Player, kNone, &TransportState},
     {SvPacket::Apps, Needs::Player, kNone, kLater},
     {SvPacket::AppContacts, Needs::Player, kNone, kLater},
     {SvPacket::AppBlocked, Needs::Player, kNone, kLater},

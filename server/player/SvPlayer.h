@@ -62,6 +62,7 @@ class Place;
 class State;
 class Waypoint;
 class WaypointGroup;
+class ShTransport;
 
 // The template indices of the held item's muzzle, sight and underbarrel,
 // the empty ones where nothing is fitted.
@@ -243,7 +244,7 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // The items of ranks startRank .. rank the player lacks; false (nothing
   // granted) when it cannot pay for them.
   bool AddJobItems(const JobInfo& newJob, int startRank, int rank, bool collectCost);
-  void SvResetJob();
+  void SvResetJob() override;
   void SvGetJob(int employerID);
   void SvQuitJob(int employerID);
   bool IsValidBoss() const;
@@ -603,6 +604,17 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // hunting the enemy when given.
   void SpawnBot(engine::Vector3 position, engine::Quaternion rotation, Place* place, Waypoint* node,
                 ShPlayer* spawner, ShMountable* mount, ShPlayer* enemy);
+  // ---- Transports (SvPlayer_Transport.cpp) ----
+  // Buys a transport that is for sale and has no owner.
+  void SvBuyTransport(std::int32_t transportID);
+  // The owner locks or unlocks its transport.
+  void SvTransportState(std::int32_t transportID, bool locked);
+  // The driver of an emergency vehicle switches its siren.
+  void SvSetSiren(bool setting);
+  // Into the first owned garage within reach, or out of the garage the
+  // player stands in; null when the ID named no transport.
+  void SvParkInside(ShTransport* transport);
+  void SvParkOutside(ShTransport* transport);
 
   SvManager* Manager() const;
   bool IsHuman() const;

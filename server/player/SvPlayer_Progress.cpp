@@ -9,7 +9,11 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShDestroyable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/core/SvDestroyable.h"
+#include "entities/items/ShFurniture.h"
 #include "entities/mapobjects/Vault.h"
+#include "entities/transports/ShTransport.h"
+#include "entities/transports/SvTransport.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToClientCrime.h"
@@ -77,10 +81,29 @@ void SvPlayer::SvProgressAction(std::int32_t entityID, std::int32_t progressInde
   StartRoutine(ProgressRoutine(engine::Handle<ShEntity>(target)));
 }
 
-void SvPlayer::SvProcessAction(std::int32_t, std::int32_t) {
-  // Processing stations come with the placeables; until then no entity is
-  // one, and the request is ignored as for a missing station.
-  if (currentProgress) return;
+void SvPlayer::SvProcessAction(std::int32_t entityID, std::int32_t processIndex) {
+  if (currentProgress || !player) return;
+  auto* station = dynamic_cast<ShProcessor*>(EntityCollections::FindByID(entityID));
+  if (!station || station->processOptions.empty()) return;
+  const auto last = static_cast<std::int32_t>(station->processOptions.size()) - 1;
+  const int index = std::clamp(processIndex, 0, last);
+  auto p = std::make_shared<ProgressAction>();
+  p->equipableName = station->processOptions[static_cast<std::size_t>(index)].equipableName;
+  if (Util::IsNullOrWhiteSpace(p->equipableName)) {
+    const Template* hands = player->HandsOrDefault();
+    p->equipableName = hands ? hands->name() : std::string();
+  }
+  // The station is looked up again each time: it may go while the player works.
+  p->TestMethod = [this, index](std::int32_t id) {
+    auto* s = dynamic_cast<ShProcessor*>(EntityCollections::FindByID(id));
+    return s && player && s->ProcessTest(*player, index);
+  };
+  p->ActionMethod = [this, index](std::int32_t id) {
+    if (auto* s = dynamic_cast<ShProcessor*>(EntityCollections::FindByID(id)); s && player)
+      s->ProcessAction(*player, index);
+  };
+  currentProgress = std::move(p);
+  StartRoutine(ProgressRoutine(engine::Handle<ShEntity>(station)));
 }
 
 engine::Routine SvPlayer::ProgressRoutine(engine::Handle<ShEntity> target) {
@@ -122,10 +145,12 @@ bool SvPlayer::RepairTest(std::int32_t transportID) {
 
 void SvPlayer::RepairAction(std::int32_t transportID) {
   auto* t = dynamic_cast<ShDestroyable*>(FindOfClass(transportID, kTransportClass));
+  auto* sv = t ? dynamic_cast<SvDestroyable*>(t->svEntity) : nullptr;
   const ShManager* shared = Shared();
-  if (!t || !shared || t->IsDead() || t->health >= t->maxStat) return;
-  t->health = t->maxStat;
-  player->TransferItem(DeltaInv::RemoveFromMe, IndexOf(shared->toolkit), 1, true);
+  if (!sv || !shared) return;
+  // The toolkit is spent only on a repair that healed something.
+  if (sv->SvHeal(t->maxStat, player))
+    player->TransferItem(DeltaInv::RemoveFromMe, IndexOf(shared->toolkit), 1, true);
 }
 
 bool SvPlayer::LockpickTest(std::int32_t transportID) {
@@ -140,12 +165,13 @@ bool SvPlayer::LockpickTest(std::int32_t transportID) {
 }
 
 void SvPlayer::LockpickAction(std::int32_t transportID) {
-  auto* t = dynamic_cast<ShMountable*>(FindOfClass(transportID, kTransportClass));
+  auto* t = dynamic_cast<ShTransport*>(FindOfClass(transportID, kTransportClass));
   const ShManager* shared = Shared();
   int seat = 0;
   if (!t || !shared || !player->CanMount(*t, false, true, seat)) return;
   player->TransferItem(DeltaInv::RemoveFromMe, IndexOf(shared->lockpick), 1, true);
-  // Unlocking and announcing the transport's state come with the transports.
+  t->state = EntityState::Unlocked;
+  if (t->svTransport) t->svTransport->SendTransportState();
   SvMount(t, static_cast<std::uint8_t>(seat));
   SvAddCrime(CrimeIndex::AutoTheft, static_cast<ShEntity*>(nullptr));
 }

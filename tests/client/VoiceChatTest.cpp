@@ -10,6 +10,7 @@
 #include "client/VoiceCapture.h"
 #include "client/VoiceRing.h"
 #include "engine/log/Log.h"
+#include "tests/client/ClientFixture.h"
 
 namespace qw {
 namespace {
@@ -25,12 +26,13 @@ class FakeVoice final : public engine::VoiceSource {
   bool playing = false;
   float playhead = 0;
   int uploads = 0;
+  float volume = -1;
   bool isPlaying() const override { return playing; }
   float time() const override { return playhead; }
   void SetTime(float t) override { playhead = t; }
   void Play() override { playing = true; }
   void Stop() override { playing = false; }
-  void SetVolume(float) override {}
+  void SetVolume(float v) override { volume = v; }
   void SetData(std::span<const float>) override { ++uploads; }
 };
 
@@ -217,6 +219,20 @@ TEST(VoiceChat, AFrameThatDoesNotDecodeIsIgnored) {
   ring.ClVoiceChat(decoder.get(), junk);
   ring.ClVoiceChat(nullptr, junk);
   EXPECT_EQ(ring.finalSample, 0);
+}
+
+// The voice volume from the settings reaches the voices already playing
+// and those made later.
+TEST(VoiceChat, TheVoiceVolumeAppliesToEveryPlayersVoice) {
+  test::ClientFixture f;
+  ClManager& m = f.Start();
+  auto voice = std::make_unique<FakeVoice>();
+  FakeVoice* playing = voice.get();
+  m.voiceRings.emplace(7, VoiceRing(std::move(voice)));
+  m.voiceRings.emplace(8, VoiceRing(nullptr));  // no sound output: nothing to set
+  m.SetVoiceVolume(0.8f);
+  EXPECT_FLOAT_EQ(playing->volume, 0.8f);
+  EXPECT_FLOAT_EQ(m.voiceVolume, 0.8f);
 }
 
 }  // namespace

@@ -174,6 +174,13 @@ class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
     ++placementsAsked;
     return placementAllowed;
   }
+  // Zones: the job group, the crimes charged and the job resets.
+  int jobGroup = 0;
+  std::vector<uint8_t> crimes;
+  int jobResets = 0;
+  int JobGroupIndex() const override { return jobGroup; }
+  void SvAddCrime(uint8_t crimeIndex, ShPlayer*) override { crimes.push_back(crimeIndex); }
+  void SvResetJob() override { ++jobResets; }
 };
 
 // Each raised event as its number and its arguments in text: entities as

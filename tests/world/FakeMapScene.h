@@ -13,10 +13,10 @@
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/Heightmap.h"
-#include "entities/mapobjects/Jail.h"
 #include "entities/mapobjects/Markers.h"
 #include "entities/mapobjects/SplineNode.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "entities/mapobjects/Zones.h"
 #include "entities/transports/ShTransport.h"
 #include "entities/triggers/Trigger.h"
 #include "foundation/Util.h"
@@ -73,6 +73,11 @@ class FakeMapScene final : public MapScene {
       if (c.ends_with("ShApartment")) o->AddComponent<ShApartment>();
       if (c.ends_with("SpawnLocation")) o->AddComponent<SpawnLocation>();
       if (c.ends_with("Jail")) o->AddComponent<Jail>();
+      if (c.ends_with("RestrictedArea")) o->AddComponent<RestrictedArea>();
+      if (c.ends_with("ThrowableTarget")) o->AddComponent<ThrowableTarget>();
+      if (c.ends_with("SpeedBoostZone")) o->AddComponent<SpeedBoostZone>();
+      if (c.ends_with("RearmZone")) o->AddComponent<RearmZone>();
+      if (c.ends_with("RepairZone")) o->AddComponent<RepairZone>();
       if (c.ends_with("ShTransport")) o->AddComponent<ShTransport>();
     }
     // Any other entity is stored by its entity base.

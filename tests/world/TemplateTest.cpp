@@ -224,7 +224,7 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
       ShManager::kToolkit, ShManager::kLockpick, ShManager::kDefibrillator,
       ShManager::kExtinguisher, "Crate", "Turret", "TurretShell", "Trigger", "Knife", "Pistol",
       "PistolAmmo", "Backpack", "Vest", "Suppressor", "RedDot", "Citizen", "Dog", "Fire",
-      "DeathZone",
+      "DeathZone", "DamageArea",
       // Guns, thrown objects, placeables and their ammunition.
       "Rifle", "RifleAmmo", "Shotgun", "ShotgunShells", "Launcher", "LauncherRocket", "Grenade",
       "Flashbang", "Bullet", "GrenadeLive", "FlashbangLive", "Rocket", "MineAP", "MineAT",

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
+#include "entities/mapobjects/Door.h"
 #include "tests/client/handlers/HandlerFixture.h"
 #include "world/ApartmentPlace.h"
 #include "world/ShManager.h"
@@ -70,6 +71,28 @@ TEST_F(WorldHandlers, ARemovedCopyShiftsTheLaterPlacesAndKeepsItsEntities) {
   Deliver(ClPacket::SellApartment, [](MyWriter& w) { w.WriteInt32(10); });
   EXPECT_TRUE(me->ownedApartments.empty());
   EXPECT_EQ(Messages().back(), "Property sold!");
+}
+
+TEST_F(WorldHandlers, ABoughtGarageIsCalledAGarage) {
+  ShPlayer* me = AddPlayer(10, true, "Ann");
+  Deliver(ClPacket::AddEntity, [](MyWriter& w) {
+    w.WriteInt32(Util::GetPrefabIndex("ApartmentDoor"));
+    w.WriteInt32(20);
+    w.WriteString("{}");
+    w.WriteVector3({1, 1, 1});  // scale
+    w.WriteInt32(100);          // limit
+  });
+  auto* door = EntityCollections::FindByID<ShApartment>(20);
+  ASSERT_NE(door, nullptr);
+  for (auto [garage, text] : {std::pair{false, "Apartment bought!"}, {true, "Garage bought!"}}) {
+    door->isGarage = garage;
+    Deliver(ClPacket::BuyApartment, [](MyWriter& w) {
+      w.WriteInt32(20);
+      w.WriteInt32(1);
+    });
+    EXPECT_EQ(Messages().back(), text);
+    EXPECT_TRUE(me->ownedApartments.contains(door));
+  }
 }
 
 TEST_F(WorldHandlers, TerritoryNews) {

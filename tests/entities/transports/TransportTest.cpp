@@ -225,6 +225,29 @@ TEST_F(Transports, ABoatOutOfTheWaterGetsNoForcesAndOneInItMoves) {
   EXPECT_GT(wet->forwardVelocity, 2);
 }
 
+// ---- riders -----------------------------------------------------------------------------
+
+TEST_F(Transports, ARiderSeatedThroughTheBodyLeavesARestingVehicleAtRest) {
+  struct Case {
+    const char* name;
+    Vector3 at;
+  } cases[] = {{"Tank", {0, 0.2f, 0}}, {"Sedan", {40, 0.2f, 0}}, {"Boat", {400, -7, 0}}};
+  for (const Case& c : cases) {
+    auto* v = Spawn<ShTransport>(c.name, c.at);
+    Drive(2);  // settled on the ground or afloat
+    const Vector3 rest = v->GetPosition();
+    ShPlayer* rider = Human(std::string("rider") + c.name, 3, rest);
+    rider->Mount(v, 0);
+    Drive(3);
+    EXPECT_LT(v->positionRB->velocity().Magnitude(), 0.5f) << c.name;
+    // A boat still bobs; nothing may carry it away.
+    const Vector3 moved = v->GetPosition() - rest;
+    EXPECT_LT(Vector3(moved.x, 0, moved.z).Magnitude(), 0.5f) << c.name;
+    EXPECT_LT(std::abs(moved.y), 1.0f) << c.name;
+    EXPECT_LT((rider->GetPosition() - v->GetPosition()).Magnitude(), 5) << c.name;
+  }
+}
+
 // ---- aircraft ---------------------------------------------------------------------------
 
 TEST_F(Transports, HelicopterVerticalAccelerationsByMode) {

@@ -7,6 +7,8 @@
 
 #include "engine/log/Log.h"
 #include "entities/items/ItemClasses.h"
+#include "entities/items/ItemHalves.h"
+#include "entities/items/ShFurniture.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/mapobjects/Vault.h"
 #include "foundation/ConstantSets.h"
@@ -400,6 +402,54 @@ TEST_F(SvPlayerCrime, ATimedActionRunsItsTwoSecondsUnlessBrokenOff) {
     EXPECT_GE(tests, 2) << c.what;
     ada->player->Destroy();
   }
+}
+
+// A processing station's option becomes the timed action: its tool (the
+// hands when blank), its test and its trade of inputs for outputs.
+TEST_F(SvPlayerCrime, AProcessingStationTradesTheClampedOptionsInputsWhenTheTimeIsUp) {
+  for (const char* t : {R"({"name": "Plant", "sh": {"class": "ShItem"}})",
+                        R"({"name": "Soup", "sh": {"class": "ShItem"}})",
+                        R"({"name": "Tea", "sh": {"class": "ShItem"}})"})
+    sm->AddToCollections(Template::ParseText(t, "test"));
+  const int32_t plant = Util::GetPrefabIndex("Plant"), soup = Util::GetPrefabIndex("Soup"),
+                tea = Util::GetPrefabIndex("Tea");
+  SvPlayer* ada = Human("ada", 1);
+  auto* stove = Make<ShProcessor, SvProcessor>("Stove", Exterior(), {1, 0, 0});
+  stove->processDuration = 3;
+  stove->processOptions = {{" ", {{"Plant", 2}}, {{"Tea", 1}}},
+                           {"", {{"Plant", 1}}, {{"Soup", 2}}}};
+  Add(stove);
+  auto* bare = Add(Make<ShProcessor, SvProcessor>("Bench", Exterior(), {1, 0, 1}));
+  ShEntity* crate = Add(Make("Crate", Exterior(), {1, 0, -1}));
+
+  // Neither a station without options nor another entity starts anything.
+  for (ShEntity* e : {static_cast<ShEntity*>(bare), crate}) {
+    ada->SvProcessAction(e->ID, 0);
+    EXPECT_EQ(ada->currentProgress, nullptr);
+  }
+  ada->player->TransferItem(DeltaInv::AddToMe, plant, 1, false);
+  core->host.sent.clear();
+  ada->SvProcessAction(stove->ID, 7);  // the last option
+  ASSERT_NE(ada->currentProgress, nullptr);
+  EXPECT_EQ(ada->currentProgress->equipableName, "Hands");
+  EXPECT_EQ(Count(1, ClPacket::StartProgress), 1u);
+  Advance(1);
+  Advance(1);
+  EXPECT_NE(ada->currentProgress, nullptr);
+  EXPECT_EQ(ada->player->MyItemCount(soup), 0);
+  Advance(1.1);
+  EXPECT_EQ(ada->currentProgress, nullptr);
+  EXPECT_EQ(ada->player->MyItemCount(plant), 0);
+  EXPECT_EQ(ada->player->MyItemCount(soup), 2);
+  EXPECT_EQ(Count(1, ClPacket::StopProgress), 1u);
+
+  // Option 0 needs two plants: with one, the test fails and nothing moves.
+  ada->player->TransferItem(DeltaInv::AddToMe, plant, 1, false);
+  ada->SvProcessAction(stove->ID, -3);
+  Advance(0);
+  EXPECT_EQ(ada->currentProgress, nullptr);
+  EXPECT_EQ(ada->player->MyItemCount(plant), 1);
+  EXPECT_EQ(ada->player->MyItemCount(tea), 0);
 }
 
 // ---- named actions ----------------------------------------------------------------------

@@ -401,6 +401,21 @@ TEST_F(Play, TheFifthTreatmentByOthersWithinAMinuteIsRefused) {
   EXPECT_TRUE(ann->SvConsume(bandage, doc->player));
 }
 
+// Placing and dropping share one limit per player: nine within 20 s, then
+// refusals until the oldest is 20 s old; another player is not held up.
+TEST_F(Play, TheTenthPlacementWithinTwentySecondsIsRefused) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {4, 0, 0});
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_TRUE(ann->ServerPlacement()) << i;
+    Advance(1);
+  }
+  EXPECT_FALSE(ann->ServerPlacement());
+  EXPECT_TRUE(bob->ServerPlacement());
+  Advance(11.5);  // the first is more than 20 s old
+  EXPECT_TRUE(ann->ServerPlacement());
+}
+
 // ---- knock-down ----------------------------------------------------------------------------
 
 TEST_F(Play, AKnockDownLastsASecondAndTheRecoveryTwo) {

@@ -1,0 +1,7 @@
+# The chat relay the two-client window test copies into "Plugins/".
+set(QW_CHAT_PLUGIN_DIR "${CMAKE_BINARY_DIR}/chat-plugins")
+qw_add_plugin(chatrules
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/fixtures/chatrules.cpp"
+  OUTPUT_DIRECTORY "${QW_CHAT_PLUGIN_DIR}")
+add_dependencies(quenwick_tests qw_plugin_chatrules)
+target_compile_definitions(quenwick_tests PRIVATE QW_CHAT_PLUGIN_DIR="${QW_CHAT_PLUGIN_DIR}")

@@ -1,0 +1,254 @@
+// Two real clients on the program's server with the player rules and a chat
+// relay: alice in a real window under Xvfb with Mesa's software OpenGL,
+// bob headless in a forked process of his own. Alice registers through the
+// menu (its character choices fit the 960-pixel window) and turns to look
+// at bob; bob types a local line and a global one. Alice sees bob's
+// bubble over him, and the global line in her chat history. A picture of each step goes to
+// test-output/.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+
+#include "client/ClPlayer.h"
+#include "client/RichText.h"
+#include "client/interface/ChatMenu.h"
+#include "client/interface/FloatingTexts.h"
+#include "client/interface/RegisterMenu.h"
+#include "engine/gfx/SceneRenderer.h"
+#include "engine/gfx/Window.h"
+#include "engine/io/Files.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShPlayer.h"
+#include "tests/client/interface/InterfaceFixture.h"
+#include "tests/support/ServerProgram.h"
+#include "tests/support/Xvfb.h"
+
+namespace qw {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::Vector3;
+
+ShPlayer* PlayerNamed(const std::string& name) {
+  for (ShPlayer* p : EntityCollections::Players())
+    if (p->username == name && p->gameObject()->activeInHierarchy()) return p;
+  return nullptr;
+}
+
+bool Register(test::InterfaceFixture& f, const std::string& name) {
+  RegisterMenu* reg = f.Current<RegisterMenu>();
+  if (!reg) return false;
+  reg->usernameField->SetText(name);
+  reg->passwordField->SetText("secret");
+  reg->goButton->Click();
+  ClManager& m = *f.manager;
+  return f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); },
+                    30s);
+}
+
+void Type(test::InterfaceFixture& f, bool local, const std::string& line) {
+  if (local)
+    f.ui().ShowChatLocalMenu();
+  else
+    f.ui().ShowChatGlobalMenu();
+  if (auto* chat = f.Current<ChatMenu>()) {
+    chat->submitInput->SetText(line);
+    f.ui().canvas().Submit();
+  }
+}
+
+// Bob, in a child of his own: once told to go (a byte on the pipe),
+// registers; told again, says his two lines, and stays until he is ended.
+pid_t StartBob(uint16_t port, int& go) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid != 0) {
+    close(fds[0]);
+    go = fds[1];
+    return pid;
+  }
+  close(fds[1]);
+  char byte = 0;
+  int code = 1;
+  if (read(fds[0], &byte, 1) == 1) {
+    test::InterfaceFixture f;
+    ClManager& m = f.StartInterface();
+    m.ConnectToServer("127.0.0.1", port);
+    if (f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 60s)) {
+      f.Current<RegisterMenu>()->OpenRegisterMenu();
+      // The second byte: alice faces him.
+      pollfd told{fds[0], POLLIN, 0};
+      if (Register(f, "bob") &&
+          f.RunUntil([&] { return poll(&told, 1, 0) == 1 && read(fds[0], &byte, 1) == 1; }, 60s)) {
+        Type(f, true, "see &eyou");
+        Type(f, false, "hello alice");
+        code = 0;
+        f.RunUntil([] { return false; }, 60s);
+      }
+    }
+  }
+  _exit(code);
+}
+
+engine::Picture TakePicture(test::InterfaceFixture& f, const std::string& name) {
+  test::DrawAtNoon();
+  f.app->Frame();
+  engine::Window& w = f.app->window();
+  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
+  w.SwapBuffers();
+  std::filesystem::create_directories(QW_TEST_OUTPUT);
+  auto png = engine::EncodePng(frame);
+  EXPECT_TRUE(png);
+  if (png) std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  return frame;
+}
+
+// Bright (text) and dark (backdrop over the sky) pixels in a box around a
+// point.
+std::pair<int, int> TextAround(const engine::Picture& p, engine::Vector2 at, int halfW, int halfH) {
+  int bright = 0, dark = 0;
+  for (int y = static_cast<int>(at.y) - halfH; y < static_cast<int>(at.y) + halfH; ++y)
+    for (int x = static_cast<int>(at.x) - halfW; x < static_cast<int>(at.x) + halfW; ++x) {
+      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+      const uint8_t* c =
+          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) *
+                  4];
+      if (c[0] > 200 && c[1] > 200 && c[2] > 200) ++bright;
+      if (c[0] < 100 && c[1] < 100 && c[2] < 110) ++dark;
+    }
+  return {bright, dark};
+}
+
+// Every shown element of the tree inside the window.
+void ExpectInside(const ui::Element& e, float width, float height) {
+  if (!e.active) return;
+  const ui::Rect& r = e.rect();
+  EXPECT_GE(r.x, 0) << e.name;
+  EXPECT_GE(r.y, 0) << e.name;
+  EXPECT_LE(r.x + r.width, width) << e.name;
+  EXPECT_LE(r.y + r.height, height) << e.name;
+  for (const auto& c : e.children()) ExpectInside(*c, width, height);
+}
+
+TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.running());
+  const uint16_t port = test::FreePort(SOCK_DGRAM);
+  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
+                             R"(, "hostName": "127.0.0.1"})");
+  std::filesystem::create_directories(server.dir.path / "Plugins");
+  for (const auto& plugin : {std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
+                             std::filesystem::path(QW_CHAT_PLUGIN_DIR) / "chatrules.so"})
+    std::filesystem::copy_file(plugin, server.dir.path / "Plugins" / plugin.filename());
+  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+
+  // Bob's process first, before this one holds any client of its own; he
+  // joins once alice is in.
+  int go = -1;
+  const pid_t bob = StartBob(port, go);
+  ASSERT_GT(bob, 0);
+  struct EndBob {
+    pid_t pid;
+    int go;
+    ~EndBob() {
+      close(go);
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } endBob{bob, go};
+
+  test::InterfaceFixture f;
+  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
+                             f.dir.path / "translations.json");
+  std::string error;
+  engine::WindowOptions options;
+  options.width = 960;
+  options.height = 600;
+  auto window = engine::OpenWindow(options, error);
+  ASSERT_TRUE(window) << error;
+  f.manager = &f.Start(std::move(window));
+  ClManager& m = *f.manager;
+  m.ConnectToServer("127.0.0.1", port);
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
+      << server.Output();
+
+  // The character choices beside the credentials, all inside the window.
+  f.Current<RegisterMenu>()->OpenRegisterMenu();
+  f.Frames(3);
+  TakePicture(f, "chat_1_register.png");
+  ExpectInside(*f.Current<RegisterMenu>()->root, 960, 600);
+
+  ASSERT_TRUE(Register(f, "alice")) << server.Output();
+  // The fixture's rules greet the ready player with a dialog.
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }, 10s));
+  f.ui().CloseCurrentMenu(true);
+  ShPlayer* alice = m.myPlayer.Get();
+  ASSERT_EQ(write(go, "g", 1), 1);
+  ShPlayer* seenBob = nullptr;
+  ASSERT_TRUE(f.RunUntil([&] { return (seenBob = PlayerNamed("bob")) != nullptr; }, 60s))
+      << server.Output();
+
+  // Alice turns to face bob; then he speaks.
+  f.RunUntil([] { return false; }, 1s);
+  for (int i = 0; i < 10; ++i) {
+    // Her view turned as the look input turns it, toward him.
+    const Vector3 ahead = alice->ViewT()->forward();
+    const Vector3 to = seenBob->GetPosition() - alice->GetPosition();
+    const float yaw = std::remainder(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z),
+                                     2 * std::numbers::pi_v<float>);
+    alice->Orient(yaw * 180 / std::numbers::pi_v<float>, 0);
+    f.RunUntil([] { return false; }, 50ms);
+  }
+  ASSERT_EQ(write(go, "g", 1), 1);
+  auto* bobCl = dynamic_cast<ClPlayer*>(seenBob->clPlayer);
+  ASSERT_NE(bobCl, nullptr);
+  auto heard = [&] {
+    for (const std::string& line : m.chatHistory)
+      if (VisibleText(line) == "bob: hello alice") return true;
+    return false;
+  };
+  ASSERT_TRUE(f.RunUntil([&] { return heard() && bobCl->MessageShown(); }, 30s))
+      << "alice at " << alice->GetPosition().z << ", bob at " << seenBob->GetPosition().z << "\n"
+      << server.Output();
+  EXPECT_EQ(bobCl->MessageText(), "see &eyou");
+
+  f.Frames(3);
+  const engine::Picture world = TakePicture(f, "chat_2_bubble_and_name.png");
+  const engine::Camera* view = f.ui().ViewCamera();
+  ASSERT_NE(view, nullptr);
+  {
+    const auto at = ScreenPoint(*view, bobCl->messageObject->transform()->position(), 960, 600);
+    ASSERT_TRUE(at) << "the bubble in view";
+    const auto [bright, dark] = TextAround(world, *at, 40, 8);
+    EXPECT_GT(bright, 40) << "the bubble's letters at " << at->x << ", " << at->y;
+    EXPECT_GT(dark, 300) << "the bubble's backdrop";
+  }
+
+  f.ui().ShowChatHistoryMenu();
+  auto* history = f.Current<ChatHistoryMenu>();
+  ASSERT_NE(history, nullptr);
+  EXPECT_NE(history->infoText->VisibleText().find("bob: hello alice\n"), std::string::npos);
+  f.Frames(3);
+  const engine::Picture shown = TakePicture(f, "chat_3_history.png");
+  const ui::Rect& r = history->infoText->rect();
+  const auto [bright, dark] =
+      TextAround(shown, {r.x + r.width / 2, r.y + r.height / 2}, static_cast<int>(r.width / 2),
+                 static_cast<int>(r.height / 2));
+  EXPECT_GT(bright, 100) << "the history's lines";
+
+  f.app.reset();
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace qw
