@@ -120,7 +120,8 @@ TEST(ServerProgram, NamesEachPartNotBuiltYetAsItStarts) {
   ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
-  for (const char* part : {"the waypoint groups", "the job spawn pools"})
+  for (const char* part : {"the navigation modifiers of the map's props",
+                           "the navigation mesh of apartment interiors"})
     EXPECT_TRUE(server.WaitForOutput(std::string("[SVR] Not built yet: ") + part, 2s)) << part;
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);

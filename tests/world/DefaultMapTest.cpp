@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "engine/io/Files.h"
 #include "engine/io/Json.h"
@@ -44,12 +46,13 @@ TEST(DefaultMap, LoadsWithoutAWarningAndSavesUnchanged) {
 
   // The exterior and one interior.
   ASSERT_EQ(fake.PlacesRoot()->childCount(), 2);
-  int vehicle = 0, player = 0, links = 0;
+  std::map<std::string, int> byName;
+  int links = 0;
   for (int place = 0; place < 2; ++place) {
     for (auto* t : fake.PlacesRoot()->GetChild(place)->children()) {
       auto* w = t->gameObject()->GetComponent<Waypoint>();
       if (!w) continue;
-      (t->gameObject()->name() == "WaypointVehicle" ? vehicle : player)++;
+      byName[t->gameObject()->name()]++;
       links += static_cast<int>(w->neighbors.size());
       // Every link of the road grid is two-way.
       for (auto& n : w->neighbors) {
@@ -59,9 +62,12 @@ TEST(DefaultMap, LoadsWithoutAWarningAndSavesUnchanged) {
       }
     }
   }
-  EXPECT_EQ(vehicle, 25);
-  EXPECT_EQ(player, 29);
-  EXPECT_EQ(links, 2 * (2 * 4 * 5) * 2 + 8);
+  EXPECT_EQ(byName["WaypointVehicle"], 25);
+  EXPECT_EQ(byName["WaypointPlayer"], 29);
+  // One four-point loop each for aircraft and boats.
+  EXPECT_EQ(byName["WaypointAircraft"], 4);
+  EXPECT_EQ(byName["WaypointBoat"], 4);
+  EXPECT_EQ(links, 2 * (2 * 4 * 5) * 2 + 8 + 2 * 8);
 
   auto text = engine::ReadFile(path);
   ASSERT_TRUE(text);
