@@ -110,7 +110,7 @@ engine::Vector3 ShPlayer::OriginOffset() const {
 }
 
 bool ShPlayer::CanFireHeld(bool mustAim) const {
-  return !switching && IsUp() && (!mustAim || mode == MoveMode::Zoom);
+  return !switching && mode != MoveMode::Positive && IsUp() && !(mustAim && stance.fixedForward);
 }
 
 // ---- overrides ---------------------------------------------------------------

@@ -197,7 +197,8 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
   // The view transform (its rotation is the aim); the main transform when
   // the template has none.
   engine::Transform* ViewT() const { return rotationT ? rotationT : MainT(); }
-  // A weapon may fire while not switching and up; aiming weapons need Zoom.
+  // A held weapon may fire while not switching, not sprinting and up; an
+  // aimed one not in a stance that faces fixed forward.
   bool CanFireHeld(bool mustAim) const;
 
   // ---- equipment-facing conditions: their bodies live in

@@ -19,6 +19,7 @@
 #include "foundation/messages/ToServerJobs.h"
 #include "foundation/messages/ToServerMovement.h"
 #include "foundation/messages/ToServerPhone.h"
+#include "foundation/messages/ToServerNpc.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/ToServerProperty.h"
 #include "foundation/messages/ToServerTransport.h"
@@ -234,6 +235,8 @@ void Embark(SvPlayer& s) { s.SvEmbark(Read<msg::sv::Embark>().mountID); }
 void Disembark(SvPlayer& s) { s.SvDisembark(Read<msg::sv::Disembark>().passengerID); }
 
 void Crouch(SvPlayer& s) { s.SvCrouch(Read<msg::sv::Crouch>().crouch); }
+
+void Follower(SvPlayer& s) { s.SvFollower(Read<msg::sv::Follower>().otherID); }
 
 void Point(SvPlayer& s) { s.SvPoint(Read<msg::sv::Point>().pointing); }
 
@@ -491,7 +494,7 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
      &Plain<sv::StopServer, &SvPlayer::SvStopServer>},
     {SvPacket::GodMode, Needs::Player, PermEnum::GodMode,
      &Plain<sv::GodMode, &SvPlayer::SvGodMode>},
-    {SvPacket::Follower, Needs::Player, kNone, kLater},
+    {SvPacket::Follower, Needs::Player, kNone, &Follower},
     {SvPacket::Invite, Needs::Player, kNone, &Invite},
     {SvPacket::KickOut, Needs::Player, kNone, &KickOut},
     {SvPacket::Point, Needs::Player, kNone, &Point},

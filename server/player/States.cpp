@@ -13,6 +13,7 @@
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
 #include "server/player/SvPlayer.h"
+#include "server/player/TargetStates.h"
 #include "world/Template.h"
 
 namespace qw {
@@ -44,19 +45,19 @@ std::unique_ptr<State> MakeState(StateIndex index) {
       return std::make_unique<WanderState>();
     // Target states.
     case StateIndex::TakeCover:
-      return std::make_unique<State>();
+      return std::make_unique<TakeCoverState>();
     case StateIndex::Follow:
-      return std::make_unique<State>();
+      return std::make_unique<FollowState>();
     case StateIndex::Rob:
-      return std::make_unique<State>();
+      return std::make_unique<RobState>();
     case StateIndex::Free:
-      return std::make_unique<State>();
+      return std::make_unique<FreeState>();
     case StateIndex::Attack:
-      return std::make_unique<State>();
+      return std::make_unique<AttackState>();
     case StateIndex::Revive:
-      return std::make_unique<State>();
+      return std::make_unique<ReviveState>();
     case StateIndex::Extinguish:
-      return std::make_unique<State>();
+      return std::make_unique<ExtinguishState>();
   }
   return std::make_unique<State>();
 }

@@ -60,6 +60,7 @@ class ShExplosion;
 class ShDestroyable;
 class ShHitscan;
 class ShItem;
+class ShTerritory;
 class ShMountable;
 class ShPlayer;
 class SvManager;
@@ -401,6 +402,68 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SvEmbark(std::int32_t mountID);
   void SvDisembark(std::int32_t passengerID);
   void SvDeploy();
+
+  // ---- Brain: fallback, leaders and targets (SvPlayer_Brain.cpp) ----
+  engine::Vector3 lastTargetPosition;
+  // A location pointed out by a leader (SetGoToState); the stop pose while
+  // the leader is set.
+  engine::Vector3 pointPosition;
+  engine::Quaternion pointRotation;
+  engine::Handle<engine::Transform> pointParent;
+  // The fallback choice of a state. The restore it may start runs it again
+  // from inside; that nested call never restores, so a restore that cannot
+  // land under the original parent does not recurse.
+  void ResetAI() override;
+  bool resettingOrigin = false;
+  void ClearLeader() override;
+  ShPlayer* Follower() const override { return follower.Get(); }
+  bool SetFollowState(ShPlayer* newLeader);
+  bool SetAttackState(ShEntity* target) override;
+  // For plugins: go to and stay at the pose.
+  void SetGoToState(engine::Vector3 position, engine::Quaternion rotation,
+                    engine::Transform* parent);
+  // Raises PlayerFollower for an active player of that ID; plugins link.
+  void SvFollower(std::int32_t otherID);
+  // Drops a stale target (the character restrained or dead, the target
+  // out of reach) and answers whether one is left.
+  bool IsTargetValid() override;
+  // As a target of that chaser: in range, not spared by a police chaser,
+  // in the same place, or followed there (the follower is moved along).
+  bool IsReachable(const ShPlayer* chaser) const override;
+  bool IsFollower(const ShPlayer* target) const;
+  bool TargetNear() const;
+  bool TargetMoved() const;
+  void ResetTargetPosition() override;
+  bool HasPointedLocation() const;
+  engine::Vector3 StopPosition() const override;
+  engine::Quaternion StopRotation() const override;
+  engine::Transform* StopParent() const override;
+  // Back at the stop pose, told to the clients.
+  void ResetOriginal() override;
+  bool IsOffOrigin() const override;
+  ShTerritory* GetTerritory() const;
+
+  // ---- Aiming and firing (SvPlayer_Aim.cpp) ----
+  static constexpr float kBurstThreshold = 0.4f;
+  // The offset to the aim point, or a ballistic launch velocity.
+  engine::Vector3 aim;
+  // The frame aim was set in; only that frame may fire.
+  std::int64_t aimTime = -1;
+  void AimSimple() override;
+  // At a point up to 4 m off the target; true with a ballistic solution.
+  bool AimSmart() override;
+  bool AimVector(engine::Vector3 target, float speed);
+  bool InBallisticRange(engine::Vector3 target, float speed, engine::Vector3& flatD,
+                        float& flatMag);
+  float AngleOnTarget() const;
+  engine::Vector3 PredictedTarget() const override;
+  // At most orientSpeed degrees of turn per call.
+  void LookAt(engine::Vector3 direction) override;
+  void LookAt(engine::Quaternion rotation) override;
+  // Reloads an empty gun, else fires when aimed this frame, in range,
+  // ready, in a burst, on target and steady.
+  void FireLogic() override;
+  engine::Vector3 Gravity() const;
 
   // ---- Equipment, wearables and attachments (SvPlayer_Equipment.cpp) ----
   void SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch);

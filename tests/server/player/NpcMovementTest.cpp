@@ -66,9 +66,12 @@ class Npc : public test::ServerWorldFixture {
   }
 
   // A computer-controlled walker with top speed 5, spawned and ticking.
+  // Stopped, so its brain's first state is Stop where it spawned rather
+  // than a waypoint walk (the floor has none); tests set the state they test.
   SvPlayer* Bot(Vector3 at) {
     auto* p = Make<ShPlayer, SvPlayer>("Citizen", Exterior(), at);
     p->isHuman = false;
+    static_cast<SvPlayer*>(p->svEntity)->stop = true;
     p->characterType = CharacterType::Human;
     p->maxSpeed = 5;
     p->PreInitialize(EntityCollections::NewID(manager->freeIDs), shm, manager);
@@ -439,6 +442,7 @@ TEST_F(Npc, APoolOnlyOfBusyCharactersGivesNoneAndPoliceNeedAPoliceJobAndADoor) {
   busy->player->Go()->SetActive(false);
   EXPECT_EQ(group.GetAvailable(0, WaypointType::Player), busy->player);
   ShPlayer* wanted = Walker({10, 0, 10});
+  wanted->wantedLevel = 1;  // police only hunt the wanted
   EXPECT_EQ(group.SpawnAttack(wanted), nullptr);
   // Indoors, without a police job (index 0 is a citizen job), still nobody.
   engine::GameObject* door = scene.CreateObject("Door", Apartment());

@@ -420,6 +420,7 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
                                             SvPacket::RemoveJob,
                                             SvPacket::StopServer,
                                             SvPacket::GodMode,
+                                            SvPacket::Follower,
                                             SvPacket::Invite,
                                             SvPacket::KickOut,
                                             SvPacket::Point,
