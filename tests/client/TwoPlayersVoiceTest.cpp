@@ -42,9 +42,7 @@ TEST(TwoPlayersVoice, WhatOnePlayerSaysReachesTheOtherThroughTheServer) {
   const uint16_t port = test::FreePort(SOCK_DGRAM);
   test::ServerProgram server(R"({"port": )" + std::to_string(port) +
                              R"(, "hostName": "127.0.0.1"})");
-  std::filesystem::create_directories(server.dir.path / "Plugins");
-  std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
-                             server.dir.path / "Plugins" / "playerrules.so");
+  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
   engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();

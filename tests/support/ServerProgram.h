@@ -49,6 +49,11 @@ class ServerProgram {
                               std::filesystem::copy_options::recursive);
     engine::WriteFileAtomic(dir.path / "settings.json", settings);
   }
+  // Puts a plugin into the program's "Plugins" folder before the start.
+  void AddPlugin(const std::filesystem::path& plugin) {
+    std::filesystem::create_directories(dir.path / "Plugins");
+    std::filesystem::copy_file(plugin, dir.path / "Plugins" / plugin.filename());
+  }
   ~ServerProgram() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);

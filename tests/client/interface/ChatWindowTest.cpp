@@ -143,10 +143,8 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
   const uint16_t port = test::FreePort(SOCK_DGRAM);
   test::ServerProgram server(R"({"port": )" + std::to_string(port) +
                              R"(, "hostName": "127.0.0.1"})");
-  std::filesystem::create_directories(server.dir.path / "Plugins");
-  for (const auto& plugin : {std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
-                             std::filesystem::path(QW_CHAT_PLUGIN_DIR) / "chatrules.so"})
-    std::filesystem::copy_file(plugin, server.dir.path / "Plugins" / plugin.filename());
+  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
+  server.AddPlugin(std::filesystem::path(QW_CHAT_PLUGIN_DIR) / "chatrules.so");
   engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();

@@ -73,11 +73,6 @@ void ExpectInterfaceDrawn(const Shot& s, const std::string& step) {
 std::string ServerSettings(uint16_t port) {
   return R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})";
 }
-void AddPlugin(test::ServerProgram& server, const std::filesystem::path& plugin) {
-  std::filesystem::create_directories(server.dir.path / "Plugins");
-  std::filesystem::copy_file(plugin, server.dir.path / "Plugins" / plugin.filename());
-}
-
 // The client with its interface in a 960 x 600 window, at the main menu.
 bool OpenClient(test::InterfaceFixture& f) {
   std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
@@ -98,7 +93,7 @@ TEST(InterfaceWindow, FromTheMainMenuThroughTheBrowserToTheRegistrationAnswer) {
   ASSERT_TRUE(x.running());
   const uint16_t port = test::FreePort(SOCK_DGRAM);
   test::ServerProgram server(ServerSettings(port));
-  AddPlugin(server, std::filesystem::path(QW_JOIN_PLUGIN_DIR) / "joinrules.so");
+  server.AddPlugin(std::filesystem::path(QW_JOIN_PLUGIN_DIR) / "joinrules.so");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
 
@@ -166,7 +161,7 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   ASSERT_TRUE(x.running());
   const uint16_t port = test::FreePort(SOCK_DGRAM);
   test::ServerProgram server(ServerSettings(port));
-  AddPlugin(server, std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
+  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
   engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();

@@ -25,9 +25,7 @@ using test::Register;
 class AdminCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(server.dir.path / "Plugins");
-    std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "adminrules.so",
-                               server.dir.path / "Plugins" / "adminrules.so");
+    server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "adminrules.so");
     engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
     engine::WriteFileAtomic(server.dir.path / "groups.json", "[]");
     server.Start();

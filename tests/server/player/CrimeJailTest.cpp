@@ -30,9 +30,7 @@ using test::Register;
 class CrimeJail : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(server.dir.path / "Plugins");
-    std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "crimerules.so",
-                               server.dir.path / "Plugins" / "crimerules.so");
+    server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "crimerules.so");
     engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
     server.Start();
     ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();

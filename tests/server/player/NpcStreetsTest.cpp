@@ -21,9 +21,7 @@ TEST(NpcStreets, TheDefaultMapFillsWithCharactersThatWalkAndDrive) {
   const std::uint16_t port = test::FreePort(SOCK_DGRAM);
   test::ServerProgram server{R"({"port": )" + std::to_string(port) +
                              R"(, "hostName": "127.0.0.1", "players": 8})"};
-  std::filesystem::create_directories(server.dir.path / "Plugins");
-  std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "npcrules.so",
-                             server.dir.path / "Plugins" / "npcrules.so");
+  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "npcrules.so");
   engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients", 60s)) << server.Output();

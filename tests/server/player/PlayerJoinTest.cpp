@@ -44,9 +44,7 @@ using test::Register;
 class PlayerJoin : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(server.dir.path / "Plugins");
-    std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
-                               server.dir.path / "Plugins" / "playerrules.so");
+    server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
     engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
     server.Start();
     ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();

@@ -46,9 +46,7 @@ std::vector<std::uint8_t> Blob(const test::Message& m) {
 class TradeShop : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(server.dir.path / "Plugins");
-    std::filesystem::copy_file(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "traderules.so",
-                               server.dir.path / "Plugins" / "traderules.so");
+    server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "traderules.so");
     engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
     server.Start();
     ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
