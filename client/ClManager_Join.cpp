@@ -215,9 +215,11 @@ void ClManager::BakeMinimap() {
     headless = engine::CreateHeadlessRenderer();
     renderer = headless.get();
   }
-  SetFog(false);
-  renderer->RenderToTexture(*scene(), *camera, *renderTexture, engine::RenderSettings::Current());
-  SetFog(true);
+  // Drawn in plain daylight without fog, so the map looks the same whatever
+  // the time of day at the join.
+  engine::RenderSettings daylight;
+  daylight.fog = false;
+  renderer->RenderToTexture(*scene(), *camera, *renderTexture, daylight);
   bakedMap.texture = renderTexture->texture;
   scene()->DestroyImmediate(o);
   bakedMapCamera = {};

@@ -200,6 +200,10 @@ void SvPlayer::Destroy() {
     }
     std::vector<ApartmentPlace*> copies;
     for (const auto& [apartment, copy] : player->ownedApartments) copies.push_back(copy);
+    // In place order, so the indices the clients are told do not depend on
+    // where the doors happen to sit in memory.
+    std::sort(copies.begin(), copies.end(),
+              [](ApartmentPlace* a, ApartmentPlace* b) { return a->GetIndex() < b->GetIndex(); });
     for (ApartmentPlace* copy : copies) CleanupApartment(copy);
     if (manager) manager->connectedPlayers.erase(*connection);
   }

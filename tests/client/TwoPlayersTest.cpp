@@ -83,7 +83,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   // Carol: the client core, registered through its menu.
   test::InterfaceFixture f;
   ClManager& m = f.StartInterface();
-  m.ConnectToServer("127.0.0.1", port);
+  f.Join(port);
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
       << server.Output();
   RegisterMenu* reg = f.Current<RegisterMenu>();
@@ -152,11 +152,17 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
       0, 5)
       << "and turned as he turned";
 
-  // Dave crouches: carol's client eases him down.
-  dave.Send(Out(SvPacket::Crouch).Bool(true).Bytes());
+  // Dave crouches: carol's client eases him down. The server lets only a
+  // grounded player crouch, and his last step may still be landing: he
+  // asks again each second, as a player would press the key again.
   const float crouchHeight =
       daveSeen->stances[static_cast<size_t>(StanceIndex::Crouch)].capsuleHeight;
-  ASSERT_TRUE(both([&] { return daveSeen->stance.index == StanceIndex::Crouch; }));
+  bool crouched = false;
+  for (int tries = 0; tries < 10 && !crouched; ++tries) {
+    dave.Send(Out(SvPacket::Crouch).Bool(true).Bytes());
+    crouched = both([&] { return daveSeen->stance.index == StanceIndex::Crouch; }, 1s);
+  }
+  ASSERT_TRUE(crouched);
   EXPECT_TRUE(both([&] { return daveSeen->capsule->height == crouchHeight; }, 2s));
 
   // Carol's crouch key: her body at once, and dave hears it.
@@ -177,7 +183,14 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
     return false;
   };
   EXPECT_TRUE(both(daveHeard)) << server.Output();
-  // Her uploaded pose reaches dave's smooth updates.
+  // She walks a few steps (a body at rest sends no smooth updates): her
+  // uploaded pose reaches dave's.
+  const InputButton& forward = m.buttonInput[static_cast<size_t>(InputType::Forward)];
+  const Vector3 walkFrom = carol->GetPosition();
+  keys.SetKey(static_cast<engine::Key>(forward.button), true);
+  both([] { return false; }, 600ms);
+  keys.SetKey(static_cast<engine::Key>(forward.button), false);
+  EXPECT_GT((carol->GetPosition() - walkFrom).Magnitude(), 1);
   auto daveSawCarol = [&] {
     for (auto it = dave.received.rbegin(); it != dave.received.rend(); ++it) {
       if (it->id() != ClPacket::UpdateSmooth) continue;
@@ -191,7 +204,8 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
     }
     return false;
   };
-  EXPECT_TRUE(both(daveSawCarol)) << "carol at " << carol->GetPosition().x;
+  EXPECT_TRUE(both(daveSawCarol)) << "carol at " << carol->GetPosition().x << ", "
+                                  << carol->GetPosition().z;
   ClManager::platform().input = before;
   f.app.reset();
   server.Stop();

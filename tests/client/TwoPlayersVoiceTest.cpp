@@ -50,7 +50,7 @@ TEST(TwoPlayersVoice, WhatOnePlayerSaysReachesTheOtherThroughTheServer) {
   // Carol: the client core, registered through its menu.
   test::InterfaceFixture f;
   ClManager& m = f.StartInterface();
-  m.ConnectToServer("127.0.0.1", port);
+  f.Join(port);
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
       << server.Output();
   RegisterMenu* reg = f.Current<RegisterMenu>();

@@ -79,8 +79,8 @@ pid_t StartBob(uint16_t port, int& go) {
   int code = 1;
   if (read(fds[0], &byte, 1) == 1) {
     test::InterfaceFixture f;
-    ClManager& m = f.StartInterface();
-    m.ConnectToServer("127.0.0.1", port);
+    f.StartInterface();
+    f.Join(port);
     if (f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 60s)) {
       f.Current<RegisterMenu>()->OpenRegisterMenu();
       // The second byte: alice faces him.
@@ -175,7 +175,7 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
   ASSERT_TRUE(window) << error;
   f.manager = &f.Start(std::move(window));
   ClManager& m = *f.manager;
-  m.ConnectToServer("127.0.0.1", port);
+  f.Join(port);
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
       << server.Output();
 

@@ -30,6 +30,10 @@ struct InterfaceFixture : ClientFixture {
   }
   InterfaceManager& ui() const { return *static_cast<InterfaceManager*>(manager->ui); }
 
+  // Joins a real server as the server browser does, so the client plays
+  // its client role (its own player uploads its poses).
+  void Join(std::uint16_t port) { ShManager::Current()->InitializeClient("127.0.0.1", port); }
+
   // Requests go to a recording host from here on.
   void Connect() {
     auto host = std::make_unique<RecordingNetHost>();

@@ -168,7 +168,7 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
 
   test::InterfaceFixture f;
   ASSERT_TRUE(OpenClient(f));
-  f.manager->ConnectToServer("127.0.0.1", port);
+  f.Join(port);
   ASSERT_TRUE(
       f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, std::chrono::seconds(30)))
       << server.Output();
