@@ -18,6 +18,7 @@
 #include "engine/gfx/Window.h"
 #include "engine/io/Files.h"
 #include "engine/render/Camera.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/ConstantSets.h"
 #include "tests/client/interface/FakeServerList.h"
