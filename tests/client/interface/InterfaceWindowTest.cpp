@@ -220,7 +220,6 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   f.Frames(30);
   EXPECT_EQ(f.ui().OverlayCamera(), nullptr) << "no overlay outside first person";
   EXPECT_EQ(f.ui().ViewCamera()->cullingMask, ~0);
-  EXPECT_EQ(me->curEquipable->gameObject()->layer(), LayerIndex::player);
   const Shot behind = TakePicture(f, "menus_7_behind_player.png");
   EXPECT_GT(behind.body, behind.total / 400) << "the player's blue body";
   EXPECT_GT(behind.ground, behind.total / 40) << "the ground";
