@@ -568,6 +568,8 @@ class ClManager : public ClientCoreService,
   // Items' and mounts' sounds: a template's sound source at its object.
   int PlaySound(const engine::AudioSource& source) override;
   bool SoundPlaying(int voice) const override;
+  void MoveSound(int voice, engine::Vector3 position, float volume) override;
+  void StopSound(int voice) override;
   // Both ammunition texts of the local player (mounting, dismounting).
   void RefreshAmmoDisplays() {
     UpdatePrimaryAmmo();

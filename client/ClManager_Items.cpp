@@ -112,6 +112,17 @@ bool ClManager::SoundPlaying(int voice) const {
   return out && voice != 0 && out->IsPlaying(voice);
 }
 
+void ClManager::MoveSound(int voice, engine::Vector3 position, float volume) {
+  if (engine::AudioOutput* out = platform().audio; out && voice != 0) {
+    out->SetPosition(voice, position);
+    out->SetVolume(voice, volume);
+  }
+}
+
+void ClManager::StopSound(int voice) {
+  if (engine::AudioOutput* out = platform().audio; out && voice != 0) out->Stop(voice);
+}
+
 void ClManager::EquipableChanged(ShPlayer& player) {
   if (&player == myPlayer.Get() && ui) {
     ui->PlayerEquipSound();

@@ -128,6 +128,7 @@ class SilentAudio final : public AudioOutput {
   }
   void Stop(int) override {}
   void SetVolume(int, float) override {}
+  void SetPosition(int, Vector3) override {}
   std::unique_ptr<VoiceSource> CreateVoice(int, int) override {
     return std::make_unique<SilentVoice>();
   }
@@ -197,6 +198,11 @@ class OpenAlAudio final : public AudioOutput {
   void SetVolume(int voice, float volume) override {
     auto it = voices_.find(voice);
     if (it != voices_.end()) alSourcef(it->second.source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+  }
+
+  void SetPosition(int voice, Vector3 p) override {
+    auto it = voices_.find(voice);
+    if (it != voices_.end()) alSource3f(it->second.source, AL_POSITION, p.x, p.y, -p.z);
   }
 
   bool IsPlaying(int voice) const override {

@@ -63,6 +63,8 @@ class AudioOutput {
   virtual void Stop(int voice) = 0;
   // Changes a playing sound's volume, 0 to 1.
   virtual void SetVolume(int voice, float volume) = 0;
+  // Moves a playing spatial sound.
+  virtual void SetPosition(int voice, Vector3 position) = 0;
   virtual bool IsPlaying(int voice) const = 0;
   // A looping clip of that many samples for a player's voice.
   virtual std::unique_ptr<VoiceSource> CreateVoice(int sampleRate, int samples) = 0;

@@ -100,6 +100,10 @@ class ItemClientService {
   // 0 when nothing plays. Whether that voice still sounds.
   virtual int PlaySound(const engine::AudioSource& /*source*/) { return 0; }
   virtual bool SoundPlaying(int /*voice*/) const { return false; }
+  // A looping voice that follows its source: moved and its volume set each
+  // frame, and stopped.
+  virtual void MoveSound(int /*voice*/, engine::Vector3 /*position*/, float /*volume*/) {}
+  virtual void StopSound(int /*voice*/) {}
   // The sound source of the child at path under root (null without one) and
   // playing it; the voice or 0.
   static engine::AudioSource* FindSound(engine::Transform* root, const std::string& path);

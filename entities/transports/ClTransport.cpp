@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
+#include "entities/core/ItemClientService.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/transports/ShAircraft.h"
 #include "entities/transports/ShWheeled.h"
@@ -301,7 +302,21 @@ void ClSteerable::TurnOn() {
   ClWheeled::TurnOn();
 }
 
+void ClSteerable::PlaySkidVoice() {
+  ItemClientService* out = ItemClientService::Current();
+  if (!skidSound || !out || !skidSound->enabled()) return;
+  if (!skidVoice) skidVoice = out->PlaySound(*skidSound);
+  if (skidVoice) out->MoveSound(skidVoice, skidSound->transform()->position(), skidSound->volume);
+}
+
+void ClSteerable::StopSkidVoice() {
+  if (!skidVoice) return;
+  if (ItemClientService* out = ItemClientService::Current()) out->StopSound(skidVoice);
+  skidVoice = 0;
+}
+
 void ClSteerable::TurnOff() {
+  StopSkidVoice();
   if (skidSound) {
     skidSound->volume = 0;
     skidSound->SetEnabled(false);
@@ -359,11 +374,13 @@ void ClSteerable::MoveOn() {
         TransportClientService* s = Effects();
         const std::string clip = s ? s->SkidClip(skidGround->gameObject()->tag()) : std::string();
         if (!clip.empty() && clip != skidSound->clip) {
+          StopSkidVoice();  // the new ground's clip starts over
           skidSound->clip = clip;
           skidSound->SetEnabled(true);
         }
       }
       skidSound->volume = volume.value_or(0.0f);
+      PlaySkidVoice();
     }
   }
   ClWheeled::MoveOn();

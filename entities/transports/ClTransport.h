@@ -144,6 +144,7 @@ class ClSteerable : public ClWheeled {
   ShSteerable* steerable = nullptr;
   std::string skidSoundPath;  // template: the skid sound's object
   engine::AudioSource* skidSound = nullptr;
+  int skidVoice = 0;  // the skid sound's looping voice while it plays
   float soundThreshold = 0;
   float smokeThreshold = 0;
   std::vector<float> skidValues;  // the last frame's, one per wheel
@@ -167,6 +168,12 @@ class ClSteerable : public ClWheeled {
   void TurnOn() override;
   void TurnOff() override;
   void MoveOn() override;
+  void OnDestroy() override { StopSkidVoice(); }
+
+ private:
+  // The enabled skid source plays as a looping voice that follows it.
+  void PlaySkidVoice();
+  void StopSkidVoice();
 };
 class ClBike : public ClSteerable {};
 

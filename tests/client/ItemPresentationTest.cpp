@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "client/ClPlayer.h"
@@ -20,6 +21,7 @@
 #include "entities/items/ClEquipable.h"
 #include "entities/items/ShGun.h"
 #include "entities/thrown/Thrown.h"
+#include "entities/transports/ClTransport.h"
 #include "tests/client/handlers/HandlerFixture.h"
 #include "tests/support/RecordingNetHost.h"
 #include "world/Template.h"
@@ -48,9 +50,16 @@ struct RecordingAudio final : engine::AudioOutput {
     sounding.insert(static_cast<int>(played.size()));
     return static_cast<int>(played.size());
   }
-  void Stop(int) override {}
-  void SetVolume(int, float) override {}
+  void Stop(int voice) override {
+    stopped.push_back(voice);
+    sounding.erase(voice);
+  }
+  void SetVolume(int voice, float v) override { volumes[voice] = v; }
+  void SetPosition(int voice, Vector3 at) override { positions[voice] = at; }
   bool IsPlaying(int voice) const override { return sounding.count(voice) > 0; }
+  std::vector<int> stopped;
+  std::map<int, float> volumes;
+  std::map<int, Vector3> positions;
   // Where each sound of that clip played.
   std::vector<Vector3> Of(const std::string& clip) const {
     std::vector<Vector3> out;
@@ -456,6 +465,34 @@ TEST_F(ItemPresentation, AMountedGunSoundsEachShotAndAHornSoundsOnlyWhenSilent) 
   audio.sounding.clear();
   horn->PlayAlert(false);
   EXPECT_EQ(audio.Of("Horn").size(), 2u) << "silent again: it sounds";
+}
+
+// A driven car's skid source plays as one looping voice that follows the
+// car, and stops when the engine does or the car goes.
+TEST_F(ItemPresentation, ADrivenCarsSkidSoundFollowsItAndStopsWithTheEngine) {
+  for (const bool destroy : {false, true}) {
+    ShEntity* car = Spawn("Sedan", destroy ? 961 : 960, {10, 0, 0});
+    ASSERT_TRUE(car);
+    auto* cl = dynamic_cast<ClSteerable*>(car->clEntity);
+    ASSERT_TRUE(cl);
+    audio.played.clear();
+    audio.stopped.clear();
+    cl->TurnOn();
+    cl->MoveOn();
+    cl->MoveOn();
+    ASSERT_EQ(audio.Of("Skid").size(), 1u) << "one voice, not one a frame";
+    const int voice = static_cast<int>(audio.played.size());
+    car->MainT()->SetPosition({20, 0, 0});
+    cl->MoveOn();
+    EXPECT_EQ(audio.positions[voice], car->MainT()->Find("Skid")->position());
+    EXPECT_EQ(audio.volumes[voice], 0) << "no wheel slides";
+    if (destroy)
+      car->Destroy();
+    else
+      cl->TurnOff();
+    Run(0.1);
+    EXPECT_EQ(std::count(audio.stopped.begin(), audio.stopped.end(), voice), 1);
+  }
 }
 
 TEST_F(ItemPresentation, ACustomFireEffectTakesTheLayerOfTheToolsObject) {
