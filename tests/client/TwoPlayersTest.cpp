@@ -229,15 +229,21 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   ASSERT_NE(car, nullptr) << "carol's client shows an unlocked car near the spawn";
   Vector3 side = car->seats[0].seatPositionT->position() - car->GetPosition();
   side.y = 0;
-  const Vector3 door = car->seats[0].seatPositionT->position() + side.Normalized() * 1.5f;
-  Vector3 at = daveSeen->GetPosition();
-  // Steps of under a metre, each past the server's report gate.
-  while ((door - at).Magnitude() > 0.5f) {
-    Vector3 step = door - at;
-    if (step.Magnitude() > 0.9f) step = step.Normalized() * 0.9f;
-    at = at + step;
-    dave.Send(Out(SvPacket::UpdatePlayer).Vector(at).Rotation(engine::Quaternion()).Bytes());
-    both([] { return false; }, 120ms);
+  Vector3 door = car->seats[0].seatPositionT->position() + side.Normalized() * 1.5f;
+  door.y = daveSeen->GetPosition().y;  // on the ground beside it
+  // Half-metre steps from where the server has him, each past its report
+  // gate: a step it drops on a slow frame only costs time.
+  const auto walkEnd = std::chrono::steady_clock::now() + 60s;
+  while ((door - daveSeen->GetPosition()).Magnitude() > 0.5f &&
+         std::chrono::steady_clock::now() < walkEnd) {
+    Vector3 step = door - daveSeen->GetPosition();
+    step.y = 0;
+    if (step.Magnitude() > 0.5f) step = step.Normalized() * 0.5f;
+    dave.Send(Out(SvPacket::UpdatePlayer)
+                  .Vector(daveSeen->GetPosition() + step)
+                  .Rotation(engine::Quaternion())
+                  .Bytes());
+    both([] { return false; }, 150ms);
   }
   ASSERT_TRUE(both([&] { return (daveSeen->GetPosition() - door).Magnitude() < 1.5f; }, 5s))
       << "dave at the door";

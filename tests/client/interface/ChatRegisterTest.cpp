@@ -286,7 +286,8 @@ TEST(Register, ThePreviewTurnsTheChosenSkinAndItsWearablesBeforeTheCamera) {
   EXPECT_GT(turned, 0);
   EXPECT_LT((model->MainT()->localPosition() - RegisterMenu::kPreviewPosition).Magnitude(), 1e-4f)
       << "it does not fall";
-  EXPECT_NEAR(model->MainT()->up().y, 1, 1e-4f);
+  EXPECT_NEAR((model->MainT()->localRotation() * engine::Vector3::Up()).y, 1, 1e-4f)
+      << "upright before the camera";
 
   // A wearable choice swaps only the wearables.
   const engine::Handle<engine::GameObject> vest = menu->wearables[0];

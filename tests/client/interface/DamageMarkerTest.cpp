@@ -22,11 +22,11 @@ TEST(DamageMarker, ItPointsWhereTheHitCameFromAsTheViewSeesIt) {
   struct Case {
     float viewYaw, hitAngle, screen;
   } cases[] = {
-      {0, 0, 0},              // from the right: right of the centre
-      {0, kPi / 2, 90},       // from ahead (+z): above it
-      {90, 0, 90},            // the view faces +x: ahead again
-      {90, kPi, -90},         // and from -x: behind, below the centre
-      {180, kPi / 2, -90},    // the view faces -z: a hit from +z is behind
+      {0, 0, 0},            // from the right: right of the centre
+      {0, kPi / 2, 90},     // from ahead (+z): above it
+      {90, 0, 90},          // the view faces +x: ahead again
+      {90, kPi, -90},       // and from -x: behind, below the centre
+      {180, kPi / 2, -90},  // the view faces -z: a hit from +z is behind
   };
   for (const Case& c : cases) {
     view->SetRotation(engine::Quaternion::Euler(0, c.viewYaw, 0));
