@@ -29,6 +29,7 @@ class TextPanel;
 class TimerDisplay;
 class ProgressBar;
 class CounterDisplay;
+class MountLines;
 
 class InterfaceManager : public engine::Component, public ClientInterface, public InterfaceService {
  public:
@@ -157,6 +158,13 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   void PlayerEquipSound() override;
   void PlayerClickSound() override;
 
+  // The mount's lines (health, ammunition) that transport zones highlight.
+  engine::Handle<MountLines> mountLines;
+  void UpdateMountHealth() override;
+  void SetSecondaryAmmo(const std::string& text) override;
+  HudText* MountAmmoText() override;
+  HudText* MountHealthText() override;
+
   // InterfaceService.
   std::unique_ptr<LoadingWindow> CreateLoadingWindow(engine::GameObject* uiRect) override;
   void UnlockCursor() override { clientCursor = true; }
@@ -172,6 +180,7 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
  private:
   Menu* Instantiate(const std::string& templateName);
   engine::Routine DamageMarker(float angle);
+  MountLines& Lines();
   void AddLine(ui::Element* box, std::unique_ptr<ui::Label> line);
   void RegisterTemplates();
 
