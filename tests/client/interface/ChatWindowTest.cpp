@@ -207,6 +207,23 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     alice->Orient(yaw * 180 / std::numbers::pi_v<float>, 0);
     f.RunUntil([] { return false; }, 50ms);
   }
+  // They share a spawn point: when he stands too close for his bubble to
+  // fit in her view, she steps back from him first.
+  {
+    const engine::InputState* before = ClManager::platform().input;
+    engine::InputState keys;
+    ClManager::platform().input = &keys;
+    const InputButton& back = m.buttonInput[static_cast<size_t>(InputType::Backward)];
+    auto apart = [&] { return (seenBob->GetPosition() - alice->GetPosition()).Magnitude(); };
+    if (apart() < 3) {
+      keys.SetKey(static_cast<engine::Key>(back.button), true);
+      f.RunUntil([&] { return apart() >= 3.5f; }, 5s);
+      keys.SetKey(static_cast<engine::Key>(back.button), false);
+      f.Frames(2);
+    }
+    ClManager::platform().input = before;
+    EXPECT_GE(apart(), 3) << "she stands back from him";
+  }
   ASSERT_EQ(write(go, "g", 1), 1);
   auto* bobCl = dynamic_cast<ClPlayer*>(seenBob->clPlayer);
   ASSERT_NE(bobCl, nullptr);
