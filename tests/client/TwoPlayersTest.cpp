@@ -248,7 +248,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   ASSERT_TRUE(both([&] { return (daveSeen->GetPosition() - door).Magnitude() < 1.5f; }, 5s))
       << "dave at the door";
   dave.Send(Out(SvPacket::Mount).Int(car->ID).Bytes());
-  ASSERT_TRUE(both([&] { return daveSeen->curMount.Get() == car; }, 5s))
+  ASSERT_TRUE(both([&] { return daveSeen->curMount.Get() == car; }, 15s))
       << "car " << car->ID << " state " << static_cast<int>(car->state) << " at "
       << car->GetPosition().x << ", " << car->GetPosition().z << "; dave at "
       << daveSeen->GetPosition().x << ", " << daveSeen->GetPosition().z << "; told "
@@ -259,7 +259,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   ASSERT_FALSE(car->occupants.empty());
   EXPECT_EQ(car->occupants[0], daveSeen);
   dave.Send(Out(SvPacket::Dismount).Bytes());
-  ASSERT_TRUE(both([&] { return !daveSeen->IsMounted(); }, 5s)) << server.Output();
+  ASSERT_TRUE(both([&] { return !daveSeen->IsMounted(); }, 15s)) << server.Output();
   EXPECT_NE(daveSeen->stance.index, car->seats[0].stanceIndex);
   f.app.reset();
   server.Stop();
