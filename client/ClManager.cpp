@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/time/Time.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/Paths.h"
 #include "foundation/PrefsKey.h"
 #include "foundation/ServerAddress.h"
@@ -84,8 +85,8 @@ void ClManager::OnCreated() {
     return;
   }
   ReadSettings();
-  // The action labels; the client's own action list comes with the interface.
   ActionInfo::LoadButtons(Paths::translationsFile);
+  LoadActions();
   LoadPreferences();
   CreateBindings();
   CreateSounds();
@@ -201,6 +202,28 @@ void ClManager::DestroyCurrentMenu(const std::string& menuID) {
   if (ui) ui->DestroyCurrentMenu(menuID);
 }
 
+void ClManager::LoadActions() {
+  actions.clear();
+  actions.reserve(kOwnActions);
+  auto own = [this](MyCallback<> effect) {
+    actions.emplace_back(ButtonIndex::ActionMenu, MyCallbackReturnBool{}, std::move(effect));
+  };
+  own([this] { SendToServer(Channel::Reliable, SvPacket::Dismount); });
+  own([this] { SendToServer(Channel::Reliable, SvPacket::Deploy); });
+  own([this] {
+    if (ui) ui->ShowFurnitureMenu();
+  });
+  own([this] {
+    if (ui) ui->ShowEquipmentMenu();
+  });
+  own([this] {
+    if (ShPlayer* p = myPlayer.Get(); p && ui) ui->ShowCrimeMenu(*p);
+  });
+  own([this] {
+    if (ShPlayer* p = myPlayer.Get(); p && ui) ui->ShowHealthMenu(*p);
+  });
+}
+
 void ClManager::AppendChatHistory(std::string line) {
   chatHistory.push_back(std::move(line));
   if (chatHistory.size() > kChatHistoryLimit) chatHistory.pop_front();
@@ -216,11 +239,12 @@ std::string ClManager::GetChatHistory() const {
 }
 
 void ClManager::ShowChatMessage(const std::string& name, const std::string& text) {
-  std::string line = name + ": " + text;
-  Log::Info("[CLIENT] {0}", line);
-  if (ui) ui->AddChatLine(line);
-  // The history is rich text: the line's own tags stay text.
-  AppendChatHistory(EscapeTags(line));
+  Log::Info("[CLIENT] {0}: {1}", name, text);
+  // The speaker's display name shows its colour codes as colours, as its
+  // name tag does; what was said is shown as typed, its tags as text.
+  std::string line = ColorCoded(name) + ": " + EscapeTags(text);
+  if (ui) ui->AddGameMessageLine(line);
+  AppendChatHistory(std::move(line));
 }
 
 void ClManager::SetStatus(std::string text) {

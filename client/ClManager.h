@@ -41,6 +41,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Routine.h"
+#include "entities/core/ActionInfo.h"
 #include "entities/core/ClEntity.h"
 #include "entities/core/ClPhysical.h"
 #include "entities/core/ItemClientService.h"
@@ -143,13 +144,19 @@ class ClManager : public ClientCoreService,
   // A game message: colour codes parsed (its own tags escaped), shown in the
   // message box and kept in the history.
   void ShowGameMessage(const std::string& text);
-  // A chat line: "name: text", shown as it is, and kept in the history.
+  // A chat line: "name: text", the speaker's display name with its colour
+  // codes as colours and the text as typed; kept in the history.
   void ShowChatMessage(const std::string& name, const std::string& text);
   void ShowMainMenu();
   // Set by the interface's Quit: the program ends after this frame.
   bool quitRequested = false;
   // The server's self actions: event name and label, in the order added.
   std::vector<std::pair<std::string, std::string>> selfActions;
+  // The local player's own actions, in their order: dismount, deploy,
+  // furniture, equipment, crimes, health (labels of the action-menu kind).
+  enum OwnAction { kDismount, kDeploy, kFurniture, kEquipment, kCrimes, kHealth, kOwnActions };
+  std::vector<ActionInfo> actions;
+  void LoadActions();
   // The stored preferences (the platform's, or the process-wide store).
   engine::Prefs& Prefs() const;
   // Per-frame input: the bindings read on the keyboard and mouse (a
@@ -332,6 +339,8 @@ class ClManager : public ClientCoreService,
   void UpdateTime();
   void VoiceChatHandler();
   void VoiceCallHandler();
+  // A speaker's voice ring, made with its voice source on first use.
+  VoiceRing& VoiceOf(int32_t speakerID);
   void DefaultEnvironment();
   void CustomEnvironment();
   void TimeInfo();

@@ -103,22 +103,26 @@ void ClManager::VoiceChatHandler() {
   msg::cl::VoiceChat m;
   msg::Read(Buffers::reader, m);
   if (!EntityCollections::FindByID<ShPlayer>(m.speakerID)) return;
-  auto it = voiceRings.find(m.speakerID);
+  VoiceOf(m.speakerID).ClVoiceChat(decoder.get(), m.frame.span());
+}
+
+// The other party of a call is heard through the local player's own voice.
+void ClManager::VoiceCallHandler() {
+  msg::cl::VoiceCall m;
+  msg::Read(Buffers::reader, m);
+  if (ShPlayer* me = myPlayer.Get()) VoiceOf(me->ID).ClVoiceChat(decoder.get(), m.frame.span());
+}
+
+VoiceRing& ClManager::VoiceOf(int32_t speakerID) {
+  auto it = voiceRings.find(speakerID);
   if (it == voiceRings.end()) {
     auto voice = platform().audio
                      ? platform().audio->CreateVoice(VoiceRing::kRate, VoiceRing::kSamples)
                      : nullptr;
     if (voice) voice->SetVolume(voiceVolume);
-    it = voiceRings.emplace(m.speakerID, VoiceRing(std::move(voice))).first;
+    it = voiceRings.emplace(speakerID, VoiceRing(std::move(voice))).first;
   }
-  it->second.ClVoiceChat(decoder.get(), m.frame.span());
-}
-
-// Call audio plays through the local player's own voice, which comes with
-// the local player.
-void ClManager::VoiceCallHandler() {
-  msg::cl::VoiceCall m;
-  msg::Read(Buffers::reader, m);
+  return it->second;
 }
 
 // The client never runs code that a server sends.

@@ -82,6 +82,10 @@ void ClPlayer::FindBodyParts() {
   rootBone->gameObject()->GetComponentsInChildren(ragdollColliders, true);
 }
 
+void ClPlayer::FindPreviewSkeleton() {
+  if (entity) FindBodyParts();
+}
+
 engine::GameObject* ClPlayer::MakeText(const char* name, float height) {
   engine::Transform* root = entity->MainT();
   engine::Transform* t = root->Find(name);

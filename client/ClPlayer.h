@@ -126,6 +126,9 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   void ClDismount() override;
   void SetVisibility();
   void SetLayer() override;
+  // A body shown outside the world (the registration preview): its
+  // skeleton, for worn meshes to bind to.
+  void FindPreviewSkeleton();
   // False (logged) when the wearable's skeleton is longer than the body's.
   bool AssignToActor(std::vector<engine::Transform*>& wearableBones);
   void ClLocalChatMessage(const std::string& text);

@@ -112,8 +112,6 @@ class ClientInterface {
   virtual void ShowPauseMenu() = 0;
   // A line of the game-message box, already colour-parsed rich text.
   virtual void AddGameMessageLine(const std::string& richText) = 0;
-  // A chat line, shown exactly as given (its tags are text).
-  virtual void AddChatLine(const std::string& plainText) = 0;
 
   // Registration (the skin list is in the shared manager first).
   virtual void ShowRegisterMenu() = 0;
@@ -184,6 +182,9 @@ class ClientInterface {
   virtual void ShowInventoryMenu(InventoryView /*view*/) {}
   // The trade menu's confirm button: waiting (disabled), or "Confirm".
   virtual void SetTradeButtons(bool /*waiting*/) {}
+  // The local player's furniture and equipment inventories.
+  virtual void ShowFurnitureMenu() {}
+  virtual void ShowEquipmentMenu() {}
   virtual void ShowCrimeMenu(ShPlayer& /*player*/) {}
   virtual void ShowHealthMenu(ShPlayer& /*player*/) {}
   // Minigames; the messages for them reach the open one only.

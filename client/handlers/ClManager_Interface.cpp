@@ -38,7 +38,7 @@ void ClManager::GlobalChatMessage() {
   // Only a player speaks; a line from any other ID is dropped.
   auto* player = dynamic_cast<ShPlayer*>(EntityCollections::FindByID(m.speakerID));
   if (!player) return;
-  ShowChatMessage(player->username, m.text.str());
+  ShowChatMessage(player->displayName, m.text.str());
 }
 
 void ClManager::RegisterMenuHandler() {

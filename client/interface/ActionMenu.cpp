@@ -5,6 +5,7 @@
 #include "client/ClManager.h"
 #include "client/interface/InterfaceManager.h"
 #include "engine/core/GameObject.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
 
 namespace qw {
@@ -136,15 +137,29 @@ void EntityActionMenu::InitializeEntityActionMenu(InterfaceManager* manager, ClA
 }
 
 void EntityActionMenu::FillAllActions() {
-  // Dismount, deploy and furniture need the local player, which the client
-  // does not have yet; the target's actions and the server's self actions
-  // follow in their order.
+  ClManager& cl = clManager->clManager();
+  const ShPlayer* me = cl.myPlayer.Get();
+  auto own = [&](int index) {
+    if (index < static_cast<int>(cl.actions.size())) CreateAction(cl.actions[index]);
+  };
+  if (me && !me->IsRestrained()) {
+    if (me->curMount)
+      own(ClManager::kDismount);
+    else if (me->GetDeployable())
+      own(ClManager::kDeploy);
+  }
   ActionMenu::FillAllActions();
-  for (const auto& [eventName, label] : clManager->clManager().selfActions) {
+  if (me && me->InOwnApartment()) own(ClManager::kFurniture);
+  for (const auto& [eventName, label] : cl.selfActions) {
     std::string name = eventName;
     InterfaceManager* m = clManager;
     CreateAction(label,
                  [m, name] { m->clManager().Send(Channel::Reliable, msg::sv::SelfAction{name}); });
+  }
+  if (me) {
+    own(ClManager::kEquipment);
+    own(ClManager::kCrimes);
+    own(ClManager::kHealth);
   }
 }
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "client/ClManager.h"
+#include "client/effects/EffectPools.h"
 #include "client/interface/ActionMenu.h"
 #include "client/interface/ChatMenu.h"
+#include "client/interface/DamageMarker.h"
 #include "client/interface/Dialogs.h"
 #include "client/interface/FloatingTexts.h"
 #include "client/interface/FrontMenus.h"
 #include "client/interface/Indicators.h"
+#include "client/interface/InterfaceMesh.h"
 #include "client/interface/MainCamera.h"
 #include "client/interface/MountLines.h"
 #include "client/interface/ProcessMenu.h"
@@ -249,14 +252,28 @@ bool InterfaceManager::ActionMenuOpen() const { return currentActionMenu.Get() !
 
 // The main camera.
 
-void InterfaceManager::StartLocalPlayer(ShPlayer& player) {
-  MainCamera* cam = camera_.Get();
+MainCamera* InterfaceManager::FindOrCreateCamera() {
+  if (MainCamera* cam = camera_.Get()) return cam;
+  engine::Scene* scene = gameObject()->scene();
+  auto found = scene->FindObjectsOfType<MainCamera>();
+  MainCamera* cam = found.empty() ? nullptr : found.front();
   if (!cam) {
-    auto found = gameObject()->scene()->FindObjectsOfType<MainCamera>();
-    cam = found.empty() ? nullptr : found.front();
+    engine::GameObject* o = scene->CreateObject("Main Camera");
+    // It opens where the window's view is, so the view does not jump.
+    for (engine::Camera* c : scene->FindObjectsOfType<engine::Camera>())
+      if (c->isActiveAndEnabled() && c->gameObject()->CompareTag(MainCamera::kWorldCameraTag)) {
+        o->transform()->SetPosition(c->transform()->position());
+        o->transform()->SetRotation(c->transform()->rotation());
+        break;
+      }
+    cam = o->AddComponent<MainCamera>();
   }
-  if (!cam) cam = gameObject()->scene()->CreateObject("Main Camera")->AddComponent<MainCamera>();
   camera_ = cam;
+  return cam;
+}
+
+void InterfaceManager::StartLocalPlayer(ShPlayer& player) {
+  MainCamera* cam = FindOrCreateCamera();
   ClManager* m = clManager_;
   cam->watched = [m] { return m->WatchedPlayer(); };
   cam->buttonHeld = [m](InputType t) { return m->GetButton(t, false); };
@@ -283,7 +300,9 @@ void InterfaceManager::Screenshot() {
 
 engine::Camera* InterfaceManager::ViewCamera() const {
   const MainCamera* c = camera_.Get();
-  return c && c->target ? c->worldCamera.Get() : nullptr;
+  if (!c) return nullptr;
+  const auto* reg = dynamic_cast<const RegisterMenu*>(currentMenu.Get());
+  return c->target || (reg && reg->playerModel) ? c->worldCamera.Get() : nullptr;
 }
 
 engine::Camera* InterfaceManager::OverlayCamera() const {
@@ -394,10 +413,6 @@ void InterfaceManager::AddGameMessageLine(const std::string& richText) {
   AddLine(gameMessageBox, std::move(line));
 }
 
-void InterfaceManager::AddChatLine(const std::string& plainText) {
-  AddLine(gameMessageBox, std::make_unique<ui::Label>("Message", plainText));
-}
-
 void InterfaceManager::ShowInventoryMessage(const std::string& itemName, int amount) {
   auto line = std::make_unique<ui::Label>("Message", std::to_string(amount) + " " + itemName);
   line->color = amount <= 0 ? ui::Color{1, 0, 0, 1} : ui::Color{0, 1, 0, 1};
@@ -414,7 +429,33 @@ void InterfaceManager::Draw(int width, int height) {
   canvas_->SetSize(static_cast<float>(width), static_cast<float>(height));
   if (const engine::Camera* view = ViewCamera())
     DrawFloatingTexts(*view, static_cast<float>(width), static_cast<float>(height));
+  if (const engine::GameObject* root = uiObject_.Get())
+    DrawMeshGraphics(*root, static_cast<float>(width), static_cast<float>(height));
   canvas_->Draw();
+}
+
+void InterfaceManager::StartDamageMarker(float angle) { StartRoutine(DamageMarker(angle)); }
+
+engine::Routine InterfaceManager::DamageMarker(float angle) {
+  using namespace damage_marker;
+  CanvasBuffer* pool = Util::damageMarkerBuffer;
+  engine::GameObject* taken = pool ? pool->Execute() : nullptr;
+  if (!taken) co_return;
+  auto* quad = taken->GetComponent<QuadGraphic>();
+  if (!quad) quad = taken->AddComponent<QuadGraphic>();
+  const engine::Handle<engine::GameObject> marker(taken);
+  const double end = engine::Time::Get().time() + kDuration;
+  for (double left = kDuration; left > 0; left = end - engine::Time::Get().time()) {
+    engine::GameObject* o = marker.Get();
+    if (!o) co_return;
+    const MainCamera* cam = camera_.Get();
+    const engine::Transform* view = cam ? cam->worldCameraT.Get() : nullptr;
+    o->transform()->SetLocalRotation(engine::Quaternion::Euler(0, 0, ScreenAngle(angle, view)));
+    quad->Initialize(kPosition, {static_cast<float>(left) * kLengthPerSecond, kHalfThickness},
+                     {1, 0, 0, 0.4f});
+    co_await engine::NextFrame{};
+  }
+  if (engine::GameObject* o = marker.Get(); o && Util::damageMarkerBuffer == pool) pool->Release(o);
 }
 
 std::unique_ptr<LoadingWindow> InterfaceManager::CreateLoadingWindow(engine::GameObject*) {

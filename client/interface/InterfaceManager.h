@@ -124,6 +124,10 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
 
   // The local player and the main camera that follows it.
   MainCamera* mainCamera() const { return camera_.Get(); }
+  // The scene's main camera, made when there is none yet (the registration
+  // preview needs it before the local player arrives). A new one takes over
+  // the window's current view.
+  MainCamera* FindOrCreateCamera();
   void StartLocalPlayer(ShPlayer& player) override;
   void ResetCamera() override;
   void CycleCamera() override;
@@ -132,12 +136,16 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   bool MenuOpen() const override { return currentMenu.Get() != nullptr; }
   bool ActionMenuOpen() const override;
   void ShowEntityActionMenu(ClActionable* target) override { EntityActionMenu(target); }
+  // The main camera's view once it follows a player or shows the
+  // registration preview; null before.
   engine::Camera* ViewCamera() const override;
   engine::Camera* OverlayCamera() const override;
   float ZoomFactor() const override;
 
+  // One hit-direction marker for a hit from that world angle (radians).
+  void StartDamageMarker(float angle) override;
+
   void AddGameMessageLine(const std::string& richText) override;
-  void AddChatLine(const std::string& plainText) override;
   // A line of the inventory box: "{amount} {name}", red when the amount is
   // 0 or less, else green.
   void ShowInventoryMessage(const std::string& itemName, int amount) override;
@@ -172,6 +180,7 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
 
  private:
   Menu* Instantiate(const std::string& templateName);
+  engine::Routine DamageMarker(float angle);
   MountLines& Lines();
   void AddLine(ui::Element* box, std::unique_ptr<ui::Label> line);
   void RegisterTemplates();

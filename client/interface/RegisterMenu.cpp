@@ -3,8 +3,16 @@
 #include <random>
 
 #include "client/ClManager.h"
+#include "client/ClPlayer.h"
 #include "client/interface/InterfaceManager.h"
+#include "client/interface/MainCamera.h"
+#include "engine/core/Scene.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/Time.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/PrefsKey.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
@@ -40,6 +48,16 @@ std::string ItemName(const Template& t) {
     if (it != shared->properties.end() && it->is_string()) return it->get<std::string>();
   }
   return t.name();
+}
+
+// A preview object takes no part in physics.
+void ShowOnly(engine::GameObject& o) {
+  std::vector<engine::Rigidbody*> bodies;
+  o.GetComponentsInChildren(bodies, true);
+  for (auto* body : bodies) body->SetEnabled(false);
+  std::vector<engine::Collider*> colliders;
+  o.GetComponentsInChildren(colliders, true);
+  for (auto* c : colliders) c->SetEnabled(false);
 }
 
 }  // namespace
@@ -119,6 +137,7 @@ void RegisterMenu::OpenRegisterMenu() {
 void RegisterMenu::OpenBaseMenu() {
   credentialPanel->active = false;
   registerMenu->active = false;
+  DestroyPlayerModel();
   baseMenu->active = true;
 }
 
@@ -145,11 +164,14 @@ void RegisterMenu::RefreshView(bool refreshSkin) {
   ShManager* sh = shManager();
   SceneManager* sm = SceneManager::Current();
   const int skin = skinDropdown->value();
+  if (refreshSkin) DestroyPlayerModel();
   if (sh && sm && skin >= 0 && skin < static_cast<int>(sh->skinPrefabs.size())) {
-    const auto slots = WearableOptions(*sh->skinPrefabs[static_cast<size_t>(skin)]);
+    const auto& skinTemplate = sh->skinPrefabs[static_cast<size_t>(skin)];
+    const auto slots = WearableOptions(*skinTemplate);
     // A skin with more slots than the template's dropdowns uses the first.
     const size_t shown = std::min(slots.size(), wearableDropdowns.size());
     if (refreshSkin) {
+      BuildPlayerModel(skinTemplate);
       for (size_t k = 0; k < wearableDropdowns.size(); ++k) wearableDropdowns[k]->ClearOptions();
       for (size_t k = 0; k < shown; ++k) {
         ui::Dropdown* d = wearableDropdowns[k];
@@ -160,17 +182,83 @@ void RegisterMenu::RefreshView(bool refreshSkin) {
         if (!d->options.empty())
           d->SetValue(Util::RandomRange(0, static_cast<int>(d->options.size())));
       }
+    } else {
+      for (auto& w : wearables)
+        if (engine::GameObject* o = w.Get()) o->scene()->Destroy(o);
+      wearables.clear();
     }
-    // The rotating preview needs the main camera and the player's
-    // presentation; the choices are checked against the templates here.
     for (size_t k = 0; k < shown; ++k) {
       const int v = wearableDropdowns[k]->value();
       if (v < 0 || v >= static_cast<int>(slots[k].size())) continue;
       const std::string& name = slots[k][static_cast<size_t>(v)];
-      if (!sm->GetEntity(name)) engine::Log::Error("[CLIENT] Missing wearable prefab: {0}", name);
+      if (auto t = sm->GetEntity(name))
+        PutOnWearable(t);
+      else
+        engine::Log::Error("[CLIENT] Missing wearable prefab: {0}", name);
     }
   }
   locked = false;
+}
+
+ShPlayer* RegisterMenu::BuildPlayerModel(const std::shared_ptr<const Template>& skin) {
+  SceneManager* sm = SceneManager::Current();
+  MainCamera* cam = ui ? ui->FindOrCreateCamera() : nullptr;
+  engine::Transform* view = cam ? cam->worldCameraT.Get() : nullptr;
+  if (!sm || !view) return nullptr;
+  engine::GameObject* o = sm->Instantiate(skin, view, {}, engine::Quaternion::Identity());
+  auto* model = o ? o->GetComponent<ShPlayer>() : nullptr;
+  if (!model) {
+    if (o) o->scene()->Destroy(o);
+    engine::Log::Error("[CLIENT] The skin {0} cannot be previewed", skin->name());
+    return nullptr;
+  }
+  // Shown only: it neither falls nor is hit, seen or aimed at.
+  ShowOnly(*o);
+  model->LinkHalves();
+  if (auto* cl = dynamic_cast<ClPlayer*>(model->clEntity)) cl->FindPreviewSkeleton();
+  engine::Transform* main = model->MainT();
+  main->SetLocalPosition(kPreviewPosition);
+  main->SetLocalRotation(engine::Quaternion::LookRotation({0, 0, -1}));
+  playerModel = engine::Handle<ShPlayer>(model);
+  return model;
+}
+
+void RegisterMenu::PutOnWearable(const std::shared_ptr<const Template>& wearable) {
+  ShPlayer* model = playerModel.Get();
+  SceneManager* sm = SceneManager::Current();
+  if (!model || !sm) return;
+  engine::Transform* main = model->MainT();
+  engine::GameObject* o = sm->Instantiate(wearable, main, main->position(), main->rotation());
+  if (!o) return;
+  o->transform()->SetLocalPosition({});
+  o->transform()->SetLocalRotation(engine::Quaternion::Identity());
+  ShowOnly(*o);
+  wearables.emplace_back(o);
+  auto* cl = dynamic_cast<ClPlayer*>(model->clEntity);
+  if (!cl) return;
+  std::vector<engine::SkinnedMeshRenderer*> meshes;
+  o->GetComponentsInChildren(meshes, true);
+  for (auto* mesh : meshes)
+    if (cl->AssignToActor(mesh->bones) && !cl->skeleton.empty())
+      mesh->rootBone = cl->skeleton.front();
+}
+
+void RegisterMenu::DestroyPlayerModel() {
+  // The wearables are children of the model and go with it.
+  if (ShPlayer* model = playerModel.Get())
+    model->gameObject()->scene()->Destroy(model->gameObject());
+  playerModel.Reset();
+  wearables.clear();
+}
+
+void RegisterMenu::Update() {
+  if (ShPlayer* model = playerModel.Get()) {
+    engine::Transform* main = model->MainT();
+    main->SetLocalRotation(
+        main->localRotation() *
+        engine::Quaternion::AngleAxis(kPreviewTurnSpeed * engine::Time::Get().deltaTime(),
+                                      engine::Vector3::Up()));
+  }
 }
 
 void RegisterMenu::Go() {
@@ -224,6 +312,7 @@ void RegisterMenu::DestroyMenu(bool manual) {
     prefs.SetString(PrefsKey::username, usernameField->text());
     prefs.Save();
   }
+  DestroyPlayerModel();
   Menu::DestroyMenu(manual);
   usernameField = passwordField = nullptr;
 }

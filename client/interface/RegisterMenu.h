@@ -3,7 +3,9 @@
 // the user name and password are cleaned and checked before anything is
 // sent, and the password travels only as its hash. The menu waits for the
 // server: RegisterFail unlocks it, admission leaves it until the server or
-// another menu closes it. The user name is remembered. Main thread only.
+// another menu closes it. While registering, the chosen skin and wearables
+// turn in front of the main camera. The user name is remembered. Main
+// thread only.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@
 
 namespace qw {
 
+class ShPlayer;
 class Template;
 
 class RegisterMenu : public Menu {
@@ -32,6 +35,12 @@ class RegisterMenu : public Menu {
   ui::Element* registerMenu = nullptr;
   bool login = false;
   bool locked = false;
+  // The preview: an instance of the chosen skin under the main camera's
+  // view, and the wearables put on it.
+  static constexpr float kPreviewTurnSpeed = 25;  // degrees per second
+  static constexpr engine::Vector3 kPreviewPosition{-3, -2, 6};
+  engine::Handle<ShPlayer> playerModel;
+  std::vector<engine::Handle<engine::GameObject>> wearables;
 
   void BuildTemplate() override;
   void Initialize();
@@ -43,6 +52,7 @@ class RegisterMenu : public Menu {
   void RefreshSkin() { RefreshView(true); }
   void RefreshWearable() { RefreshView(false); }
   void Fail();
+  void DestroyPlayerModel();
   void DestroyMenu(bool manual) override;
 
   // The wearable names of each slot of a skin template.
@@ -51,8 +61,14 @@ class RegisterMenu : public Menu {
   // in the stored preferences.
   static std::string DeviceID(ClManager& clManager);
 
+ protected:
+  void Update() override;
+
  private:
   void RefreshView(bool refreshSkin);
+  // The preview of a skin; null (logged) when it cannot be shown.
+  ShPlayer* BuildPlayerModel(const std::shared_ptr<const Template>& skin);
+  void PutOnWearable(const std::shared_ptr<const Template>& wearable);
 };
 
 }  // namespace qw

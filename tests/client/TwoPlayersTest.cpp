@@ -1,7 +1,8 @@
 // Two players on the real program's server: the client core with its
 // interface (headless) registers through its menu, and a second client,
 // written to by hand over ENet, registers beside it. What the second one
-// does (it walks, it crouches) reaches the first one's presentation of it;
+// does (it walks, it crouches, it gets into a car and out again) reaches
+// the first one's presentation of it;
 // what the first one does (its pose upload, its crouch key) reaches the
 // second one as the server relays it.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "engine/net/NetHost.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/transports/ShTransport.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
 #include "tests/support/WireBytes.h"
@@ -76,6 +78,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   test::ServerProgram server(R"({"port": )" + std::to_string(port) +
                              R"(, "hostName": "127.0.0.1"})");
   server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
+  server.AddPlugin(std::filesystem::path(QW_CLIENT_PLUGIN_DIR) / "seatrules.so");
   engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
@@ -207,6 +210,57 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   EXPECT_TRUE(both(daveSawCarol)) << "carol at " << carol->GetPosition().x << ", "
                                   << carol->GetPosition().z;
   ClManager::platform().input = before;
+
+  // Dave stands, walks up to the driver's door of the nearest free car and gets
+  // in: carol's client seats him at the wheel; he gets out again.
+  dave.Send(Out(SvPacket::Crouch).Bool(false).Bytes());
+  ASSERT_TRUE(both([&] { return daveSeen->stance.index == StanceIndex::Stand; }, 5s));
+  ShTransport* car = nullptr;
+  for (ShEntity* e : EntityCollections::Entities()) {
+    auto* t = dynamic_cast<ShTransport*>(e);
+    // Not the one for sale: that one waits for its buyer.
+    if (!t || !t->gameObject()->activeInHierarchy() || t->state != EntityState::Unlocked ||
+        t->seats.empty() || !t->seats[0].seatPositionT)
+      continue;
+    if (!car || (t->GetPosition() - daveSeen->GetPosition()).SqrMagnitude() <
+                    (car->GetPosition() - daveSeen->GetPosition()).SqrMagnitude())
+      car = t;
+  }
+  ASSERT_NE(car, nullptr) << "carol's client shows an unlocked car near the spawn";
+  Vector3 side = car->seats[0].seatPositionT->position() - car->GetPosition();
+  side.y = 0;
+  Vector3 door = car->seats[0].seatPositionT->position() + side.Normalized() * 1.5f;
+  door.y = daveSeen->GetPosition().y;  // on the ground beside it
+  // Half-metre steps from where the server has him, each past its report
+  // gate: a step it drops on a slow frame only costs time.
+  const auto walkEnd = std::chrono::steady_clock::now() + 60s;
+  while ((door - daveSeen->GetPosition()).Magnitude() > 0.5f &&
+         std::chrono::steady_clock::now() < walkEnd) {
+    Vector3 step = door - daveSeen->GetPosition();
+    step.y = 0;
+    if (step.Magnitude() > 0.5f) step = step.Normalized() * 0.5f;
+    dave.Send(Out(SvPacket::UpdatePlayer)
+                  .Vector(daveSeen->GetPosition() + step)
+                  .Rotation(engine::Quaternion())
+                  .Bytes());
+    both([] { return false; }, 150ms);
+  }
+  ASSERT_TRUE(both([&] { return (daveSeen->GetPosition() - door).Magnitude() < 1.5f; }, 5s))
+      << "dave at the door";
+  dave.Send(Out(SvPacket::Mount).Int(car->ID).Bytes());
+  ASSERT_TRUE(both([&] { return daveSeen->curMount.Get() == car; }, 15s))
+      << "car " << car->ID << " state " << static_cast<int>(car->state) << " at "
+      << car->GetPosition().x << ", " << car->GetPosition().z << "; dave at "
+      << daveSeen->GetPosition().x << ", " << daveSeen->GetPosition().z << "; told "
+      << dave.Has(ClPacket::Mount) << "\n"
+      << server.Output();
+  EXPECT_EQ(daveSeen->seat, 0) << "at the wheel";
+  EXPECT_EQ(daveSeen->stance.index, car->seats[0].stanceIndex);
+  ASSERT_FALSE(car->occupants.empty());
+  EXPECT_EQ(car->occupants[0], daveSeen);
+  dave.Send(Out(SvPacket::Dismount).Bytes());
+  ASSERT_TRUE(both([&] { return !daveSeen->IsMounted(); }, 15s)) << server.Output();
+  EXPECT_NE(daveSeen->stance.index, car->seats[0].stanceIndex);
   f.app.reset();
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);

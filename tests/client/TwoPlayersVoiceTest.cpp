@@ -1,18 +1,26 @@
 // Voice between two players on the real program's server: the client core
 // (headless) and a second client written to by hand over ENet stand side
 // by side. The second one's Opus frames reach the client core through the
-// server's relay and fill its voice ring of that speaker with speech.
+// server's relay and fill its voice ring of that speaker with speech. Then
+// two real clients: one in a forked process of its own holds the voice key
+// and speaks into a fake microphone; the other hears it.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <numbers>
 
+#include "client/VoiceCapture.h"
 #include "client/interface/RegisterMenu.h"
 #include "engine/audio/VoiceCodec.h"
 #include "engine/io/Files.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
+#include "tests/client/FakeMicrophone.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/BotClient.h"
 #include "tests/support/ServerProgram.h"
@@ -110,6 +118,129 @@ TEST(TwoPlayersVoice, WhatOnePlayerSaysReachesTheOtherThroughTheServer) {
     const auto& ring = m.voiceRings.at(daveID);
     EXPECT_GT(Loudness(std::span(ring.voiceData).subspan(960, 2880)), 0.1f);
   }
+
+  f.app.reset();
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
+}
+
+bool RegisterAs(test::InterfaceFixture& f, const std::string& name) {
+  RegisterMenu* reg = f.Current<RegisterMenu>();
+  if (!reg) return false;
+  reg->OpenRegisterMenu();
+  reg->usernameField->SetText(name);
+  reg->passwordField->SetText("secret");
+  reg->goButton->Click();
+  ClManager& m = *f.manager;
+  return f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); },
+                    30s);
+}
+
+// Erin, a real client in a child of her own: told to go (a byte on the
+// pipe), joins and registers; told again, holds the voice key and speaks a
+// tone into her microphone, 10 ms a frame, until she is ended.
+pid_t StartErin(uint16_t port, int& go) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid != 0) {
+    close(fds[0]);
+    go = fds[1];
+    return pid;
+  }
+  close(fds[1]);
+  char byte = 0;
+  int code = 1;
+  if (read(fds[0], &byte, 1) == 1) {
+    test::InterfaceFixture f;
+    ClManager& m = f.StartInterface();
+    f.Join(port);
+    pollfd told{fds[0], POLLIN, 0};
+    if (f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 60s) &&
+        RegisterAs(f, "erin") &&
+        f.RunUntil([&] { return poll(&told, 1, 0) == 1 && read(fds[0], &byte, 1) == 1; }, 60s)) {
+      f.ui().CloseCurrentMenu(true);  // the rules' greeting
+      test::FakeMicrophone* mic = nullptr;
+      m.voiceCapture->rateRange = [](int& lo, int& hi) { lo = hi = VoiceCapture::sampleRate; };
+      m.voiceCapture->startMicrophone = [&mic](int rate) {
+        auto made = std::make_unique<test::FakeMicrophone>(rate);
+        mic = made.get();
+        return made;
+      };
+      engine::InputState keys;
+      ClManager::platform().input = &keys;
+      const InputButton& talk = m.buttonInput[static_cast<size_t>(InputType::VoiceChat)];
+      if (talk.mouse)
+        keys.SetMouseButton(talk.button, true);
+      else
+        keys.SetKey(static_cast<engine::Key>(talk.button), true);
+      long fed = 0;
+      code = 0;
+      f.RunUntil(
+          [&] {
+            if (mic) {
+              mic->Feed(Tone(160, fed));
+              fed += 160;
+            }
+            return false;
+          },
+          60s);
+    }
+  }
+  _exit(code);
+}
+
+TEST(TwoPlayersVoice, WhatOneRealClientSaysTheOtherHears) {
+  const uint16_t port = test::FreePort(SOCK_DGRAM);
+  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
+                             R"(, "hostName": "127.0.0.1"})");
+  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
+  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+
+  // Erin's process first, before this one holds a client of its own.
+  int go = -1;
+  const pid_t erin = StartErin(port, go);
+  ASSERT_GT(erin, 0);
+  struct EndErin {
+    pid_t pid;
+    int go;
+    ~EndErin() {
+      close(go);
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } endErin{erin, go};
+
+  test::InterfaceFixture f;
+  ClManager& m = f.StartInterface();
+  f.Join(port);
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
+      << server.Output();
+  ASSERT_TRUE(RegisterAs(f, "frank")) << server.Output();
+  ASSERT_EQ(write(go, "g", 1), 1);
+  ShPlayer* seen = nullptr;
+  ASSERT_TRUE(f.RunUntil(
+      [&] {
+        for (ShPlayer* p : EntityCollections::Players())
+          if (p->username == "erin" && p->gameObject()->activeInHierarchy()) seen = p;
+        return seen != nullptr;
+      },
+      60s))
+      << server.Output();
+  ASSERT_EQ(write(go, "g", 1), 1);
+  const int32_t erinID = seen->ID;
+  ASSERT_TRUE(f.RunUntil(
+      [&] {
+        auto it = m.voiceRings.find(erinID);
+        return it != m.voiceRings.end() && it->second.dataIndex >= 4 * 960;
+      },
+      30s))
+      << "frank's client hears erin\n"
+      << server.Output();
+  const auto& ring = m.voiceRings.at(erinID);
+  EXPECT_GT(Loudness(std::span(ring.voiceData).subspan(960, 2880)), 0.1f) << "her tone";
 
   f.app.reset();
   server.Stop();

@@ -11,15 +11,12 @@
 #include "client/VoiceRing.h"
 #include "engine/log/Log.h"
 #include "tests/client/ClientFixture.h"
+#include "tests/client/FakeMicrophone.h"
 
 namespace qw {
 namespace {
 
-class FakeMicrophone final : public engine::Microphone {
- public:
-  explicit FakeMicrophone(int rate) : Microphone(rate, 1) {}
-  void Feed(const std::vector<float>& s) { Write(s.data(), static_cast<int>(s.size())); }
-};
+using test::FakeMicrophone;
 
 class FakeVoice final : public engine::VoiceSource {
  public:

@@ -3,6 +3,10 @@
 // read nothing while their menu is closed, indices and JSON from the server
 // are checked, and a message for the open conversation is answered with
 // exactly one ReadMessage to a real loopback host.
+#include <cmath>
+#include <numbers>
+
+#include "engine/audio/VoiceCodec.h"
 #include "engine/log/Log.h"
 #include "tests/client/HandServer.h"
 #include "tests/client/handlers/HandlerFixture.h"
@@ -12,6 +16,39 @@ namespace qw {
 namespace {
 
 struct DialogHandlers : test::HandlerTest {};
+
+// A call's frames play through the local player's own voice; a nearby
+// voice goes to its speaker's, and one from no player is dropped.
+TEST_F(DialogHandlers, ACallIsHeardThroughTheOwnVoice) {
+  std::string error;
+  m->decoder = engine::VoiceDecoder::Create(16000, 1, error);
+  auto encoder = engine::VoiceEncoder::Create(16000, 1, 2048, error);
+  ASSERT_TRUE(m->decoder && encoder) << error;
+  std::array<float, 960> tone{};
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = 0.5f * std::sin(2 * std::numbers::pi_v<float> * 440 * static_cast<float>(i) / 16000);
+  std::array<uint8_t, 960> packet{};
+  const int n = encoder->Encode(tone, packet);
+  ASSERT_GT(n, 0);
+  const std::span<const uint8_t> frame(packet.data(), static_cast<size_t>(n));
+  auto call = [&] { Deliver(ClPacket::VoiceCall, [&](MyWriter& w) { w.WriteByteArray(frame); }); };
+  auto nearby = [&](int32_t speaker) {
+    Deliver(ClPacket::VoiceChat, [&](MyWriter& w) {
+      w.WriteInt32(speaker);
+      w.WriteByteArray(frame);
+    });
+  };
+  call();  // no local player yet
+  EXPECT_TRUE(m->voiceRings.empty());
+  AddPlayer(10, true, "Ann");
+  AddPlayer(11, false, "Bob");
+  call();
+  nearby(11);
+  nearby(99);
+  ASSERT_EQ(m->voiceRings.size(), 2u);
+  EXPECT_EQ(m->voiceRings.at(10).dataIndex, 960);
+  EXPECT_EQ(m->voiceRings.at(11).dataIndex, 960);
+}
 
 TEST_F(DialogHandlers, ProgressOfAnotherPlayerStartsNoBar) {
   AddPlayer(10, true, "Ann");

@@ -35,7 +35,6 @@ struct RecordingInterface : ClientInterface {
   void ShowFeedbackMenu() override {}
   void ShowPauseMenu() override {}
   void AddGameMessageLine(const std::string& t) override { Record("message " + t); }
-  void AddChatLine(const std::string& t) override { Record("chat " + t); }
   void ShowRegisterMenu() override {}
   void RegisterFail() override {}
   void ShowTextMenu(const TextMenuArgs&) override {}

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "client/interface/ChatMenu.h"
+#include "client/interface/MainCamera.h"
 #include "client/interface/RegisterMenu.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/time/Time.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/PrefsKey.h"
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
@@ -77,14 +82,19 @@ TEST(Chat, LinesAreSentAsTypedAndOnlyALocalLineShowsAtOnce) {
 TEST(Chat, AChatLineShowsItsSpeakerAndItsTagsAsText) {
   test::InterfaceFixture f;
   ClManager& m = f.StartInterface();
-  m.ShowChatMessage("Ann", "&cnot red <color=#00ff00>nor green</color>");
+  m.ShowChatMessage("&bAnn", "&cnot red <color=#00ff00>nor green</color>");
   const std::string line = "Ann: &cnot red <color=#00ff00>nor green</color>";
   EXPECT_EQ(VisibleText(m.chatHistory.back()), line);
   auto& box = f.ui().gameMessageBox->children();
   auto* label = dynamic_cast<ui::Label*>(box.back().get());
   ASSERT_NE(label, nullptr);
-  EXPECT_FALSE(label->rich());
-  EXPECT_EQ(label->text(), line);
+  EXPECT_EQ(label->VisibleText(), line);
+  // Only the speaker's display name is coloured.
+  const auto runs = ParseRichText(m.chatHistory.back());
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_TRUE(runs[0].colored);
+  EXPECT_EQ(runs[0].text, "Ann");
+  EXPECT_FALSE(runs[1].colored);
 }
 
 // The registration menu as the server's RegisterMenu message opens it.
@@ -216,6 +226,92 @@ TEST(Register, RegisteringSendsTheSkinAndOneByteForEveryWearableChoice) {
   for (uint8_t w : wear) expected.Byte(w);
   expected.Byte(0).Str(RegisterMenu::DeviceID(*f.manager)).Str("");
   EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{expected.b}));
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+// The registration screen turns the chosen skin and its wearables in front
+// of the main camera, which the window then shows; the preview is rebuilt
+// on every skin choice and goes with Back and with the menu.
+TEST(Register, ThePreviewTurnsTheChosenSkinAndItsWearablesBeforeTheCamera) {
+  test::InterfaceFixture f;
+  f.StartInterface();
+  f.Connect();
+  SceneManager* sm = SceneManager::Current();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Preview Vest", "sh": {"class": "ShWearable", "properties": {"itemName": "Vest"}},
+          "cl": {"class": "ClWearable"}, "visual": {"mesh": "box", "color": "#2f3a2f"}})",
+      "test"));
+  auto skin = Template::ParseText(R"({"name": "Walker", "layer": 9,
+      "sh": {"class": "ShPlayer", "properties": {"capsule": "Body",
+        "wearableOptions": [{"wearableNames": ["Preview Vest"]},
+                            {"wearableNames": ["No Such Hat"]}]}},
+      "cl": {"class": "ClPlayer"}, "rigidbody": {"mass": 80},
+      "children": [{"name": "Body", "colliders": [{"shape": "capsule", "radius": 0.5,
+                                                   "height": 1.8, "axis": 1}]}]})",
+                                  "test");
+  ShManager::Current()->skinPrefabs = {skin};
+  f.ui().ShowRegisterMenu();
+  auto* menu = f.Current<RegisterMenu>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(f.ui().ViewCamera(), nullptr) << "no preview on the first screen";
+
+  engine::LogCapture log;
+  menu->OpenRegisterMenu();
+  ShPlayer* model = menu->playerModel.Get();
+  ASSERT_NE(model, nullptr);
+  MainCamera* cam = f.ui().mainCamera();
+  ASSERT_NE(cam, nullptr) << "made for the preview, before any local player";
+  EXPECT_EQ(model->MainT()->parent(), cam->worldCameraT.Get());
+  EXPECT_EQ(f.ui().ViewCamera(), cam->worldCamera.Get()) << "the window shows the preview";
+  EXPECT_TRUE(log.Contains("[CLIENT] Missing wearable prefab: No Such Hat"));
+  ASSERT_EQ(menu->wearables.size(), 1u) << "the one wearable that has a template";
+  EXPECT_EQ(menu->wearables[0]->transform()->parent(), model->MainT());
+  EXPECT_EQ(menu->wearableDropdowns[0]->options, (std::vector<std::string>{"Vest"}));
+
+  // It faces the camera and turns about its own vertical axis, in place.
+  const engine::Vector3 toCamera = -cam->worldCameraT->forward();
+  EXPECT_GT(engine::Vector3::Dot(model->MainT()->forward(), toCamera), 0.999f);
+  const engine::Quaternion before = model->MainT()->localRotation();
+  double turned = 0;
+  for (int i = 0; i < 20; ++i) {
+    f.Frames(1);
+    turned += engine::Time::Get().deltaTime() * RegisterMenu::kPreviewTurnSpeed;
+  }
+  EXPECT_NEAR(engine::Quaternion::Angle(before, model->MainT()->localRotation()), turned, 0.5);
+  EXPECT_GT(turned, 0);
+  EXPECT_LT((model->MainT()->localPosition() - RegisterMenu::kPreviewPosition).Magnitude(), 1e-4f)
+      << "it does not fall";
+  EXPECT_NEAR((model->MainT()->localRotation() * engine::Vector3::Up()).y, 1, 1e-4f)
+      << "upright before the camera";
+
+  // A wearable choice swaps only the wearables.
+  const engine::Handle<engine::GameObject> vest = menu->wearables[0];
+  menu->RefreshWearable();
+  EXPECT_EQ(menu->playerModel.Get(), model);
+  ASSERT_EQ(menu->wearables.size(), 1u);
+  EXPECT_NE(menu->wearables[0].Get(), vest.Get());
+  f.Frames(1);
+  EXPECT_EQ(vest.Get(), nullptr);
+
+  // Back drops it and the window returns to its own view; opening again
+  // builds a new one, and the menu takes it when it goes.
+  const engine::Handle<ShPlayer> first = menu->playerModel;
+  menu->OpenBaseMenu();
+  f.Frames(1);
+  EXPECT_EQ(first.Get(), nullptr);
+  EXPECT_EQ(f.ui().ViewCamera(), nullptr);
+  menu->OpenRegisterMenu();
+  const engine::Handle<ShPlayer> second = menu->playerModel;
+  ASSERT_NE(second.Get(), nullptr);
+  f.ui().ShowMainMenu();
+  f.Frames(1);
+  EXPECT_EQ(second.Get(), nullptr);
+  EXPECT_EQ(f.ui().mainCamera(), cam) << "one main camera, kept for the player";
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // bob headless in a forked process of his own. Alice registers through the
 // menu (its character choices fit the 960-pixel window) and turns to look
 // at bob; bob types a local line and a global one. Alice sees bob's
-// bubble over him, and the global line in her chat history. A picture of each step goes to
+// bubble over him, his name tag when she looks at him, and the global line
+// under his display name in her chat history. A picture of each step goes to
 // test-output/.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -206,12 +207,29 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     alice->Orient(yaw * 180 / std::numbers::pi_v<float>, 0);
     f.RunUntil([] { return false; }, 50ms);
   }
+  // They share a spawn point: when he stands too close for his bubble to
+  // fit in her view, she steps back from him first.
+  {
+    const engine::InputState* before = ClManager::platform().input;
+    engine::InputState keys;
+    ClManager::platform().input = &keys;
+    const InputButton& back = m.buttonInput[static_cast<size_t>(InputType::Backward)];
+    auto apart = [&] { return (seenBob->GetPosition() - alice->GetPosition()).Magnitude(); };
+    if (apart() < 3) {
+      keys.SetKey(static_cast<engine::Key>(back.button), true);
+      f.RunUntil([&] { return apart() >= 3.5f; }, 5s);
+      keys.SetKey(static_cast<engine::Key>(back.button), false);
+      f.Frames(2);
+    }
+    ClManager::platform().input = before;
+    EXPECT_GE(apart(), 3) << "she stands back from him";
+  }
   ASSERT_EQ(write(go, "g", 1), 1);
   auto* bobCl = dynamic_cast<ClPlayer*>(seenBob->clPlayer);
   ASSERT_NE(bobCl, nullptr);
   auto heard = [&] {
     for (const std::string& line : m.chatHistory)
-      if (VisibleText(line) == "bob: hello alice") return true;
+      if (VisibleText(line) == "~bob: hello alice") return true;  // his display name
     return false;
   };
   ASSERT_TRUE(f.RunUntil([&] { return heard() && bobCl->MessageShown(); }, 30s))
@@ -243,12 +261,42 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     EXPECT_GT(dark, 300) << "the bubble's backdrop";
   }
 
+  // She looks at his head: his name tag shows over him.
+  auto aim = [&](Vector3 target) {
+    const Vector3 ahead = alice->ViewT()->forward();
+    const Vector3 to = target - alice->ViewT()->position();
+    const float yaw = std::remainder(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z),
+                                     2 * std::numbers::pi_v<float>);
+    const float pitch = std::atan2(to.y, std::hypot(to.x, to.z)) -
+                        std::atan2(ahead.y, std::hypot(ahead.x, ahead.z));
+    alice->Orient(yaw * 180 / std::numbers::pi_v<float>, pitch * 180 / std::numbers::pi_v<float>);
+  };
+  ASSERT_TRUE(f.RunUntil(
+      [&] {
+        aim(seenBob->ViewT()->position() + Vector3{0, 0.1f, 0});
+        return bobCl->NameShown();
+      },
+      10s))
+      << "alice never looked at bob";
+  EXPECT_EQ(bobCl->NameText(), "~bob") << "the fixture's display name";
+  f.Frames(2);
+  const engine::Picture named = TakePicture(f, "chat_3_name.png");
+  {
+    const engine::Camera* eyes = f.ui().ViewCamera();
+    ASSERT_NE(eyes, nullptr);
+    const auto at = ScreenPoint(*eyes, bobCl->nameObject->transform()->position(), 960, 600);
+    ASSERT_TRUE(at) << "the name tag in view";
+    const auto [bright, dark] = TextAround(named, *at, 20, 6);
+    EXPECT_GT(bright, 15) << "the name's letters at " << at->x << ", " << at->y;
+    EXPECT_GT(dark, 100) << "the name's backdrop";
+  }
+
   f.ui().ShowChatHistoryMenu();
   auto* history = f.Current<ChatHistoryMenu>();
   ASSERT_NE(history, nullptr);
-  EXPECT_NE(history->infoText->VisibleText().find("bob: hello alice\n"), std::string::npos);
+  EXPECT_NE(history->infoText->VisibleText().find("~bob: hello alice\n"), std::string::npos);
   f.Frames(3);
-  const engine::Picture shown = TakePicture(f, "chat_3_history.png");
+  const engine::Picture shown = TakePicture(f, "chat_4_history.png");
   const ui::Rect& r = history->infoText->rect();
   const auto [bright, dark] =
       TextAround(shown, {r.x + r.width / 2, r.y + r.height / 2}, static_cast<int>(r.width / 2),

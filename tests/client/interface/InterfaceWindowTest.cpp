@@ -11,7 +11,10 @@
 #include <set>
 
 #include "client/interface/ActionMenu.h"
+#include "client/interface/FloatingTexts.h"
 #include "client/interface/FrontMenus.h"
+#include "client/interface/InterfaceMesh.h"
+#include "client/interface/MainCamera.h"
 #include "client/interface/RegisterMenu.h"
 #include "client/interface/ServersMenu.h"
 #include "engine/gfx/SceneRenderer.h"
@@ -63,6 +66,35 @@ Shot TakePicture(test::InterfaceFixture& f, const std::string& name) {
   s.colours = static_cast<int>(seen.size());
   s.total = frame.width * frame.height;
   return s;
+}
+
+// The frame as it is drawn, saved.
+engine::Picture TakePreviewPicture(test::InterfaceFixture& f, const std::string& name) {
+  test::DrawAtNoon();
+  f.app->Frame();
+  engine::Window& w = f.app->window();
+  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
+  w.SwapBuffers();
+  std::filesystem::create_directories(QW_TEST_OUTPUT);
+  auto png = engine::EncodePng(frame);
+  EXPECT_TRUE(png);
+  if (png) std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  return frame;
+}
+
+// Pixels of a citizen's deep blue (not the paler sky) in a box around a
+// point of the picture (rows from the top).
+int CitizenBlue(const engine::Picture& p, engine::Vector2 at, int halfW, int halfH) {
+  int n = 0;
+  for (int y = static_cast<int>(at.y) - halfH; y < static_cast<int>(at.y) + halfH; ++y)
+    for (int x = static_cast<int>(at.x) - halfW; x < static_cast<int>(at.x) + halfW; ++x) {
+      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+      const uint8_t* c =
+          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) *
+                  4];
+      if (c[0] < 100 && c[2] > c[0] + 70 && c[2] > c[1] + 40) ++n;
+    }
+  return n;
 }
 
 void ExpectInterfaceDrawn(const Shot& s, const std::string& step) {
@@ -177,6 +209,20 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
       << server.Output();
   RegisterMenu* reg = f.Current<RegisterMenu>();
   reg->OpenRegisterMenu();
+  // The chosen skin turns beside the choices, seen through the main camera.
+  f.Frames(3);
+  ASSERT_NE(reg->playerModel.Get(), nullptr);
+  ASSERT_EQ(f.ui().ViewCamera(), f.ui().mainCamera()->worldCamera.Get());
+  const engine::Picture preview = TakePreviewPicture(f, "menus_6_preview.png");
+  {
+    const engine::Vector3 middle =
+        reg->playerModel->MainT()->position() + engine::Vector3{0, 0.9f, 0};
+    const auto at = ScreenPoint(*f.ui().ViewCamera(), middle, 960, 600);
+    ASSERT_TRUE(at) << "the preview in view";
+    EXPECT_LT(at->x, 330) << "left of the credentials";
+    EXPECT_GT(CitizenBlue(preview, *at, 30, 60), 400)
+        << "the citizen's blue body at " << at->x << ", " << at->y;
+  }
   reg->usernameField->SetText("carol");
   reg->passwordField->SetText("secret");
   reg->goButton->Click();
@@ -203,7 +249,7 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   // pictured without it.
   f.ui().CloseCurrentMenu(true);
   f.Frames(3);
-  const Shot view = TakePicture(f, "menus_6_spawned.png");
+  const Shot view = TakePicture(f, "menus_7_spawned.png");
   const engine::Vector3 eye = f.ui().mainCamera()->worldCameraT->position();
   const engine::Vector3 head = (me->originT ? me->originT : me->ViewT())->position();
   EXPECT_LT((eye - head).Magnitude(), 0.01f) << "seen from the player's eyes";
@@ -220,9 +266,30 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   f.Frames(30);
   EXPECT_EQ(f.ui().OverlayCamera(), nullptr) << "no overlay outside first person";
   EXPECT_EQ(f.ui().ViewCamera()->cullingMask, ~0);
-  const Shot behind = TakePicture(f, "menus_7_behind_player.png");
+  const Shot behind = TakePicture(f, "menus_8_behind_player.png");
   EXPECT_GT(behind.body, behind.total / 400) << "the player's blue body";
   EXPECT_GT(behind.ground, behind.total / 40) << "the ground";
+  // A hit from the view's right: the red marker right of the centre.
+  const engine::Vector3 right = f.ui().mainCamera()->worldCameraT->right();
+  f.Frames(1);
+  f.manager->StartDamageMarker(std::atan2(right.z, right.x));
+  const engine::Picture hit = TakePreviewPicture(f, "menus_9_hit_marker.png");
+  const QuadGraphic* bar = nullptr;
+  for (engine::Transform* t : SceneManager::Current()->uiRect->transform()->children())
+    if (t->gameObject()->activeSelf())
+      if (const auto* q = t->gameObject()->GetComponent<QuadGraphic>()) bar = q;
+  ASSERT_NE(bar, nullptr) << "the marker is still shown";
+  int red = 0, redLeft = 0;
+  for (int y = 290; y < 310; ++y)
+    for (int x = 700; x < 860; ++x) {
+      const uint8_t* c = &hit.rgba[(static_cast<size_t>(y) * 960 + static_cast<size_t>(x)) * 4];
+      const uint8_t* l =
+          &hit.rgba[(static_cast<size_t>(y) * 960 + static_cast<size_t>(960 - x)) * 4];
+      if (c[0] > c[1] + 30 && c[0] > c[2] + 30) ++red;
+      if (l[0] > l[1] + 30 && l[0] > l[2] + 30) ++redLeft;
+    }
+  EXPECT_GT(red, static_cast<int>(bar->extents.x * 2 * 20 * 0.7f)) << "the marker's bar";
+  EXPECT_LT(redLeft, 100) << "nothing on the other side";
   f.app.reset();
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);

@@ -10,6 +10,9 @@
 #include "client/interface/Indicators.h"
 #include "client/interface/TextPanel.h"
 #include "engine/time/Time.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShMountable.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
 #include "tests/client/interface/InterfaceFixture.h"
@@ -303,6 +306,55 @@ TEST(ActionMenus, ASelfActionSendsItsEventName) {
   wave->Click();
   EXPECT_EQ(f.TakeSent(),
             (std::vector<std::vector<uint8_t>>{Wire(SvPacket::SelfAction).Str("WaveHello").b}));
+}
+
+// Looking at nothing, the local player is offered his own actions around
+// the server's self actions: dismount first while he sits on something,
+// then equipment, crimes and health.
+TEST(ActionMenus, TheOwnPlayersActionsSurroundTheSelfActions) {
+  test::InterfaceFixture f;
+  f.StartInterface();
+  f.Connect();
+  struct FromServer : test::ByteBuilder<FromServer> {
+    explicit FromServer(ClPacket id) : ByteBuilder(id) {}
+    FromServer& Bool(bool v) { return Byte(v ? 1 : 0); }
+  };
+  f.Receive(FromServer(ClPacket::AddEntity)
+                .Int(Util::GetPrefabIndex("Citizen"))
+                .Int(7)
+                .Str("{}")
+                .Bool(true)
+                .Bool(true)
+                .Str("me")
+                .Str("me")
+                .Byte(0)
+                .Str("")
+                .b);
+  ShPlayer* me = f.manager->myPlayer.Get();
+  ASSERT_NE(me, nullptr);
+  ASSERT_EQ(f.manager->actions.size(), static_cast<size_t>(ClManager::kOwnActions));
+  f.TakeSent();
+  f.manager->selfActions = {{"WaveHello", "Wave"}};
+  auto labels = [&](ActionMenu* menu) {
+    std::vector<std::string> out;
+    for (const auto& c : menu->containerT->children())
+      out.push_back(static_cast<ui::Button*>(c.get())->text);
+    return out;
+  };
+  const auto& own = f.manager->actions;
+  auto label = [&](int i) { return own[static_cast<size_t>(i)].translation.Text(); };
+  EXPECT_EQ(labels(f.ui().EntityActionMenu()),
+            (std::vector<std::string>{"Wave", label(ClManager::kEquipment),
+                                      label(ClManager::kCrimes), label(ClManager::kHealth)}));
+
+  auto* seat = f.app->scene().CreateObject("Seat")->AddComponent<ShMountable>();
+  me->curMount = engine::Handle<ShMountable>(seat);
+  ActionMenu* mounted = f.ui().EntityActionMenu();
+  ASSERT_EQ(labels(mounted).size(), 5u);
+  EXPECT_EQ(labels(mounted)[0], label(ClManager::kDismount));
+  static_cast<ui::Button*>(mounted->containerT->children()[0].get())->Click();
+  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{Wire(SvPacket::Dismount).b}));
+  me->curMount.Reset();
 }
 
 }  // namespace
