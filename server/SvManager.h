@@ -408,7 +408,7 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   Vote* vote = nullptr;
   IDCollection<ShPlayer> votedYes, votedNo;
   LimitQueue<const ShPlayer*> startedVote{0, 60};
-  static constexpr float voteDuration = 10;         // s of game time
+  float voteDuration = 10;                          // s of game time
   static constexpr float voteCheckInterval = 0.1f;  // s between looks at the clock
   // Templates of the missions' entities, looked up when a mission starts.
   static constexpr const char* kDeathZoneTemplate = "DeathZone";

@@ -1,8 +1,8 @@
 // Votes and missions with real players: the program as a dedicated server
 // with the default map and a fixture plugin (votes allowed to everyone on
 // loopback, a seeded random source, commands to die, drive and jump to a
-// race marker), driven by real ENet clients on loopback. A vote lasts 10 s
-// of the server's clock, so each test waits for it.
+// race marker; votes shortened to 2 s), driven by real ENet clients on
+// loopback.
 #include <gtest/gtest.h>
 
 #include "engine/io/Files.h"
@@ -19,7 +19,8 @@ using test::Out;
 using test::Player;
 using test::Register;
 
-constexpr auto kVote = 15s;  // a vote's 10 s with room for a loaded machine
+// The fixture's 2 s votes, in game time, which lags on a loaded machine.
+constexpr auto kVote = 20s;
 
 class MissionsVotes : public ::testing::Test {
  protected:
@@ -30,14 +31,27 @@ class MissionsVotes : public ::testing::Test {
     server.Start();
     ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
   }
+  // Each from its own loopback address: one address may connect only four
+  // times in 30 s.
   std::unique_ptr<Player> Join(const std::string& name) {
-    auto p = std::make_unique<Player>(port, server.VersionHash());
+    auto p = std::make_unique<Player>(port, server.VersionHash(), From(joined.size()));
     p->Handshake();
     p->Send(Register(name));
     EXPECT_TRUE(p->Until([&] { return p->Self().has_value(); })) << server.Output();
     p->Send(Out(SvPacket::Initialized).Bytes());
     EXPECT_TRUE(p->Until([&] { return p->Has(ClPacket::Permissions); }));
+    joined.push_back(p.get());
     return p;
+  }
+  // Pumps every joined player until the test holds, at most the limit: a
+  // client left unserviced through a vote's wait would time out.
+  bool Until(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s) {
+    for (auto end = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
+      for (Player* p : joined) p->Pump();
+      if (test()) return true;
+    }
+    return false;
   }
   static void Say(Player& p, const std::string& line) {
     p.Send(Out(SvPacket::GlobalMessage).Text(line).Bytes());
@@ -62,11 +76,11 @@ class MissionsVotes : public ::testing::Test {
     }
     return out;
   }
-  static std::int32_t Money(Player& p) {
+  std::int32_t Money(Player& p) {
     const std::size_t from = p.received.size();
     Say(p, "/money");
     std::int32_t money = -1;
-    p.Until([&] {
+    Until([&] {
       for (std::size_t i = from; i < p.received.size(); ++i) {
         if (p.received[i].id() != ClPacket::GameMessage) continue;
         const std::string s = p.received[i].Fields().ReadString();
@@ -83,6 +97,8 @@ class MissionsVotes : public ::testing::Test {
       for (Player* p : players) p->Pump();
   }
 
+  static std::string From(std::size_t i) { return "127.0.0." + std::to_string(10 + i); }
+  std::vector<Player*> joined;
   std::uint16_t port = test::FreePort(SOCK_DGRAM);
   test::ServerProgram server{R"({"port": )" + std::to_string(port) +
                              R"(, "hostName": "127.0.0.1", "players": 12})"};
@@ -97,23 +113,23 @@ TEST_F(MissionsVotes, AKickVoteNeedsThreeYesAndMoreThanThreeQuarters) {
   // 3 yes and 1 no is 0.75, not above it: tom stays. bob's second yes
   // is not counted and sends no update.
   StartVote(*ann, 1, tomID);
-  ASSERT_TRUE(tom->Until([&] { return tom->Has(ClPacket::StartVote); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return tom->Has(ClPacket::StartVote); })) << server.Output();
   MyReader started = All(*tom, ClPacket::StartVote).front();
   EXPECT_EQ(started.ReadInt32(), 1);
   EXPECT_EQ(started.ReadInt32(), tomID);
-  ASSERT_TRUE(dan->Until([&] { return dan->Said("ann started a vote"); }));
+  ASSERT_TRUE(Until([&] { return dan->Said("ann started a vote"); }));
+  // A second vote while one runs is refused without a word.
+  StartVote(*cid, 0, 1);
   for (Player* p : {ann.get(), bob.get(), cid.get()}) Yes(*p);
   Yes(*bob);
   No(*dan);
-  ASSERT_TRUE(eve->Until([&] { return All(*eve, ClPacket::VoteUpdate).size() == 4; }));
+  ASSERT_TRUE(Until([&] { return All(*eve, ClPacket::VoteUpdate).size() == 4; }));
   PumpAll(all, 300ms);
   const auto updates = All(*eve, ClPacket::VoteUpdate);
   ASSERT_EQ(updates.size(), 4u);
   MyReader last = updates.back();
   EXPECT_EQ(last.ReadInt32(), 3);
   EXPECT_EQ(last.ReadInt32(), 1);
-  // A second vote while one runs is refused without a word.
-  StartVote(*cid, 0, 1);
   PumpAll(all, kVote);
   EXPECT_FALSE(tom->disconnected);
   EXPECT_EQ(All(*eve, ClPacket::StartVote).size(), 1u);
@@ -130,17 +146,19 @@ TEST_F(MissionsVotes, AKickVoteNeedsThreeYesAndMoreThanThreeQuarters) {
   // 4 yes and 1 no is 0.8: tom is kicked, told to everyone, and refused
   // when he comes back.
   StartVote(*bob, 1, tomID);
-  ASSERT_TRUE(eve->Until([&] { return eve->Has(ClPacket::StartVote, before); }));
+  ASSERT_TRUE(Until([&] { return eve->Has(ClPacket::StartVote, before); }));
   for (Player* p : {ann.get(), bob.get(), cid.get(), eve.get()}) Yes(*p);
   No(*dan);
-  ASSERT_TRUE(tom->Until([&] { return tom->disconnected; }, kVote)) << server.Output();
+  ASSERT_TRUE(Until([&] { return tom->disconnected; }, kVote)) << server.Output();
   EXPECT_EQ(tom->disconnectData, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
-  ASSERT_TRUE(ann->Until([&] {
+  // After the target's display name, which no plugin here sets.
+  ASSERT_TRUE(Until([&] {
     for (const auto& s : ann->GameMessages())
-      if (s.size() > 11 && s.ends_with(" votekicked")) return true;
+      if (s.ends_with(" votekicked")) return true;
     return false;
   }));
-  Player again(port, server.VersionHash());
+  // tom joined sixth, from the sixth address.
+  Player again(port, server.VersionHash(), From(5));
   ASSERT_TRUE(again.Until([&] { return again.disconnected; }));
   EXPECT_EQ(again.disconnectData, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
 }
@@ -155,18 +173,18 @@ TEST_F(MissionsVotes, LastManStandingCountsDownToAWinnerWhoIsPaid) {
 
   // Three yes voters become the participants; dan's no keeps him out.
   StartVote(*ann, 0, 1);
-  ASSERT_TRUE(dan->Until([&] { return dan->Has(ClPacket::StartVote); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return dan->Has(ClPacket::StartVote); })) << server.Output();
   for (Player* p : {ann.get(), bob.get(), cid.get()}) Yes(*p);
   No(*dan);
   for (Player* p : {ann.get(), bob.get(), cid.get()})
-    ASSERT_TRUE(p->Until([&] { return !Counters(*p).empty(); }, kVote)) << server.Output();
+    ASSERT_TRUE(Until([&] { return !Counters(*p).empty(); }, kVote)) << server.Output();
   EXPECT_EQ(All(*dan, ClPacket::StartVote).size(), 1u);
 
   Say(*cid, "/die");
-  ASSERT_TRUE(ann->Until([&] { return Counters(*ann).size() == 2; }));
+  ASSERT_TRUE(Until([&] { return Counters(*ann).size() == 2; }));
   Say(*bob, "/die");
-  ASSERT_TRUE(dan->Until([&] { return dan->Said("ann has won Last Man Standing"); }));
-  ASSERT_TRUE(ann->Until([&] { return Counters(*ann).size() == 3; }));
+  ASSERT_TRUE(Until([&] { return dan->Said("ann has won Last Man Standing"); }));
+  ASSERT_TRUE(Until([&] { return Counters(*ann).size() == 3; }));
   PumpAll(all, 300ms);
   EXPECT_EQ(Counters(*ann), (std::vector<std::int32_t>{3, 2, 0}));
   EXPECT_EQ(Counters(*bob), (std::vector<std::int32_t>{3, 2, -1}));
@@ -178,14 +196,14 @@ TEST_F(MissionsVotes, LastManStandingCountsDownToAWinnerWhoIsPaid) {
 TEST_F(MissionsVotes, TwoLastParticipantsDyingTogetherLeaveNoWinner) {
   auto ann = Join("ann"), bob = Join("bob");
   StartVote(*ann, 0, 1);
-  ASSERT_TRUE(bob->Until([&] { return bob->Has(ClPacket::StartVote); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return bob->Has(ClPacket::StartVote); })) << server.Output();
   Yes(*ann);
   Yes(*bob);
-  ASSERT_TRUE(ann->Until([&] { return !Counters(*ann).empty(); }, kVote)) << server.Output();
+  ASSERT_TRUE(Until([&] { return !Counters(*ann).empty(); }, kVote)) << server.Output();
   Say(*ann, "/killall");
-  ASSERT_TRUE(bob->Until([&] { return bob->Said("No winner"); })) << server.Output();
-  ASSERT_TRUE(ann->Until([&] { return Counters(*ann).size() == 2; }));
-  ann->Until([] { return false; }, 300ms);
+  ASSERT_TRUE(Until([&] { return bob->Said("No winner"); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return Counters(*ann).size() == 2; }));
+  Until([] { return false; }, 300ms);
   // Nobody is left to be sent the closing count.
   EXPECT_EQ(Counters(*ann), (std::vector<std::int32_t>{2, -1}));
   EXPECT_EQ(Counters(*bob), (std::vector<std::int32_t>{2, -1}));
@@ -207,15 +225,14 @@ TEST_F(MissionsVotes, ARaceDisqualifiesWalkersAndCountsCheckpointsToTheFinish) {
   const std::vector<Player*> all{ann.get(), bob.get(), cid.get(), dan.get()};
   for (Player* p : {ann.get(), bob.get(), cid.get()}) {
     Say(*p, "/drive");
-    ASSERT_TRUE(p->Until([&] { return p->Said("driving"); })) << server.Output();
+    ASSERT_TRUE(Until([&] { return p->Said("driving"); })) << server.Output();
   }
   StartVote(*ann, 0, 4);
-  ASSERT_TRUE(dan->Until([&] { return dan->Has(ClPacket::StartVote); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return dan->Has(ClPacket::StartVote); })) << server.Output();
   for (Player* p : all) Yes(*p);
-  ASSERT_TRUE(
-      dan->Until([&] { return dan->Said("You're disqualified for an invalid vehicle"); }, kVote))
+  ASSERT_TRUE(Until([&] { return dan->Said("You're disqualified for an invalid vehicle"); }, kVote))
       << server.Output();
-  ASSERT_TRUE(ann->Until([&] { return Newest(*ann, "GreenCheckpoint", 0).has_value(); }))
+  ASSERT_TRUE(Until([&] { return Newest(*ann, "GreenCheckpoint", 0).has_value(); }))
       << server.Output();
   EXPECT_FALSE(Newest(*dan, "GreenCheckpoint", 0));
 
@@ -224,7 +241,7 @@ TEST_F(MissionsVotes, ARaceDisqualifiesWalkersAndCountsCheckpointsToTheFinish) {
     Say(p, "/nextcp");
     const std::string text =
         "Checkpoint " + std::to_string(i) + "/25 You're in position " + std::to_string(position);
-    return p.Until([&] { return p.Said(text); });
+    return Until([&] { return p.Said(text); });
   };
   // ann takes two checkpoints and leads; bob's first puts him second, and
   // cid, who has none, third.
@@ -234,17 +251,17 @@ TEST_F(MissionsVotes, ARaceDisqualifiesWalkersAndCountsCheckpointsToTheFinish) {
 
   // The 24th checkpoint's marker is red; reaching it wins.
   for (int i = 3; i <= 24; ++i) ASSERT_TRUE(next(*ann, i, 1)) << i << server.Output();
-  ASSERT_TRUE(ann->Until([&] { return Newest(*ann, "RedCheckpoint", 0).has_value(); }));
+  ASSERT_TRUE(Until([&] { return Newest(*ann, "RedCheckpoint", 0).has_value(); }));
   EXPECT_FALSE(Newest(*bob, "RedCheckpoint", 0));
   Say(*ann, "/nextcp");
-  ASSERT_TRUE(dan->Until([&] { return dan->Said("ann has won the Race!"); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return dan->Said("ann has won the Race!"); })) << server.Output();
 
   // bob and cid race on; the winner still counts for bob's position, and
   // when bob finishes one is left.
   for (int i = 2; i <= 24; ++i) ASSERT_TRUE(next(*bob, i, 2)) << i << server.Output();
   Say(*bob, "/nextcp");
-  ASSERT_TRUE(dan->Until([&] { return dan->Said("bob came in position 2"); })) << server.Output();
-  ASSERT_TRUE(dan->Until([&] { return dan->Said("Race finished!"); }));
+  ASSERT_TRUE(Until([&] { return dan->Said("bob came in position 2"); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return dan->Said("Race finished!"); }));
   EXPECT_FALSE(dan->Said("cid has won the Race!"));
 }
 
@@ -252,19 +269,19 @@ TEST_F(MissionsVotes, ARaceOutOfTimeEndsWithoutAWinner) {
   auto ann = Join("ann"), bob = Join("bob");
   for (Player* p : {ann.get(), bob.get()}) {
     Say(*p, "/drive");
-    ASSERT_TRUE(p->Until([&] { return p->Said("driving"); })) << server.Output();
+    ASSERT_TRUE(Until([&] { return p->Said("driving"); })) << server.Output();
   }
   StartVote(*ann, 0, 4);
-  ASSERT_TRUE(bob->Until([&] { return bob->Has(ClPacket::StartVote); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return bob->Has(ClPacket::StartVote); })) << server.Output();
   Yes(*ann);
   Yes(*bob);
-  ASSERT_TRUE(ann->Until([&] { return Newest(*ann, "GreenCheckpoint", 0).has_value(); }, kVote))
+  ASSERT_TRUE(Until([&] { return Newest(*ann, "GreenCheckpoint", 0).has_value(); }, kVote))
       << server.Output();
   const std::int32_t marker = *Newest(*ann, "GreenCheckpoint", 0);
   Say(*ann, "/expire");
-  ASSERT_TRUE(bob->Until([&] { return bob->Said("Race time limit reached"); })) << server.Output();
+  ASSERT_TRUE(Until([&] { return bob->Said("Race time limit reached"); })) << server.Output();
   // Its marker goes with the race.
-  ASSERT_TRUE(ann->Until([&] {
+  ASSERT_TRUE(Until([&] {
     for (MyReader r : All(*ann, ClPacket::DestroyEntity))
       if (r.ReadInt32() == marker) return true;
     return false;
