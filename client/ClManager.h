@@ -554,7 +554,7 @@ class ClManager : public ClientCoreService,
   void PlayDestroyEffect(int destroyEffect, engine::Vector3 position,
                          engine::Quaternion rotation) override;
   void PlayCustomEffect(const std::string& templateName, engine::Vector3 position,
-                        engine::Quaternion rotation, float lifespan) override;
+                        engine::Quaternion rotation, float lifespan, int layer = -1) override;
   void SetPreviewMaterial(engine::GameObject* preview, bool good) override {
     previewMaterials.Apply(preview, good);
   }
@@ -565,6 +565,9 @@ class ClManager : public ClientCoreService,
   void PlayerClickSound() override {
     if (ui) ui->PlayerClickSound();
   }
+  // Items' and mounts' sounds: a template's sound source at its object.
+  int PlaySound(const engine::AudioSource& source) override;
+  bool SoundPlaying(int voice) const override;
   // Both ammunition texts of the local player (mounting, dismounting).
   void RefreshAmmoDisplays() {
     UpdatePrimaryAmmo();

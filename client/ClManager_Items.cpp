@@ -2,9 +2,13 @@
 // for trails, tracers, debris and the fire, flight and destroy effects, the
 // laser dot, one-off effect objects, the preview materials, worn meshes,
 // the held item's render delay, and what goes on to the interface (menus,
-// ammunition, crosshairs, the own player's sounds).
+// ammunition, crosshairs, the own player's sounds), and the template sound
+// sources of items and mounts.
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
+#include "client/effects/EffectLook.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/items/ClEquipable.h"
@@ -92,8 +96,20 @@ void ClManager::PlayDestroyEffect(int destroyEffect, engine::Vector3 position,
 }
 
 void ClManager::PlayCustomEffect(const std::string& templateName, engine::Vector3 position,
-                                 engine::Quaternion rotation, float lifespan) {
-  if (!templateName.empty()) SpawnTimedEffect(templateName, position, rotation, lifespan);
+                                 engine::Quaternion rotation, float lifespan, int layer) {
+  if (!templateName.empty()) SpawnTimedEffect(templateName, position, rotation, lifespan, layer);
+}
+
+int ClManager::PlaySound(const engine::AudioSource& source) {
+  engine::AudioOutput* out = platform().audio;
+  if (!out || source.clip.empty()) return 0;
+  return out->Play(EffectLook::Clip(source.clip), source.transform()->position(), true,
+                   source.volume, source.loop);
+}
+
+bool ClManager::SoundPlaying(int voice) const {
+  const engine::AudioOutput* out = platform().audio;
+  return out && voice != 0 && out->IsPlaying(voice);
 }
 
 void ClManager::EquipableChanged(ShPlayer& player) {

@@ -11,6 +11,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
@@ -305,7 +306,11 @@ void ClPlayer::SetLayer() {
     headBone->SetLocalScale({s, s, s});
   }
   player->UpdateColliderLayer();
-  const int layer = player->gameObject()->layer();
+  // The body's layer: the capsule's object carries it, which a template may
+  // put below the player's root.
+  const engine::GameObject* body =
+      player->capsule ? player->capsule->gameObject() : player->gameObject();
+  const int layer = body->layer();
   for (auto& w : player->curWearables)
     if (ShWearable* worn = w.Get()) worn->gameObject()->SetLayer(layer);
   if (ShEquipable* e = player->curEquipable.Get()) {

@@ -95,6 +95,13 @@ bool ClientApp::Frame() {
   }
   stats_ = renderer_->Render(*scene_, *view, window_->width(), window_->height(),
                              engine::RenderSettings::Current());
+  if (engine::Camera* over = clManager_->ui ? clManager_->ui->OverlayCamera() : nullptr) {
+    const engine::FrameStats more = renderer_->Render(
+        *scene_, *over, window_->width(), window_->height(), engine::RenderSettings::Current());
+    stats_.meshes += more.meshes;
+    stats_.lines += more.lines;
+    stats_.triangles += more.triangles;
+  }
   DrawStatus();
   if (audio_) audio_->Update();
   return true;

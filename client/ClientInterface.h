@@ -158,6 +158,8 @@ class ClientInterface {
   virtual void DestroyActionMenu() {}
   // The camera the world is drawn through (null: the program's overview).
   virtual engine::Camera* ViewCamera() const { return nullptr; }
+  // The camera drawn over that view (held items in first person), or null.
+  virtual engine::Camera* OverlayCamera() const { return nullptr; }
   // The camera's zoom (field of view over the default).
   virtual float ZoomFactor() const { return 1; }
   // ---- what the server-message handlers ask; every one has a neutral

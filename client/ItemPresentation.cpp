@@ -13,6 +13,7 @@
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/ShWearable.h"
+#include "foundation/SceneObjectUtil.h"
 #include "world/SceneManager.h"
 
 namespace qw {
@@ -114,7 +115,7 @@ bool AssignWornMesh(ShPlayer& wearer, ShWearable& wearable) {
 // ---- one-off effects ----
 
 engine::GameObject* SpawnTimedEffect(const std::string& templateName, engine::Vector3 position,
-                                     engine::Quaternion rotation, float lifespan) {
+                                     engine::Quaternion rotation, float lifespan, int layer) {
   SceneManager* sm = SceneManager::Current();
   if (!sm) return nullptr;
   std::shared_ptr<const Template> t = sm->GetEntity(templateName);
@@ -124,6 +125,7 @@ engine::GameObject* SpawnTimedEffect(const std::string& templateName, engine::Ve
     engine::Log::Error("[CLIENT] No effect template {0}", templateName);
     return nullptr;
   }
+  if (layer >= 0) Util::SetLayer(o, layer);
   sm->StartRoutine([](engine::Handle<engine::GameObject> effect, float wait) -> engine::Routine {
     co_await engine::WaitSeconds{wait};
     if (engine::GameObject* e = effect.Get()) e->scene()->Destroy(e);

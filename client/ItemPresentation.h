@@ -62,9 +62,10 @@ class PreviewMaterials {
 bool AssignWornMesh(ShPlayer& wearer, ShWearable& wearable);
 
 // An object of the named template at a pose, removed after lifespan s (the
-// scene manager's routine, so it goes even when nothing else runs). Null
-// (logged) for a name no template has.
+// scene manager's routine, so it goes even when nothing else runs), moved
+// with its children to layer unless that is negative. Null (logged) for a
+// name no template has.
 engine::GameObject* SpawnTimedEffect(const std::string& templateName, engine::Vector3 position,
-                                     engine::Quaternion rotation, float lifespan);
+                                     engine::Quaternion rotation, float lifespan, int layer = -1);
 
 }  // namespace qw

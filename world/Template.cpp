@@ -161,12 +161,12 @@ TemplateNode ReadNode(const Json& j, const std::string& source, const std::strin
   if (isRoot)
     CheckMembers(j,
                  {"name", "layer", "tag", "active", "sh", "sv", "cl", "components", "colliders",
-                  "rigidbody", "visual", "children"},
+                  "rigidbody", "visual", "sound", "children"},
                  source, where);
   else
     CheckMembers(j,
                  {"name", "position", "rotation", "scale", "layer", "tag", "active", "components",
-                  "colliders", "rigidbody", "visual", "children"},
+                  "colliders", "rigidbody", "visual", "sound", "children"},
                  source, where);
   TemplateNode n;
   n.name = ReadText(j, "name", source, where);
@@ -215,6 +215,24 @@ TemplateNode ReadNode(const Json& j, const std::string& source, const std::strin
     v.color = ReadColor(*it, source, here + " visual");
     v.texture = ReadText(*it, "texture", source, here + " visual");
     n.visual = std::move(v);
+  }
+  if (auto it = j.find("sound"); it != j.end() && !it->is_null()) {
+    const std::string w = here + " sound";
+    if (!it->is_object()) Fail(source, here, "\"sound\" must be an object");
+    CheckMembers(*it, {"clip", "volume", "loop", "playOnAwake", "minDistance", "maxDistance"},
+                 source, w);
+    TemplateSound a;
+    a.clip = ReadText(*it, "clip", source, w);
+    if (a.clip.empty()) Fail(source, w, "\"clip\" is missing");
+    a.volume = ReadNumber(*it, "volume", a.volume, source, w);
+    a.loop = ReadBool(*it, "loop", a.loop, source, w);
+    a.playOnAwake = ReadBool(*it, "playOnAwake", a.playOnAwake, source, w);
+    a.minDistance = ReadNumber(*it, "minDistance", a.minDistance, source, w);
+    a.maxDistance = ReadNumber(*it, "maxDistance", a.maxDistance, source, w);
+    if (!(a.volume >= 0 && a.volume <= 1 && a.minDistance >= 0 && a.maxDistance >= a.minDistance &&
+          std::isfinite(a.maxDistance)))
+      Fail(source, w, "\"volume\" must be 0 to 1 and the distances 0 <= min <= max");
+    n.sound = std::move(a);
   }
   if (auto it = j.find("children"); it != j.end() && !it->is_null()) {
     if (!it->is_array()) Fail(source, here, "\"children\" must be an array");

@@ -63,6 +63,17 @@ struct TemplateVisual {
   std::string texture;
 };
 
+// A sound source on a node: the clip's name and how it plays. Items and
+// mounts name such nodes for their use, reload, shot and horn sounds.
+struct TemplateSound {
+  std::string clip;
+  float volume = 1;
+  bool loop = false;
+  bool playOnAwake = false;
+  float minDistance = 1;    // full volume inside, m
+  float maxDistance = 500;  // silent beyond, m
+};
+
 // One object of the template's tree; the root is the template itself.
 struct TemplateNode {
   std::string name;
@@ -76,6 +87,7 @@ struct TemplateNode {
   std::vector<TemplateCollider> colliders;
   std::optional<TemplateRigidbody> rigidbody;
   std::optional<TemplateVisual> visual;
+  std::optional<TemplateSound> sound;
   std::vector<TemplateNode> children;
 };
 

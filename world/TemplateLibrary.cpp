@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -107,6 +108,16 @@ void AddVisual(engine::GameObject& o, const TemplateVisual& v) {
   o.AddComponent<engine::MeshRenderer>()->sharedMaterials.push_back(std::move(material));
 }
 
+void AddSound(engine::GameObject& o, const TemplateSound& a) {
+  auto* source = o.AddComponent<engine::AudioSource>();
+  source->clip = a.clip;
+  source->volume = a.volume;
+  source->loop = a.loop;
+  source->playOnAwake = a.playOnAwake;
+  source->minDistance = a.minDistance;
+  source->maxDistance = a.maxDistance;
+}
+
 // The triangles a mesh collider takes from the node's render mesh: its own
 // when it has them, else the box around it (what primitives carry).
 std::shared_ptr<const engine::MeshData> CollisionMesh(const engine::GameObject& o,
@@ -187,6 +198,7 @@ void FillNode(engine::GameObject& o, const TemplateNode& n,
   link->node = &n;
   for (const auto& c : n.components) AddComponent(o, c, *t, warnUnknown);
   if (n.visual) AddVisual(o, *n.visual);
+  if (n.sound) AddSound(o, *n.sound);
   AddColliders(o, n);
   for (const auto& child : n.children) {
     engine::GameObject* c = scene.CreateObject(child.name, o.transform());

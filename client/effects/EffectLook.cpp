@@ -21,9 +21,18 @@ struct Sound {
 // The effect templates' clips by name; any other name gets a short burst.
 const std::map<std::string, Sound, std::less<>>& Sounds() {
   static const std::map<std::string, Sound, std::less<>> sounds = {
-      {"Melee Hit", {false, 0, 0.1f, 0.4f}},     {"Boom Big", {false, 0, 1.4f, 0.9f}},
-      {"Boom Small", {false, 0, 0.7f, 0.7f}},    {"Debris", {false, 0, 0.06f, 0.25f}},
-      {"Shield Hit", {true, 1400, 0.12f, 0.3f}}, {"Muzzle Flash", {false, 0, 0.18f, 0.6f}},
+      {"Melee Hit", {false, 0, 0.1f, 0.4f}},
+      {"Boom Big", {false, 0, 1.4f, 0.9f}},
+      {"Boom Small", {false, 0, 0.7f, 0.7f}},
+      {"Debris", {false, 0, 0.06f, 0.25f}},
+      {"Shield Hit", {true, 1400, 0.12f, 0.3f}},
+      {"Muzzle Flash", {false, 0, 0.18f, 0.6f}},
+      // Items' and mounts' own sounds.
+      {"Gunshot", {false, 0, 0.15f, 0.7f}},
+      {"Suppressed Shot", {false, 0, 0.08f, 0.2f}},
+      {"Reload", {true, 520, 0.25f, 0.3f}},
+      {"Cannon Shot", {false, 0, 0.3f, 0.8f}},
+      {"Horn", {true, 420, 0.6f, 0.6f}},
   };
   return sounds;
 }

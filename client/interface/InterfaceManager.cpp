@@ -286,6 +286,12 @@ engine::Camera* InterfaceManager::ViewCamera() const {
   return c && c->target ? c->worldCamera.Get() : nullptr;
 }
 
+engine::Camera* InterfaceManager::OverlayCamera() const {
+  const MainCamera* c = camera_.Get();
+  engine::Camera* fp = c && c->target ? c->firstPersonCamera.Get() : nullptr;
+  return fp && fp->enabled() ? fp : nullptr;
+}
+
 float InterfaceManager::ZoomFactor() const {
   const MainCamera* c = camera_.Get();
   return c ? c->GetZoomFactor() : 1;

@@ -133,6 +133,7 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   bool ActionMenuOpen() const override;
   void ShowEntityActionMenu(ClActionable* target) override { EntityActionMenu(target); }
   engine::Camera* ViewCamera() const override;
+  engine::Camera* OverlayCamera() const override;
   float ZoomFactor() const override;
 
   void AddGameMessageLine(const std::string& richText) override;

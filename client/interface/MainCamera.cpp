@@ -13,6 +13,7 @@
 #include "engine/time/Time.h"
 #include "entities/core/ClientPlayerService.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/ConstantSets.h"
 #include "foundation/Paths.h"
 #include "world/PerlinNoise.h"
 #include "world/SceneManager.h"
@@ -80,8 +81,11 @@ void MainCamera::Awake() {
   engine::GameObject* fp = s->CreateObject("First Person Camera");
   auto* fpc = fp->AddComponent<engine::Camera>();
   fpc->nearClipPlane = 0.05f;
-  fpc->clearFlags = engine::Camera::ClearFlags::SolidColor;
-  fpc->SetEnabled(false);  // drawn over the world view by a renderer that layers cameras
+  // Held items in first person are drawn over the world view, so they never
+  // sink into a wall the player stands against.
+  fpc->clearFlags = engine::Camera::ClearFlags::DepthOnly;
+  fpc->cullingMask = MaskIndex::firstPerson;
+  fpc->SetEnabled(false);
   firstPersonObject_ = fp;
   firstPersonT = fp->transform();
   firstPersonCamera = fpc;
@@ -162,6 +166,10 @@ void MainCamera::SetCamera() {
   }
   if (t->clPlayer) t->clPlayer->SetLayer();
   if (previous && previous != t && previous->clPlayer) previous->clPlayer->SetLayer();
+  const bool firstPersonView = IsFirstPerson(*t);
+  if (engine::Camera* c = worldCamera.Get())
+    c->cullingMask = firstPersonView ? ~MaskIndex::firstPerson : ~0;
+  if (engine::Camera* c = firstPersonCamera.Get()) c->SetEnabled(firstPersonView);
 }
 
 void MainCamera::CycleCamera() {

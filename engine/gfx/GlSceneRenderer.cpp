@@ -225,10 +225,14 @@ class GlRenderer final : public SceneRenderer {
                     const RenderSettings& rs) override {
     FrameStats stats;
     glViewport(0, 0, width, height);
-    const Color& bg = camera.clearFlags == Camera::ClearFlags::SolidColor ? camera.backgroundColor
-                                                                          : rs.skyHorizonColor;
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera.clearFlags == Camera::ClearFlags::DepthOnly) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+      const Color& bg = camera.clearFlags == Camera::ClearFlags::SolidColor ? camera.backgroundColor
+                                                                            : rs.skyHorizonColor;
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     const Transform& ct = *camera.transform();
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
@@ -246,7 +250,7 @@ class GlRenderer final : public SceneRenderer {
     glDisable(GL_CULL_FACE);
     glUseProgram(mesh_);
     SetFrameUniforms(viewProj, ct.position(), rs);
-    std::vector<DrawItem> items = CollectDrawList(scene);
+    std::vector<DrawItem> items = CollectDrawList(scene, camera.cullingMask);
     Vector3 eye = ct.position();
     auto firstTransparent =
         std::find_if(items.begin(), items.end(), [](const DrawItem& d) { return d.transparent; });
@@ -282,7 +286,7 @@ class GlRenderer final : public SceneRenderer {
       stats.triangles += g->count / 3;
     }
     glUniform1i(Loc(mesh_, "uFog"), rs.fog ? 1 : 0);
-    stats.lines = DrawLines(scene);
+    stats.lines = DrawLines(scene, camera.cullingMask);
     glBindVertexArray(0);
     glUseProgram(0);
     Sweep();
@@ -369,7 +373,7 @@ class GlRenderer final : public SceneRenderer {
   }
 
   // Line strips, unlit, after the meshes so they show over coplanar faces.
-  int DrawLines(const Scene& scene) {
+  int DrawLines(const Scene& scene, int cullingMask) {
     int segments = 0;
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
@@ -377,7 +381,8 @@ class GlRenderer final : public SceneRenderer {
     glUniform1i(Loc(mesh_, "uHasTex"), 0);
     glUniform3f(Loc(mesh_, "uInvScale"), 1, 1, 1);
     for (LineRenderer* l : scene.FindObjectsOfType<LineRenderer>()) {
-      if (!l->enabled() || l->positions.size() < 2) continue;
+      if (!l->enabled() || l->positions.size() < 2 || !InMask(*l->gameObject(), cullingMask))
+        continue;
       Matrix4 model = l->useWorldSpace
                           ? Matrix4{}
                           : Matrix4::TRS(l->transform()->position(), l->transform()->rotation(),

@@ -17,14 +17,15 @@ bool Unlit(const Shader* s) {
 
 class HeadlessRenderer final : public SceneRenderer {
  public:
-  FrameStats Render(const Scene& scene, const Camera&, int, int, const RenderSettings&) override {
+  FrameStats Render(const Scene& scene, const Camera& camera, int, int,
+                    const RenderSettings&) override {
     FrameStats stats;
-    for (const DrawItem& d : CollectDrawList(scene)) {
+    for (const DrawItem& d : CollectDrawList(scene, camera.cullingMask)) {
       ++stats.meshes;
       stats.triangles += static_cast<int>(GeometryOf(*d.mesh).indices.size() / 3);
     }
     for (auto* l : scene.FindObjectsOfType<LineRenderer>())
-      if (l->enabled() && l->positions.size() >= 2)
+      if (l->enabled() && l->positions.size() >= 2 && InMask(*l->gameObject(), camera.cullingMask))
         stats.lines += static_cast<int>(l->positions.size()) - (l->loop ? 0 : 1);
     return stats;
   }
@@ -37,10 +38,15 @@ class HeadlessRenderer final : public SceneRenderer {
 
 }  // namespace
 
-std::vector<DrawItem> CollectDrawList(const Scene& scene) {
+bool InMask(const GameObject& object, int cullingMask) {
+  const int layer = object.layer();
+  return layer >= 0 && layer < 32 && (static_cast<unsigned>(cullingMask) >> layer & 1u) != 0;
+}
+
+std::vector<DrawItem> CollectDrawList(const Scene& scene, int cullingMask) {
   std::vector<DrawItem> out;
   for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->enabled()) continue;
+    if (!r->enabled() || !InMask(*r->gameObject(), cullingMask)) continue;
     auto* filter = r->GetComponent<MeshFilter>();
     if (!filter || !filter->sharedMesh) continue;
     const Material* mat = r->sharedMaterials.empty() ? nullptr : r->sharedMaterials[0].get();

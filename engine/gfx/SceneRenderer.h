@@ -45,8 +45,11 @@ struct DrawItem {
   bool fog = true;
 };
 
-// Every active, enabled mesh renderer with a mesh, opaque ones first.
-std::vector<DrawItem> CollectDrawList(const Scene& scene);
+// Every active, enabled mesh renderer with a mesh on a layer of the mask,
+// opaque ones first.
+std::vector<DrawItem> CollectDrawList(const Scene& scene, int cullingMask = ~0);
+// A camera's mask takes the object's layer.
+bool InMask(const GameObject& object, int cullingMask);
 
 class SceneRenderer {
  public:

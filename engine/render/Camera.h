@@ -16,9 +16,13 @@ class Camera final : public PresentationComponent {
   float farClipPlane = 1000;
   bool orthographic = false;
   float orthographicSize = 5;  // half the view's height, metres
-  // Skybox clears to the sky gradient of the render settings.
-  enum class ClearFlags { Skybox, SolidColor };
+  // Skybox clears to the sky gradient of the render settings; DepthOnly
+  // keeps what an earlier camera drew and draws over it (a first-person
+  // view of held items over the world).
+  enum class ClearFlags { Skybox, SolidColor, DepthOnly };
   ClearFlags clearFlags = ClearFlags::Skybox;
+  // The layers drawn, one bit per object layer.
+  int cullingMask = ~0;
   Color backgroundColor{0.53f, 0.71f, 0.9f, 1};
 };
 

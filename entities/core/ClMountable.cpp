@@ -1,6 +1,8 @@
 #include "entities/core/ClMountable.h"
 
+#include "engine/audio/AudioSource.h"
 #include "entities/core/EntityCollections.h"
+#include "entities/core/ItemClientService.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPlayer.h"
 
@@ -31,6 +33,7 @@ bool ClMountable::EmbarkTest() const {
 void ClMountable::EmbarkAction() { SendEntityRequest(SvPacket::Embark); }
 
 void ClMountable::PlayAlert(bool tellServer) {
+  if (!horn && mountable) horn = ItemClientService::FindSound(mountable->MainT(), hornPath);
   if (!horn || HornPlaying()) return;
   PlayHorn();
   if (!tellServer) return;
@@ -38,6 +41,17 @@ void ClMountable::PlayAlert(bool tellServer) {
   EntityClientService* s = Service();
   if (mountable && p && mountable->controller == p && s && s->BeginRequest(SvPacket::Alert))
     s->EndRequest(Channel::Reliable);
+}
+
+bool ClMountable::HornPlaying() const {
+  const ItemClientService* s = ItemClientService::Current();
+  return s && hornVoice_ != 0 && s->SoundPlaying(hornVoice_);
+}
+
+void ClMountable::PlayHorn() {
+  ItemClientService* s = ItemClientService::Current();
+  if (const auto* source = dynamic_cast<const engine::AudioSource*>(horn); s && source)
+    hornVoice_ = s->PlaySound(*source);
 }
 
 bool ClMountable::ClActivateEntity(MyReader& r, engine::Transform* place) {

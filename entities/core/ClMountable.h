@@ -2,6 +2,7 @@
 // and the riders of its activation record. Main thread only, on a client.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "entities/core/ClEntity.h"
@@ -13,8 +14,16 @@ class ShMountable;
 class ClMountable : public ClEntity {
  public:
   ShMountable* mountable = nullptr;
-  // Plays the horn; the client's audio part gives it (none: no horn).
+  std::string hornPath;  // template: path of the horn's sound object
+  // The horn's sound source, found by hornPath when first sounded (none:
+  // no horn).
   engine::Component* horn = nullptr;
+
+  template <class V>
+  void VisitFields(V& v) {
+    ClEntity::VisitFields(v);
+    v("horn", hornPath);
+  }
 
   // A player took or left seat 0; transports start and stop their engine.
   virtual void TurnOn() {}
@@ -36,9 +45,12 @@ class ClMountable : public ClEntity {
   void DeserializeRiders(const std::vector<uint8_t>* bytes);
 
  protected:
-  // The horn is playing / start it; the client's audio part answers.
-  virtual bool HornPlaying() const { return false; }
-  virtual void PlayHorn() {}
+  // The horn is playing / start it, through the client's sounds.
+  virtual bool HornPlaying() const;
+  virtual void PlayHorn();
+
+ private:
+  int hornVoice_ = 0;
 };
 
 class ClDestroyable : public ClMountable {};

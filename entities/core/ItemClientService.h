@@ -23,6 +23,7 @@ class ShProcessor;
 }  // namespace qw
 
 namespace qw::engine {
+class AudioSource;
 class GameObject;
 class Transform;
 }  // namespace qw::engine
@@ -76,9 +77,11 @@ class ItemClientService {
   // A pooled destroy effect (DestroyEffect) at a pose.
   virtual void PlayDestroyEffect(int /*destroyEffect*/, engine::Vector3 /*position*/,
                                  engine::Quaternion /*rotation*/) {}
-  // An instance of an object template at a pose, removed after lifespan s.
+  // An instance of an object template at a pose, removed after lifespan s;
+  // on that layer (with its children) unless layer is negative.
   virtual void PlayCustomEffect(const std::string& /*templateName*/, engine::Vector3 /*position*/,
-                                engine::Quaternion /*rotation*/, float /*lifespan*/) {}
+                                engine::Quaternion /*rotation*/, float /*lifespan*/,
+                                int /*layer*/ = -1) {}
   // The heads-up display's crosshairs at a scale (1 at rest).
   virtual void ScaleCrosshairs(float /*scale*/) {}
   // The heads-up display's primary ammunition text.
@@ -92,6 +95,15 @@ class ItemClientService {
 
   // Sounds: the own player's click of a use with an empty clip.
   virtual void PlayerClickSound() {}
+  // A template's sound source played once at its object's position (the
+  // use, reload and shot sounds of items and mounts, the horn); its voice,
+  // 0 when nothing plays. Whether that voice still sounds.
+  virtual int PlaySound(const engine::AudioSource& /*source*/) { return 0; }
+  virtual bool SoundPlaying(int /*voice*/) const { return false; }
+  // The sound source of the child at path under root (null without one) and
+  // playing it; the voice or 0.
+  static engine::AudioSource* FindSound(engine::Transform* root, const std::string& path);
+  static int PlayPath(engine::Transform* root, const std::string& path);
 
   // The client manager's service, or null (server, tests without one).
   static ItemClientService* Current();

@@ -99,6 +99,10 @@ void ShUnderbarrel::Underbarrel() {
     if (controller) controller->Fire(index);
     return;
   }
+  SendSwitch();
+}
+
+void ShUnderbarrel::SendSwitch() {
   ShManager* m = ShManager::Current();
   auto* s = m ? dynamic_cast<EntityClientService*>(m->clManager.Get()) : nullptr;
   if (!s || !s->BeginRequest(SvPacket::Underbarrel)) return;

@@ -91,6 +91,10 @@ class ShUnderbarrel : public ShAttachment {
   // The underbarrel key on the local client: fires carried weapons, else
   // asks the server to toggle the switch.
   void Underbarrel();
+  // The local client's Underbarrel request: the server toggles the switch
+  // and tells the local clients. Also sent again when an empty clip
+  // refuses a shot.
+  void SendSwitch();
 
   int AttachmentType() const override { return AttachmentType::Underbarrel; }
   bool UseClips() const override { return true; }

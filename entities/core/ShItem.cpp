@@ -1,5 +1,6 @@
 #include "entities/core/ShItem.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -35,6 +36,18 @@ ItemClientService* ItemClientService::Current() {
   if (ShManager::isServer) return nullptr;
   ShManager* m = ShManager::Current();
   return m ? dynamic_cast<ItemClientService*>(m->clManager.Get()) : nullptr;
+}
+
+engine::AudioSource* ItemClientService::FindSound(engine::Transform* root,
+                                                  const std::string& path) {
+  engine::Transform* node = root && !path.empty() ? root->Find(path) : nullptr;
+  return node ? node->gameObject()->GetComponent<engine::AudioSource>() : nullptr;
+}
+
+int ItemClientService::PlayPath(engine::Transform* root, const std::string& path) {
+  ItemClientService* s = Current();
+  const engine::AudioSource* source = s ? FindSound(root, path) : nullptr;
+  return source ? s->PlaySound(*source) : 0;
 }
 
 int32_t ShItem::AmmoItem() const { return IndexOf(ammoItem); }

@@ -162,8 +162,10 @@ bool ShMountable::CanUse() {
   }
   if (currentClip == 0 && now > nextFire) {
     IncrementFireTime(kEmptyClipLock);
-    if (!ShManager::isServer && controller && controller->IsClientMain())
+    if (!ShManager::isServer && controller && controller->IsClientMain()) {
       if (ItemClientService* s = ItemClientService::Current()) s->PlayerClickSound();
+      if (auto* u = dynamic_cast<ShUnderbarrel*>(this)) u->SendSwitch();
+    }
   }
   return false;
 }
@@ -245,7 +247,7 @@ void ShMountable::MountFire() {
     }
     return;
   }
-  // The thrown sound is a display part the client's audio plays.
+  ItemClientService::PlayPath(MainT(), thrownSound);
   if (ItemClientService* s = ItemClientService::Current())
     for (const ThrownEntity& w : thrownEntities)
       if (w.fireEffect != FireEffect::None && w.startPositionT)

@@ -67,7 +67,9 @@ class ShMountable : public ShEntity {
   engine::Transform* barrelT = nullptr;
   std::vector<ThrownEntity> thrownEntities;  // template setting
   float thrownDelay = 0;                     // template setting, s
-  int clipSize = 1;                          // template setting
+  // Template: path of the object whose sound plays on clients at each shot.
+  std::string thrownSound;
+  int clipSize = 1;  // template setting
   // One slot per seat, null when free.
   std::vector<ShPlayer*> occupants;
   // The occupant of seat 0 of a vehicle, the holder of an item, the player
@@ -87,6 +89,7 @@ class ShMountable : public ShEntity {
     v("barrelT", barrel);
     v("thrownEntities", thrownEntities);
     v("thrownDelay", thrownDelay);
+    v("thrownSound", thrownSound);
     v("clipSize", clipSize);
   }
 

@@ -42,7 +42,9 @@ void ShUsable::Use() {
 }
 
 void ShUsable::PlayUseEffects() {
-  // Sounds come with the client's audio; the holder's animator fires.
+  ShMuzzle* muzzle = curMuzzle.Get();
+  if (!muzzle || !ItemClientService::PlayPath(muzzle->MainT(), muzzle->thrownSound))
+    ItemClientService::PlayPath(MainT(), useSound);
   if (fireAnimation && controller)
     if (auto* a = dynamic_cast<engine::Animator*>(controller->animator.Get()))
       a->SetTrigger("fire");
@@ -61,7 +63,7 @@ void ShHitscan::PlayUseEffects() {
   if (fireEffect != FireEffect::None) s->PlayFireEffect(static_cast<int>(fireEffect), MainT());
   if (!customFireEffect.empty())
     s->PlayCustomEffect(customFireEffect, MainT()->position(), MainT()->rotation(),
-                        customFireEffectLifespan);
+                        customFireEffectLifespan, Go()->layer());
 }
 
 int ShHitscan::HitscanMask() const { return MaskIndex::allHitscan; }

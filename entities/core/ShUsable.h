@@ -21,8 +21,8 @@ class ShUsable : public ShEquipable {
   uint8_t currentBurst = 0;
   float useDelay = 1;         // template setting, s
   bool fireAnimation = true;  // template setting
-  // Played on clients at each use (client presentation); null without one.
-  engine::Component* useSound = nullptr;
+  // Template: path of the object whose sound plays on clients at each use.
+  std::string useSound;
 
   template <class V>
   void VisitFields(V& v) {
@@ -30,6 +30,7 @@ class ShUsable : public ShEquipable {
     v("burstSize", burstSize);
     v("useDelay", useDelay);
     v("fireAnimation", fireAnimation);
+    v("useSound", useSound);
   }
 
   // The holder removes one of the ammunition item, when there is one.
@@ -46,7 +47,8 @@ class ShUsable : public ShEquipable {
   void Use() override;
 
  protected:
-  // Client: the use sound and the fire animation.
+  // Client: the use sound (a fitted muzzle's shot sound instead, when it
+  // has one) and the fire animation.
   virtual void PlayUseEffects();
 };
 

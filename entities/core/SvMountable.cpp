@@ -1,5 +1,6 @@
 #include "entities/core/SvMountable.h"
 
+#include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
@@ -97,7 +98,8 @@ void SvMountable::DismountAll() {
   for (ShPlayer* p : riders) {
     if (!p) continue;
     if (p->IsMounted()) GameEvents::Raise(GameSourceEvent::PlayerDismount, p);
-    // A computer-controlled occupant then gets the server player's ResetAI.
+    // A computer-controlled occupant picks a new behaviour on foot.
+    if (!p->isHuman && p->svPlayer) p->svPlayer->ResetAI();
   }
 }
 

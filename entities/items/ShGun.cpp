@@ -216,9 +216,9 @@ void ShGun::Reload() {
   reloading = true;
   if (!incrementalReload && holder) holder->CancelZoom();
   if (!ShManager::isServer) {
-    // The reload sound is a display part the client's audio plays.
     SetTrigger(holder, incrementalReload ? "load" : "reload");
     StartRoutine(incrementalReload ? LoadOne() : ReloadRoutine());
+    ItemClientService::PlayPath(MainT(), reloadSound);
     return;
   }
   if (!incrementalReload) SendReload();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "client/ClPlayer.h"
 #include "client/ItemPresentation.h"
@@ -20,6 +21,7 @@
 #include "entities/items/ShGun.h"
 #include "entities/thrown/Thrown.h"
 #include "tests/client/handlers/HandlerFixture.h"
+#include "tests/support/RecordingNetHost.h"
 #include "world/Template.h"
 
 namespace qw {
@@ -35,17 +37,27 @@ struct RecordingAudio final : engine::AudioOutput {
     Vector3 position;
   };
   std::vector<Played> played;
+  // Voices still sounding (all of them, until a test lets one end).
+  std::set<int> sounding;
   const char* backendName() const override { return "recording"; }
   void SetListenerVolume(float v) override { listenerVolume_ = v; }
   void SetListenerPose(Vector3, Vector3, Vector3) override {}
   int Play(const std::shared_ptr<const engine::AudioClip>& clip, Vector3 at, bool, float,
            bool) override {
     played.push_back({clip ? clip->name : "", at});
+    sounding.insert(static_cast<int>(played.size()));
     return static_cast<int>(played.size());
   }
   void Stop(int) override {}
   void SetVolume(int, float) override {}
-  bool IsPlaying(int) const override { return false; }
+  bool IsPlaying(int voice) const override { return sounding.count(voice) > 0; }
+  // Where each sound of that clip played.
+  std::vector<Vector3> Of(const std::string& clip) const {
+    std::vector<Vector3> out;
+    for (const Played& p : played)
+      if (p.clip == clip) out.push_back(p.position);
+    return out;
+  }
   std::unique_ptr<engine::VoiceSource> CreateVoice(int, int) override { return nullptr; }
   void Update() override {}
 };
@@ -372,6 +384,156 @@ TEST_F(ItemPresentation, ALaserDotShinesWhereTheHolderAimsWhileSwitchedOn) {
   u->SetSetting(false);
   Run(0.1);
   EXPECT_EQ(lasers->pool().CountActive(), 0) << "switched off: the dot goes";
+}
+
+// Another player's pistol, held and past its equip delay.
+ShGun* RemotePistol(ItemPresentation& t, ShPlayer* other) {
+  t.Deliver(ClPacket::SetEquipable, [&](MyWriter& w) {
+    w.WriteInt32(other->ID);
+    w.WriteInt32(Util::GetPrefabIndex("Pistol"));
+  });
+  other->Go()->SetActive(true);
+  other->health = other->maxStat;
+  other->mode = MoveMode::Zoom;
+  t.Run(1);
+  return dynamic_cast<ShGun*>(other->curEquipable.Get());
+}
+
+TEST_F(ItemPresentation, AGunSoundsItsShotAndReloadWhereItsTemplatePutsThem) {
+  AddPlayer(10, true, "Me");
+  ShPlayer* other = AddPlayer(11, false, "Other");
+  ASSERT_TRUE(other);
+  ShGun* gun = RemotePistol(*this, other);
+  ASSERT_TRUE(gun);
+  const Vector3 shotAt = gun->MainT()->Find("ShotSound")->position();
+  const Vector3 reloadAt = gun->MainT()->Find("ReloadSound")->position();
+  audio.played.clear();
+  auto fire = [&] {
+    Deliver(ClPacket::Fire, [&](MyWriter& w) {
+      w.WriteInt32(other->ID);
+      w.WriteInt32(Util::GetPrefabIndex("Pistol"));
+    });
+  };
+  fire();
+  EXPECT_EQ(audio.Of("Gunshot"), (std::vector<Vector3>{shotAt}));
+  Deliver(ClPacket::Reload, [&](MyWriter& w) { w.WriteInt32(other->ID); });
+  EXPECT_EQ(audio.Of("Reload"), (std::vector<Vector3>{reloadAt}));
+
+  // A fitted suppressor's own shot sound replaces the gun's.
+  Run(3);  // the reload ends
+  ASSERT_TRUE(other->SetAttachment(Util::GetPrefabIndex("Suppressor")));
+  ASSERT_TRUE(gun->curMuzzle.Get());
+  audio.played.clear();
+  gun->Use();
+  EXPECT_EQ(audio.Of("Suppressed Shot").size(), 1u);
+  EXPECT_TRUE(audio.Of("Gunshot").empty());
+}
+
+TEST_F(ItemPresentation, AMountedGunSoundsEachShotAndAHornSoundsOnlyWhenSilent) {
+  ShPlayer* me = AddPlayer(10, true, "Me");
+  ASSERT_TRUE(me);
+  me->Go()->SetActive(true);
+  ShEntity* turret = Spawn("Turret", 950, {0, 0, 3});
+  ASSERT_TRUE(turret);
+  auto* cl = dynamic_cast<ClPlayer*>(me->clPlayer);
+  ASSERT_TRUE(cl);
+  cl->ClMount(turret->ID, 0, 4);
+  auto* mount = dynamic_cast<ShMountable*>(turret);
+  ASSERT_TRUE(mount);
+  audio.played.clear();
+  mount->MountFire();
+  EXPECT_EQ(audio.Of("Cannon Shot"),
+            (std::vector<Vector3>{turret->MainT()->Find("Turret/Barrel/Muzzle")->position()}));
+
+  ShEntity* car = Spawn("Sedan", 951, {10, 0, 0});
+  ASSERT_TRUE(car);
+  auto* horn = dynamic_cast<ClMountable*>(car->clEntity);
+  ASSERT_TRUE(horn);
+  horn->PlayAlert(false);
+  horn->PlayAlert(false);  // still sounding: not again
+  ASSERT_EQ(audio.Of("Horn").size(), 1u);
+  EXPECT_EQ(audio.Of("Horn")[0], car->MainT()->Find("Horn")->position());
+  audio.sounding.clear();
+  horn->PlayAlert(false);
+  EXPECT_EQ(audio.Of("Horn").size(), 2u) << "silent again: it sounds";
+}
+
+TEST_F(ItemPresentation, ACustomFireEffectTakesTheLayerOfTheToolsObject) {
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Spark", "visual": {"mesh": "sphere"},
+          "children": [{"name": "Glow", "visual": {"mesh": "sphere"}}]})",
+      "test"));
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Flare Gun", "layer": 10,
+          "sh": {"class": "ShHitscan", "properties": {"customFireEffect": "Spark",
+                                                      "customFireEffectLifespan": 1}},
+          "cl": {"class": "ClHitscan"}})",
+      "test"));
+  AddPlayer(10, true, "Me");
+  ShPlayer* other = AddPlayer(11, false, "Other");
+  ASSERT_TRUE(other);
+  const int32_t flare = Util::GetPrefabIndex("Flare Gun");
+  Deliver(ClPacket::SetEquipable, [&](MyWriter& w) {
+    w.WriteInt32(other->ID);
+    w.WriteInt32(flare);
+  });
+  other->Go()->SetActive(true);
+  other->health = other->maxStat;
+  other->mode = MoveMode::Zoom;
+  Run(1);
+  ShEquipable* held = other->curEquipable.Get();
+  ASSERT_TRUE(held);
+  held->Go()->SetLayer(LayerIndex::playerFP);  // as a first-person view puts it
+  Deliver(ClPacket::Fire, [&](MyWriter& w) {
+    w.WriteInt32(other->ID);
+    w.WriteInt32(flare);
+  });
+  engine::GameObject* effect = f.app->scene().Find("Spark");
+  ASSERT_TRUE(effect);
+  ASSERT_FALSE(effect->transform()->children().empty());
+  EXPECT_EQ(effect->layer(), LayerIndex::playerFP);
+  for (engine::Transform* c : effect->transform()->children())
+    EXPECT_EQ(c->gameObject()->layer(), LayerIndex::playerFP) << c->gameObject()->name();
+}
+
+TEST_F(ItemPresentation, AnEmptyUnderbarrelLauncherAsksForItsSwitchAgain) {
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Tube", "layer": 10,
+          "sh": {"class": "ShUnderbarrel", "properties": {"usableGrips": [3],
+                 "thrownEntities": [{"thrownName": "GrenadeLive"}], "clipSize": 1}},
+          "cl": {"class": "ClUnderbarrel"}})",
+      "test"));
+  auto host = std::make_unique<test::RecordingNetHost>();
+  test::RecordingNetHost* net = host.get();
+  ShManager::Current()->host = std::move(host);
+  ShManager::Current()->connection = 1;
+  ShPlayer* me = AddPlayer(10, true, "Me");
+  ASSERT_TRUE(me);
+  me->Go()->SetActive(true);
+  const int32_t pistol = Util::GetPrefabIndex("Pistol");
+  me->AddToMyItems(pistol, 1, false);
+  ASSERT_TRUE(me->SetEquipable(pistol, true));
+  ASSERT_TRUE(me->SetAttachment(Util::GetPrefabIndex("Tube")));
+  ShUnderbarrel* u = me->curEquipable->curUnderbarrel.Get();
+  ASSERT_TRUE(u);
+  auto switches = [&] {
+    return std::count_if(net->sent.begin(), net->sent.end(), [](const auto& p) {
+      return !p.bytes.empty() && p.bytes[0] == static_cast<uint8_t>(SvPacket::Underbarrel);
+    });
+  };
+  Run(0.1);
+  u->currentClip = 0;
+  net->sent.clear();
+  items.calls.clear();
+  EXPECT_FALSE(u->CanUse());
+  EXPECT_TRUE(Has("click sound"));
+  EXPECT_EQ(switches(), 1);
+  EXPECT_FALSE(u->CanUse());
+  EXPECT_EQ(switches(), 1) << "locked for half a second: nothing more";
+  u->currentClip = 1;
+  Run(0.6);
+  u->CanUse();
+  EXPECT_EQ(switches(), 1) << "a loaded underbarrel never asks for its switch";
 }
 
 }  // namespace

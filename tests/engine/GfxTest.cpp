@@ -239,6 +239,57 @@ TEST(GlWindow, DrawsTheStreetAndReadsItBack) {
   EXPECT_LT(panel.b, sky.b - 40) << "the status panel";
 }
 
+TEST(GlWindow, AnOverlayCameraDrawsItsLayerOverTheViewBeneath) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.running()) << "Xvfb did not start";
+  std::string error;
+  WindowOptions options;
+  options.width = 320;
+  options.height = 240;
+  auto window = OpenWindow(options, error);
+  ASSERT_TRUE(window) << error;
+  Scene scene;
+  Camera* world = BuildStreet(scene);
+  // A held item on layer 2, inside the building: hidden by its walls in a
+  // plain view, drawn over them by the overlay.
+  constexpr int kHeldLayer = 2;
+  GameObject* held = AddShape(scene, "box", {0, 3, 10}, {1, 1, 1}, {0.9f, 0.1f, 0.9f, 1});
+  held->SetLayer(kHeldLayer);
+  world->cullingMask = ~(1 << kHeldLayer);
+  GameObject* o = scene.CreateObject("Overlay");
+  o->transform()->SetLocalPosition(world->transform()->position());
+  o->transform()->SetLocalRotation(world->transform()->rotation());
+  auto* overlay = o->AddComponent<Camera>();
+  overlay->clearFlags = Camera::ClearFlags::DepthOnly;
+  overlay->cullingMask = 1 << kHeldLayer;
+  auto renderer = CreateGlRenderer();
+  InputState input;
+  window->PollEvents(input);
+  const FrameStats below = renderer->Render(scene, *world, 320, 240, RenderSettings{});
+  const FrameStats above = renderer->Render(scene, *overlay, 320, 240, RenderSettings{});
+  Picture frame = ReadFrame(window->width(), window->height());
+  window->SwapBuffers();
+  EXPECT_EQ(below.meshes, 3) << "the world camera leaves the held layer out";
+  EXPECT_EQ(below.lines, 1);
+  EXPECT_EQ(above.meshes, 1) << "the overlay draws only its layer";
+  EXPECT_EQ(above.lines, 0);
+  auto png = EncodePng(frame);
+  ASSERT_TRUE(png);
+  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "renderer_overlay.png", std::ios::binary)
+      << *png;
+  const int w = frame.width, h = frame.height;
+  Rgb item = PixelAt(frame, w / 2, 96);  // 1 m above the eyes, 16 m ahead
+  EXPECT_GT(item.r, item.g + 60) << "the magenta item over the building";
+  EXPECT_GT(item.b, item.g + 60);
+  Rgb ground = PixelAt(frame, w / 2, h - 4);
+  EXPECT_GT(ground.g, ground.r + 15) << "the world beneath is kept";
+  Rgb sky = PixelAt(frame, w - 4, 40);
+  EXPECT_GT(sky.b, sky.r) << "the sky is kept";
+  auto headless = CreateHeadlessRenderer();
+  EXPECT_EQ(headless->Render(scene, *overlay, 320, 240, {}).meshes, 1);
+  EXPECT_EQ(headless->Render(scene, *world, 320, 240, {}).meshes, 3);
+}
+
 // The street from straight above: an orthographic camera over its centre.
 Camera* TopDown(Scene& scene) {
   GameObject* o = scene.CreateObject("Top");

@@ -181,6 +181,9 @@ class FakeServerPlayer final : public SvEntity, public ServerPlayerService {
   int JobGroupIndex() const override { return jobGroup; }
   void SvAddCrime(uint8_t crimeIndex, ShPlayer*) override { crimes.push_back(crimeIndex); }
   void SvResetJob() override { ++jobResets; }
+  // Behaviour resets of a computer-controlled character.
+  int aiResets = 0;
+  void ResetAI() override { ++aiResets; }
 };
 
 // Each raised event as its number and its arguments in text: entities as

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/log/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -38,6 +39,11 @@ TEST(TemplateFormat, MalformedFilesNameTheFault) {
       {R"({"name": "A", "layer": 4294967301})", "\"layer\" is out of range"},
       {R"({"name": "A", "colliders": [{"shape": "capsule", "axis": 1e20}]})",
        "\"axis\" is out of range"},
+      {R"({"name": "A", "sound": {"volume": 1}})", "\"clip\" is missing"},
+      {R"({"name": "A", "sound": {"clip": "Horn", "volume": 2}})", "must be 0 to 1"},
+      {R"({"name": "A", "sound": {"clip": "Horn", "minDistance": 9, "maxDistance": 3}})",
+       "0 <= min <= max"},
+      {R"({"name": "A", "sound": {"clip": "Horn", "pitch": 2}})", "unknown member \"pitch\""},
       {R"({"name": "A", )", "A.json"},
       {deep.c_str(), "nested deeper than 128 levels"},
   };
@@ -183,6 +189,38 @@ TEST(TemplateLibrary, InstantiatesTheRoleHalvesWithValuesAndChildren) {
       TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});
   EXPECT_EQ(client->GetComponent<FakeServerHalf>(), nullptr);
   EXPECT_NE(client->GetComponent<FakeClientHalf>(), nullptr);
+}
+
+TEST(TemplateLibrary, ASoundNodeCarriesASoundSourceThatWaitsToBePlayed) {
+  auto t = Template::ParseText(R"({
+    "name": "Gun",
+    "children": [{"name": "Shot", "position": [0, 0, 1],
+                  "sound": {"clip": "Gunshot", "volume": 0.5, "maxDistance": 80}},
+                 {"name": "Alarm", "sound": {"clip": "Siren", "loop": true,
+                                             "playOnAwake": true, "minDistance": 2}}]
+  })",
+                               "Gun.json");
+  engine::Scene scene;
+  engine::GameObject* o =
+      TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->GetComponent<engine::AudioSource>(), nullptr) << "only where a node asks";
+  const auto* shot =
+      o->transform()->Find("Shot")->gameObject()->GetComponent<engine::AudioSource>();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->clip, "Gunshot");
+  EXPECT_FLOAT_EQ(shot->volume, 0.5f);
+  EXPECT_FALSE(shot->loop);
+  EXPECT_FALSE(shot->playOnAwake) << "a named sound plays when its owner asks";
+  EXPECT_FLOAT_EQ(shot->minDistance, 1);
+  EXPECT_FLOAT_EQ(shot->maxDistance, 80);
+  const auto* alarm =
+      o->transform()->Find("Alarm")->gameObject()->GetComponent<engine::AudioSource>();
+  ASSERT_NE(alarm, nullptr);
+  EXPECT_TRUE(alarm->loop);
+  EXPECT_TRUE(alarm->playOnAwake);
+  EXPECT_FLOAT_EQ(alarm->minDistance, 2);
+  EXPECT_FLOAT_EQ(alarm->maxDistance, 500);
 }
 
 TEST(TemplateLibrary, ClassesNotBuiltOrWrongValuesFailWithALogLine) {

@@ -17,7 +17,10 @@
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
 #include "engine/io/Files.h"
+#include "engine/render/Camera.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/ConstantSets.h"
 #include "tests/client/interface/FakeServerList.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
@@ -206,9 +209,17 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   EXPECT_LT((eye - head).Magnitude(), 0.01f) << "seen from the player's eyes";
   EXPECT_GT(view.ground, view.total / 40) << "the ground";
   EXPECT_GT(view.building, view.total / 20) << "the buildings";
+  // In first person the held item is on its own layer, drawn over the world.
+  ASSERT_TRUE(me->curEquipable.Get());
+  EXPECT_EQ(me->curEquipable->gameObject()->layer(), LayerIndex::playerFP);
+  ASSERT_TRUE(f.ui().OverlayCamera());
+  EXPECT_EQ(f.ui().OverlayCamera()->cullingMask, MaskIndex::firstPerson);
+  EXPECT_EQ(f.ui().ViewCamera()->cullingMask & MaskIndex::firstPerson, 0);
   // Behind the player, its body in view.
   f.ui().CycleCamera();
   f.Frames(30);
+  EXPECT_EQ(f.ui().OverlayCamera(), nullptr) << "no overlay outside first person";
+  EXPECT_EQ(f.ui().ViewCamera()->cullingMask, ~0);
   const Shot behind = TakePicture(f, "menus_7_behind_player.png");
   EXPECT_GT(behind.body, behind.total / 400) << "the player's blue body";
   EXPECT_GT(behind.ground, behind.total / 40) << "the ground";

@@ -12,8 +12,8 @@
 #include "engine/gfx/Window.h"
 #include "engine/time/Time.h"
 #include "entities/core/ShPlayer.h"
-#include "entities/transports/ShTransport.h"
 #include "entities/mapobjects/Zones.h"
+#include "entities/transports/ShTransport.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/Xvfb.h"
 

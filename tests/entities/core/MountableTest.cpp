@@ -192,6 +192,23 @@ TEST_F(Mounts, CleanUpAsksThePluginsToDismountEveryMountedOccupant) {
   EXPECT_EQ(dismounts[1].args[0], "#" + std::to_string(b->ID));
 }
 
+TEST_F(Mounts, ACleanUpGivesAComputerOccupantANewBehaviourAndLeavesHumansAlone) {
+  ShMountable* m = Mount(2);
+  ShPlayer* human = Human("ann", kPeer);
+  ShPlayer* bot = Human("bot", 0);
+  bot->isHuman = false;
+  m->Mounted(human, 0);
+  m->Mounted(bot, 1);
+  human->curMount = engine::Handle<ShMountable>(m);
+  bot->curMount = engine::Handle<ShMountable>(m);
+  m->CleanUp();
+  auto resets = [](ShPlayer* p) {
+    return static_cast<test::FakeServerPlayer*>(p->GetComponent<SvEntity>())->aiResets;
+  };
+  EXPECT_EQ(resets(human), 0);
+  EXPECT_EQ(resets(bot), 1);
+}
+
 TEST_F(Mounts, TheSpawnTestRefusesAPoseWhereSomethingHardStands) {
   ShMountable* m = Mount(1);
   engine::GameObject* wall = scene.CreateObject("Wall");
