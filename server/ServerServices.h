@@ -192,8 +192,6 @@ class ServerParts {
   // Destroys a logged-in player whose connection ended (its server half
   // saves it and leaves connectedPlayers).
   virtual void DestroyPlayer(ShPlayer& player) = 0;
-  // Whether a kick vote is running against the player of this peer.
-  virtual bool IsKickVoteTarget(engine::PeerId peer) = 0;
   // One game message to every human player.
   virtual void ChatSendToAll(const std::string& message) = 0;
   // Stores every human player's account and character.

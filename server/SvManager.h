@@ -47,6 +47,7 @@
 #include "foundation/ConnectionData.h"
 #include "foundation/CustomData.h"
 #include "foundation/DisconnectTypes.h"
+#include "foundation/IDCollection.h"
 #include "foundation/LimitQueue.h"
 #include "foundation/MasterPacket.h"
 #include "foundation/PlayerRecord.h"
@@ -60,7 +61,9 @@
 #include "server/WaypointGroup.h"
 #include "server/plugin/CommandHandler.h"
 #include "server/plugin/QWAPI.h"
+#include "world/Mission.h"
 #include "world/ServerCoreService.h"
+#include "world/Vote.h"
 
 namespace qw {
 
@@ -377,7 +380,6 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   void SpawnRandom(SectorCell cell, ShPlayer* spawner) override;
   LimitQueue<std::string> recentConnections{3, 30};
   LimitQueue<std::string> kickedConnections{0, 600};
-  LimitQueue<const ShPlayer*> startedVote{0, 60};
   LimitQueue<const ShPlayer*> placedItem{8, 20};
   LimitQueue<const ShPlayer*> healed{3, 60};
   LimitQueue<const ShPlayer*> unstuck{2, 60};
@@ -397,6 +399,33 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   ServerParts::ClientHandlers handler;
   // That table for these parts; HandlerTableError when an id has no row or two.
   static ServerParts::ClientHandlers BuildHandlers(ServerParts& parts);
+  // ---- missions and votes (SvManager_Missions.cpp)
+  // The running mission (none: no mission) and its participants; the
+  // mission ends itself by clearing curMission.
+  Mission* curMission = nullptr;
+  IDCollection<ShPlayer> missionPlayers;
+  // The running vote (none: no vote) and its two sides, in voting order.
+  Vote* vote = nullptr;
+  IDCollection<ShPlayer> votedYes, votedNo;
+  LimitQueue<const ShPlayer*> startedVote{0, 60};
+  float voteDuration = 10;                          // s of game time
+  static constexpr float voteCheckInterval = 0.1f;  // s between looks at the clock
+  // Templates of the missions' entities, looked up when a mission starts.
+  static constexpr const char* kDeathZoneTemplate = "DeathZone";
+  static constexpr const char* kGreenCheckpointTemplate = "GreenCheckpoint";
+  static constexpr const char* kRedCheckpointTemplate = "RedCheckpoint";
+  std::shared_ptr<const Template> deathZoneTemplate, greenCheckpointTemplate, redCheckpointTemplate;
+  // Runs the mission of that table index with the participants already in
+  // missionPlayers; nothing when the index is not a mission.
+  void SetMission(int index);
+  // Enter, then Update once a frame until the mission clears curMission,
+  // then Exit of the same mission and no participants.
+  engine::Routine RunMission();
+  // Ends the running vote after voteDuration.
+  engine::Routine StartVote();
+  // A leaving player no longer votes, nor takes part in the mission.
+  void ForgetVoter(ShPlayer* player);
+
   bool gangWar = false;
   static constexpr float transferSamples = 20;
   std::deque<std::uint32_t> transferData;

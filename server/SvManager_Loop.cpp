@@ -46,7 +46,7 @@ void SvManager::HandleEvent(engine::NetHost& host, const engine::NetEvent& event
         Dispatch(event);
         break;
       default:
-        if (parts_->IsKickVoteTarget(event.peer))
+        if (vote && vote->IsTarget(event.peer))
           kickedConnections.Limit(host.Address(event.peer), true);
         RemoveConnection(event.peer);
         break;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "foundation/Channel.h"
+#include "foundation/SvPacket.h"
 
 namespace qw {
 
@@ -15,6 +17,10 @@ class ClientCoreService : public engine::Component {
   virtual void DestroyCurrentMenu(const std::string& menuId) = 0;
   // Fills the handler table, starts the client host and connects.
   virtual void ConnectToServer(const std::string& hostName, uint16_t port) = 0;
+  // One request to the server: the id now, the fields into the shared
+  // writer, then EndRequest sends it. False when not connected.
+  virtual bool BeginRequest(SvPacket /*packet*/) { return false; }
+  virtual void EndRequest(Channel /*channel*/) {}
 };
 
 }  // namespace qw

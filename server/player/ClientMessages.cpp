@@ -23,6 +23,7 @@
 #include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/ToServerProperty.h"
 #include "foundation/messages/ToServerTransport.h"
+#include "foundation/messages/ToServerVotes.h"
 #include "foundation/messages/ToServerWeapons.h"
 #include "server/player/SvPlayer.h"
 
@@ -396,6 +397,12 @@ void VoiceChat(SvPlayer& s) {
 
 void ServiceCall(SvPlayer& s) { s.SvServiceCall(Read<sv::ServiceCall>().jobIndex); }
 
+// Votes.
+void StartVote(SvPlayer& s) {
+  const auto m = Read<sv::StartVote>();
+  s.SvStartVote(m.voteIndex, m.ID);
+}
+
 }  // namespace
 
 // id, the state it needs, the permission, the handler.
@@ -472,9 +479,9 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::ProcessAction, Needs::Player, kNone, &ProcessAction},
     {SvPacket::SetSiren, Needs::Player, kNone, &SetSiren},
     {SvPacket::TrySetEquipable, Needs::Player, kNone, &TrySetEquipable},
-    {SvPacket::StartVote, Needs::Player, PermEnum::VoteStart, kLater},
-    {SvPacket::VoteYes, Needs::Player, kNone, kLater},
-    {SvPacket::VoteNo, Needs::Player, kNone, kLater},
+    {SvPacket::StartVote, Needs::Player, PermEnum::VoteStart, &StartVote},
+    {SvPacket::VoteYes, Needs::Player, kNone, &Plain<sv::VoteYes, &SvPlayer::SvVoteYes>},
+    {SvPacket::VoteNo, Needs::Player, kNone, &Plain<sv::VoteNo, &SvPlayer::SvVoteNo>},
     {SvPacket::DrugTest, Needs::Player, kNone, &DrugTest},
     {SvPacket::KillSelf, Needs::Player, kNone, &KillSelf},
     {SvPacket::Crouch, Needs::Player, kNone, &Crouch},

@@ -65,6 +65,10 @@ ShPlayer* PlayerAt(Values v, std::size_t i) {
   auto* const* p = i < v.size() ? std::get_if<ShPlayer*>(&v[i]) : nullptr;
   return p ? *p : nullptr;
 }
+int IntAt(Values v, std::size_t i) {
+  auto* n = i < v.size() ? std::get_if<int>(&v[i]) : nullptr;
+  return n ? *n : 0;
+}
 std::string TextAt(Values v, std::size_t i) {
   auto* t = i < v.size() ? std::get_if<std::string>(&v[i]) : nullptr;
   return t ? *t : std::string();
@@ -92,6 +96,7 @@ const std::map<std::string, PlayerCommandBody, std::less<>>& PlayerCommands() {
       {"Spectate", [](SvPlayer& p, Values v) { p.SvSpectateCommand(PlayerAt(v, 0)); }},
       {"StopServer", [](SvPlayer& p, Values) { p.SvStopServer(); }},
       {"GodMode", [](SvPlayer& p, Values) { p.SvGodMode(); }},
+      {"VoteStart", [](SvPlayer& p, Values v) { p.SvStartVote(IntAt(v, 0), IntAt(v, 1)); }},
   };
   return commands;
 }
@@ -107,7 +112,6 @@ void PlayerParts::PlayerCommand(SvManager&, const std::string& name, ShPlayer& c
     it->second(*sv, values);
     return;
   }
-  // Starting a vote needs the votes, which this server does not have yet.
   Log::Warn("[SVR] Not built yet: the server player's /{} command", name);
   SendGameMessage(caller, "/" + name + " is not available on this server yet");
 }

@@ -3,7 +3,7 @@
 // logged-in humans (a saved character or a new one), the routes to the
 // humans, their destruction when their connection ends, and game messages
 // to everyone, and the built-in commands that are the server player's
-// operations (VoteStart waits for the votes). Main thread only.
+// operations. Main thread only.
 #pragma once
 
 #include <array>
@@ -30,8 +30,6 @@ class PlayerParts : public ServerParts {
                       const Persistent* persistent) override;
   void ForEachHuman(const std::function<void(HumanRoute&)>& send) override;
   void DestroyPlayer(ShPlayer& player) override;
-  // Kick votes come with the votes.
-  bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string& message) override;
   // A failure of one save is logged; the others go on.
   void SaveAllPlayers() override;

@@ -185,6 +185,8 @@ void SvPlayer::Destroy() {
     ClearSpectators();
   else if (IsHuman())
     SvSpectate(player);
+  // Its votes no longer count, and it leaves the mission.
+  if (manager) manager->ForgetVoter(player);
   // The criminals this player saw lose it as their witness.
   ClearWitnessed();
   // Inside an apartment: out through its main door, so it is saved outside.

@@ -751,6 +751,12 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // player stands in; null when the ID named no transport.
   void SvParkInside(ShTransport* transport);
   void SvParkOutside(ShTransport* transport);
+  // ---- Votes (SvPlayer_Votes.cpp) ----
+  // Starts a vote of that kind on the argument; every refusal is silent.
+  void SvStartVote(int voteIndex, int ID);
+  // Answers the running vote, once per side.
+  void SvVoteYes();
+  void SvVoteNo();
 
   SvManager* Manager() const;
   bool IsHuman() const;

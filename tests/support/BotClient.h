@@ -53,6 +53,12 @@ class Player {
   Player(std::uint16_t port, std::uint32_t version) {
     peer_ = *host_->Connect("127.0.0.1", port, version);
   }
+  // From a loopback address of its own (127.0.0.x), so the server's limit
+  // on connections per address leaves room for more players.
+  Player(std::uint16_t port, std::uint32_t version, const std::string& from)
+      : host_(engine::CreateEnetHost({.bind = true, .bindAddress = from})) {
+    peer_ = *host_->Connect("127.0.0.1", port, version);
+  }
   void Send(const std::vector<std::uint8_t>& bytes) {
     host_->Send(peer_, bytes, engine::Delivery::Reliable);
     host_->Flush();

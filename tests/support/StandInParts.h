@@ -40,7 +40,6 @@ class StandInParts : public ServerParts {
     for (auto& h : humans) send(h);
   }
   void DestroyPlayer(ShPlayer&) override {}
-  bool IsKickVoteTarget(engine::PeerId) override { return false; }
   void ChatSendToAll(const std::string&) override {}
 };
 

@@ -119,6 +119,16 @@ TEST(ShManager, MissionAndVoteClassesComeFromTheRegisteredFactories) {
   f.Clear();
 }
 
+TEST(ShManager, AMissionOfTheClientAsksTheServerForItsVote) {
+  ManagerWorld w;
+  w.shm->missions[4]->StartVote();
+  EXPECT_TRUE(w.client->requests.empty());
+  w.client->connected = true;
+  w.shm->missions[4]->StartVote();
+  // StartVote, the mission kind as a byte, the mission's index.
+  EXPECT_EQ(w.client->requests, (std::vector<std::vector<uint8_t>>{{59, 0, 4, 0, 0, 0}}));
+}
+
 TEST(ShManager, ServerRoleRemovesTheClientParts) {
   ManagerWorld w;
   engine::FrameLoop loop(&w.scene);

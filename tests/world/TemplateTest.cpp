@@ -273,7 +273,9 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
       // Doors, apartments, territories and vaults.
       "Door", "ApartmentDoor", "Territory", "Vault",
       // Shops, a loot locker and the dropped briefcase.
-      "GunShop", "GeneralStore", "Locker", "Briefcase"};
+      "GunShop", "GeneralStore", "Locker", "Briefcase",
+      // The race's checkpoint markers.
+      "GreenCheckpoint", "RedCheckpoint"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

@@ -13,6 +13,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/io/Files.h"
+#include "foundation/Buffers.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "tests/support/TempDir.h"
@@ -109,6 +110,19 @@ class FakeClient final : public ClientCoreService {
   void ConnectToServer(const std::string& h, uint16_t p) override {
     host = h;
     port = p;
+  }
+  // Requests, as their bytes; none while not connected.
+  bool connected = false;
+  std::vector<std::vector<uint8_t>> requests;
+  bool BeginRequest(SvPacket id) override {
+    if (!connected) return false;
+    Buffers::writer.SeekZero();
+    Buffers::writer.WriteByte(static_cast<uint8_t>(id));
+    return true;
+  }
+  void EndRequest(Channel) override {
+    const auto bytes = Buffers::writer.Written();
+    requests.emplace_back(bytes.begin(), bytes.end());
   }
 };
 

@@ -200,15 +200,15 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
             server.Output().rfind("[SVR] ada connected"));
 
   // A message whose operation is not built yet is logged once, not failed.
-  for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::VoteYes).Bytes());
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Unhandled packet VoteYes"));
+  for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::MinigameStop).Bytes());
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Unhandled packet MinigameStop"));
   again->Send(Out(SvPacket::Ready).Byte(0).Bytes());
   ASSERT_TRUE(server.WaitForOutput("[SVR] Error handling packet Ready"));
   std::this_thread::sleep_for(200ms);
   const std::string out = server.Output();
   std::size_t count = 0;
-  for (auto at = out.find("[SVR] Unhandled packet VoteYes"); at != std::string::npos;
-       at = out.find("[SVR] Unhandled packet VoteYes", at + 1))
+  for (auto at = out.find("[SVR] Unhandled packet MinigameStop"); at != std::string::npos;
+       at = out.find("[SVR] Unhandled packet MinigameStop", at + 1))
     ++count;
   EXPECT_EQ(count, 1u);
   server.Stop();

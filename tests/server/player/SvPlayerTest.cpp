@@ -515,10 +515,10 @@ TEST_F(SvPlayerTest, AMessageWithoutItsOperationYetIsLoggedOnceAndNothingFails) 
   PlayerParts parts;
   const ServerParts::ClientHandlers table = SvManager::BuildHandlers(parts);
   engine::LogCapture log;
-  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::VoteYes))(*player);
+  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::MinigameStop))(*player);
   std::size_t lines = 0;
   for (const auto& line : log.Lines())
-    lines += line.find("[SVR] Unhandled packet VoteYes") != std::string::npos;
+    lines += line.find("[SVR] Unhandled packet MinigameStop") != std::string::npos;
   EXPECT_EQ(lines, 1u);
 }
 

@@ -1,0 +1,109 @@
+// Missions on a headless server scene whose map has no spawn locations, no
+// jails and a waypoint without neighbours: each mission that cannot place
+// its participants cancels itself with its message instead of crashing or
+// walking the graph for ever, and the runner then ends it in the same
+// frame. Also the kick vote's thresholds.
+#include <gtest/gtest.h>
+
+#include "entities/core/ShPlayer.h"
+#include "entities/mapobjects/Waypoint.h"
+#include "server/SvManager.h"
+#include "server/gameplay/GameplayModules.h"
+#include "server/gameplay/Missions.h"
+#include "server/gameplay/Votes.h"
+#include "tests/support/EntityFakes.h"
+#include "tests/support/FakeProcess.h"
+#include "tests/support/StandInParts.h"
+#include "tests/support/StandInWorld.h"
+
+namespace qw {
+namespace {
+
+// The broadcasts, in order.
+struct BroadcastParts : StandInParts {
+  std::vector<std::string> said;
+  void ChatSendToAll(const std::string& message) override { said.push_back(message); }
+};
+
+class Missions : public test::ServerWorldFixture {
+ protected:
+  void SetUp() override {
+    RegisterMissionsAndVotes();
+    ServerWorldFixture::SetUp();
+    manager = managerScene.CreateObject("SvManager")
+                  ->AddComponent<SvManager>(ServerServices{&world, &parts, &process});
+    shm->svManager = manager;
+    for (const char* name : {"ann", "bob"}) manager->missionPlayers.Add(Human(name, ++peer));
+  }
+  void TearDown() override {
+    managerScene.DestroyImmediate(manager->gameObject());
+    ServerWorldFixture::TearDown();
+  }
+  std::vector<std::string> Told(std::size_t i) const {
+    return static_cast<test::FakeServerPlayer*>(players()[i]->svEntity)->messages;
+  }
+  std::vector<ShPlayer*> players() const {
+    std::vector<ShPlayer*> out;
+    for (ShEntity* e : EntityCollections::Entities())
+      if (auto* p = dynamic_cast<ShPlayer*>(e)) out.push_back(p);
+    return out;
+  }
+
+  engine::Scene managerScene{"Managers", 1};
+  StandInWorld world;
+  BroadcastParts parts;
+  test::FakeProcess process;
+  SvManager* manager = nullptr;
+  engine::PeerId peer = 0;
+};
+
+TEST_F(Missions, OnesThatCannotPlaceTheirPlayersCancelInTheSameFrame) {
+  struct Case {
+    int index;
+    const char* said;
+  } cases[] = {
+      {0, "No spawn locations, mission cancelled"},
+      {2, "No jails, mission cancelled"},
+      {3, "No jails, mission cancelled"},
+      // Nobody drives a wheeled transport.
+      {4, "No valid participants, race cancelled"},
+  };
+  for (const Case& c : cases) {
+    parts.said.clear();
+    for (ShPlayer* p : players()) manager->missionPlayers.Add(p);
+    manager->SetMission(c.index);
+    EXPECT_EQ(manager->curMission, nullptr) << c.index;
+    EXPECT_TRUE(manager->missionPlayers.empty()) << c.index;
+    EXPECT_EQ(parts.said, std::vector<std::string>{c.said}) << c.index;
+  }
+  // The drunken brawl drugged nobody, and the race told both walkers.
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(static_cast<test::FakeServerPlayer*>(players()[i]->svEntity)->injuries.empty());
+    EXPECT_EQ(Told(i), std::vector<std::string>{"You're disqualified for an invalid vehicle"});
+  }
+}
+
+TEST_F(Missions, LiningUpRacersAtADeadEndGivesUp) {
+  auto* race = dynamic_cast<Race*>(shm->missions[4].get());
+  ASSERT_NE(race, nullptr);
+  engine::GameObject* o = scene.CreateObject("Waypoint", Exterior());
+  race->startWaypoint = o->AddComponent<Waypoint>();
+  manager->curMission = race;
+  EXPECT_FALSE(race->SpawnRacers());
+  EXPECT_EQ(manager->curMission, nullptr);
+  EXPECT_EQ(parts.said, std::vector<std::string>{"Cannot spawn all racers"});
+  race->ExitMission();
+}
+
+TEST(VoteKickThreshold, AtLeastThreeYesAndMoreThanThreeQuarters) {
+  struct Case {
+    std::size_t yes, no;
+    bool kicked;
+  } cases[] = {{2, 0, false}, {3, 0, true}, {3, 1, false}, {4, 1, true},
+               {6, 2, false}, {7, 2, true}, {0, 0, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(VoteKick::Passes(c.yes, c.no), c.kicked) << c.yes << " yes, " << c.no << " no";
+}
+
+}  // namespace
+}  // namespace qw
