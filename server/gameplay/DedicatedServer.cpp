@@ -9,6 +9,7 @@
 #include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
 #include "server/SvManager.h"
+#include "server/gameplay/SecuritySensor.h"
 #include "server/player/PlayerParts.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
@@ -33,6 +34,8 @@ DedicatedServer::DedicatedServer(ServerProcess& process) : scene_("Game", 0), lo
   RegisterItemClasses();
   RegisterTransportClasses();
   RegisterServerPlayerClasses();
+  // Gameplay modules.
+  RegisterSecuritySensor();
 
   engine::GameObject* managers = scene_.CreateObject("Managers");
   shManager_ = managers->AddComponent<ShManager>();
