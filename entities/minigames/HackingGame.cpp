@@ -75,7 +75,8 @@ void HackingGame::PlaceMark(engine::Vector2 location) {
   std::vector<std::uint8_t> found;
   bool marked = false;
   for (const auto& bug : bugs) {
-    if (std::sqrt(SqrDistance(bug->location, location)) > hitDistance) continue;
+    // Written so that a location that is not a number reaches no bug.
+    if (!(std::sqrt(SqrDistance(bug->location, location)) <= hitDistance)) continue;
     // A bug found before: the mark costs nothing and shows nothing new.
     if (bug->discovered) {
       marked = true;

@@ -204,6 +204,13 @@ TEST_F(MinigameMoves, AMarkOnNoBugLosesWithoutAMarkAndProbesRunOutWithoutAnEnd) 
   EXPECT_EQ(Sent(), Packets{lost.b});
   EXPECT_EQ(Finished(), std::vector<std::vector<std::string>>{Ended(false)});
 
+  // A mark that is not a number finds no bug either: it cannot win a game.
+  game = Hacking(kLayout);
+  game->PlaceMark({std::nanf(""), 0.5f});
+  EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(Sent()[0][0], static_cast<std::uint8_t>(ClPacket::MinigameOver));
+  EXPECT_EQ(game->bugsLeft, 4);
+
   game = Hacking(kLayout);
   game->probesLeft = 1;
   game->PlaceProbe({0.7f, 0.2f});
