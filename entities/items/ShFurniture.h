@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/physics/PhysicsEvents.h"
 #include "entities/core/ShDeployable.h"
 #include "entities/items/ItemHalves.h"
 #include "foundation/InventoryStruct.h"
@@ -88,10 +89,13 @@ class ShSecurity : public ShFurniture {
 
 // The guard of an apartment, on the trigger object of a security furniture
 // placed there; its reaction to players entering belongs to the gameplay
-// modules, which install the factory.
-class SecurityTrigger : public engine::Component {
+// modules, which install the factory of a class that overrides it.
+class SecurityTrigger : public engine::Component, public engine::ContactListener {
  public:
   engine::Handle<ShSecurity> entity;
+  // A collider entered the trigger volume.
+  virtual void OnZoneEntered(engine::Collider*) {}
+  void OnTriggerEnter(engine::Collider* other, engine::Collider*) override { OnZoneEntered(other); }
   // Adds the component to an object; the plain one without a factory.
   static std::function<SecurityTrigger*(engine::GameObject&)>& Factory();
 };

@@ -223,6 +223,10 @@ inline void Take(MyReader& r, std::int32_t& v) { v = r.ReadInt32(); }
 inline void Take(MyReader& r, std::uint8_t& v) { v = r.ReadByte(); }
 inline void Take(MyReader& r, bool& v) { v = r.ReadBoolean(); }
 inline void Take(MyReader& r, float& v) { v = r.ReadSingle(); }
+inline void Take(MyReader& r, engine::Vector2& v) {
+  const engine::Vector3 xy = r.ReadVector2();
+  v = {xy.x, xy.y};
+}
 inline void Take(MyReader& r, engine::Vector3& v) { v = r.ReadVector3(); }
 inline void Take(MyReader& r, engine::Quaternion& v) { v = r.ReadQuaternion(); }
 inline void Take(MyReader& r, engine::Color& v) { v = r.ReadColor(); }

@@ -10,6 +10,7 @@
 #include "server/ManagerWorld.h"
 #include "server/SvManager.h"
 #include "server/gameplay/GameplayModules.h"
+#include "server/gameplay/SecuritySensor.h"
 #include "server/player/PlayerParts.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
@@ -36,6 +37,8 @@ DedicatedServer::DedicatedServer(ServerProcess& process) : scene_("Game", 0), lo
   RegisterServerPlayerClasses();
   // Before the shared manager builds its mission and vote tables.
   RegisterMissionsAndVotes();
+  // Gameplay modules.
+  RegisterSecuritySensor();
 
   engine::GameObject* managers = scene_.CreateObject("Managers");
   shManager_ = managers->AddComponent<ShManager>();

@@ -17,6 +17,7 @@
 #include "foundation/messages/ToServerInventory.h"
 #include "foundation/messages/ToServerItems.h"
 #include "foundation/messages/ToServerJobs.h"
+#include "foundation/messages/ToServerMinigames.h"
 #include "foundation/messages/ToServerMovement.h"
 #include "foundation/messages/ToServerNpc.h"
 #include "foundation/messages/ToServerPhone.h"
@@ -49,6 +50,17 @@ void CrackStart(SvPlayer& s) {
   const auto m = Read<msg::sv::CrackStart>();
   GameEvents::Raise(GameSourceEvent::PlayerCrackStart, s.player, m.entityID);
 }
+
+void MinigameStop(SvPlayer& s) {
+  Read<msg::sv::MinigameStop>();
+  s.SvMinigameStop(false);
+}
+
+void HackingProbe(SvPlayer& s) { s.SvHackingProbe(Read<msg::sv::HackingProbe>().location); }
+
+void HackingMark(SvPlayer& s) { s.SvHackingMark(Read<msg::sv::HackingMark>().location); }
+
+void CrackAttempt(SvPlayer& s) { s.SvCrackAttempt(Read<msg::sv::CrackAttempt>().attempt); }
 
 void UpdateRotation(SvPlayer& s) {
   const auto m = Read<msg::sv::UpdateRotation>();
@@ -432,10 +444,10 @@ const std::array<ClientMessageRow, kClientMessageCount> kClientMessages{{
     {SvPacket::GetItemValue, Needs::Player, kNone, &GetItemValue},
     {SvPacket::StopInventory, Needs::Player, kNone, &StopInventory},
     {SvPacket::CrackStart, Needs::Player, kNone, &CrackStart},
-    {SvPacket::MinigameStop, Needs::Player, kNone, kLater},
-    {SvPacket::HackingProbe, Needs::Player, kNone, kLater},
-    {SvPacket::HackingMark, Needs::Player, kNone, kLater},
-    {SvPacket::CrackAttempt, Needs::Player, kNone, kLater},
+    {SvPacket::MinigameStop, Needs::Player, kNone, &MinigameStop},
+    {SvPacket::HackingProbe, Needs::Player, kNone, &HackingProbe},
+    {SvPacket::HackingMark, Needs::Player, kNone, &HackingMark},
+    {SvPacket::CrackAttempt, Needs::Player, kNone, &CrackAttempt},
     {SvPacket::Reload, Needs::Player, kNone, &Reload},
     {SvPacket::Underbarrel, Needs::Player, kNone, &Underbarrel},
     {SvPacket::Mount, Needs::Player, kNone, &Mount},

@@ -54,6 +54,7 @@
 namespace qw {
 
 class ApartmentPlace;
+class Minigame;
 class ShConsumable;
 class ShEquipable;
 class ShExplosion;
@@ -757,6 +758,23 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // Answers the running vote, once per side.
   void SvVoteYes();
   void SvVoteNo();
+
+  // ---- Minigames (SvPlayer_Minigames.cpp) ----
+  // The player's current game or none; one at a time. Shared, so a move
+  // keeps its game while a plugin's handler of the end replaces it.
+  std::shared_ptr<Minigame> minigame;
+  // For plugins: a new game replaces the current one (without its end or
+  // an event), starts and is shown to the player.
+  void StartHackingMenu(const std::string& title, int targetID, const std::string& menuID,
+                        const std::string& optionID, float difficulty);
+  void StartCrackingMenu(const std::string& title, int targetID, const std::string& menuID,
+                         const std::string& optionID, float difficulty);
+  // Drops the game silently; with sendToSelf the player's menu closes.
+  void SvMinigameStop(bool sendToSelf) override;
+  // The client's moves, each into a game of its kind only.
+  void SvHackingProbe(engine::Vector2 location);
+  void SvHackingMark(engine::Vector2 location);
+  void SvCrackAttempt(float attempt);
 
   SvManager* Manager() const;
   bool IsHuman() const;

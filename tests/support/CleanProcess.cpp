@@ -17,6 +17,7 @@
 #include "engine/render/Resources.h"
 #include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
+#include "entities/items/ShFurniture.h"
 #include "foundation/Buffers.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Paths.h"
@@ -90,6 +91,7 @@ std::vector<std::string> ProcessStateLeaks() {
   check(ConsoleHandler::SvManager != nullptr, "ConsoleHandler::SvManager");
   check(engine::Scenes::Active() != nullptr, "active scene");
   check(engine::MainThreadQueue::Instance().Pending() != 0, "main-thread queue");
+  check(static_cast<bool>(SecurityTrigger::Factory()), "SecurityTrigger::Factory");
   check(SceneManager::disconnectIndex != 0, "SceneManager::disconnectIndex");
   check(static_cast<bool>(SceneManager::SceneLoader()), "SceneManager::SceneLoader");
   check(!engine::CommandLine::Process().args().empty(), "process command line");
@@ -115,6 +117,7 @@ void ResetProcessState() {
   // Registries: classes, records' factories, live entities, event handlers.
   TemplateClasses::Instance().Clear();
   GameplayFactories::Instance().Clear();
+  SecurityTrigger::Factory() = nullptr;
   EntityCollections::ClearAll();
   EventsHandler::Clear();
   GameSourceHandler::Clear();

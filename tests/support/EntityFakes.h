@@ -240,6 +240,8 @@ class EventCapture final : public GameEventSink {
         return "b" + std::to_string(a.AsInt());
       case ArgKind::Bool:
         return a.AsInt() ? "true" : "false";
+      case ArgKind::Text:
+        return std::string(a.AsText());
       case ArgKind::Json:
         return a.AsJson() ? a.AsJson()->dump() : "none";
       case ArgKind::Float: {
