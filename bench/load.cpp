@@ -140,7 +140,8 @@ struct Bot {
   // after every clip.
   std::atomic<std::int32_t> id{0};  // the own entity id, read by the neighbour
   const Bot* target = nullptr;
-  std::int32_t pistol = -1;  // the pistol's prefab index; -1: the bot does not fire
+  bool fires = false;
+  std::int32_t pistol = 0;  // the pistol's prefab index
   double nextShot = 0;
   int shots = -1;  // -1: to be armed
   std::atomic<int> claims{0}, hits{0};
@@ -231,7 +232,7 @@ struct Bot {
 
   void Shoot(double now) {
     if (now < nextShot) return;
-    if (shots < 0) {
+    if (shots == -1) {
       Send(msg::sv::GlobalMessage{"arm"});  // 24 more rounds and the pistol in the hands
       shots = -2;
       nextShot = now + 1.2;  // past the equip delay
@@ -288,7 +289,7 @@ struct Bot {
       w.WriteQuaternion(engine::Quaternion{0, heading, 0, 0.7071f});
       host->Send(peer, w.Written(), engine::Delivery::Unreliable);
     }
-    if (spawned && !gone && pistol >= 0) Shoot(now);
+    if (spawned && !gone && fires) Shoot(now);
     host->Flush();
   }
 };
@@ -296,7 +297,7 @@ struct Bot {
 // The bots' process: connects the bots, then keeps them walking until it is
 // stopped.
 [[noreturn]] void RunBots(int count, uint16_t port, uint32_t version, bool login, int threads,
-                          std::int32_t pistol) {
+                          bool fire, std::int32_t pistol) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the server side
   std::vector<Bot> bots(count);
   for (int i = 0; i < count; ++i) {
@@ -312,7 +313,8 @@ struct Bot {
                -220.0f + static_cast<float>(i / 25 % 40) * 11};
     b.position = b.start;
     // The next bot of the row, or for the last of a row the one before.
-    if (pistol >= 0 && count > 1) {
+    if (fire && count > 1) {
+      b.fires = true;
       b.pistol = pistol;
       b.target = &bots[i % 25 != 24 && i + 1 < count ? i + 1 : i - 1];
     }
@@ -357,7 +359,7 @@ struct Bot {
                  "bots: %d connecting, %d connected, %d transferring, %d loaded, %d registering, "
                  "%d spawned, %d gone; %d restarts so far",
                  at[0], at[1], at[2], at[3], at[4], at[5], at[6], restarts);
-    if (pistol >= 0) std::fprintf(stderr, "; %d hits claimed, %d taken", claims, hits);
+    if (fire) std::fprintf(stderr, "; %d hits claimed, %d taken", claims, hits);
     std::fprintf(stderr, "\n");
   }
 }
@@ -414,13 +416,14 @@ double CpuSeconds() {
 }
 
 pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t version, bool login,
-                std::int32_t pistol) {
+                bool fire, std::int32_t pistol) {
   std::vector<std::string> args{self,
                                 "--bots",
                                 std::to_string(count),
                                 std::to_string(port),
                                 std::to_string(version),
                                 login ? "login" : "register",
+                                fire ? "fire" : "walk",
                                 std::to_string(pistol)};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -449,13 +452,13 @@ class LoadRun {
         server, nullptr, [&] { return sv.Host() != nullptr; }, 300);
     if (!sv.Host()) return Fail("the server did not start");
     const uint32_t version = sv.VersionHash();
-    if (fire_) pistol_ = Util::GetPrefabIndex("Pistol");
+    const std::int32_t pistol = Util::GetPrefabIndex("Pistol");
 
     if (burst_) {
       // The accounts first, registering at 50 a second; then everyone leaves.
       std::printf("registering %d accounts...\n", bots_);
       std::fflush(stdout);
-      BotPhase reg(self_, bots_, port_, version, false, -1);
+      BotPhase reg(self_, bots_, port_, version, false, false, 0);
       Frames ignored;
       Tick(
           server, &ignored, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
@@ -468,7 +471,7 @@ class LoadRun {
           server, &ignored, [] { return false; }, 31);
       std::printf("%d logins at once...\n", bots_);
       std::fflush(stdout);
-      BotPhase logins(self_, bots_, port_, version, true, -1);
+      BotPhase logins(self_, bots_, port_, version, true, false, 0);
       Frames frames;
       const double cpu0 = CpuSeconds();
       const auto t0 = Clock::now();
@@ -480,7 +483,7 @@ class LoadRun {
       return Humans() >= bots_ ? 0 : 1;
     }
 
-    BotPhase walkers(self_, bots_, port_, version, false, pistol_);
+    BotPhase walkers(self_, bots_, port_, version, false, fire_, pistol);
     Frames joinFrames;
     const auto joinStart = Clock::now();
     Tick(
@@ -524,9 +527,9 @@ class LoadRun {
   // The bots' process for one phase; stopped when it goes out of scope.
   struct BotPhase {
     pid_t pid = -1;
-    BotPhase(const std::string& self, int n, uint16_t port, uint32_t version, bool login,
+    BotPhase(const std::string& self, int n, uint16_t port, uint32_t version, bool login, bool fire,
              std::int32_t pistol) {
-      pid = SpawnBots(self, n, port, version, login, pistol);
+      pid = SpawnBots(self, n, port, version, login, fire, pistol);
     }
     void Stop() {
       if (pid > 0) {
@@ -630,7 +633,6 @@ class LoadRun {
   bool burst_;
   bool fire_;
   bool npcs_;
-  std::int32_t pistol_ = -1;
   uint16_t port_ = 0;
   test::TempDir dir_{"qwload"};
 };
@@ -641,11 +643,11 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 6 && args[0] == "--bots") {
+  if (args.size() == 7 && args[0] == "--bots") {
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4);
     RunBots(std::stoi(args[1]), static_cast<uint16_t>(std::stoi(args[2])),
             static_cast<uint32_t>(std::stoul(args[3])), args[4] == "login", threads,
-            std::stoi(args[5]));
+            args[5] == "fire", std::stoi(args[6]));
   }
   bool burst = false, fire = false, npcs = false;
   int bots = 0;
