@@ -44,6 +44,7 @@
 #include "entities/core/ClEntity.h"
 #include "entities/core/ClPhysical.h"
 #include "entities/core/ItemClientService.h"
+#include "entities/mapobjects/Zones.h"
 #include "entities/transports/ClTransport.h"
 #include "foundation/Buffers.h"
 #include "foundation/Channel.h"
@@ -69,7 +70,8 @@ class ClManager : public ClientCoreService,
                   public EntityClientService,
                   public MovableClientService,
                   public TransportClientService,
-                  public ItemClientService {
+                  public ItemClientService,
+                  public ZoneClientService {
  public:
   static constexpr int kHandlerCount = static_cast<int>(ClPacket::Max);
   // A map stream must fit the message buffers.
@@ -571,6 +573,10 @@ class ClManager : public ClientCoreService,
   // The local player's equipable changed: its sound, ammunition and
   // crosshairs; the new held item shows after its render delay.
   void EquipableChanged(ShPlayer& player);
+
+  // ---- Transport zones: the mount's lines they highlight ----
+  HudText* MountAmmoText() override { return ui ? ui->MountAmmoText() : nullptr; }
+  HudText* MountHealthText() override { return ui ? ui->MountHealthText() : nullptr; }
 
  private:
   HandlerTable<ClPacket, Handler> handler_;

@@ -261,6 +261,8 @@ void ClPlayer::ClMount(int32_t mountID, uint8_t seat, int32_t ammo) {
   }
   SetVisibility();
   if (ClManager* m = isMain ? Manager() : nullptr) m->RefreshAmmoDisplays();
+  // The mount's health line.
+  if (ClManager* m = isMain ? Manager() : nullptr) m->UpdateMountHealth();
 }
 
 void ClPlayer::ClDismount() {
@@ -281,6 +283,8 @@ void ClPlayer::ClDismount() {
   }
   SetVisibility();
   if (ClManager* m = isMain ? Manager() : nullptr) m->RefreshAmmoDisplays();
+  // The mount's health line.
+  if (ClManager* m = isMain ? Manager() : nullptr) m->UpdateMountHealth();
 }
 
 void ClPlayer::SetVisibility() {

@@ -17,6 +17,7 @@
 namespace qw {
 
 class ClActionable;
+class HudText;
 class ClManager;
 class InventoryMenuView;
 class ShProcessor;
@@ -237,6 +238,11 @@ class ClientInterface {
   virtual void PlayerConsumeSound(int /*consumableType*/) {}
   virtual void PlayerEquipSound() {}
   virtual void PlayerClickSound() {}
+
+  // ---- transport zones: the mount's ammunition and health lines they
+  // paint for a while (null: the interface has none) ----
+  virtual HudText* MountAmmoText() { return nullptr; }
+  virtual HudText* MountHealthText() { return nullptr; }
 
   // Draws the interface into the frame's widgets (inside the Gui frame).
   virtual void Draw(int width, int height) = 0;

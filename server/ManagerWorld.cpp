@@ -49,13 +49,42 @@ engine::NavInput NavInputOf(const SceneManager& sceneManager, const engine::Boun
   return input;
 }
 
+// The union of the world bounds of a place's direct children; empty
+// bounds (zero size at the origin) for a place without any.
+engine::Bounds PlaceBounds(engine::GameObject* place) {
+  engine::Bounds bounds;
+  if (!place) return bounds;
+  for (engine::Transform* child : place->transform()->children()) {
+    const engine::Bounds b = Util::GetWorldBounds(child->gameObject());
+    if (bounds.extents().SqrMagnitude() < 1e-10f)
+      bounds = b;
+    else
+      bounds.Encapsulate(b);
+  }
+  return bounds;
+}
+
 }  // namespace
+
+engine::Bounds ManagerWorld::ScanBounds(const engine::Bounds& forced) const {
+  // Interiors stand above or below the streets: the scan reaches them, so
+  // their floors are in the mesh, within the forced ground rectangle.
+  engine::Vector3 lo = forced.min(), hi = forced.max();
+  for (std::size_t i = 1; i < sceneManager_.places.size(); ++i) {
+    const auto& place = sceneManager_.places[i];
+    if (!place || !place->object() || place->object()->transform()->children().empty()) continue;
+    const engine::Bounds b = PlaceBounds(place->object());
+    lo.y = std::min(lo.y, b.min().y);
+    hi.y = std::max(hi.y, b.max().y);
+  }
+  return engine::Bounds::FromMinMax(lo, hi);
+}
 
 bool ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t> bytes, const engine::Bounds& bounds,
                                  const engine::Bounds& groundBox) {
   const engine::NavBuildSettings settings;
   const std::uint64_t key =
-      engine::NavMesh::KeyOf(NavInputOf(sceneManager_, groundBox), bounds, settings);
+      engine::NavMesh::KeyOf(NavInputOf(sceneManager_, groundBox), ScanBounds(bounds), settings);
   std::string why;
   auto mesh = engine::NavMesh::Load(bytes, key, &why);
   if (!mesh) {
@@ -69,7 +98,7 @@ bool ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t> bytes, const engi
 std::optional<std::vector<std::uint8_t>> ManagerWorld::BuildNavGraphs(
     const engine::Bounds& bounds, const engine::Bounds& groundBox) {
   std::string why;
-  auto mesh = engine::NavMesh::Build(NavInputOf(sceneManager_, groundBox), bounds,
+  auto mesh = engine::NavMesh::Build(NavInputOf(sceneManager_, groundBox), ScanBounds(bounds),
                                      engine::NavBuildSettings{}, &why);
   if (!mesh) {
     Log::Error("[SVR] NavMesh not built: {}", why);
@@ -143,8 +172,36 @@ void ManagerWorld::FillJobPools(SvManager& manager) {
   }
 }
 
-void ManagerWorld::ExtendApartmentNavMesh(SvManager&) {
-  NotBuilt("the navigation mesh of apartment interiors");
+void ManagerWorld::ExtendApartmentNavMesh(SvManager& manager) {
+  std::vector<int> interiors;
+  for (const auto& [placeIndex, apartment] : manager.apartments) interiors.push_back(placeIndex);
+  QueueApartmentNavCopies(manager.pathFinder, interiors);
+}
+
+void ManagerWorld::QueueApartmentNavCopies(engine::PathFinder& pathFinder,
+                                           const std::vector<int>& interiorPlaces) const {
+  engine::NavMesh* graph = pathFinder.Graph(0);
+  if (!graph) return;
+  for (int placeIndex : interiorPlaces) {
+    if (placeIndex < 0 || static_cast<std::size_t>(placeIndex) >= sceneManager_.places.size())
+      continue;
+    const auto& place = sceneManager_.places[static_cast<std::size_t>(placeIndex)];
+    if (!place || !place->object()) continue;
+    const engine::Bounds bounds = PlaceBounds(place->object());
+    const engine::NavMesh::TileRange tiles = graph->TilesTouching(bounds);
+    for (int x = tiles.xmin; x <= tiles.xmax; ++x)
+      for (int z = tiles.zmin; z <= tiles.zmax; ++z)
+        // Each replacement reads the tile as it is when it runs, so two
+        // interiors over one tile both keep their copies.
+        pathFinder.QueueWorkItem([&pathFinder, bounds, x, z, placeIndex] {
+          engine::NavMesh* mesh = pathFinder.Graph(0);
+          std::string why;
+          if (mesh && !mesh->AddTileCopies(x, z, bounds, kNavigableCopies, kCopyDrop, &why) &&
+              why != "there is no tile there" && why != "no polygon of the tile lies inside")
+            Log::Warn("[SVR] Copies of interior {} not navigable in tile ({}, {}): {}", placeIndex,
+                      x, z, why);
+        });
+  }
 }
 
 void ManagerWorld::InitializeEntity(engine::GameObject& entity, int id, bool, SvManager&) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "engine/nav/PathFinder.h"
 #include "server/ServerServices.h"
 
 namespace qw {
@@ -56,6 +57,15 @@ class ManagerWorld : public ServerWorld {
   void FillJobPools(SvManager& manager) override;
   MapObjectCounts RegisterMapEntities(SvManager& manager) override;
   void ExtendApartmentNavMesh(SvManager& manager) override;
+  // Copies 0 to 7 of an interior stand 100 m apart below it; the tiles
+  // under each interior's bounds get its polygons again at those depths,
+  // one work item per tile on the path finder's first graph.
+  static constexpr int kNavigableCopies = 8;
+  static constexpr float kCopyDrop = 100;
+  void QueueApartmentNavCopies(engine::PathFinder& pathFinder,
+                               const std::vector<int>& interiorPlaces) const;
+  // The forced bounds, reaching up or down to every interior place.
+  engine::Bounds ScanBounds(const engine::Bounds& forced) const;
   std::size_t RegisteredEntityCount() const override;
   void InitializeEntity(engine::GameObject& entity, int id, bool respawnable,
                         SvManager& manager) override;

@@ -263,6 +263,14 @@ void Transports(Place& p) {
   p.Transport("Boat", {262, -5.5f, 0}, engine::Quaternion::Identity(), false);
 }
 
+// Beside the spawn points a bike stands on its kick stand; in the
+// outskirts, clear of the roads and zones, a damage area hurts whoever
+// stands in it.
+void BikeAndHazard(Place& p) {
+  p.Transport("Bike", {12, 0.1f, -10}, kTurned, false);
+  p.Entity("DamageArea", {190, 0, 100});
+}
+
 // Property: an apartment door on one block's building (its other door is
 // inside the interior), a gang territory over downtown and a bank vault
 // against another block's building, its door to the street.
@@ -363,6 +371,7 @@ void Exterior(Place& p) {
   Transports(p);
   PropertyOutside(p);
   ShopsAndLoot(p);
+  BikeAndHazard(p);
 }
 
 // Interiors are real space too: this one sits below the ground, clear of

@@ -10,6 +10,7 @@
 #include "client/interface/FrontMenus.h"
 #include "client/interface/Indicators.h"
 #include "client/interface/MainCamera.h"
+#include "client/interface/MountLines.h"
 #include "client/interface/ProcessMenu.h"
 #include "client/interface/RegisterMenu.h"
 #include "client/interface/ServersMenu.h"
@@ -439,5 +440,26 @@ void InterfaceManager::PlayerEquipSound() {
 void InterfaceManager::PlayerClickSound() {
   if (MainCamera* c = mainCamera()) c->PlayerClickSound();
 }
+
+// The mount's lines, made the first time they are asked for.
+
+MountLines& InterfaceManager::Lines() {
+  if (!mountLines) {
+    auto* lines = MakeObject("MountLines")->AddComponent<MountLines>();
+    lines->Build(canvas_->root());
+    mountLines = lines;
+  }
+  return *mountLines;
+}
+
+void InterfaceManager::UpdateMountHealth() {
+  Lines().health.Show(MountLines::HealthText(clManager_ ? clManager_->myPlayer.Get() : nullptr));
+}
+
+void InterfaceManager::SetSecondaryAmmo(const std::string& text) { Lines().ammo.Show(text); }
+
+HudText* InterfaceManager::MountAmmoText() { return &Lines().ammo; }
+
+HudText* InterfaceManager::MountHealthText() { return &Lines().health; }
 
 }  // namespace qw

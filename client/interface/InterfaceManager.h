@@ -29,6 +29,7 @@ class TextPanel;
 class TimerDisplay;
 class ProgressBar;
 class CounterDisplay;
+class MountLines;
 
 class InterfaceManager : public engine::Component, public ClientInterface, public InterfaceService {
  public:
@@ -149,6 +150,13 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
   void PlayerEquipSound() override;
   void PlayerClickSound() override;
 
+  // The mount's lines (health, ammunition) that transport zones highlight.
+  engine::Handle<MountLines> mountLines;
+  void UpdateMountHealth() override;
+  void SetSecondaryAmmo(const std::string& text) override;
+  HudText* MountAmmoText() override;
+  HudText* MountHealthText() override;
+
   // InterfaceService.
   std::unique_ptr<LoadingWindow> CreateLoadingWindow(engine::GameObject* uiRect) override;
   void UnlockCursor() override { clientCursor = true; }
@@ -163,6 +171,7 @@ class InterfaceManager : public engine::Component, public ClientInterface, publi
 
  private:
   Menu* Instantiate(const std::string& templateName);
+  MountLines& Lines();
   void AddLine(ui::Element* box, std::unique_ptr<ui::Label> line);
   void RegisterTemplates();
 

@@ -18,6 +18,17 @@ class AudioSource final : public PresentationComponent {
   float volume = 1;
   float minDistance = 1;    // full volume inside, m
   float maxDistance = 500;  // silent beyond, m
+
+  // What a template may set.
+  template <class V>
+  void VisitFields(V& v) {
+    v("clip", clip);
+    v("loop", loop);
+    v("playOnAwake", playOnAwake);
+    v("volume", volume);
+    v("minDistance", minDistance);
+    v("maxDistance", maxDistance);
+  }
 };
 
 }  // namespace qw::engine

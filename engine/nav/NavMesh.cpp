@@ -494,6 +494,9 @@ std::optional<NavPoint> NavMesh::NearestPoint(Vector3 p, Vector3 halfExtents,
   float at[3];
   if (!dtStatusSucceed(impl_->query->findNearestPoly(c, e, &f, &ref, at)) || !ref)
     return std::nullopt;
+  // The library clamps the search box to each tile's height range, so it
+  // can answer a floor far above or below the box; that is no answer.
+  if (std::abs(at[1] - p.y) > halfExtents.y) return std::nullopt;
   return NavPoint{ref, {at[0], at[1], at[2]}};
 }
 
@@ -664,6 +667,205 @@ bool NavMesh::RemovePenalty(NavPolyRef poly, std::uint32_t amount) {
 std::uint64_t NavMesh::Penalty(NavPolyRef poly) const {
   auto it = penalties_.find(poly);
   return it == penalties_.end() ? 0 : it->second;
+}
+
+}  // namespace qw::engine
+
+namespace qw::engine {
+
+NavMesh::TileRange NavMesh::TilesTouching(const Bounds& bounds) const {
+  const dtNavMesh& m = *impl_->mesh;
+  const Vector3 lo = bounds.min(), hi = bounds.max();
+  const float a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+  TileRange r;
+  m.calcTileLoc(a, &r.xmin, &r.zmin);
+  m.calcTileLoc(b, &r.xmax, &r.zmax);
+  return r;
+}
+
+bool NavMesh::AddTileCopies(int x, int z, const Bounds& keep, int copies, float drop,
+                            std::string* whyNot) {
+  auto fail = [whyNot](const char* why) {
+    if (whyNot) *whyNot = why;
+    return false;
+  };
+  dtNavMesh& m = *impl_->mesh;
+  const dtMeshTile* tile = m.getTileAt(x, z, 0);
+  if (!tile || !tile->header) return fail("there is no tile there");
+  if (copies <= 0 || !std::isfinite(drop) || drop <= 0) return fail("no copies were asked for");
+  const dtMeshHeader& h = *tile->header;
+  const int nv = h.vertCount, np = h.polyCount;
+
+  // Vertices inside, by their new index among those kept; polygons kept
+  // when all their vertices are.
+  std::vector<int> keptVert(static_cast<std::size_t>(nv), -1);
+  int keptVerts = 0;
+  for (int i = 0; i < nv; ++i) {
+    const float* v = &tile->verts[i * 3];
+    if (keep.Contains({v[0], v[1], v[2]})) keptVert[static_cast<std::size_t>(i)] = keptVerts++;
+  }
+  std::vector<int> keptPoly(static_cast<std::size_t>(np), -1);
+  std::vector<int> kept;
+  for (int i = 0; i < np; ++i) {
+    const dtPoly& p = tile->polys[i];
+    if (p.getType() != DT_POLYTYPE_GROUND) continue;
+    bool inside = true;
+    for (int k = 0; k < p.vertCount && inside; ++k) inside = keptVert[p.verts[k]] >= 0;
+    if (!inside) continue;
+    keptPoly[static_cast<std::size_t>(i)] = static_cast<int>(kept.size());
+    kept.push_back(i);
+  }
+  if (kept.empty()) return fail("no polygon of the tile lies inside");
+  const std::int64_t totalVerts = nv + std::int64_t{copies} * keptVerts;
+  const std::int64_t totalPolys =
+      np + std::int64_t{copies} * static_cast<std::int64_t>(kept.size());
+  if (totalVerts >= 0xffff || totalPolys > kMaxPolysPerTile || h.offMeshConCount != 0)
+    return fail("the copies do not fit in a tile");
+
+  const float cs = 1.0f / h.bvQuantFactor;
+  float bmin[3] = {h.bmin[0], h.bmin[1] - drop * static_cast<float>(copies), h.bmin[2]};
+  float bmax[3] = {h.bmax[0], h.bmax[1], h.bmax[2]};
+  // Heights are stored in steps of ch; fine enough over the whole drop.
+  const float ch = std::max((bmax[1] - bmin[1]) / 60000.0f, 0.001f);
+
+  constexpr int nvp = DT_VERTS_PER_POLYGON;
+  constexpr unsigned short kNone = 0xffff;
+  std::vector<unsigned short> verts;
+  std::vector<unsigned short> polys;
+  std::vector<unsigned char> areas;
+  std::vector<unsigned short> flags;
+  std::vector<unsigned int> detailMeshes;
+  std::vector<float> detailVerts;
+  std::vector<unsigned char> detailTris;
+  verts.reserve(static_cast<std::size_t>(totalVerts) * 3);
+  polys.reserve(static_cast<std::size_t>(totalPolys) * 2 * nvp);
+
+  auto addVert = [&](const float* v, float dy) {
+    verts.push_back(static_cast<unsigned short>(std::lround((v[0] - bmin[0]) / cs)));
+    verts.push_back(static_cast<unsigned short>(std::lround((v[1] + dy - bmin[1]) / ch)));
+    verts.push_back(static_cast<unsigned short>(std::lround((v[2] - bmin[2]) / cs)));
+  };
+  // The builder's form of a neighbour: a polygon index, a portal to the
+  // tile on one side, or a border.
+  auto neighbour = [](unsigned short nei, auto&& inner) -> unsigned short {
+    if (nei == 0) return 0x800f;
+    if (nei & DT_EXT_LINK) {
+      switch (nei & 0xff) {
+        case 4:
+          return 0x8000;
+        case 2:
+          return 0x8001;
+        case 0:
+          return 0x8002;
+        case 6:
+          return 0x8003;
+        default:
+          return 0x800f;
+      }
+    }
+    return inner(nei - 1);
+  };
+  auto addPoly = [&](int i, int vertBase, const std::vector<int>* vertMap, int polyBase,
+                     const std::vector<int>* polyMap, float dy) {
+    const dtPoly& p = tile->polys[i];
+    for (int k = 0; k < nvp; ++k)
+      polys.push_back(k < p.vertCount
+                          ? static_cast<unsigned short>(
+                                vertBase + (vertMap ? (*vertMap)[p.verts[k]] : p.verts[k]))
+                          : kNone);
+    for (int k = 0; k < nvp; ++k) {
+      if (k >= p.vertCount) {
+        polys.push_back(kNone);
+        continue;
+      }
+      polys.push_back(neighbour(p.neis[k], [&](int other) -> unsigned short {
+        if (!polyMap) return static_cast<unsigned short>(polyBase + other);
+        const int mapped = (*polyMap)[static_cast<std::size_t>(other)];
+        return mapped < 0 ? 0x800f : static_cast<unsigned short>(polyBase + mapped);
+      }));
+    }
+    areas.push_back(p.getArea());
+    flags.push_back(p.flags);
+    // The detail mesh: the polygon's own vertices first, then its extra ones.
+    const dtPolyDetail& d = tile->detailMeshes[i];
+    const auto base = static_cast<unsigned int>(detailVerts.size() / 3);
+    for (int k = 0; k < p.vertCount; ++k) {
+      const float* v = &tile->verts[p.verts[k] * 3];
+      detailVerts.insert(detailVerts.end(), {v[0], v[1] + dy, v[2]});
+    }
+    for (unsigned k = 0; k < d.vertCount; ++k) {
+      const float* v = &tile->detailVerts[(d.vertBase + k) * 3];
+      detailVerts.insert(detailVerts.end(), {v[0], v[1] + dy, v[2]});
+    }
+    detailMeshes.insert(detailMeshes.end(),
+                        {base, static_cast<unsigned int>(p.vertCount + d.vertCount),
+                         static_cast<unsigned int>(detailTris.size() / 4), d.triCount});
+    detailTris.insert(detailTris.end(), tile->detailTris + d.triBase * 4,
+                      tile->detailTris + (d.triBase + d.triCount) * 4);
+  };
+
+  for (int i = 0; i < nv; ++i) addVert(&tile->verts[i * 3], 0);
+  for (int c = 0; c < copies; ++c)
+    for (int i = 0; i < nv; ++i)
+      if (keptVert[static_cast<std::size_t>(i)] >= 0)
+        addVert(&tile->verts[i * 3], -drop * static_cast<float>(c + 1));
+  for (int i = 0; i < np; ++i) addPoly(i, 0, nullptr, 0, nullptr, 0);
+  for (int c = 0; c < copies; ++c)
+    for (int i : kept)
+      addPoly(i, nv + c * keptVerts, &keptVert, np + c * static_cast<int>(kept.size()), &keptPoly,
+              -drop * static_cast<float>(c + 1));
+
+  dtNavMeshCreateParams p{};
+  p.verts = verts.data();
+  p.vertCount = static_cast<int>(verts.size() / 3);
+  p.polys = polys.data();
+  p.polyAreas = areas.data();
+  p.polyFlags = flags.data();
+  p.polyCount = static_cast<int>(areas.size());
+  p.nvp = nvp;
+  p.detailMeshes = detailMeshes.data();
+  p.detailVerts = detailVerts.data();
+  p.detailVertsCount = static_cast<int>(detailVerts.size() / 3);
+  p.detailTris = detailTris.data();
+  p.detailTriCount = static_cast<int>(detailTris.size() / 4);
+  p.walkableHeight = h.walkableHeight;
+  p.walkableRadius = h.walkableRadius;
+  p.walkableClimb = h.walkableClimb;
+  p.tileX = x;
+  p.tileY = z;
+  p.tileLayer = 0;
+  std::memcpy(p.bmin, bmin, sizeof bmin);
+  std::memcpy(p.bmax, bmax, sizeof bmax);
+  p.cs = cs;
+  p.ch = ch;
+  p.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the mesh library refused the tile");
+
+  // The old tile's bytes, to put back should the new one be refused.
+  std::vector<unsigned char> old(tile->data, tile->data + tile->dataSize);
+  const dtTileRef ref = m.getTileRef(tile);
+  const unsigned int tileIndex = m.decodePolyIdTile(ref);
+  if (dtStatusFailed(m.removeTile(ref, nullptr, nullptr))) {
+    dtFree(data);
+    return fail("the mesh library would not give the tile up");
+  }
+  std::erase_if(penalties_, [&](const auto& e) {
+    return m.decodePolyIdTile(static_cast<dtPolyRef>(e.first)) == tileIndex;
+  });
+  if (dtStatusFailed(m.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+    dtFree(data);
+    auto* back = static_cast<unsigned char*>(dtAlloc(static_cast<int>(old.size()), DT_ALLOC_PERM));
+    if (back) {
+      std::memcpy(back, old.data(), old.size());
+      if (dtStatusFailed(
+              m.addTile(back, static_cast<int>(old.size()), DT_TILE_FREE_DATA, 0, nullptr)))
+        dtFree(back);
+    }
+    return fail("the mesh library refused the tile");
+  }
+  return true;
 }
 
 }  // namespace qw::engine

@@ -120,6 +120,21 @@ class NavMesh {
   std::uint64_t Penalty(NavPolyRef poly) const;
   std::size_t penalisedPolyCount() const { return penalties_.size(); }
 
+  // Tile columns x and rows z, both inclusive, of the tiles whose ground
+  // rectangle touches the bounds; tiles in it may be missing (no ground).
+  struct TileRange {
+    int xmin = 0, xmax = -1, zmin = 0, zmax = -1;
+  };
+  TileRange TilesTouching(const Bounds& bounds) const;
+  // Replaces tile (x, z) with itself and `copies` copies of its polygons
+  // that lie wholly inside `keep`, copy c lowered by drop * (c + 1)
+  // metres; copies keep their links to each other and to the same copies
+  // in neighbouring tiles. False, the tile unchanged, when there is no
+  // tile there, nothing lies inside or the copies do not fit in a tile.
+  // Penalties on the tile's polygons are dropped (their references end).
+  bool AddTileCopies(int x, int z, const Bounds& keep, int copies, float drop,
+                     std::string* whyNot = nullptr);
+
  private:
   struct Impl;
   explicit NavMesh(std::unique_ptr<Impl> impl);

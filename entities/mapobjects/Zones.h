@@ -94,7 +94,8 @@ class HudText {
 class ZoneClientService {
  public:
   virtual ~ZoneClientService() = default;
-  // The mount's ammunition and health lines; null while not shown.
+  // The mount's ammunition and health lines (painted even while hidden);
+  // null without an interface.
   virtual HudText* MountAmmoText() = 0;
   virtual HudText* MountHealthText() = 0;
 };

@@ -257,6 +257,11 @@ std::optional<float> ClSteerable::SkidVolume(float sum, float threshold) {
 
 void ClSteerable::Initialize() {
   if (steerable) {
+    if (engine::Transform* t = FindPath(steerable->MainT(), skidSoundPath))
+      skidSound = t->gameObject()->GetComponent<engine::AudioSource>();
+    // Enabled is playing: a source that does not play on its own waits
+    // for the first drive.
+    if (skidSound && !skidSound->playOnAwake) skidSound->SetEnabled(false);
     const size_t n = steerable->wheels.size();
     skidValues.assign(n, 0);
     const float mass = steerable->positionRB ? steerable->positionRB->mass() : 0;

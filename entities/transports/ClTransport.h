@@ -141,6 +141,7 @@ class ClSteerable : public ClWheeled {
   static constexpr float kSkidVolumeScale = 0.0001f;
 
   ShSteerable* steerable = nullptr;
+  std::string skidSoundPath;  // template: the skid sound's object
   engine::AudioSource* skidSound = nullptr;
   float soundThreshold = 0;
   float smokeThreshold = 0;
@@ -156,6 +157,11 @@ class ClSteerable : public ClWheeled {
   // below the threshold.
   static std::optional<float> SkidVolume(float sum, float threshold);
 
+  template <class V>
+  void VisitFields(V& v) {
+    ClWheeled::VisitFields(v);
+    v("skidSound", skidSoundPath);
+  }
   void Initialize() override;
   void TurnOn() override;
   void TurnOff() override;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/AudioSource.h"
 #include "entities/transports/ClTransport.h"
 #include "entities/transports/ShAircraft.h"
 #include "entities/transports/ShWheeled.h"
@@ -26,6 +27,8 @@ void RegisterTransportClasses() {
   r.RegisterHalves<ShEmergencyVehicle, SvEmergencyVehicle, ClEmergencyVehicle>("EmergencyVehicle",
                                                                                "Vehicle");
   r.RegisterHalves<ShTracked, SvTracked, ClTracked>("Tracked", "Wheeled");
+  // A vehicle's sounds (the skid sound) are sources on its template's nodes.
+  r.Register<engine::AudioSource>("Quenwick.Engine.AudioSource", "");
 }
 
 }  // namespace qw

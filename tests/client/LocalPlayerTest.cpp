@@ -120,7 +120,8 @@ TEST_F(LocalPlayer, TheOwnPlayerIsTakenOverAndUploadsEightPosesASecondUntilItDie
   std::vector<uint8_t> first{42};
   for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f}) PutLittle(first, v);
   EXPECT_EQ(Take(SvPacket::UpdatePlayer), (std::vector<std::vector<uint8_t>>{first}));
-  Run(1);
+  // Half a tick past the second, so the eighth pose is not on the edge.
+  Run(1 + 4 * kFrame);
   EXPECT_EQ(Take(SvPacket::UpdatePlayer).size(), 8u);
 
   // Dead: no more poses, and none when alive again without a spawn.

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/nav/PathFinder.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
@@ -126,6 +127,51 @@ TEST(NavMeshStep, TheDefaultMapsMeshLeadsAroundABuildingAndLoadsBackFromItsBytes
   EXPECT_FALSE(server.world->LoadNavGraphs(*bytes, bounds, server.GroundBox()));
   EXPECT_TRUE(
       log.Contains("[SVR] Cached NavMesh not used: it was built from other geometry or settings"));
+}
+
+// The interior below the streets is in the mesh, and its eight stacked
+// copies become walkable once the path finder runs its work items; the
+// streets over the same tiles keep their paths.
+TEST(NavMeshStep, ApartmentCopiesZeroToSevenGetTheInteriorsFloor) {
+  DefaultMapServer server;
+  const engine::Bounds bounds = server.world->MapBounds();
+  ASSERT_TRUE(server.world->BuildNavGraphs(bounds, server.GroundBox()));
+  engine::NavMesh* mesh = server.world->PathFinder();
+  ASSERT_NE(mesh, nullptr);
+  engine::PathFinder finder;
+  finder.SetGraphs({mesh});
+  const engine::Vector3 corner{-4, 0, -4}, across{4, 0, 4};
+  auto at = [](engine::Vector3 p, float y) { return engine::Vector3{p.x, y, p.z}; };
+  constexpr float kFloor = -50;  // the default map's interior, place 1
+  ASSERT_TRUE(mesh->NearestPoint(at(corner, kFloor)));
+  EXPECT_FALSE(mesh->NearestPoint(at(corner, kFloor - 100)));
+  const engine::Vector3 south{40, 0, 10}, north{40, 0, 70};
+  const auto before = mesh->FindPath(south, north);
+  ASSERT_TRUE(before && before->complete);
+
+  server.world->QueueApartmentNavCopies(finder, {1});
+  EXPECT_GT(finder.pendingWorkItems(), 0u);
+  EXPECT_FALSE(mesh->NearestPoint(at(corner, kFloor - 100)));  // not before the work items
+  finder.Flush();
+  for (int copy = 0; copy < 8; ++copy) {
+    const float y = kFloor - 100.0f * static_cast<float>(copy + 1);
+    const auto path = mesh->FindPath(at(corner, y), at(across, y));
+    ASSERT_TRUE(path) << "copy " << copy;
+    EXPECT_TRUE(path->complete) << "copy " << copy;
+    for (const auto& c : path->corners) EXPECT_NEAR(c.y, y, 0.5f) << "copy " << copy;
+  }
+  EXPECT_FALSE(mesh->NearestPoint(at(corner, kFloor - 900)));  // copy 8 is not walkable
+  // The copies are not joined to the interior itself.
+  const auto down = mesh->FindPath(at(corner, kFloor), at(corner, kFloor - 100));
+  ASSERT_TRUE(down);
+  EXPECT_FALSE(down->complete);
+  const auto after = mesh->FindPath(south, north);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->complete);
+  EXPECT_NEAR(after->cost, before->cost, 0.5);
+  // A place index the map lacks queues nothing.
+  server.world->QueueApartmentNavCopies(finder, {-1, 999});
+  EXPECT_EQ(finder.pendingWorkItems(), 0u);
 }
 
 // The real program's start-ups on one folder: the first builds and writes

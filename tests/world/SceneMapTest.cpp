@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
+#include "entities/hazards/Hazards.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Heightmap.h"
@@ -39,6 +40,8 @@ struct ShippedWorld {
     RegisterMapObjectClasses();
     RegisterTriggerClasses();
     RegisterTransportClasses();
+    // The map's damage area.
+    RegisterHazardClasses();
     // The map's shops and locker name items in their loot.
     RegisterItemClasses();
     TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");

@@ -230,7 +230,8 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
       "Flashbang", "Bullet", "GrenadeLive", "FlashbangLive", "Rocket", "MineAP", "MineAT",
       "Landmine", "AntiTankMine", "Barricade", "Seed", "Plant", "Table", "Stove", "Camera", "Soup",
       // Transports and markers.
-      "Sedan", "Tank", "Boat", "Helicopter", "Airplane", "Parachute", "GoalMarker", "SelfMarker",
+      "Sedan", "Bike", "Tank", "Boat", "Helicopter", "Airplane", "Parachute", "GoalMarker",
+      "SelfMarker",
       // Doors, apartments, territories and vaults.
       "Door", "ApartmentDoor", "Territory", "Vault",
       // Shops, a loot locker and the dropped briefcase.

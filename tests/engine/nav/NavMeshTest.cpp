@@ -344,5 +344,62 @@ TEST(NavMesh, EmptyBoundsBuildNothing) {
   EXPECT_EQ(why, "the bounds are empty");
 }
 
+// A room far below a floor, over several small tiles: each tile gets the
+// room's polygons again at each depth, and a copy's paths cross the tiles
+// as the room's do. Tiles without the room, or without a tile, stay as
+// they are.
+TEST(NavMesh, TileCopiesOfARoomAreWalkableAtTheirDepthsAcrossTiles) {
+  NavInput in = Floor();
+  in.AddBox({0, -50.5f, 0}, {12, 1, 12});
+  NavBuildSettings small;
+  small.tileCells = 16;  // 4.8 m tiles
+  std::string why;
+  auto mesh = NavMesh::Build(in, Bounds({0, -23, 0}, {60, 58, 60}), small, &why);
+  ASSERT_TRUE(mesh) << why;
+  const Bounds room({0, -49, 0}, {12, 3, 12});
+  const NavMesh::TileRange tiles = mesh->TilesTouching(room);
+  EXPECT_GT(tiles.xmax, tiles.xmin);
+  EXPECT_GT(tiles.zmax, tiles.zmin);
+  const Vector3 a{-5, 0, -5}, b{5, 0, 5};
+  auto at = [](Vector3 p, float y) { return Vector3{p.x, y, p.z}; };
+  const auto inRoom = mesh->FindPath(at(a, -50), at(b, -50));
+  ASSERT_TRUE(inRoom && inRoom->complete);
+  const int polys = mesh->polyCount();
+
+  int replaced = 0;
+  for (int x = tiles.xmin; x <= tiles.xmax; ++x)
+    for (int z = tiles.zmin; z <= tiles.zmax; ++z)
+      replaced += mesh->AddTileCopies(x, z, room, 3, 100);
+  EXPECT_GT(replaced, 3);
+  EXPECT_GT(mesh->polyCount(), polys);
+  for (int c = 0; c < 3; ++c) {
+    const float y = -50 - 100.0f * static_cast<float>(c + 1);
+    const auto copy = mesh->FindPath(at(a, y), at(b, y));
+    ASSERT_TRUE(copy) << c;
+    EXPECT_TRUE(copy->complete) << c;
+    EXPECT_NEAR(copy->cost, inRoom->cost, 0.5) << c;
+  }
+  EXPECT_FALSE(mesh->NearestPoint(at(a, -450)));
+  EXPECT_FALSE(mesh->NearestPoint(at(a, -25)));  // between the floor and the room
+  const auto floor = mesh->FindPath({-25, 0, -25}, {25, 0, 25});
+  ASSERT_TRUE(floor && floor->complete);
+
+  struct Refusal {
+    int x, z;
+    Bounds keep;
+    const char* why;
+  } refusals[] = {
+      {999, 999, room, "there is no tile there"},
+      {0, 0, Bounds({0, 200, 0}, {1, 1, 1}), "no polygon of the tile lies inside"},
+  };
+  const int now = mesh->polyCount();
+  for (const Refusal& r : refusals) {
+    std::string reason;
+    EXPECT_FALSE(mesh->AddTileCopies(r.x, r.z, r.keep, 3, 100, &reason));
+    EXPECT_EQ(reason, r.why);
+    EXPECT_EQ(mesh->polyCount(), now);
+  }
+}
+
 }  // namespace
 }  // namespace qw::engine

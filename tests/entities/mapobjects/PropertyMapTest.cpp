@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
+#include "entities/hazards/Hazards.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/MapObjectClasses.h"
@@ -41,6 +42,8 @@ TEST(PropertyMap, TheDefaultMapLinksItsDoorsAndSavesUnchanged) {
   RegisterMapObjectClasses();
   RegisterTriggerClasses();
   RegisterTransportClasses();
+  // The map's damage area.
+  RegisterHazardClasses();
   // The map's shops and locker name items in their loot.
   RegisterItemClasses();
   TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");

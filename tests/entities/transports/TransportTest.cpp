@@ -3,8 +3,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "entities/core/EntityClasses.h"
 #include "entities/transports/ClTransport.h"
 #include "entities/transports/ShAircraft.h"
 #include "entities/transports/ShWheeled.h"
@@ -204,6 +206,72 @@ TEST_F(Transports, ATrackedVehicleTurnsOnTheSpot) {
   Drive(3, [&] { driver->input = {0, 0, -1}; });
   EXPECT_GT(tank->positionRB->angularVelocity().y, 0.3f);  // toward the right
   EXPECT_LT((tank->GetPosition() - start).Magnitude(), 1.5f);
+}
+
+TEST_F(Transports, AParkedBikeStandsOnItsKickStandAndARiderKeepsItUpright) {
+  auto* bike = Spawn<ShBike>("Bike", {0, 0.2f, 0});
+  ASSERT_NE(bike->kickStand, nullptr);
+  Drive(3);  // leans over onto its stand
+  EXPECT_TRUE(bike->kickStand->enabled()) << "out while nobody drives";
+  EXPECT_GT(bike->MainT()->up().y, 0.9f);
+  EXPECT_LT(bike->positionRB->velocity().Magnitude(), 0.05f);
+
+  ShPlayer* rider = Driver(bike);
+  EXPECT_FALSE(bike->kickStand->enabled()) << "folded for the ride";
+  Drive(0.5f);  // upright again
+  const Vector3 start = bike->GetPosition();
+  Vector3 heading = bike->MainT()->forward();
+  heading.y = 0;
+  heading = heading.Normalized();
+  Drive(6, [&] { rider->input = {1, 0, 0}; });
+  const Vector3 moved = bike->GetPosition() - start;
+  const float ahead = Vector3::Dot(moved, heading);
+  EXPECT_GT(ahead, 20);
+  EXPECT_LT((moved - heading * ahead).Magnitude(), 2) << "straight on";
+  EXPECT_GT(bike->MainT()->up().y, 0.9f) << "the lean holds it up without its stand";
+
+  Drive(3, [&] { rider->input = {1, 0, 1}; });
+  EXPECT_LT(Vector3::Cross(heading, bike->MainT()->forward()).y, -0.2f) << "turned left";
+  EXPECT_GT(bike->MainT()->up().y, 0.8f);
+
+  rider->input = {};
+  bike->Dismounted(0);  // as a dismount does: the seat, then the inputs
+  bike->ResetInputs();
+  EXPECT_TRUE(bike->kickStand->enabled());
+}
+
+// Steerables find their skid sound on the node the template names; it
+// plays while driven only.
+TEST(SkidSound, ShippedSteerablesTakeTheirSkidSoundFromTheTemplate) {
+  RegisterEntityClasses();
+  RegisterTransportClasses();
+  TemplateLibrary lib;
+  lib.Load(std::filesystem::path(QW_SOURCE_DIR) / "content" / "Prefab" / "Transports");
+  for (const char* name : {"Bike", "Sedan"}) {
+    std::shared_ptr<const Template> t;
+    for (const auto& e : lib.entries())
+      if (e.value->name() == name) t = e.value;
+    ASSERT_NE(t, nullptr) << name;
+    engine::Scene scene;
+    engine::GameObject* o =
+        TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});
+    ASSERT_NE(o, nullptr) << name;
+    auto* steerable = o->GetComponent<ShSteerable>();
+    steerable->PreInitialize(1, nullptr, nullptr);
+    steerable->Initialize();
+    ClSteerable* cl = steerable->clSteerable;
+    ASSERT_NE(cl, nullptr) << name;
+    engine::Transform* node = o->transform()->Find("Skid");
+    ASSERT_NE(node, nullptr) << name;
+    ASSERT_EQ(cl->skidSound, node->gameObject()->GetComponent<engine::AudioSource>()) << name;
+    EXPECT_TRUE(cl->skidSound->loop) << name;
+    EXPECT_FALSE(cl->skidSound->enabled()) << name << ": silent while parked";
+    cl->TurnOn();
+    EXPECT_TRUE(cl->skidSound->enabled()) << name;
+    cl->TurnOff();
+    EXPECT_FALSE(cl->skidSound->enabled()) << name;
+    EntityCollections::ClearAll();
+  }
 }
 
 // ---- boats ----------------------------------------------------------------------------

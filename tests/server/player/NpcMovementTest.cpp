@@ -9,25 +9,34 @@
 #include "engine/log/Log.h"
 #include "engine/nav/NavInput.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "foundation/DeltaInv.h"
+#include "server/BuyerType.h"
 #include "server/SvManager.h"
 #include "server/WaypointGroup.h"
 #include "server/player/State.h"
 #include "server/player/States.h"
 #include "server/player/SvPlayer.h"
+#include "server/plugin/Job.h"
+#include "server/plugin/JobInfo.h"
 #include "tests/support/EntityFakes.h"
 #include "tests/support/FakeProcess.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
 #include "world/Place.h"
+#include "world/Template.h"
 
 namespace qw {
 namespace {
 
 using engine::Quaternion;
 using engine::Vector3;
+class PlainJob : public Job {};
+
 constexpr int kDestroySelf = static_cast<int>(GameSourceEvent::PlayerDestroySelf);
 
 struct RecordingWorld : StandInWorld {
@@ -164,6 +173,31 @@ TEST_F(Npc, AFailedSearchClearsThePathAndAsksForTheCharactersEnd) {
   manager->pathFinder.Update();
   EXPECT_FALSE(sv->path);
   EXPECT_EQ(DestroySelfCount(), 1);
+}
+
+// A search that only gets near its end (a floor no way leads to) has not
+// found the way there: it fails like one that found nothing.
+TEST_F(Npc, APathThatEndsShortOfItsEndCountsAsAFailedSearch) {
+  engine::NavInput in;
+  in.AddBox({0, -0.5f, 0}, {60, 1, 60});
+  in.AddBox({0, -0.5f, 100}, {20, 1, 20});  // an island past a 40 m gap
+  std::string why;
+  auto islands = engine::NavMesh::Build(in, engine::Bounds({0, 2, 40}, {60, 8, 140}),
+                                        engine::NavBuildSettings{}, &why);
+  ASSERT_TRUE(islands) << why;
+  const auto partial = islands->FindPath({0, 0, 0}, {0, 0, 100});
+  ASSERT_TRUE(partial);
+  ASSERT_FALSE(partial->complete);
+  manager->pathFinder.SetGraphs({islands.get()});
+  SvPlayer* sv = Bot({0, 0, 0});
+  sv->GetPath({0, 0, 20});
+  manager->pathFinder.Update();
+  ASSERT_TRUE(sv->path);
+  sv->GetPath({0, 0, 100});
+  manager->pathFinder.Update();
+  EXPECT_FALSE(sv->path);
+  EXPECT_EQ(DestroySelfCount(), 1);
+  manager->pathFinder.SetGraphs({mesh.get()});
 }
 
 TEST_F(Npc, TwoHuntersPenaliseEachOthersPathAndTakeOffExactlyWhatTheyAdded) {
@@ -459,6 +493,124 @@ TEST_F(Npc, APoolOnlyOfBusyCharactersGivesNoneAndPoliceNeedAPoliceJobAndADoor) {
   EXPECT_LT((officer->GetPosition() - Vector3{3, 0, 4}).SqrMagnitude(), 1e-3f);
   EXPECT_EQ(busy->targetPlayer.Get(), wanted);
   EXPECT_EQ(busy->spawner.Get(), wanted);
+}
+
+// The whole way: an officer from the police pool comes through the door of
+// the wanted player's apartment and walks up to him over the mesh. The
+// player stands on the floor (his capsule finds the ground), as a chase
+// needs.
+TEST_F(Npc, AnOfficerSentForAWantedPlayerWalksUpToHim) {
+  WaypointGroup group{0, WaypointType::Player, 0.5f};
+  group.Initialize(*manager);
+  manager->api->Jobs[0]->shared.groupIndex = GroupIndex::LawEnforcement;
+  SvPlayer* officer = Bot({0, 0, 0});
+  officer->stop = false;
+  officer->player->Go()->SetActive(false);
+  manager->api->Jobs[0]->randomEntities[0].Add(officer->player);
+  ShPlayer* wanted = Walker({15, 0, 15});
+  wanted->wantedLevel = 2;
+  auto* capsule = wanted->gameObject()->AddComponent<engine::CapsuleCollider>();
+  capsule->height = 1.8f;
+  capsule->radius = 0.4f;
+  capsule->center = {0, 0.9f, 0};
+  wanted->capsule = capsule;
+  engine::GameObject* door = scene.CreateObject("Door", Apartment());
+  door->AddComponent<ShDoor>();
+  door->transform()->SetPosition({-15, 0, -15});
+  sm->places[1]->SetMainDoor(door->GetComponent<ShDoor>());
+  wanted->MainT()->SetParent(Apartment());
+  Advance(1);  // he stands on the floor
+  ASSERT_EQ(group.SpawnAttack(wanted), officer->player);
+  auto apart = [&] { return (officer->player->GetPosition() - wanted->GetPosition()).Magnitude(); };
+  const float start = apart();
+  EXPECT_GT(start, 40);
+  // The server loop answers searches each frame; here every half second.
+  // Up to where he fights (no weapon here: a few metres off).
+  for (int i = 0; i < 60 && apart() > 7; ++i) {
+    manager->pathFinder.Update();
+    Advance(0.5);
+  }
+  EXPECT_LT(apart(), 7) << "stopped " << apart() << " m away";
+  EXPECT_EQ(StateOf(officer), static_cast<int>(StateIndex::Attack));
+  EXPECT_EQ(officer->targetPlayer.Get(), wanted);
+  EXPECT_EQ(DestroySelfCount(), 0);
+}
+
+// A computer buyer answers a trade only while it roams, in its real Wander
+// or Waypoint state; the trade holds it still, and once carried out its
+// job sends it back to its waypoints.
+TEST_F(Npc, ABuyerTradesOnlyWhileItWandersOrWalksItsWaypointsAndWalksOnAfter) {
+  RegisterItemClasses();
+  for (const char* t : {
+           R"({"name": "Money", "sh": {"class": "ShItem", "properties": {"value": 1}}})",
+           R"({"name": "Apple", "sh": {"class": "ShConsumable", "properties": {"value": 100}},
+               "sv": {"class": "SvConsumable"}})",
+       })
+    sm->AddToCollections(Template::ParseText(t, "test"));
+  shm->money = sm->GetEntity("Money");
+  const std::int32_t kMoney = Util::GetPrefabIndex("Money");
+  const std::int32_t kApple = Util::GetPrefabIndex("Apple");
+  Point({0, 0, 12});
+  Refresh();
+  SvPlayer* npc = Bot({0, 0, 0});
+  npc->stop = false;
+  npc->randomSpawn = true;
+  npc->InitializeJob(
+      std::make_shared<JobInfo>(JobType::Of<PlainJob>(), "Buyer", "", CharacterType::All, 0,
+                                GroupIndex::Citizen, 0, ColorStruct{}, 1.0f, 0,
+                                std::vector<Transports>{}, std::vector<Upgrades>{}),
+      0);
+  npc->buyerType = &BuiltInBuyerTypes()[2];  // food or drugs
+  npc->player->TransferItem(DeltaInv::AddToMe, kMoney, 250, false);
+  ShPlayer* ada = Walker({1, 0, 0});
+  ada->username = "ada";
+  ada->TransferItem(DeltaInv::AddToMe, kApple, 2, false);
+  auto* seller = static_cast<SvPlayer*>(ada->svEntity);
+
+  struct Case {
+    StateIndex state;
+    bool trades;
+  } cases[] = {
+      {StateIndex::Stop, false},
+      {StateIndex::Freeze, false},
+      {StateIndex::Wander, true},
+      {StateIndex::Waypoint, true},
+  };
+  for (const Case& c : cases) {
+    const auto name = std::to_string(static_cast<int>(c.state));
+    ASSERT_TRUE(npc->SetState(static_cast<int>(c.state))) << name;
+    Advance(0.1);
+    ASSERT_EQ(StateOf(npc), static_cast<int>(c.state)) << name;
+    EXPECT_EQ(npc->IsBusy(), !c.trades) << name;
+    seller->SvTradeRequest(npc->player->ID);
+    EXPECT_EQ(seller->TradePartner() == npc->player, c.trades) << name;
+    if (!c.trades) continue;
+    EXPECT_EQ(StateOf(npc), static_cast<int>(StateIndex::Null)) << name;
+    EXPECT_TRUE(npc->IsBusy());
+    Advance(0.5);
+    EXPECT_EQ(StateOf(npc), static_cast<int>(StateIndex::Null)) << name;  // held for the trade
+    seller->SvStopInventory(false);
+    EXPECT_EQ(seller->TradePartner(), nullptr) << name;
+  }
+
+  // Carried out: an apple for its price, then back to the waypoints.
+  ASSERT_TRUE(npc->SetState(static_cast<int>(StateIndex::Wander)));
+  seller->SvTradeRequest(npc->player->ID);
+  ASSERT_EQ(seller->TradePartner(), npc->player);
+  seller->SvTransferTrade(DeltaInv::MeToTrade, kApple, 1);
+  const std::int32_t offer = npc->player->TradeMoneyCount();
+  EXPECT_GT(offer, 0);
+  seller->SvFinalizeTrade();
+  EXPECT_EQ(ada->MyItemCount(kMoney), offer);
+  EXPECT_EQ(npc->player->MyItemCount(kApple), 1);
+  EXPECT_EQ(StateOf(npc), static_cast<int>(StateIndex::Waypoint));
+  EXPECT_FALSE(npc->IsBusy());
+  for (int i = 0; i < 8; ++i) {
+    manager->pathFinder.Update();
+    Advance(0.25);
+  }
+  EXPECT_GT(npc->player->GetPosition().z, 1);  // walking to the waypoint ahead
+  EXPECT_EQ(DestroySelfCount(), 0);
 }
 
 }  // namespace
