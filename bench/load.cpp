@@ -9,6 +9,14 @@
 //                           their pose every 0.125 s as the client does;
 //                           after the last one is in, the server's frames
 //                           are timed for 30 s.
+//   bench_load --fire [N]   as bench_load N, and each bot also fires at its
+//                           row neighbour once a second with a pistol and
+//                           claims every shot as a hit, which the server
+//                           traces again against the rewound target.
+//   bench_load --npcs [N]   as bench_load N, with rules whose job pool holds
+//                           300 computer players and sedans: once the town
+//                           stopped filling (or after 120 s) the frames are
+//                           timed with the walkers and drivers about.
 //   bench_load --burst [N]  N bots (default 200) register and leave, then
 //                           all log in at once; the frames are timed from the
 //                           first login until the last player is spawned.
@@ -25,6 +33,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,11 +56,15 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/Buffers.h"
 #include "foundation/ClPacket.h"
+#include "foundation/ConstantSets.h"
 #include "foundation/Enums.h"
 #include "foundation/Paths.h"
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToServer.h"
+#include "foundation/messages/ToServerItems.h"
+#include "foundation/messages/ToServerPlayer.h"
+#include "foundation/messages/ToServerWeapons.h"
 #include "server/SvManager.h"
 #include "server/gameplay/DedicatedServer.h"
 #include "tests/support/FreePort.h"
@@ -72,6 +85,8 @@ constexpr double kWalkLength = 290;      // each bot walks a line this long and 
 constexpr double kMeasureSeconds = 30;
 constexpr double kGiveUpSeconds = 600;
 constexpr int kPassword = 1234;
+constexpr double kShotInterval = 1;  // a firing bot's shots, one a second
+constexpr int kClipShots = 12;       // the pistol's clip
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -100,6 +115,9 @@ struct Bot {
     connectedAt = now;
     spawned = gone = refused = false;
     stage = 0;
+    shots = -1;
+    nextShot = 0;
+    id = 0;
   }
   // Gone for 10 s (the server may still hold the old player that long), or
   // not in 30 s after connecting.
@@ -116,6 +134,17 @@ struct Bot {
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(256);
 
   std::string Name() const { return "bot" + std::to_string(index); }
+
+  // Firing (--fire): armed by the join rules' "arm", then one shot a second
+  // at the row neighbour, each claimed as a hit; re-armed and reloaded
+  // after every clip.
+  std::atomic<std::int32_t> id{0};  // the own entity id, read by the neighbour
+  const Bot* target = nullptr;
+  bool fires = false;
+  std::int32_t pistol = 0;  // the pistol's prefab index
+  double nextShot = 0;
+  int shots = -1;  // -1: to be armed
+  std::atomic<int> claims{0}, hits{0};
 
   template <class M>
   void Send(const M& m) {
@@ -170,10 +199,11 @@ struct Bot {
         // The own record: index, id, actions, isHuman, isPlayer, ...
         MyReader r(p.subspan(1));
         r.ReadInt32();
-        r.ReadInt32();
+        const std::int32_t ownID = r.ReadInt32();
         r.ReadString();
         r.ReadBoolean();
         if (r.ReadBoolean() && !spawned) {
+          id = ownID;
           spawned = true;
           login = true;  // from now on the account exists
           SendId(SvPacket::Initialized);
@@ -189,9 +219,42 @@ struct Bot {
         refused = true;
         break;
       }
+      case ClPacket::GameMessage: {
+        // The join rules tell an attacker of each damage it asked for.
+        MyReader r(p.subspan(1));
+        if (r.ReadString().rfind("hit ", 0) == 0) ++hits;
+        break;
+      }
       default:
         break;
     }
+  }
+
+  void Shoot(double now) {
+    if (now < nextShot) return;
+    if (shots == -1) {
+      Send(msg::sv::GlobalMessage{"arm"});  // 24 more rounds and the pistol in the hands
+      shots = -2;
+      nextShot = now + 1.2;  // past the equip delay
+      return;
+    }
+    if (shots == -2) {
+      Send(msg::sv::UpdateInput{.mode = MoveMode::Zoom});
+      Send(msg::sv::Reload{});
+      shots = 0;
+      nextShot = now + 2.2;  // a full reload
+      return;
+    }
+    const std::int32_t targetID = target ? target->id.load() : 0;
+    nextShot = now + kShotInterval;
+    if (targetID == 0) return;
+    // The neighbour walks beside on the same row, always the same way.
+    const float dx = target->start.x - start.x;
+    Send(msg::sv::Fire{.rotation = engine::Quaternion::LookRotation({dx, 0, 0}),
+                       .mountableIndex = pistol});
+    Send(msg::sv::CheckHitscan{.targetID = targetID, .burst = 0});
+    ++claims;
+    if (++shots >= kClipShots) shots = -1;
   }
 
   void Service(double now) {
@@ -226,13 +289,15 @@ struct Bot {
       w.WriteQuaternion(engine::Quaternion{0, heading, 0, 0.7071f});
       host->Send(peer, w.Written(), engine::Delivery::Unreliable);
     }
+    if (spawned && !gone && fires) Shoot(now);
     host->Flush();
   }
 };
 
 // The bots' process: connects the bots, then keeps them walking until it is
 // stopped.
-[[noreturn]] void RunBots(int count, uint16_t port, uint32_t version, bool login, int threads) {
+[[noreturn]] void RunBots(int count, uint16_t port, uint32_t version, bool login, int threads,
+                          bool fire, std::int32_t pistol) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the server side
   std::vector<Bot> bots(count);
   for (int i = 0; i < count; ++i) {
@@ -247,6 +312,12 @@ struct Bot {
     b.start = {-220.0f + static_cast<float>(i % 25) * 6, 1,
                -220.0f + static_cast<float>(i / 25 % 40) * 11};
     b.position = b.start;
+    // The next bot of the row, or for the last of a row the one before.
+    if (fire && count > 1) {
+      b.fires = true;
+      b.pistol = pistol;
+      b.target = &bots[i % 25 != 24 && i + 1 < count ? i + 1 : i - 1];
+    }
   }
   const auto begin = Clock::now();
   std::vector<std::thread> workers;
@@ -277,15 +348,19 @@ struct Bot {
   for (int tick = 0;; ++tick) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (tick % 50 != 49) continue;
-    int at[7] = {}, restarts = 0;
+    int at[7] = {}, restarts = 0, claims = 0, hits = 0;
     for (const Bot& b : bots) {
       ++at[b.gone ? 6 : b.spawned ? 5 : b.stage];
       restarts += b.restarts;
+      claims += b.claims;
+      hits += b.hits;
     }
     std::fprintf(stderr,
                  "bots: %d connecting, %d connected, %d transferring, %d loaded, %d registering, "
-                 "%d spawned, %d gone; %d restarts so far\n",
+                 "%d spawned, %d gone; %d restarts so far",
                  at[0], at[1], at[2], at[3], at[4], at[5], at[6], restarts);
+    if (fire) std::fprintf(stderr, "; %d hits claimed, %d taken", claims, hits);
+    std::fprintf(stderr, "\n");
   }
 }
 
@@ -296,16 +371,28 @@ struct Process : ServerProcess {
   [[noreturn]] void Exit(int code) override { std::_Exit(code); }
 };
 
+// Each frame's wall time, and the CPU time the server's thread spent in
+// it: on a shared machine a frame also waits for a processor, which the
+// wall time counts and the CPU time does not.
 struct Frames {
-  std::vector<double> ms;
-  void Add(double v) { ms.push_back(v); }
-  double At(double q) {
-    if (ms.empty()) return 0;
-    std::vector<double> s = ms;
+  std::vector<double> ms, cpuMs;
+  void Add(double wall, double cpu) {
+    ms.push_back(wall);
+    cpuMs.push_back(cpu);
+  }
+  static double At(const std::vector<double>& v, double q) {
+    if (v.empty()) return 0;
+    std::vector<double> s = v;
     std::sort(s.begin(), s.end());
     return s[std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size())))];
   }
 };
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double ResidentMiB() {
   std::ifstream in("/proc/self/status");
@@ -328,13 +415,16 @@ double CpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t version, bool login) {
+pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t version, bool login,
+                bool fire, std::int32_t pistol) {
   std::vector<std::string> args{self,
                                 "--bots",
                                 std::to_string(count),
                                 std::to_string(port),
                                 std::to_string(version),
-                                login ? "login" : "register"};
+                                login ? "login" : "register",
+                                fire ? "fire" : "walk",
+                                std::to_string(pistol)};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -348,8 +438,8 @@ pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t vers
 
 class LoadRun {
  public:
-  LoadRun(const std::string& self, int bots, bool burst)
-      : self_(self), bots_(bots), burst_(burst) {}
+  LoadRun(const std::string& self, int bots, bool burst, bool fire, bool npcs)
+      : self_(self), bots_(bots), burst_(burst), fire_(fire), npcs_(npcs) {}
 
   int Run() {
     if (!Prepare()) return 1;
@@ -362,12 +452,13 @@ class LoadRun {
         server, nullptr, [&] { return sv.Host() != nullptr; }, 300);
     if (!sv.Host()) return Fail("the server did not start");
     const uint32_t version = sv.VersionHash();
+    const std::int32_t pistol = Util::GetPrefabIndex("Pistol");
 
     if (burst_) {
       // The accounts first, registering at 50 a second; then everyone leaves.
       std::printf("registering %d accounts...\n", bots_);
       std::fflush(stdout);
-      BotPhase reg(self_, bots_, port_, version, false);
+      BotPhase reg(self_, bots_, port_, version, false, false, 0);
       Frames ignored;
       Tick(
           server, &ignored, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
@@ -380,7 +471,7 @@ class LoadRun {
           server, &ignored, [] { return false; }, 31);
       std::printf("%d logins at once...\n", bots_);
       std::fflush(stdout);
-      BotPhase logins(self_, bots_, port_, version, true);
+      BotPhase logins(self_, bots_, port_, version, true, false, 0);
       Frames frames;
       const double cpu0 = CpuSeconds();
       const auto t0 = Clock::now();
@@ -392,7 +483,7 @@ class LoadRun {
       return Humans() >= bots_ ? 0 : 1;
     }
 
-    BotPhase walkers(self_, bots_, port_, version, false);
+    BotPhase walkers(self_, bots_, port_, version, false, fire_, pistol);
     Frames joinFrames;
     const auto joinStart = Clock::now();
     Tick(
@@ -402,12 +493,33 @@ class LoadRun {
     std::fflush(stdout);
     if (Humans() < bots_) return Fail("not every bot joined");
     Report("joining", joinFrames, joinWall, 0);
+    if (npcs_) {
+      // Until no more characters came out for 20 s.
+      Frames filling;
+      const auto fillStart = Clock::now();
+      Tick(
+          server, &filling,
+          [last = -1, since = Clock::now()]() mutable {
+            const int now = ActiveNpcs().first + ActiveNpcs().second;
+            if (now != last) {
+              last = now;
+              since = Clock::now();
+            }
+            return Seconds(Clock::now() - since) > 20;
+          },
+          120);
+      Report("filling", filling, Seconds(Clock::now() - fillStart), 0);
+    }
     Frames frames;
     const double cpu0 = CpuSeconds();
     const auto t0 = Clock::now();
     Tick(
         server, &frames, [] { return false; }, kMeasureSeconds);
-    Report("walking", frames, Seconds(Clock::now() - t0), CpuSeconds() - cpu0);
+    Report(fire_ ? "firing" : "walking", frames, Seconds(Clock::now() - t0), CpuSeconds() - cpu0);
+    if (npcs_) {
+      const auto [walking, driving] = ActiveNpcs();
+      std::printf("computer players out: %d on foot, %d driving\n", walking, driving);
+    }
     return 0;
   }
 
@@ -415,8 +527,9 @@ class LoadRun {
   // The bots' process for one phase; stopped when it goes out of scope.
   struct BotPhase {
     pid_t pid = -1;
-    BotPhase(const std::string& self, int n, uint16_t port, uint32_t version, bool login) {
-      pid = SpawnBots(self, n, port, version, login);
+    BotPhase(const std::string& self, int n, uint16_t port, uint32_t version, bool login, bool fire,
+             std::int32_t pistol) {
+      pid = SpawnBots(self, n, port, version, login, fire, pistol);
     }
     void Stop() {
       if (pid > 0) {
@@ -429,6 +542,15 @@ class LoadRun {
   };
 
   static int Humans() { return static_cast<int>(EntityCollections::Humans().Count()); }
+  // The computer players out in the town: on foot, and driving.
+  static std::pair<int, int> ActiveNpcs() {
+    std::pair<int, int> n;
+    for (ShPlayer* npc : EntityCollections::NPCs()) {
+      if (!npc->Go()->activeSelf()) continue;
+      ++(npc->IsDriving() ? n.second : n.first);
+    }
+    return n;
+  }
   // Done when every bot is in, or when no more came for 60 s.
   auto AllInOrStalled() {
     return [this, last = -1, since = Clock::now()]() mutable {
@@ -447,7 +569,8 @@ class LoadRun {
       if (fs::exists(runtime / folder))
         fs::copy(runtime / folder, dir_.path / folder, fs::copy_options::recursive);
     fs::create_directories(dir_.path / "Plugins");
-    fs::copy_file(fs::path(QW_LOAD_PLUGIN), dir_.path / "Plugins" / "loadrules.so");
+    const fs::path plugin = npcs_ ? QW_NPC_PLUGIN : QW_LOAD_PLUGIN;
+    fs::copy_file(plugin, dir_.path / "Plugins" / plugin.filename());
     engine::WriteFileAtomic(dir_.path / "skins.txt", "Citizen\n");
     port_ = test::FreePort(SOCK_DGRAM);
     engine::WriteFileAtomic(dir_.path / "settings.json",
@@ -476,8 +599,11 @@ class LoadRun {
         std::fflush(stdout);
       }
       const auto t0 = Clock::now();
+      const double cpu0 = ThreadCpuMs();
       server.loop().Tick();
-      if (frames) frames->Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (frames)
+        frames->Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+                    ThreadCpuMs() - cpu0);
       next +=
           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
       if (next < Clock::now()) next = Clock::now();
@@ -489,9 +615,11 @@ class LoadRun {
     std::printf(
         "%-12s bots %4d  frames %5zu  median %6.2f ms  p99 %6.2f ms  worst %7.2f ms  "
         "resident %7.1f MiB",
-        phase, bots_, f.ms.size(), f.At(0.5), f.At(0.99), f.At(1.0), ResidentMiB());
+        phase, bots_, f.ms.size(), Frames::At(f.ms, 0.5), Frames::At(f.ms, 0.99),
+        Frames::At(f.ms, 1.0), ResidentMiB());
     if (cpu > 0) std::printf("  cpu %5.1f %% of one core", 100 * cpu / wall);
-    std::printf("\n");
+    std::printf("\n%-12s frame thread cpu: median %6.2f ms  p99 %6.2f ms  worst %7.2f ms\n", "",
+                Frames::At(f.cpuMs, 0.5), Frames::At(f.cpuMs, 0.99), Frames::At(f.cpuMs, 1.0));
     std::fflush(stdout);
   }
 
@@ -503,6 +631,8 @@ class LoadRun {
   std::string self_;
   int bots_;
   bool burst_;
+  bool fire_;
+  bool npcs_;
   uint16_t port_ = 0;
   test::TempDir dir_{"qwload"};
 };
@@ -513,22 +643,27 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 5 && args[0] == "--bots") {
+  if (args.size() == 7 && args[0] == "--bots") {
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4);
     RunBots(std::stoi(args[1]), static_cast<uint16_t>(std::stoi(args[2])),
-            static_cast<uint32_t>(std::stoul(args[3])), args[4] == "login", threads);
+            static_cast<uint32_t>(std::stoul(args[3])), args[4] == "login", threads,
+            args[5] == "fire", std::stoi(args[6]));
   }
-  bool burst = false;
+  bool burst = false, fire = false, npcs = false;
   int bots = 0;
   for (const auto& a : args) {
     if (a == "--burst") {
       burst = true;
+    } else if (a == "--fire") {
+      fire = true;
+    } else if (a == "--npcs") {
+      npcs = true;
     } else {
       bots = std::atoi(a.c_str());
     }
   }
   if (bots <= 0) bots = burst ? 200 : 100;
-  const int code = LoadRun(self, bots, burst).Run();
+  const int code = LoadRun(self, bots, burst, fire, npcs).Run();
   std::fflush(stdout);
   std::_Exit(code);
 }

@@ -111,18 +111,35 @@ ShEntity* WaypointGroup::GetAvailable(ShPlayer* spawner, engine::Vector3 positio
 void WaypointGroup::SpawnRandom(SectorCell position, ShPlayer* spawner) {
   auto found = spawns.find(position);
   if (found == spawns.end() || !svManager || !svManager->api) return;
+  // The rate counts the sector's random spawns, which walks every entity
+  // whose window covers it. It never exceeds the group's own rate, so a
+  // draw at or above that needs no count; otherwise it is counted once for
+  // the cell's slots, and again only after a slot spawned something.
+  const bool onFoot = waypointType == WaypointType::Player;
+  bool counted = false;
+  float rate = 0;
+  auto chosen = [&](float draw) {
+    if (!(draw < spawnRate)) return false;
+    if (!counted) {
+      rate = AdjustedSpawnRate(position, onFoot ? kOnFootLimit : kTransportLimit,
+                               onFoot ? WaypointType::Player : waypointType);
+      counted = true;
+    }
+    return draw < rate;
+  };
   for (const Spawn& slot : found->second) {
     std::uint8_t job = 0;
-    if (waypointType == WaypointType::Player) {
-      if (!(Uniform() < AdjustedSpawnRate(position, kOnFootLimit, WaypointType::Player))) continue;
+    if (onFoot) {
+      if (!chosen(Uniform())) continue;
       auto* bot =
           dynamic_cast<ShPlayer*>(GetAvailable(spawner, slot.position, job, WaypointType::Player));
       if (!bot || !bot->svPlayer) continue;
+      counted = false;
       bot->svPlayer->SpawnBot(slot.position, slot.rotation, exteriorPlace, slot.nextWaypoint.Get(),
                               spawner, nullptr, nullptr);
       continue;
     }
-    if (!(Uniform() < AdjustedSpawnRate(position, kTransportLimit, waypointType))) continue;
+    if (!chosen(Uniform())) continue;
     auto* driver =
         dynamic_cast<ShPlayer*>(GetAvailable(spawner, slot.position, job, WaypointType::Player));
     if (!driver || !driver->svPlayer || driver->characterType != CharacterType::Human) continue;
@@ -131,6 +148,7 @@ void WaypointGroup::SpawnRandom(SectorCell position, ShPlayer* spawner) {
     if (category >= transports.size() || transports[category].transports.empty()) continue;
     auto* transport = dynamic_cast<ShTransport*>(GetAvailable(job, waypointType));
     if (!transport || !transport->CanSpawn(slot.position, slot.rotation)) continue;
+    counted = false;
     transport->Spawn(slot.position, slot.rotation, exteriorT);
     transport->SetVelocity(transport->MainT()->forward() * (transport->maxSpeed * 0.5f));
     driver->svPlayer->SpawnBot(slot.position, slot.rotation, exteriorPlace, slot.nextWaypoint.Get(),

@@ -232,7 +232,12 @@ struct PhysicsWorldImpl {
 
   bool PairCollides(const btCollisionObject* a, const btCollisionObject* b) const {
     if (a->getUserIndex() == 0 || b->getUserIndex() == 0) return false;
-    if (CollisionMatrix::AnyIgnored() &&
+    // A query's probe is none of the world's objects and has no layer: its
+    // mask decides what it meets.
+    const auto ours = [](const btCollisionObject* o) {
+      return o->getUserIndex() == kBody || o->getUserIndex() == kStatic;
+    };
+    if (CollisionMatrix::AnyIgnored() && ours(a) && ours(b) &&
         CollisionMatrix::GetIgnoreLayerCollision(ObjectOf(a)->layer(), ObjectOf(b)->layer()))
       return false;
     bool anyExcluded = false;

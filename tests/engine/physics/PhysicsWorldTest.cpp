@@ -164,6 +164,20 @@ TEST_F(PhysicsWorldTest, SphereCastAndBoxOverlap) {
   EXPECT_EQ(world().OverlapSphere({0, 0, 10}, 1, kAll).size(), 1u);
 }
 
+// With some layer pairs ignored, a box query against a body made of several
+// colliders still finds it (the query's probe has no layer to look up).
+TEST_F(PhysicsWorldTest, ABoxQueryMeetsACompoundBodyWhileLayersAreIgnored) {
+  Rigidbody* body = Crate({0, 0, 5});
+  body->SetKinematic(true);
+  GameObject* arm = scene.CreateObject("arm", body->transform());
+  arm->transform()->SetLocalPosition({3, 0, 0});
+  arm->AddComponent<BoxCollider>();
+  CollisionMatrix::IgnoreLayerCollision(3, 4);
+  EXPECT_TRUE(world().CheckBox({3, 0, 5}, {0.5f, 0.5f, 0.5f}, Quaternion::Identity(), kAll));
+  EXPECT_EQ(world().OverlapBox({0, 0, 5}, {4, 1, 1}, Quaternion::Identity(), kAll).size(), 2u);
+  CollisionMatrix::Reset();
+}
+
 TEST_F(PhysicsWorldTest, StaticMeshCollidesWithItsTriangles) {
   auto mesh = std::make_shared<MeshData>();
   mesh->vertices = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
