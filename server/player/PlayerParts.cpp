@@ -31,12 +31,7 @@ void RegisterServerPlayerClasses() {
 void PlayerParts::AddHandlers(ClientHandlers& handlers) {
   for (const ClientMessageRow& row : kClientMessages) {
     // The manager has marked the handshake's ids: the loop answers them.
-    if (row.needs != MessageNeeds::Player) continue;
-    if (!row.handler) {
-      const SvPacket id = row.id;
-      handlers.Add(id, [this, id](ShPlayer&) { Unhandled(id); });
-      continue;
-    }
+    if (row.needs != MessageNeeds::Player || !row.handler) continue;
     handlers.Add(row.id, [handler = row.handler, permission = row.permission](ShPlayer& sender) {
       auto* sv = dynamic_cast<SvPlayer*>(sender.svEntity);
       if (!sv) throw std::runtime_error("the sender has no server player");
@@ -45,15 +40,6 @@ void PlayerParts::AddHandlers(ClientHandlers& handlers) {
       handler(*sv);
     });
   }
-}
-
-void PlayerParts::Unhandled(SvPacket id) {
-  const auto i = static_cast<std::size_t>(id);
-  if (i >= reported_.size() || reported_[i]) return;
-  reported_[i] = true;
-  // Once per id: clients send some of these many times a second.
-  Log::Warn("[SVR] Unhandled packet {}: its operation is not built yet; further ones are dropped",
-            ToString(id));
 }
 
 namespace {

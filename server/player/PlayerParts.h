@@ -34,16 +34,12 @@ class PlayerParts : public ServerParts {
   // A failure of one save is logged; the others go on.
   void SaveAllPlayers() override;
 
-  // A message whose handler comes later, logged once per id.
-  void Unhandled(SvPacket id);
-
  private:
   // A new player object of the template at the pose under the place, with
   // the connection's parameters; null when none can be made.
   SvPlayer* MakePlayer(SvManager& manager, const std::string& templateName,
                        ConnectionData& connectionData, engine::Transform* place,
                        engine::Vector3 position, engine::Quaternion rotation);
-  std::array<bool, kClientMessageCount> reported_{};
 };
 
 }  // namespace qw

@@ -199,18 +199,9 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
   EXPECT_NE(server.Output().find("[SVR] ada connected"),
             server.Output().rfind("[SVR] ada connected"));
 
-  // A message whose operation is not built yet is logged once, not failed.
-  for (int i = 0; i < 3; ++i) again->Send(Out(SvPacket::MinigameStop).Bytes());
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Unhandled packet MinigameStop"));
+  // A handshake request out of its place is logged, not failed.
   again->Send(Out(SvPacket::Ready).Byte(0).Bytes());
   ASSERT_TRUE(server.WaitForOutput("[SVR] Error handling packet Ready"));
-  std::this_thread::sleep_for(200ms);
-  const std::string out = server.Output();
-  std::size_t count = 0;
-  for (auto at = out.find("[SVR] Unhandled packet MinigameStop"); at != std::string::npos;
-       at = out.find("[SVR] Unhandled packet MinigameStop", at + 1))
-    ++count;
-  EXPECT_EQ(count, 1u);
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
 }

@@ -353,146 +353,9 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
       EXPECT_EQ(row.handler, nullptr);
     }
   }
-  // The rows with their operation today.
-  std::vector<SvPacket> handled;
+  // Every request past the handshake has its operation.
   for (const auto& row : kClientMessages)
-    if (row.handler) handled.push_back(row.id);
-  EXPECT_EQ(handled, (std::vector<SvPacket>{SvPacket::TransferView,
-                                            SvPacket::TransferSearch,
-                                            SvPacket::TransferShop,
-                                            SvPacket::TransferTrade,
-                                            SvPacket::View,
-                                            SvPacket::Drop,
-                                            SvPacket::TradeRequest,
-                                            SvPacket::FinalizeTrade,
-                                            SvPacket::ConfirmTrade,
-                                            SvPacket::GetItemValue,
-                                            SvPacket::StopInventory,
-                                            SvPacket::CrackStart,
-                                            SvPacket::MinigameStop,
-                                            SvPacket::HackingProbe,
-                                            SvPacket::HackingMark,
-                                            SvPacket::CrackAttempt,
-                                            SvPacket::Reload,
-                                            SvPacket::Underbarrel,
-                                            SvPacket::Mount,
-                                            SvPacket::GetEntityValue,
-                                            SvPacket::BuyTransport,
-                                            SvPacket::BuyApartment,
-                                            SvPacket::SellApartment,
-                                            SvPacket::ShowCrimes,
-                                            SvPacket::ShowHealth,
-                                            SvPacket::Search,
-                                            SvPacket::Shop,
-                                            SvPacket::GetJob,
-                                            SvPacket::QuitJob,
-                                            SvPacket::BuyFurniture,
-                                            SvPacket::Dismount,
-                                            SvPacket::Free,
-                                            SvPacket::TriggerEvent,
-                                            SvPacket::EntityAction,
-                                            SvPacket::SelfAction,
-                                            SvPacket::UpdateInput,
-                                            SvPacket::UpdatePlayer,
-                                            SvPacket::UpdatePlayerWater,
-                                            SvPacket::UpdatePlayerOffset,
-                                            SvPacket::UpdatePhysical,
-                                            SvPacket::UpdatePhysicalWater,
-                                            SvPacket::UpdatePhysicalOffset,
-                                            SvPacket::UpdateRotation,
-                                            SvPacket::Jump,
-                                            SvPacket::Embark,
-                                            SvPacket::Disembark,
-                                            SvPacket::JailCriminal,
-                                            SvPacket::GlobalMessage,
-                                            SvPacket::LocalMessage,
-                                            SvPacket::ProgressAction,
-                                            SvPacket::ProcessAction,
-                                            SvPacket::SetSiren,
-                                            SvPacket::TrySetEquipable,
-                                            SvPacket::DrugTest,
-                                            SvPacket::KillSelf,
-                                            SvPacket::Crouch,
-                                            SvPacket::Collect,
-                                            SvPacket::Consume,
-                                            SvPacket::TimeScale,
-                                            SvPacket::Kick,
-                                            SvPacket::Ban,
-                                            SvPacket::Restrain,
-                                            SvPacket::Teleport,
-                                            SvPacket::Summon,
-                                            SvPacket::RemoveJob,
-                                            SvPacket::StopServer,
-                                            SvPacket::GodMode,
-                                            SvPacket::Follower,
-                                            SvPacket::Invite,
-                                            SvPacket::KickOut,
-                                            SvPacket::Point,
-                                            SvPacket::Alert,
-                                            SvPacket::SellFurniture,
-                                            SvPacket::ServiceCall,
-                                            SvPacket::SetWearable,
-                                            SvPacket::Deploy,
-                                            SvPacket::Help,
-                                            SvPacket::SaveAll,
-                                            SvPacket::Fire,
-                                            SvPacket::RequestServerInfo,
-                                            SvPacket::PlayerRecords,
-                                            SvPacket::BanRecords,
-                                            SvPacket::BanAccount,
-                                            SvPacket::UnbanIP,
-                                            SvPacket::DropEquipable,
-                                            SvPacket::DropItem,
-                                            SvPacket::Heal,
-                                            SvPacket::ClearCrimes,
-                                            SvPacket::Spectate,
-                                            SvPacket::ParkInside,
-                                            SvPacket::ParkOutside,
-                                            SvPacket::CheckHitscan,
-                                            SvPacket::CheckBallistic,
-                                            SvPacket::HandsUp,
-                                            SvPacket::Bind,
-                                            SvPacket::Unbind,
-                                            SvPacket::BindAttachment,
-                                            SvPacket::UnbindAttachment,
-                                            SvPacket::SetAttachment,
-                                            SvPacket::UseBind,
-                                            SvPacket::EnterDoor,
-                                            SvPacket::Disarm,
-                                            SvPacket::Initialized,
-                                            SvPacket::TransportState,
-                                            SvPacket::Apps,
-                                            SvPacket::AppContacts,
-                                            SvPacket::AppBlocked,
-                                            SvPacket::AppCalls,
-                                            SvPacket::AppInbox,
-                                            SvPacket::AppServices,
-                                            SvPacket::AppDeposit,
-                                            SvPacket::AppWithdraw,
-                                            SvPacket::AppMessage,
-                                            SvPacket::AppAddContact,
-                                            SvPacket::AppRemoveContact,
-                                            SvPacket::AppAddBlocked,
-                                            SvPacket::AppRemoveBlocked,
-                                            SvPacket::AppAddMessage,
-                                            SvPacket::ReadMessage,
-                                            SvPacket::ReadAll,
-                                            SvPacket::Call,
-                                            SvPacket::CallAccept,
-                                            SvPacket::CallReject,
-                                            SvPacket::Deposit,
-                                            SvPacket::Withdraw,
-                                            SvPacket::VoiceChat,
-                                            SvPacket::OptionAction,
-                                            SvPacket::TextPanelButton,
-                                            SvPacket::SubmitInput,
-                                            SvPacket::Ping,
-                                            SvPacket::PingAll,
-                                            SvPacket::SecurityPanel,
-                                            SvPacket::MenuClosed,
-                                            SvPacket::VideoPanel,
-                                            SvPacket::MoveSeatUp,
-                                            SvPacket::MoveSeatDown}));
+    EXPECT_EQ(row.handler != nullptr, row.id > SvPacket::Loaded) << ToString(row.id);
   struct Perm {
     SvPacket id;
     PermEnum permission;
@@ -512,18 +375,6 @@ TEST(ClientMessageTable, RowNIsMessageNWithItsStateAndPermission) {
     const auto id = static_cast<SvPacket>(i);
     EXPECT_EQ(table.Find(id) != nullptr, id > SvPacket::Loaded) << ToString(id);
   }
-}
-
-TEST_F(SvPlayerTest, AMessageWithoutItsOperationYetIsLoggedOnceAndNothingFails) {
-  MakeHuman();
-  PlayerParts parts;
-  const ServerParts::ClientHandlers table = SvManager::BuildHandlers(parts);
-  engine::LogCapture log;
-  for (int i = 0; i < 3; ++i) (*table.Find(SvPacket::MinigameStop))(*player);
-  std::size_t lines = 0;
-  for (const auto& line : log.Lines())
-    lines += line.find("[SVR] Unhandled packet MinigameStop") != std::string::npos;
-  EXPECT_EQ(lines, 1u);
 }
 
 }  // namespace
