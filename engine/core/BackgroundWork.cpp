@@ -1,6 +1,9 @@
 #include "engine/core/BackgroundWork.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -50,10 +53,21 @@ class Workers {
   int unfinished_ = 0;
 };
 
-// Never destroyed: detached workers may still wait on it at exit.
+// Never destroyed: detached workers may still wait on it at exit. A forked
+// child has none of its parent's threads, so it makes workers of its own.
+std::atomic<Workers*> theWorkers{nullptr};
+std::mutex making;
+
 Workers& TheWorkers() {
-  static Workers* workers = new Workers;
-  return *workers;
+  if (Workers* w = theWorkers.load()) return *w;
+  std::lock_guard lock(making);
+  if (!theWorkers.load()) {
+    static const bool forks =
+        pthread_atfork(nullptr, nullptr, [] { theWorkers.store(nullptr); }) == 0;
+    (void)forks;
+    theWorkers.store(new Workers);
+  }
+  return *theWorkers.load();
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ struct InterfaceFixture : ClientFixture {
     manager = &m;
     return m;
   }
-  InterfaceManager& ui() const { return *static_cast<InterfaceManager*>(manager->ui); }
+  // The current client's interface: a connection time-out rebuilds the
+  // client, and with it the manager.
+  InterfaceManager& ui() const { return *static_cast<InterfaceManager*>(app->clManager().ui); }
 
   // Joins a real server as the server browser does, so the client plays
   // its client role (its own player uploads its poses).
