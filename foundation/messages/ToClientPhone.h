@@ -11,9 +11,10 @@
 
 namespace qw::msg::cl {
 
-// The app list of a device.
-struct Apps {
-  static constexpr ClPacket kId = ClPacket::Apps;
+// An app screen of a device, with the server's time.
+template <ClPacket Id>
+struct AppScreen {
+  static constexpr ClPacket kId = Id;
   std::int32_t entityID = 0;
   Text time;
   template <class V>
@@ -22,20 +23,10 @@ struct Apps {
   }
 };
 
-// The service-call screen.
-struct AppServices {
-  static constexpr ClPacket kId = ClPacket::AppServices;
-  std::int32_t entityID = 0;
-  Text time;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, time);
-  }
-};
-
-// The contacts: a JSON array of contact records.
-struct AppContacts {
-  static constexpr ClPacket kId = ClPacket::AppContacts;
+// An app screen with a JSON list or object.
+template <ClPacket Id>
+struct AppListScreen {
+  static constexpr ClPacket kId = Id;
   std::int32_t entityID = 0;
   Text time;
   Text json;
@@ -45,79 +36,34 @@ struct AppContacts {
   }
 };
 
-// The blocked accounts: a JSON array of contact records.
-struct AppBlocked {
-  static constexpr ClPacket kId = ClPacket::AppBlocked;
+// A bank screen: the balance and the transactions, oldest first.
+template <ClPacket Id>
+struct AppBankScreen {
+  static constexpr ClPacket kId = Id;
   std::int32_t entityID = 0;
   Text time;
+  std::int32_t balance = 0;
   Text json;
   template <class V>
   void Fields(V& v) {
-    v(entityID, time, json);
+    v(entityID, time, balance, json);
   }
 };
 
+// The app list of a device, and the service-call screen.
+using Apps = AppScreen<ClPacket::Apps>;
+using AppServices = AppScreen<ClPacket::AppServices>;
+// Contacts and blocked accounts: JSON arrays of contact records.
+using AppContacts = AppListScreen<ClPacket::AppContacts>;
+using AppBlocked = AppListScreen<ClPacket::AppBlocked>;
 // The call history, oldest first: a JSON array of call records.
-struct AppCalls {
-  static constexpr ClPacket kId = ClPacket::AppCalls;
-  std::int32_t entityID = 0;
-  Text time;
-  Text json;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, time, json);
-  }
-};
-
+using AppCalls = AppListScreen<ClPacket::AppCalls>;
 // The conversations, least recent first: a JSON array of inbox records.
-struct AppInbox {
-  static constexpr ClPacket kId = ClPacket::AppInbox;
-  std::int32_t entityID = 0;
-  Text time;
-  Text json;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, time, json);
-  }
-};
-
-// The deposit screen: the balance and the transactions, oldest first.
-struct AppDeposit {
-  static constexpr ClPacket kId = ClPacket::AppDeposit;
-  std::int32_t entityID = 0;
-  Text time;
-  std::int32_t balance = 0;
-  Text json;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, time, balance, json);
-  }
-};
-
-// The withdrawal screen: the balance and the transactions, oldest first.
-struct AppWithdraw {
-  static constexpr ClPacket kId = ClPacket::AppWithdraw;
-  std::int32_t entityID = 0;
-  Text time;
-  std::int32_t balance = 0;
-  Text json;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, time, balance, json);
-  }
-};
-
+using AppInbox = AppListScreen<ClPacket::AppInbox>;
 // One conversation: a JSON object (its unread count is the player's total).
-struct AppMessage {
-  static constexpr ClPacket kId = ClPacket::AppMessage;
-  std::int32_t entityID = 0;
-  Text time;
-  Text json;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, time, json);
-  }
-};
+using AppMessage = AppListScreen<ClPacket::AppMessage>;
+using AppDeposit = AppBankScreen<ClPacket::AppDeposit>;
+using AppWithdraw = AppBankScreen<ClPacket::AppWithdraw>;
 
 // A new message of a conversation; unread is the receiver's total after it.
 struct AppAddMessage {

@@ -12,9 +12,10 @@
 
 namespace qw::msg::sv {
 
-// The contact list.
-struct AppContacts {
-  static constexpr SvPacket kId = SvPacket::AppContacts;
+// A request to an app of a device.
+template <SvPacket Id>
+struct AppRequest {
+  static constexpr SvPacket kId = Id;
   std::int32_t entityID = 0;
   template <class V>
   void Fields(V& v) {
@@ -22,69 +23,10 @@ struct AppContacts {
   }
 };
 
-// The blocked accounts.
-struct AppBlocked {
-  static constexpr SvPacket kId = SvPacket::AppBlocked;
-  std::int32_t entityID = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID);
-  }
-};
-
-// The call history.
-struct AppCalls {
-  static constexpr SvPacket kId = SvPacket::AppCalls;
-  std::int32_t entityID = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID);
-  }
-};
-
-// The conversations, least recent first.
-struct AppInbox {
-  static constexpr SvPacket kId = SvPacket::AppInbox;
-  std::int32_t entityID = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID);
-  }
-};
-
-// The service-call screen.
-struct AppServices {
-  static constexpr SvPacket kId = SvPacket::AppServices;
-  std::int32_t entityID = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID);
-  }
-};
-
-// The bank's deposit screen.
-struct AppDeposit {
-  static constexpr SvPacket kId = SvPacket::AppDeposit;
-  std::int32_t entityID = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID);
-  }
-};
-
-// The bank's withdrawal screen.
-struct AppWithdraw {
-  static constexpr SvPacket kId = SvPacket::AppWithdraw;
-  std::int32_t entityID = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID);
-  }
-};
-
-// Opens the conversation with an account.
-struct AppMessage {
-  static constexpr SvPacket kId = SvPacket::AppMessage;
+// A request about one account, by name.
+template <SvPacket Id>
+struct AppAccountRequest {
+  static constexpr SvPacket kId = Id;
   std::int32_t entityID = 0;
   Text playerName;
   template <class V>
@@ -94,8 +36,9 @@ struct AppMessage {
 };
 
 // Adds an account (its name, or an online player's entity ID).
-struct AppAddContact {
-  static constexpr SvPacket kId = SvPacket::AppAddContact;
+template <SvPacket Id>
+struct AppAddAccountRequest {
+  static constexpr SvPacket kId = Id;
   std::int32_t entityID = 0;
   Text nameOrID;
   template <class V>
@@ -104,38 +47,44 @@ struct AppAddContact {
   }
 };
 
-// Removes an account from the contacts.
-struct AppRemoveContact {
-  static constexpr SvPacket kId = SvPacket::AppRemoveContact;
+// Money into or out of the bank.
+template <SvPacket Id>
+struct AppMoneyRequest {
+  static constexpr SvPacket kId = Id;
   std::int32_t entityID = 0;
-  Text playerName;
+  std::int32_t amount = 0;
   template <class V>
   void Fields(V& v) {
-    v(entityID, playerName);
+    v(entityID, amount);
   }
 };
 
-// Blocks an account (its name, or an online player's entity ID).
-struct AppAddBlocked {
-  static constexpr SvPacket kId = SvPacket::AppAddBlocked;
-  std::int32_t entityID = 0;
-  Text nameOrID;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, nameOrID);
-  }
-};
+// The screens: contacts, blocked accounts, call history, conversations
+// (least recent first), service calls and the two bank screens.
+using AppContacts = AppRequest<SvPacket::AppContacts>;
+using AppBlocked = AppRequest<SvPacket::AppBlocked>;
+using AppCalls = AppRequest<SvPacket::AppCalls>;
+using AppInbox = AppRequest<SvPacket::AppInbox>;
+using AppServices = AppRequest<SvPacket::AppServices>;
+using AppDeposit = AppRequest<SvPacket::AppDeposit>;
+using AppWithdraw = AppRequest<SvPacket::AppWithdraw>;
+// Marks every conversation read.
+using ReadAll = AppRequest<SvPacket::ReadAll>;
 
-// Unblocks an account.
-struct AppRemoveBlocked {
-  static constexpr SvPacket kId = SvPacket::AppRemoveBlocked;
-  std::int32_t entityID = 0;
-  Text playerName;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, playerName);
-  }
-};
+// Opens the conversation with an account, removes it from the contacts or
+// the blocked list, marks its conversation read, or calls it.
+using AppMessage = AppAccountRequest<SvPacket::AppMessage>;
+using AppRemoveContact = AppAccountRequest<SvPacket::AppRemoveContact>;
+using AppRemoveBlocked = AppAccountRequest<SvPacket::AppRemoveBlocked>;
+using ReadMessage = AppAccountRequest<SvPacket::ReadMessage>;
+using Call = AppAccountRequest<SvPacket::Call>;
+
+using AppAddContact = AppAddAccountRequest<SvPacket::AppAddContact>;
+using AppAddBlocked = AppAddAccountRequest<SvPacket::AppAddBlocked>;
+
+// Cash into the bank, and money out of it.
+using Deposit = AppMoneyRequest<SvPacket::Deposit>;
+using Withdraw = AppMoneyRequest<SvPacket::Withdraw>;
 
 // A text message to an account.
 struct AppAddMessage {
@@ -146,38 +95,6 @@ struct AppAddMessage {
   template <class V>
   void Fields(V& v) {
     v(entityID, otherUsername, message);
-  }
-};
-
-// Marks one conversation read.
-struct ReadMessage {
-  static constexpr SvPacket kId = SvPacket::ReadMessage;
-  std::int32_t entityID = 0;
-  Text playerName;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, playerName);
-  }
-};
-
-// Marks every conversation read.
-struct ReadAll {
-  static constexpr SvPacket kId = SvPacket::ReadAll;
-  std::int32_t entityID = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID);
-  }
-};
-
-// Places a call to an account.
-struct Call {
-  static constexpr SvPacket kId = SvPacket::Call;
-  std::int32_t entityID = 0;
-  Text playerName;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, playerName);
   }
 };
 
@@ -193,28 +110,6 @@ struct CallReject {
   static constexpr SvPacket kId = SvPacket::CallReject;
   template <class V>
   void Fields(V&) {}
-};
-
-// Cash into the bank.
-struct Deposit {
-  static constexpr SvPacket kId = SvPacket::Deposit;
-  std::int32_t entityID = 0;
-  std::int32_t amount = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, amount);
-  }
-};
-
-// Money out of the bank.
-struct Withdraw {
-  static constexpr SvPacket kId = SvPacket::Withdraw;
-  std::int32_t entityID = 0;
-  std::int32_t amount = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, amount);
-  }
 };
 
 // Calls the players of a job to the caller.
