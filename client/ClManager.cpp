@@ -5,6 +5,7 @@
 
 #include "client/RichText.h"
 #include "client/World.h"
+#include "client/effects/EffectLook.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -180,8 +181,9 @@ void ClManager::CreateSounds() {
   playerHurtMinor = engine::AudioClip::Noise("PlayerHurtMinor", 0.15f, 0.35f, 31);
   playerHeal = engine::AudioClip::Tone("PlayerHeal", 880, 0.3f, 0.3f);
   playerHealMinor = engine::AudioClip::Tone("PlayerHealMinor", 660, 0.12f, 0.25f);
-  skid[kDefaultTag] = engine::AudioClip::Noise("Skid", 0.6f, 0.3f, 19);
-  skid["Grass"] = engine::AudioClip::Noise("GrassSkid", 0.6f, 0.2f, 23);
+  // Skid clips are played by name through the sound sources' one table.
+  skid[kDefaultTag] = EffectLook::Clip("Skid");
+  skid["Grass"] = EffectLook::Clip("GrassSkid");
 }
 
 void ClManager::PlaceMenuScenery() {

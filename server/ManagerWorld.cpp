@@ -195,18 +195,15 @@ void ManagerWorld::QueueApartmentNavCopies(engine::PathFinder& pathFinder,
         // interiors over one tile both keep their copies.
         pathFinder.QueueWorkItem([&pathFinder, bounds, x, z, placeIndex] {
           engine::NavMesh* mesh = pathFinder.Graph(0);
-          std::string why;
-          if (mesh && !mesh->AddTileCopies(x, z, bounds, kNavigableCopies, kCopyDrop, &why) &&
-              why != "there is no tile there" && why != "no polygon of the tile lies inside")
+          if (!mesh) return;
+          // A tile the interior only touches, or has no floor in, needs none.
+          using Copies = engine::NavMesh::TileCopies;
+          const Copies done = mesh->AddTileCopies(x, z, bounds, kNavigableCopies, kCopyDrop);
+          if (done != Copies::Copied && done != Copies::NoTile && done != Copies::NothingInside)
             Log::Warn("[SVR] Copies of interior {} not navigable in tile ({}, {}): {}", placeIndex,
-                      x, z, why);
+                      x, z, engine::NavMesh::Describe(done));
         });
   }
-}
-
-void ManagerWorld::InitializeEntity(engine::GameObject& entity, int id, bool, SvManager&) {
-  Log::Error("[SVR] {0} (ID {1}) not made live: making an entity live by hand is not built yet",
-             entity.name(), id);
 }
 
 const std::string& ManagerWorld::Version() const {

@@ -67,8 +67,6 @@ class ManagerWorld : public ServerWorld {
   // The forced bounds, reaching up or down to every interior place.
   engine::Bounds ScanBounds(const engine::Bounds& forced) const;
   std::size_t RegisteredEntityCount() const override;
-  void InitializeEntity(engine::GameObject& entity, int id, bool respawnable,
-                        SvManager& manager) override;
   const std::vector<std::string>& SkinNames() const override;
   std::optional<std::string> PlayerTemplateName(int templateIndex) const override;
   std::size_t PlaceCount() const override;

@@ -130,11 +130,8 @@ class ServerWorld {
   // Makes the stacked copies of every apartment interior navigable.
   virtual void ExtendApartmentNavMesh(SvManager& manager) = 0;
 
-  // The entity core: how many entities are registered, and making an
-  // object live with its ID (its PreInitialize, then its Initialize).
+  // The entity core: how many entities are registered.
   virtual std::size_t RegisteredEntityCount() const = 0;
-  virtual void InitializeEntity(engine::GameObject& entity, int id, bool respawnable,
-                                SvManager& manager) = 0;
 
   // The shared manager's transport host: null until started, or when it
   // could not be made.

@@ -18,7 +18,8 @@ struct Sound {
   float hertz, seconds, volume;
 };
 
-// The effect templates' clips by name; any other name gets a short burst.
+// Every clip a template's sound source may name; any other name gets a
+// short burst.
 const std::map<std::string, Sound, std::less<>>& Sounds() {
   static const std::map<std::string, Sound, std::less<>> sounds = {
       {"Melee Hit", {false, 0, 0.1f, 0.4f}},
@@ -33,6 +34,9 @@ const std::map<std::string, Sound, std::less<>>& Sounds() {
       {"Reload", {true, 520, 0.25f, 0.3f}},
       {"Cannon Shot", {false, 0, 0.3f, 0.8f}},
       {"Horn", {true, 420, 0.6f, 0.6f}},
+      // Vehicles' skids, by the ground's tag.
+      {"Skid", {false, 0, 0.6f, 0.3f}},
+      {"GrassSkid", {false, 0, 0.6f, 0.2f}},
   };
   return sounds;
 }

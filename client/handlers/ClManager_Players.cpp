@@ -143,6 +143,11 @@ void ClManager::UpdateHealthHandler() {
   // controller reads it (it is the last field).
   float angle = 0;
   if (movable->controller && movable->controller == WatchedPlayer()) angle = R().ReadSingle();
+  // A health or angle that is not a number would stay in the model.
+  if (!std::isfinite(health) || !std::isfinite(angle)) {
+    Log::Warn("[CLIENT] UpdateHealth of {0} is not a number; dropped", movable->ID);
+    return;
+  }
   if (auto* cl = dynamic_cast<ClMovable*>(movable->clEntity)) {
     cl->ClUpdateHealth(health, false, angle);
   } else if (health <= 0) {

@@ -47,6 +47,7 @@ struct Vector3 {
   constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
   constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
   constexpr Vector3 operator-() const { return {-x, -y, -z}; }
+  bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
   Vector3& operator+=(Vector3 o) {
     x += o.x;
     y += o.y;
@@ -113,6 +114,9 @@ struct Quaternion {
   constexpr Quaternion() = default;
   constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
   constexpr bool operator==(const Quaternion&) const = default;
+  bool IsFinite() const {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w);
+  }
 
   static constexpr Quaternion Identity() { return {0, 0, 0, 1}; }
 

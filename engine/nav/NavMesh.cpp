@@ -669,10 +669,6 @@ std::uint64_t NavMesh::Penalty(NavPolyRef poly) const {
   return it == penalties_.end() ? 0 : it->second;
 }
 
-}  // namespace qw::engine
-
-namespace qw::engine {
-
 NavMesh::TileRange NavMesh::TilesTouching(const Bounds& bounds) const {
   const dtNavMesh& m = *impl_->mesh;
   const Vector3 lo = bounds.min(), hi = bounds.max();
@@ -683,16 +679,30 @@ NavMesh::TileRange NavMesh::TilesTouching(const Bounds& bounds) const {
   return r;
 }
 
-bool NavMesh::AddTileCopies(int x, int z, const Bounds& keep, int copies, float drop,
-                            std::string* whyNot) {
-  auto fail = [whyNot](const char* why) {
-    if (whyNot) *whyNot = why;
-    return false;
-  };
+const char* NavMesh::Describe(TileCopies result) {
+  switch (result) {
+    case TileCopies::Copied:
+      return "the copies were made";
+    case TileCopies::NoTile:
+      return "there is no tile there";
+    case TileCopies::NoneAsked:
+      return "no copies were asked for";
+    case TileCopies::NothingInside:
+      return "no polygon of the tile lies inside";
+    case TileCopies::TooBig:
+      return "the copies do not fit in a tile";
+    case TileCopies::Refused:
+      return "the mesh library refused the tile";
+  }
+  return "";
+}
+
+NavMesh::TileCopies NavMesh::AddTileCopies(int x, int z, const Bounds& keep, int copies,
+                                           float drop) {
   dtNavMesh& m = *impl_->mesh;
   const dtMeshTile* tile = m.getTileAt(x, z, 0);
-  if (!tile || !tile->header) return fail("there is no tile there");
-  if (copies <= 0 || !std::isfinite(drop) || drop <= 0) return fail("no copies were asked for");
+  if (!tile || !tile->header) return TileCopies::NoTile;
+  if (copies <= 0 || !std::isfinite(drop) || drop <= 0) return TileCopies::NoneAsked;
   const dtMeshHeader& h = *tile->header;
   const int nv = h.vertCount, np = h.polyCount;
 
@@ -715,12 +725,12 @@ bool NavMesh::AddTileCopies(int x, int z, const Bounds& keep, int copies, float 
     keptPoly[static_cast<std::size_t>(i)] = static_cast<int>(kept.size());
     kept.push_back(i);
   }
-  if (kept.empty()) return fail("no polygon of the tile lies inside");
+  if (kept.empty()) return TileCopies::NothingInside;
   const std::int64_t totalVerts = nv + std::int64_t{copies} * keptVerts;
   const std::int64_t totalPolys =
       np + std::int64_t{copies} * static_cast<std::int64_t>(kept.size());
   if (totalVerts >= 0xffff || totalPolys > kMaxPolysPerTile || h.offMeshConCount != 0)
-    return fail("the copies do not fit in a tile");
+    return TileCopies::TooBig;
 
   const float cs = 1.0f / h.bvQuantFactor;
   float bmin[3] = {h.bmin[0], h.bmin[1] - drop * static_cast<float>(copies), h.bmin[2]};
@@ -841,7 +851,7 @@ bool NavMesh::AddTileCopies(int x, int z, const Bounds& keep, int copies, float 
   p.buildBvTree = true;
   unsigned char* data = nullptr;
   int size = 0;
-  if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the mesh library refused the tile");
+  if (!dtCreateNavMeshData(&p, &data, &size)) return TileCopies::Refused;
 
   // The old tile's bytes, to put back should the new one be refused.
   std::vector<unsigned char> old(tile->data, tile->data + tile->dataSize);
@@ -849,7 +859,7 @@ bool NavMesh::AddTileCopies(int x, int z, const Bounds& keep, int copies, float 
   const unsigned int tileIndex = m.decodePolyIdTile(ref);
   if (dtStatusFailed(m.removeTile(ref, nullptr, nullptr))) {
     dtFree(data);
-    return fail("the mesh library would not give the tile up");
+    return TileCopies::Refused;
   }
   std::erase_if(penalties_, [&](const auto& e) {
     return m.decodePolyIdTile(static_cast<dtPolyRef>(e.first)) == tileIndex;
@@ -863,9 +873,9 @@ bool NavMesh::AddTileCopies(int x, int z, const Bounds& keep, int copies, float 
               m.addTile(back, static_cast<int>(old.size()), DT_TILE_FREE_DATA, 0, nullptr)))
         dtFree(back);
     }
-    return fail("the mesh library refused the tile");
+    return TileCopies::Refused;
   }
-  return true;
+  return TileCopies::Copied;
 }
 
 }  // namespace qw::engine

@@ -129,11 +129,12 @@ class NavMesh {
   // Replaces tile (x, z) with itself and `copies` copies of its polygons
   // that lie wholly inside `keep`, copy c lowered by drop * (c + 1)
   // metres; copies keep their links to each other and to the same copies
-  // in neighbouring tiles. False, the tile unchanged, when there is no
-  // tile there, nothing lies inside or the copies do not fit in a tile.
+  // in neighbouring tiles. Anything but Copied leaves the tile unchanged.
   // Penalties on the tile's polygons are dropped (their references end).
-  bool AddTileCopies(int x, int z, const Bounds& keep, int copies, float drop,
-                     std::string* whyNot = nullptr);
+  enum class TileCopies { Copied, NoTile, NoneAsked, NothingInside, TooBig, Refused };
+  TileCopies AddTileCopies(int x, int z, const Bounds& keep, int copies, float drop);
+  // Why copies were not made, for a log line.
+  static const char* Describe(TileCopies result);
 
  private:
   struct Impl;

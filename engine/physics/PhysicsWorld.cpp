@@ -1544,7 +1544,7 @@ Vector3 Rigidbody::velocity() const {
   return pendingVelocity_;
 }
 void Rigidbody::SetVelocity(Vector3 v) {
-  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return;
+  if (!v.IsFinite()) return;
   pendingVelocity_ = v;
   if (btRigidBody* b = Built(slot_, scene()); b && !kinematic_) {
     b->setLinearVelocity(Bt(v));
@@ -1556,7 +1556,7 @@ Vector3 Rigidbody::angularVelocity() const {
   return pendingAngular_;
 }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
-  if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) return;
+  if (!w.IsFinite()) return;
   pendingAngular_ = w;
   if (btRigidBody* b = Built(slot_, scene()); b && !kinematic_) {
     b->setAngularVelocity(Bt(w));

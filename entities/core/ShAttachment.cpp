@@ -110,6 +110,11 @@ void ShUnderbarrel::SendSwitch() {
   s->EndRequest(Channel::Reliable);
 }
 
+void ShUnderbarrel::EmptyClipUsed() {
+  ShAttachment::EmptyClipUsed();
+  SendSwitch();
+}
+
 void ShUnderbarrel::ResetAmmo() {
   if (!controller || !controller->IsSimulated()) {
     ShAttachment::ResetAmmo();

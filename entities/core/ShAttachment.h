@@ -101,6 +101,10 @@ class ShUnderbarrel : public ShAttachment {
   void ResetAmmo() override;
   // A freshly fitted underbarrel starts switched on.
   void InitializeOnPlayer(ShPlayer* player) override;
+
+ protected:
+  // The click, and the switch asked for again.
+  void EmptyClipUsed() override;
 };
 
 }  // namespace qw

@@ -132,7 +132,7 @@ class ShEntity : public Serialized, public PlaceEntity {
   virtual void AddToMyItems(int32_t itemIndex, int32_t amount, bool dispatch);
   virtual void RemoveFromMyItems(int32_t itemIndex, int32_t amount, bool dispatch);
   virtual bool CanView(const ShPlayer* player) const;
-  // Answered by the levels above that are not built yet.
+  // Answered by the levels above.
   // ShDestroyable answers true: it has health and takes damage.
   virtual bool IsDestroyable() const { return false; }
   // ShPhysical answers true: a rigid body moves it.

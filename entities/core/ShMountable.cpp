@@ -162,12 +162,13 @@ bool ShMountable::CanUse() {
   }
   if (currentClip == 0 && now > nextFire) {
     IncrementFireTime(kEmptyClipLock);
-    if (!ShManager::isServer && controller && controller->IsClientMain()) {
-      if (ItemClientService* s = ItemClientService::Current()) s->PlayerClickSound();
-      if (auto* u = dynamic_cast<ShUnderbarrel*>(this)) u->SendSwitch();
-    }
+    if (!ShManager::isServer && controller && controller->IsClientMain()) EmptyClipUsed();
   }
   return false;
+}
+
+void ShMountable::EmptyClipUsed() {
+  if (ItemClientService* s = ItemClientService::Current()) s->PlayerClickSound();
 }
 
 void ShMountable::IncrementFireTime(float delay) {
@@ -187,7 +188,6 @@ void ShMountable::DeltaClip(int delta) {
 void ShMountable::UpdatePrimaryAmmo(int delta) {
   DeltaClip(delta);
   if (ShManager::isServer) return;
-  RefreshAmmoDisplay(true);
   // The heads-up display shows the local player's own ammunition only.
   if (controller && controller->IsClientMain())
     if (ItemClientService* s = ItemClientService::Current()) s->UpdatePrimaryAmmo();
@@ -196,7 +196,6 @@ void ShMountable::UpdatePrimaryAmmo(int delta) {
 void ShMountable::UpdateSecondaryAmmo(int delta) {
   DeltaClip(delta);
   if (ShManager::isServer) return;
-  RefreshAmmoDisplay(false);
   if (controller && controller->IsClientMain())
     if (ItemClientService* s = ItemClientService::Current()) s->UpdateSecondaryAmmo();
 }

@@ -159,8 +159,8 @@ class ShMountable : public ShEntity {
   engine::Routine MoveTurret();
 
  protected:
-  // A state change of the ammunition the HUD shows (client).
-  virtual void RefreshAmmoDisplay(bool) {}
+  // The own player's use of an empty clip (client): the click.
+  virtual void EmptyClipUsed();
 };
 
 }  // namespace qw

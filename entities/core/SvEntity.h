@@ -122,7 +122,7 @@ class SvEntity : public engine::Component {
   virtual void RemoveSectors(bool deactivate);
   virtual void SendToSelf(Channel channel);
   virtual void SendToLocal(Channel channel);
-  // Answered by the levels above that are not built yet.
+  // Answered by the levels above.
   // SvDestroyable overrides it: (type, amount, attacker, collider, source,
   // hit point) raise the damage event.
   virtual void Damage(DamageIndex, float, ShPlayer*, engine::Collider*, engine::Vector3,

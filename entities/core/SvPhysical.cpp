@@ -19,10 +19,6 @@ float SceneClock() {
   return sm ? sm->time : 0.0f;
 }
 
-bool Finite(engine::Vector3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace
 
 bool SvPhysical::SvTryUpdateSmooth(engine::Vector3 position, engine::Quaternion rotation) {
@@ -31,7 +27,7 @@ bool SvPhysical::SvTryUpdateSmooth(engine::Vector3 position, engine::Quaternion 
   lastUpdateTime = now;
   // A pose that is not a number or has no direction would poison the body.
   const float length = std::sqrt(engine::Quaternion::Dot(rotation, rotation));
-  if (!Finite(position) || !std::isfinite(length) || length < 1e-6f) {
+  if (!position.IsFinite() || !std::isfinite(length) || length < 1e-6f) {
     SvRepositionSelf();
     return false;
   }

@@ -32,8 +32,7 @@ void SvScalable::SvSetScale(engine::Vector3 scale) {
 bool ClScalable::ClEntityData(MyReader& r) {
   if (!ClEntity::ClEntityData(r)) return false;
   const engine::Vector3 scale = r.ReadVector3();
-  if (entity && std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z))
-    entity->MainT()->SetLocalScale(scale);
+  if (entity && scale.IsFinite()) entity->MainT()->SetLocalScale(scale);
   return true;
 }
 

@@ -27,8 +27,6 @@ using engine::Vector3;
 
 namespace {
 
-SvPlayer* Sv(ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr; }
-
 // The index of the place a map object stands in: the child of the scene
 // root it lies under (the exterior when it lies under none).
 int PlaceIndexOf(engine::Transform* t) {
@@ -228,7 +226,7 @@ void Race::EnterMission() {
     Cancel("No valid participants, race cancelled");
     return;
   }
-  SvPlayer* first = Sv(server->missionPlayers[0]);
+  SvPlayer* first = SvPlayer::Of(server->missionPlayers[0]);
   if (!first) {
     Cancel("");
     return;

@@ -32,6 +32,10 @@ namespace qw {
 
 using engine::Log;
 
+SvPlayer* SvPlayer::Of(const ShPlayer* p) {
+  return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr;
+}
+
 SvPlayer::SvPlayer() {
   playerService = this;
   OnCreated();

@@ -88,6 +88,9 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // The join log keeps this many records.
   static constexpr std::size_t kPlayerRecords = 100;
 
+  // The server half of a player; null for none.
+  static SvPlayer* Of(const ShPlayer* p);
+
   SvPlayer();
   ~SvPlayer() override;
 
@@ -696,6 +699,10 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
 
   // ---- Phone and bank (SvPlayer_Phone.cpp) ----
   static constexpr std::size_t kAppLimit = static_cast<std::size_t>(Util::appLimit);
+  // A phone message's most bytes: it is stored with the receiver.
+  static constexpr std::size_t kMessageBytes = 1024;
+  // A voice frame's most bytes: it is relayed to everyone near.
+  static constexpr std::size_t kVoiceFrameBytes = static_cast<std::size_t>(Util::maxPacketLength);
   static constexpr double kRingTime = 10;  // s
   // The player is mobile and the device (0: the held item, else an entity
   // within reach) offers the app.

@@ -34,8 +34,6 @@ bool Granted(const ShPlayer* player, PermEnum p) {
   return player && GroupManager::HasPermissionQW(*player, p);
 }
 
-SvPlayer* SvOf(ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr; }
-
 // The restrained hands of the target's handcuffs (a muzzle for a mob).
 ShRestrained* RestrainedHandsOf(const ShPlayer& target) {
   SceneManager* scene = SceneManager::Current();
@@ -110,7 +108,7 @@ void SvPlayer::SvSummon(ShPlayer* other) {
 
 void SvPlayer::SvRemoveJob(ShPlayer* other) {
   if (!Granted(player, PermEnum::RemoveJob)) return;
-  SvPlayer* target = other && other->isHuman ? SvOf(other) : nullptr;
+  SvPlayer* target = other && other->isHuman ? SvPlayer::Of(other) : nullptr;
   if (!target) {
     SendGameMessage("Cannot remove NPC job");
     return;
@@ -123,7 +121,7 @@ void SvPlayer::SvHeal(ShPlayer* other) {
   // Healing stops at the target's own maximum.
   if (auto* destroyable = dynamic_cast<SvDestroyable*>(other->svEntity))
     destroyable->SvHeal(player->maxStat, nullptr);
-  if (SvPlayer* target = SvOf(other)) {
+  if (SvPlayer* target = SvPlayer::Of(other)) {
     target->UpdateStatsDelta(1, 1, 1);
     target->SvClearInjuries();
   }
@@ -131,7 +129,7 @@ void SvPlayer::SvHeal(ShPlayer* other) {
 
 void SvPlayer::SvClearCrimes(ShPlayer* other) {
   if (!Granted(player, PermEnum::ClearCrimes)) return;
-  if (SvPlayer* target = SvOf(other)) target->SvClearCrimes();
+  if (SvPlayer* target = SvPlayer::Of(other)) target->SvClearCrimes();
 }
 
 void SvPlayer::SvSpectateCommand(ShPlayer* other) {
@@ -245,7 +243,7 @@ void SvPlayer::SvPingAll() {
   if (!Granted(player, PermEnum::PingAll)) return;
   std::string text;
   for (ShPlayer* human : EntityCollections::Humans())
-    if (SvPlayer* sv = SvOf(human))
+    if (SvPlayer* sv = SvPlayer::Of(human))
       text += human->username + ": " + std::to_string(sv->Ping()) + "ms\n";
   SendTextMenu("&7Pings", text);
 }
@@ -287,7 +285,7 @@ void SvPlayer::ClearSpectators() {
   std::vector<ShPlayer*> watching;
   for (ShPlayer* p : spectators) watching.push_back(p);
   for (ShPlayer* p : watching)
-    if (SvPlayer* sv = SvOf(p)) sv->SvSpectate(p);
+    if (SvPlayer* sv = SvPlayer::Of(p)) sv->SvSpectate(p);
   spectators.Clear();
 }
 

@@ -16,8 +16,6 @@ namespace qw {
 
 namespace {
 
-SvPlayer* Sv(const ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr; }
-
 bool Enter(SvPlayer& sv, StateIndex index) { return sv.SetState(static_cast<int>(index)); }
 
 // Set while a fallback choice runs its restore; the nested choice the
@@ -67,7 +65,7 @@ void SvPlayer::ClearLeader() {
   ShPlayer* l = leader.Get();
   if (!l) return;
   // A later follower took the link over: that link stays.
-  if (SvPlayer* sv = Sv(l); sv && sv->follower.Get() == player) sv->follower = {};
+  if (SvPlayer* sv = SvPlayer::Of(l); sv && sv->follower.Get() == player) sv->follower = {};
   leader = {};
 }
 
@@ -75,7 +73,7 @@ bool SvPlayer::SetFollowState(ShPlayer* newLeader) {
   if (!newLeader) return false;
   leader = newLeader;
   targetEntity = newLeader;
-  if (SvPlayer* sv = Sv(newLeader)) sv->follower = player;
+  if (SvPlayer* sv = SvPlayer::Of(newLeader)) sv->follower = player;
   if (Enter(*this, StateIndex::Follow)) return true;
   ClearLeader();
   return false;
@@ -159,7 +157,7 @@ bool SvPlayer::IsTargetValid() {
 
 bool SvPlayer::IsReachable(const ShPlayer* chaser) const {
   if (!SvMovable::IsReachable(chaser)) return false;
-  SvPlayer* hunter = Sv(chaser);
+  SvPlayer* hunter = SvPlayer::Of(chaser);
   const bool follows = hunter && hunter->IsFollower(player);
   if (!follows && hunter &&
       hunter->JobGroupIndex() == static_cast<int>(GroupIndex::LawEnforcement) &&

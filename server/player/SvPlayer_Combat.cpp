@@ -37,8 +37,6 @@ float SceneClock() {
   return scene ? scene->time : 0.0f;
 }
 
-SvPlayer* Sv(ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr; }
-
 // Moves a player's body and view; the stance colliders follow when the
 // stance changes and nothing else changed it meanwhile.
 void MovePlayer(ShPlayer& p, Vector3 position, Quaternion rotation, StanceIndex oldStance,
@@ -215,7 +213,7 @@ std::vector<std::uint8_t> SvPlayer::SerializeHealth() const {
 void SvPlayer::SvShowHealth(std::int32_t playerID) {
   auto* other = EntityCollections::FindByID<ShPlayer>(playerID);
   if (!other || !other->gameObject()->activeInHierarchy() || other->IsDead()) return;
-  SvPlayer* sv = Sv(other);
+  SvPlayer* sv = SvPlayer::Of(other);
   if (!sv) return;
   const std::vector<std::uint8_t> blob = sv->SerializeHealth();
   Send(SvSendType::Self, Channel::Reliable, msg::cl::ShowHealth{playerID, blob});
@@ -232,7 +230,7 @@ void SvPlayer::JobOnHealEntity(ShEntity* target) {
 
 bool SvPlayer::SvConsume(ShConsumable* item, ShPlayer* healer) {
   if (!item || player->IsDead()) return false;
-  SvPlayer* healerSv = Sv(healer);
+  SvPlayer* healerSv = SvPlayer::Of(healer);
   if (item->canRevive) {
     if (!healer) return false;
     if (player->stance.index != StanceIndex::KnockedOut) {

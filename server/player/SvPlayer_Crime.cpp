@@ -29,8 +29,6 @@ float Now() { return static_cast<float>(engine::Time::Get().time()); }
 
 ShPlayer* FindPlayer(std::int32_t id) { return EntityCollections::FindByID<ShPlayer>(id); }
 
-SvPlayer* ServerHalf(ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr; }
-
 int GroupOf(const ShPlayer* p) {
   return p && p->svPlayer ? p->svPlayer->JobGroupIndex() : static_cast<int>(GroupIndex::Citizen);
 }
@@ -76,7 +74,7 @@ bool SvPlayer::GetWitness(ShPlayer* victim, ShPlayer*& witness) {
         [&](ShEntity* e) { witness = e->Player(); });
   }
   if (!witness) return false;
-  if (SvPlayer* w = ServerHalf(witness)) w->AddWitnessedCriminal(player);
+  if (SvPlayer* w = SvPlayer::Of(witness)) w->AddWitnessedCriminal(player);
   return true;
 }
 
@@ -140,7 +138,7 @@ void SvPlayer::SvShowCrimes(std::int32_t playerID) {
   if (!other || other->IsDead() || !other->gameObject() ||
       !other->gameObject()->activeInHierarchy())
     return;
-  auto* sv = ServerHalf(other);
+  auto* sv = SvPlayer::Of(other);
   if (!sv) return;
   const std::vector<std::uint8_t> blob = sv->SerializeOffenses();
   Send(SvSendType::Self, Channel::Reliable, msg::cl::ShowCrimes{other->ID, blob});
@@ -174,7 +172,7 @@ void SvPlayer::SvFree(std::int32_t restrainedID) {
   ShPlayer* other = FindPlayer(restrainedID);
   if (!other || other->IsDead() || !player->InActionRange(*other)) return;
   auto* restrained = dynamic_cast<ShRestrained*>(other->curEquipable.Get());
-  auto* sv = ServerHalf(other);
+  auto* sv = SvPlayer::Of(other);
   if (!restrained || !sv) return;
   player->TransferItem(DeltaInv::AddToMe, Util::GetPrefabIndex(restrained->restraint), 1, true);
   sv->Unrestrain(player);
@@ -247,7 +245,7 @@ void SvPlayer::SvDrugTest(std::int32_t testeeID) {
   if (JobGroupIndex() != kLaw) return;
   ShPlayer* testee = FindPlayer(testeeID);
   if (!testee || testee->IsDead()) return;
-  SvPlayer* sv = ServerHalf(testee);
+  SvPlayer* sv = SvPlayer::Of(testee);
   if (!sv) return;
   const bool drugged = std::any_of(testee->injuries.begin(), testee->injuries.end(),
                                    [](const Injury& i) { return i.effect == BodyEffect::Drugged; });

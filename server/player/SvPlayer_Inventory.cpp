@@ -36,8 +36,6 @@ constexpr int kDefaultLayerMask = 1;
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 constexpr int kLaw = static_cast<int>(GroupIndex::LawEnforcement);
 
-SvPlayer* ServerHalf(ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr; }
-
 int GroupOf(const ShPlayer* p) {
   return p && p->svPlayer ? p->svPlayer->JobGroupIndex() : static_cast<int>(GroupIndex::Citizen);
 }
@@ -136,7 +134,7 @@ void SvPlayer::SvSearch(std::int32_t searcheeID) {
     const ShItem* item = entry.item.Get();
     if (!item || !item->illegal) continue;
     if (!item->license.empty() && searchee->HasItem(Util::GetPrefabIndex(item->license))) continue;
-    if (SvPlayer* s = ServerHalf(searchee))
+    if (SvPlayer* s = SvPlayer::Of(searchee))
       s->SvAddCrime(CrimeIndex::Contraband, static_cast<ShEntity*>(nullptr));
     SendGameMessage("Contraband Found - Take unlicensed items");
     break;
@@ -191,7 +189,9 @@ void SvPlayer::SvTransferShop(std::uint8_t deltaType, std::int32_t itemIndex, st
   if (deltaType != DeltaInv::MeToOther && deltaType != DeltaInv::OtherToMe) return;
   ShEntity* shop = player->otherEntity.Get();
   const ShItem* item = ItemPrototype(itemIndex);
-  if (!shop || !shop->Shop() || !item || !shop->ShopCanBuy(itemIndex)) {
+  // Only a shop opened as a shop trades.
+  if (!shop || !shop->Shop() || OpenMode() != InventoryMode::Shop || !item ||
+      !shop->ShopCanBuy(itemIndex)) {
     SendGameMessage("Not suitable");
     return;
   }

@@ -36,8 +36,6 @@ double Clock() { return engine::Time::Get().unscaledTime(); }
 
 std::string Now() { return FormatDateTime(Util::CurrentTime()); }
 
-SvPlayer* ServerOf(ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr; }
-
 bool Holds(const std::vector<std::string>& set, const std::string& name) {
   return std::find(set.begin(), set.end(), name) != set.end();
 }
@@ -305,6 +303,11 @@ int SvPlayer::RecordMessage(const std::string& playerName, const std::string& pr
 void SvPlayer::SvAddMessage(std::int32_t entityID, const std::string& other,
                             const std::string& message) {
   if (!CanUseApp(entityID, AppIndex::Inbox)) return;
+  if (message.size() > kMessageBytes) {
+    Log::Warn("[SVR] {} sent a phone message of {} bytes; refused", player->username,
+              message.size());
+    return;
+  }
   if (other == player->username) {
     SendGameMessage("Cannot message self");
     return;
@@ -318,7 +321,7 @@ void SvPlayer::SvAddMessage(std::int32_t entityID, const std::string& other,
   const std::string& me = player->username;
   auto online = EntityCollections::Accounts().find(other);
   SvPlayer* receiver =
-      online != EntityCollections::Accounts().end() ? ServerOf(online->second) : nullptr;
+      online != EntityCollections::Accounts().end() ? SvPlayer::Of(online->second) : nullptr;
   if (receiver) {
     if (Holds(receiver->appBlocked, me)) {
       SendGameMessage("Message Blocked");
@@ -424,7 +427,7 @@ void SvPlayer::AppendCall(ShPlayer* other, bool success) {
 }
 
 void SvPlayer::MissedCallMessage(ShPlayer* other) {
-  if (SvPlayer* o = ServerOf(other)) o->SendGameMessage("Missed call from " + player->username);
+  if (SvPlayer* o = SvPlayer::Of(other)) o->SendGameMessage("Missed call from " + player->username);
 }
 
 void SvPlayer::SvCall(std::int32_t entityID, const std::string& playerName) {
@@ -435,7 +438,7 @@ void SvPlayer::SvCall(std::int32_t entityID, const std::string& playerName) {
   }
   auto online = EntityCollections::Accounts().find(playerName);
   ShPlayer* callee = online != EntityCollections::Accounts().end() ? online->second : nullptr;
-  SvPlayer* other = ServerOf(callee);
+  SvPlayer* other = SvPlayer::Of(callee);
   if (!other) {
     SendGameMessage("Player isn't online");
     return;
@@ -463,7 +466,7 @@ void SvPlayer::SvCall(std::int32_t entityID, const std::string& playerName) {
 engine::Routine SvPlayer::StartCall(std::int32_t entityID, engine::Handle<ShPlayer> other,
                                     std::int32_t phoneIndex) {
   ShPlayer* callee = other.Get();
-  SvPlayer* otherSv = ServerOf(callee);
+  SvPlayer* otherSv = SvPlayer::Of(callee);
   if (!otherSv) co_return;
   caller = true;
   callTarget = callee;
@@ -493,7 +496,7 @@ engine::Routine SvPlayer::StartCall(std::int32_t entityID, engine::Handle<ShPlay
 
 void SvPlayer::SvCallAccept() {
   ShPlayer* other = callTarget.Get();
-  SvPlayer* otherSv = ServerOf(other);
+  SvPlayer* otherSv = SvPlayer::Of(other);
   if (!otherSv || callActive || caller) return;
   callActive = true;
   otherSv->callActive = true;
@@ -505,7 +508,7 @@ void SvPlayer::SvCallReject() {
   ShPlayer* other = callTarget.Get();
   if (!other) return;
   // The other side may be in a new call already; that one is left alone.
-  if (SvPlayer* otherSv = ServerOf(other); otherSv && otherSv->callTarget.Get() == player)
+  if (SvPlayer* otherSv = SvPlayer::Of(other); otherSv && otherSv->callTarget.Get() == player)
     otherSv->callTarget.Reset();
   callTarget.Reset();
 }
@@ -514,7 +517,7 @@ void SvPlayer::CleanupCall() { CleanupCall(callTarget.Get()); }
 
 void SvPlayer::CleanupCall(ShPlayer* other) {
   if (!caller) return;
-  SvPlayer* otherSv = ServerOf(other);
+  SvPlayer* otherSv = SvPlayer::Of(other);
   if (!callActive) {
     AppendCall(other, false);
     if (otherSv) otherSv->AppendCall(player, false);
@@ -538,6 +541,7 @@ void SvPlayer::CleanupCall(ShPlayer* other) {
 // ---- voice ------------------------------------------------------------------------------------
 
 void SvPlayer::SvVoiceChat(std::span<const std::uint8_t> voiceData) {
+  if (voiceData.size() > kVoiceFrameBytes) return;  // no client sends one that long
   ShPlayer* partner = callTarget.Get();
   if (partner && callActive) {
     if (partner->svEntity)
@@ -601,7 +605,7 @@ void SvPlayer::SvServiceCall(std::uint8_t jobIndex) {
   IDCollection<ShPlayer> responders;
   for (ShPlayer* member : job.members) {
     if (member == player) continue;
-    if (SvPlayer* sv = ServerOf(member)) sv->SendGameMessage(message);
+    if (SvPlayer* sv = SvPlayer::Of(member)) sv->SendGameMessage(message);
     responders.Add(member);
   }
   if (responders.empty()) {

@@ -45,7 +45,7 @@ std::optional<engine::Json> ParseAs(const std::string& text, bool array) {
   return j;
 }
 
-// Item template index to count; entries whose item template is gone are left out.
+// Item template index to count.
 std::map<std::int32_t, std::int32_t> Counts(const ShEntity& e) {
   std::map<std::int32_t, std::int32_t> out;
   for (const auto& [index, item] : e.myItems) out[index] = item.count;
@@ -55,7 +55,7 @@ std::map<std::int32_t, std::int32_t> Counts(const ShEntity& e) {
 void RestoreInventory(ShEntity& e, const std::map<std::int32_t, std::int32_t>& saved,
                       SceneManager& scene) {
   for (const auto& [itemIndex, count] : saved)
-    if (auto* item = scene.GetEntity<ShItem>(itemIndex))
+    if (auto* item = count > 0 ? scene.GetEntity<ShItem>(itemIndex) : nullptr)
       e.myItems[itemIndex] = InventoryItem(engine::Handle<ShItem>(item), count, 0);
 }
 
@@ -230,14 +230,16 @@ void SvPlayer::RestoreApartments(SvManager& manager, const std::vector<Apartment
     placed.reserve(save.Entities.size());
     const std::vector<ShPlayer*> nobody;
     for (const ApartmentEntity& saved : save.Entities) {
-      auto t = scene->GetEntity(saved.Index);
+      auto t = saved.Position.IsFinite() && saved.Rotation.IsFinite()
+                   ? scene->GetEntity(saved.Index)
+                   : nullptr;
       if (!t) continue;
       ShEntity* e = manager.AddNewEntity(t, copy, root + saved.Position, saved.Rotation, nobody);
       if (!e) continue;
       RestoreInventory(*e, saved.Inventory, *scene);
       placed.emplace_back(e);
     }
-    {
+    if (!placed.empty()) {
       std::vector<WireValue> parameters;
       auto& w = Buffers::writer;
       msg::Encode(w, msg::cl::AddEntityArray{});
@@ -258,13 +260,15 @@ void SvPlayer::RestoreApartments(SvManager& manager, const std::vector<Apartment
     }
 
     for (const ApartmentTransport& saved : save.Transports) {
-      auto t = scene->GetEntity(saved.Index);
+      auto t = saved.Position.IsFinite() && saved.Rotation.IsFinite()
+                   ? scene->GetEntity(saved.Index)
+                   : nullptr;
       if (!t) continue;
       auto* transport = manager.AddNewEntity<ShTransport>(t, copy, root + saved.Position,
                                                           saved.Rotation, false, player, false);
       if (!transport) continue;
       RestoreInventory(*transport, saved.Inventory, *scene);
-      if (saved.Health != transport->maxStat && transport->svEntity)
+      if (std::isfinite(saved.Health) && saved.Health < transport->maxStat && transport->svEntity)
         transport->svEntity->Damage(DamageIndex::Null, transport->maxStat - saved.Health, nullptr,
                                     nullptr, {}, {});
       if (saved.Owned && transport->svTransport)

@@ -19,8 +19,6 @@ namespace qw {
 
 namespace {
 
-SvPlayer* ServerHalf(ShPlayer* p) { return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr; }
-
 bool Roaming(const SvPlayer& s) {
   const int state = s.CurrentState();
   return s.randomSpawn && (state == static_cast<int>(StateIndex::Wander) ||
@@ -46,7 +44,7 @@ void SvPlayer::SvTradeRequest(std::int32_t otherID) {
     SendGameMessage("Player is occupied");
     return;
   }
-  SvPlayer* otherSv = ServerHalf(other);
+  SvPlayer* otherSv = SvPlayer::Of(other);
   if (!otherSv) return;
   tradePlayer = other;
   if (other->isHuman) {
@@ -67,7 +65,7 @@ void SvPlayer::SvTradeRequest(std::int32_t otherID) {
 }
 
 void SvPlayer::SetTradePartner(ShPlayer* otherPlayer) {
-  SvPlayer* otherSv = ServerHalf(otherPlayer);
+  SvPlayer* otherSv = SvPlayer::Of(otherPlayer);
   if (!otherSv || otherPlayer == player) return;
   tradePlayer.Reset();
   otherSv->tradePlayer.Reset();
@@ -85,7 +83,7 @@ void SvPlayer::SvTransferTrade(std::uint8_t deltaType, std::int32_t itemIndex,
   ShPlayer* partner = TradePartner();
   if (!partner || player->lockedTrade || tradeConfirmed) return;
   player->TransferItem(deltaType, itemIndex, amount, true);
-  if (SvPlayer* partnerSv = ServerHalf(partner); partnerSv && !partner->isHuman)
+  if (SvPlayer* partnerSv = SvPlayer::Of(partner); partnerSv && !partner->isHuman)
     partnerSv->RepriceOffer(*player);
 }
 
@@ -113,7 +111,7 @@ void SvPlayer::SvFinalizeTrade() {
   if (partner->isHuman) {
     player->lockedTrade = true;
     Send(SvSendType::Self, Channel::Reliable, msg::cl::SelfFinalized{});
-    if (SvPlayer* partnerSv = ServerHalf(partner))
+    if (SvPlayer* partnerSv = SvPlayer::Of(partner))
       partnerSv->Send(SvSendType::Self, Channel::Reliable, msg::cl::OtherFinalized{});
     return;
   }
@@ -123,7 +121,7 @@ void SvPlayer::SvFinalizeTrade() {
 
 void SvPlayer::SvConfirmTrade() {
   ShPlayer* partner = TradePartner();
-  SvPlayer* partnerSv = ServerHalf(partner);
+  SvPlayer* partnerSv = SvPlayer::Of(partner);
   if (!partnerSv) return;
   if (partnerSv->tradeConfirmed) {
     FinishTradeComplete(true, partner);
@@ -134,7 +132,7 @@ void SvPlayer::SvConfirmTrade() {
 }
 
 void SvPlayer::FinishTradeComplete(bool isGood, ShPlayer* otherPlayer) {
-  SvPlayer* otherSv = ServerHalf(otherPlayer);
+  SvPlayer* otherSv = SvPlayer::Of(otherPlayer);
   // The two receive before either table is emptied, and never twice.
   if (!otherSv || otherPlayer == player) return;
   player->FinishTrade(isGood);

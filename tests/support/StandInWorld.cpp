@@ -69,11 +69,6 @@ bool StandInWorld::BuildClientMapData() {
   return true;
 }
 
-void StandInWorld::InitializeEntity(engine::GameObject& entity, int id, bool, SvManager&) {
-  engine::Log::Error("[SVR] {0} (ID {1}) not made live: the entity core is not built yet",
-                     entity.name(), id);
-}
-
 std::optional<std::string> StandInWorld::PlayerTemplateName(int templateIndex) const {
   for (const auto& name : skins)
     if (Util::GetPrefabIndex(name) == templateIndex) return name;

@@ -58,8 +58,6 @@ class StandInWorld : public ServerWorld {
   MapObjectCounts RegisterMapEntities(SvManager&) override { return {}; }
   void ExtendApartmentNavMesh(SvManager&) override {}
   std::size_t RegisteredEntityCount() const override { return 0; }
-  void InitializeEntity(engine::GameObject& entity, int id, bool respawnable,
-                        SvManager& manager) override;
   engine::NetHost* StartHost(int peers, std::uint16_t port, const std::string& hostName) override;
   // The fetch never answers: the master link waits for it for good.
   void FetchMasterAddress(std::function<void(std::optional<std::string>)>) override {}

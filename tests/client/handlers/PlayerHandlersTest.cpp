@@ -3,6 +3,7 @@
 // offenses and health, health updates with their hit angle, smooth
 // updates, and the moves of the local player.
 #include <cmath>
+#include <limits>
 
 #include "engine/log/Log.h"
 #include "entities/core/ClPhysical.h"
@@ -258,6 +259,9 @@ TEST_F(PlayerHandlers, OnlyTheWatchingClientReadsTheHitAngle) {
   const StanceIndex dead = other->stance.index;
   health(11, 0);
   EXPECT_EQ(other->stance.index, dead);
+  // A health that is not a number is dropped, not kept.
+  health(10, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(me->health, 60);
 }
 
 TEST_F(PlayerHandlers, SmoothUpdatesMoveOthersButNeverTheLocalPlayer) {

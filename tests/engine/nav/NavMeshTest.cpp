@@ -369,7 +369,7 @@ TEST(NavMesh, TileCopiesOfARoomAreWalkableAtTheirDepthsAcrossTiles) {
   int replaced = 0;
   for (int x = tiles.xmin; x <= tiles.xmax; ++x)
     for (int z = tiles.zmin; z <= tiles.zmax; ++z)
-      replaced += mesh->AddTileCopies(x, z, room, 3, 100);
+      replaced += mesh->AddTileCopies(x, z, room, 3, 100) == NavMesh::TileCopies::Copied;
   EXPECT_GT(replaced, 3);
   EXPECT_GT(mesh->polyCount(), polys);
   for (int c = 0; c < 3; ++c) {
@@ -394,9 +394,9 @@ TEST(NavMesh, TileCopiesOfARoomAreWalkableAtTheirDepthsAcrossTiles) {
   };
   const int now = mesh->polyCount();
   for (const Refusal& r : refusals) {
-    std::string reason;
-    EXPECT_FALSE(mesh->AddTileCopies(r.x, r.z, r.keep, 3, 100, &reason));
-    EXPECT_EQ(reason, r.why);
+    const NavMesh::TileCopies done = mesh->AddTileCopies(r.x, r.z, r.keep, 3, 100);
+    EXPECT_NE(done, NavMesh::TileCopies::Copied);
+    EXPECT_STREQ(NavMesh::Describe(done), r.why);
     EXPECT_EQ(mesh->polyCount(), now);
   }
 }

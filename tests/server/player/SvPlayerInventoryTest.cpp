@@ -197,6 +197,15 @@ TEST_F(SvPlayerInventory, BuyingAndSellingMoveMoneyAndStockOrNothing) {
         << c.name;
   }
 
+  // The same shop opened as a view does not trade.
+  ada->SvView(shop->ID, true);
+  ASSERT_EQ(ada->player->otherEntity.Get(), shop);
+  core->host.sent.clear();
+  ada->SvTransferShop(DeltaInv::OtherToMe, kApple, 1);
+  EXPECT_EQ(Has(ada, kApple), 0);
+  EXPECT_EQ(Said(ada), std::vector<std::string>{"Not suitable"});
+  ada->SvShop(shop->ID);
+
   // A shop holding none of an item still buys it; money that would pass
   // the 32-bit range is refused and nothing moves.
   shop->TransferItem(DeltaInv::RemoveFromMe, kApple, 3, false);

@@ -319,6 +319,10 @@ TEST_F(Phone, MessagesToBlockersUnknownAccountsOrOneselfAreRefusedAndNothingIsSt
     EXPECT_EQ(Said(ada), c.said) << c.to;
   }
   EXPECT_EQ(Said(bob), std::vector<std::string>{"Message from ada blocked"});
+  // A message too long to store is refused before anything else.
+  Clear();
+  ada->SvAddMessage(0, "zed", std::string(SvPlayer::kMessageBytes + 1, 'x'));
+  EXPECT_TRUE(Said(ada).empty());
   EXPECT_TRUE(bob->appMessages.empty());
   EXPECT_TRUE(ada->appMessages.empty());
   EXPECT_EQ(manager->database->Users->FindById("cal")->Persistent.AppMessages, "");
@@ -453,6 +457,10 @@ TEST_F(Phone, VoiceGoesToTheNeighboursUntilTheCallIsAnsweredThenToThePartnerOnly
   ASSERT_EQ(voice(bob, ClPacket::VoiceCall).size(), 1u);
   ASSERT_EQ(voice(ada, ClPacket::VoiceCall).size(), 1u);
   EXPECT_EQ(Fields(voice(bob, ClPacket::VoiceCall)[0]).ReadInt32(), 5);
+  // A frame longer than any a client sends is not relayed.
+  Clear();
+  ada->SvVoiceChat(std::vector<std::uint8_t>(SvPlayer::kVoiceFrameBytes + 1, 1));
+  EXPECT_TRUE(voice(bob, ClPacket::VoiceCall).empty());
 }
 
 TEST_F(Phone, TheBankMovesMoneyOnlyForHonestAmountsAndNeverPastItsRange) {

@@ -8,6 +8,8 @@
 // held messages of a client that never reports its world built.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
 #include "entities/items/ItemClasses.h"
@@ -352,6 +354,13 @@ TEST_F(Property, ACharacterSavedInItsCopyComesBackOutsideWithTheCopyRebuilt) {
   SvPlayer* back = Spawn("ann");
   back->PlayerData = stored;
   back->PlayerData.Character.MapName = manager->settings.map;
+  // Edited by hand: an object whose pose is not a number, and a count
+  // below zero, are left out.
+  ApartmentSave& edited = back->PlayerData.Character.Apartments[0];
+  ApartmentEntity broken = edited.Entities[0];
+  broken.Position.x = std::numeric_limits<float>::quiet_NaN();
+  edited.Entities.push_back(broken);
+  edited.Entities[1].Inventory[soup] = -5;
   manager->connections.emplace(*back->connection, ConnectionData(*back->connection));
   Clear();
   events.events.clear();
@@ -377,6 +386,7 @@ TEST_F(Property, ACharacterSavedInItsCopyComesBackOutsideWithTheCopyRebuilt) {
   EXPECT_EQ(objects[0]->index, chest);
   EXPECT_EQ(objects[0]->MainT()->localPosition(), (engine::Vector3{2, 0, 3}));
   EXPECT_EQ(objects[0]->myItems.at(soup).count, 2);
+  EXPECT_EQ(objects[1]->myItems.count(soup), 0u);
   EXPECT_EQ(objects[0]->svEntity->subscribers, nullptr) << "public once announced";
   ASSERT_NE(parked, nullptr);
   EXPECT_EQ(parked->Owner(), back->player);
