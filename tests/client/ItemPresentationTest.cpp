@@ -67,6 +67,12 @@ struct RecordingAudio final : engine::AudioOutput {
       if (p.clip == clip) out.push_back(p.position);
     return out;
   }
+  // Every clip played, in order, for a failure's message.
+  std::string Clips() const {
+    std::string out;
+    for (const Played& p : played) out += p.clip + "; ";
+    return out;
+  }
   std::unique_ptr<engine::VoiceSource> CreateVoice(int, int) override { return nullptr; }
   void Update() override {}
 };
@@ -204,16 +210,14 @@ TEST_F(ItemPresentation, ThrownObjectsShowTheirFlightAndTheirEnd) {
 }
 
 TEST_F(ItemPresentation, AnEffectSoundsOncePerUseWhereItIs) {
+  // Only the boom's own clip counts: the fixture's scene may sound others.
   m->PlayDestroyEffect(1, {4, 0, 2}, Quaternion::Identity());
   Run(0.5);
-  ASSERT_EQ(audio.played.size(), 1u);
-  EXPECT_EQ(audio.played[0].clip, "Boom Big");
-  EXPECT_EQ(audio.played[0].position, (Vector3{4, 0, 2}));
+  EXPECT_EQ(audio.Of("Boom Big"), (std::vector<Vector3>{{4, 0, 2}})) << audio.Clips();
   Run(3);  // returned after its lifespan; the next use sounds again
   m->PlayDestroyEffect(1, {-4, 0, 0}, Quaternion::Identity());
   Run(0.1);
-  ASSERT_EQ(audio.played.size(), 2u);
-  EXPECT_EQ(audio.played[1].position, (Vector3{-4, 0, 0}));
+  EXPECT_EQ(audio.Of("Boom Big"), (std::vector<Vector3>{{4, 0, 2}, {-4, 0, 0}})) << audio.Clips();
 }
 
 TEST_F(ItemPresentation, AnIdleParticleEffectIsNotDrawn) {
