@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -37,7 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::Out;
 
-// 60 ms of a 440 Hz tone at 16000 Hz, from sample `from` on.
+// A 440 Hz tone at 16000 Hz: count samples from sample `from` on.
 std::vector<float> Tone(int count, long from) {
   std::vector<float> s(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
@@ -130,7 +131,8 @@ TEST(TwoPlayersVoice, WhatOnePlayerSaysReachesTheOtherThroughTheServer) {
   EXPECT_EQ(server.WaitForExit(), 0);
 }
 
-bool RegisterAs(test::InterfaceFixture& f, const std::string& name) {
+bool RegisterAs(test::InterfaceFixture& f, const std::string& name,
+                std::chrono::milliseconds limit = 60s) {
   RegisterMenu* reg = f.Current<RegisterMenu>();
   if (!reg) return false;
   reg->OpenRegisterMenu();
@@ -142,7 +144,7 @@ bool RegisterAs(test::InterfaceFixture& f, const std::string& name) {
         ClManager& m = f.app->clManager();
         return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy();
       },
-      60s);
+      limit);
 }
 
 // Erin, the speaking client, runs in a process of her own: this test
@@ -195,7 +197,7 @@ class Speaker {
   }
   // Tells her to stop; her exit code, or none while she still runs after
   // the limit.
-  std::optional<int> Stop(std::chrono::milliseconds limit = 30s) {
+  std::optional<int> Stop(std::chrono::milliseconds limit = 15s) {
     if (hold_ >= 0) close(hold_);
     hold_ = -1;
     for (auto end = std::chrono::steady_clock::now() + limit;
@@ -214,7 +216,7 @@ class Speaker {
 };
 
 // Erin herself: joins, registers, holds the voice key and speaks a tone
-// into her microphone, 10 ms a frame, until her standard input ends.
+// into her microphone until her standard input ends.
 TEST(TwoPlayersVoice, SpeakingClient) {
   const char* port = std::getenv(kSpeakerPort);
   if (!port) GTEST_SKIP() << "the speaker of WhatOneRealClientSaysTheOtherHears, run by it";
@@ -240,15 +242,24 @@ TEST(TwoPlayersVoice, SpeakingClient) {
     keys.SetMouseButton(talk.button, true);
   else
     keys.SetKey(static_cast<engine::Key>(talk.button), true);
+  // The tone comes as fast as a real microphone's samples would, however
+  // slowly her frames go, at most a quarter of its one-second recording
+  // between two frames.
   long fed = 0;
+  std::chrono::steady_clock::time_point since;
   pollfd told{0, POLLIN, 0};
   const bool ended = f.RunUntil(
       [&] {
         // What the rules show her (their greeting) must not hold the keys.
         if (f.ui().MenuOpen()) f.ui().CloseCurrentMenu(true);
         if (mic) {
-          mic->Feed(Tone(160, fed));
-          fed += 160;
+          const auto now = std::chrono::steady_clock::now();
+          if (fed == 0) since = now;
+          const auto due = static_cast<long>(std::chrono::duration<double>(now - since).count() *
+                                             VoiceCapture::sampleRate);
+          const int n = static_cast<int>(std::clamp(due - fed, 160L, 4000L));
+          mic->Feed(Tone(n, fed));
+          fed += n;
         }
         return poll(&told, 1, 0) == 1;
       },
@@ -267,8 +278,15 @@ TEST(TwoPlayersVoice, WhatOneRealClientSaysTheOtherHears) {
                              R"(, "hostName": "127.0.0.1"})");
   server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
   engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
+  // One limit for the whole: a machine under heavy load may be slow at
+  // every step, and this fails with the logs before the test is stopped.
+  const auto end = std::chrono::steady_clock::now() + 100s;
+  auto left = [&end] {
+    return std::max(1ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                             end - std::chrono::steady_clock::now()));
+  };
   server.Start();
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients", left())) << server.Output();
 
   // Both join at once.
   Speaker erin(port, server.dir.path / "erin.log");
@@ -277,8 +295,8 @@ TEST(TwoPlayersVoice, WhatOneRealClientSaysTheOtherHears) {
   test::InterfaceFixture f;
   f.StartInterface();
   f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 90s)) << both();
-  ASSERT_TRUE(RegisterAs(f, "frank")) << both();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, left())) << both();
+  ASSERT_TRUE(RegisterAs(f, "frank", left())) << both();
 
   // Each wait ends early when erin's process has ended.
   ShPlayer* seen = nullptr;
@@ -288,7 +306,7 @@ TEST(TwoPlayersVoice, WhatOneRealClientSaysTheOtherHears) {
                       if (p->username == "erin" && p->gameObject()->activeInHierarchy()) seen = p;
                     return seen != nullptr || !erin.Running();
                   },
-                  90s) &&
+                  left()) &&
               seen)
       << "frank's client shows erin" << both();
   const int32_t erinID = seen->ID;
@@ -299,7 +317,7 @@ TEST(TwoPlayersVoice, WhatOneRealClientSaysTheOtherHears) {
                     return (it != m.voiceRings.end() && it->second.finalSample >= 4 * 960) ||
                            !erin.Running();
                   },
-                  60s) &&
+                  left()) &&
               m.voiceRings.contains(erinID))
       << "frank's client hears erin" << both();
   const auto& ring = m.voiceRings.at(erinID);
