@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -93,6 +94,11 @@ class EnetHost final : public NetHost {
       error_ = errno != 0 ? std::strerror(errno) : "ENet could not create the host";
       return;
     }
+    // ENet seeds its connection ids from the host's address and the clock's
+    // second. Clients started from one program image (forked, or making the
+    // same allocations) in the same second would offer the same id, and a
+    // server refuses an id that is in use.
+    host_->randomSeed = std::random_device{}();
     host_->maximumPacketSize = s.maxPacketSize;
     host_->intercept = &EnetHost::Intercept;
     connectTimeoutMs_ = std::max<enet_uint32>(1, s.connectTimeoutMs);

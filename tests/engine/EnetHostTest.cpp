@@ -1,7 +1,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -145,6 +147,45 @@ TEST(EnetHost, ARequestNeverCompletedIsDroppedAfterTheConnectTimeOut) {
   EXPECT_GE(toPatient.Drain(), 2);
   EXPECT_TRUE(a.empty());
   EXPECT_TRUE(b.empty());
+}
+
+// Two clients started from one program image in the same second make the
+// same allocations, so their hosts lie at the same address (here after a
+// fork). Both are let in: their connection ids differ.
+TEST(EnetHost, TwoClientsOfOneProgramImageAreBothLetIn) {
+  auto server = test::LoopbackServer();
+  int hold[2];
+  ASSERT_EQ(pipe(hold), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  auto client = CreateEnetHost({});
+  const bool asked = client->IsSet() && client->Connect("127.0.0.1", server->Port(), 7);
+  if (child == 0) {
+    // Only its client: the server's socket is the parent's to read. It
+    // stays until the parent closes the pipe.
+    close(hold[1]);
+    std::vector<Seen> mine;
+    pollfd released{hold[0], POLLIN, 0};
+    Pump(
+        {{client.get(), &mine}}, [&] { return poll(&released, 1, 0) == 1; },
+        std::chrono::seconds(20));
+    _exit(asked && Find(mine, NetEventType::Connect) ? 0 : 1);
+  }
+  close(hold[0]);
+  ASSERT_TRUE(asked);
+  std::vector<Seen> atServer, atClient;
+  const bool both = Pump(
+      {{server.get(), &atServer}, {client.get(), &atClient}},
+      [&] { return Find(atServer, NetEventType::Connect, 1) != nullptr; },
+      std::chrono::seconds(10));
+  close(hold[1]);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(both) << "the server let in one of the two clients";
+  EXPECT_NE(Find(atServer, NetEventType::Connect)->event.peer,
+            Find(atServer, NetEventType::Connect, 1)->event.peer);
+  EXPECT_TRUE(Find(atClient, NetEventType::Connect));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the forked client connected";
 }
 
 }  // namespace
