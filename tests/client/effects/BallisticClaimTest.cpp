@@ -8,10 +8,12 @@
 
 #include "client/effects/EffectPools.h"
 #include "client/effects/Tracer.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/time/Time.h"
 #include "entities/core/ItemClientService.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/items/ShGun.h"
 #include "tests/client/handlers/HandlerFixture.h"
 #include "tests/support/RecordingNetHost.h"
 
@@ -35,6 +37,10 @@ struct BallisticClaim : test::HandlerTest {
     net = host.get();
     ShManager::Current()->host = std::move(host);
     ShManager::Current()->connection = 1;
+    // Ground to stand on, so the players keep their places.
+    engine::GameObject* ground = sm->gameObject()->scene()->CreateObject("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->size = {100, 1, 100};
     me = AddPlayer(10, true, "Me");
     other = AddPlayer(11, false, "Other");
     ASSERT_TRUE(me && other);
@@ -66,7 +72,10 @@ struct BallisticClaim : test::HandlerTest {
   void Shoot(ShPlayer& shooter, ShPlayer& target, uint8_t burst) {
     const Vector3 from = shooter.GetOrigin();
     const Vector3 to = target.GetPosition() + Vector3{0, 1.5f, 0};
-    ItemClientService::Current()->LaunchTracer(shooter, burst, (to - from).Normalized(), 600, 300);
+    auto* gun = dynamic_cast<ShBallistic*>(shooter.curEquipable.Get());
+    ASSERT_TRUE(gun);
+    ItemClientService::Current()->LaunchTracer(shooter, burst, (to - from).Normalized(),
+                                               gun->muzzleVelocity, gun->range);
   }
   // The CheckBallistic requests sent so far.
   std::vector<test::SentPacket> Claims() const {
@@ -93,8 +102,10 @@ TEST_F(BallisticClaim, TheLocalPlayersBulletClaimsItsHitOnce) {
 }
 
 TEST_F(BallisticClaim, NoClaimWithoutTheRifleInHandOrForAnothersBullet) {
+  const Vector3 otherAt = other->GetPosition();
   Shoot(*other, *me, 0);
   Run(0.5);
+  EXPECT_LT((other->GetPosition() - otherAt).Magnitude(), 0.1f) << "standing where it was";
   EXPECT_TRUE(Claims().empty()) << "another player's bullet is claimed by its own client";
 
   Shoot(*me, *other, 1);
