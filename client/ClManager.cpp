@@ -6,6 +6,7 @@
 #include "client/RichText.h"
 #include "client/World.h"
 #include "client/effects/EffectLook.h"
+#include "client/effects/Tracer.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -80,6 +81,7 @@ void ClManager::Awake() {
 void ClManager::OnCreated() {
   // The tracer pool in both roles, the other pools in a client only.
   effectPools.Create(!StartAsServer());
+  Tracer::UseHeldGuns();
   if (StartAsServer()) {
     if (ShManager* sh = Shared()) sh->InitializeServer();
     alreadyStarted = true;
@@ -121,6 +123,7 @@ void ClManager::Update() {
   // The received voices' playback rule, first in each frame.
   for (auto& [id, ring] : voiceRings) ring.PlaybackStep();
   if (LocalPlayer()) HandleInput();
+  DownloadImages();
 }
 
 void ClManager::OnDestroy() {

@@ -53,6 +53,7 @@
 #include "foundation/DisconnectTypes.h"
 #include "foundation/Enums.h"
 #include "foundation/HandlerTable.h"
+#include "foundation/ImageItem.h"
 #include "foundation/SvPacket.h"
 #include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientPlayer.h"
@@ -93,13 +94,15 @@ class ClManager : public ClientCoreService,
     engine::Prefs* prefs = nullptr;  // null: the process-wide store
     engine::FrameLoop* frameLoop = nullptr;
     engine::AudioOutput* audio = nullptr;
-    const engine::InputState* input = nullptr;  // this frame's keys and mouse
-    double processStartTime = 0;                // engine real time
+    engine::InputState* input = nullptr;  // this frame's keys and mouse
+    double processStartTime = 0;          // engine real time
     // Makes the client interface for a new manager (the interface layer
     // installs it); none: the plain status line only.
     std::function<ClientInterface*(ClManager&)> makeInterface;
     // Draws the minimap once the map is built; none: a headless one.
     engine::SceneRenderer* renderer = nullptr;
+    // Certificates trusted for picture downloads; empty: the system's.
+    std::string caFile;
   };
   static Platform& platform();
 
@@ -587,6 +590,30 @@ class ClManager : public ClientCoreService,
   // The local player's equipable changed: its sound, ammunition and
   // crosshairs; the new held item shows after its render delay.
   void EquipableChanged(ShPlayer& player);
+
+  // ---- Window focus and profile pictures (ClManager_Images.cpp) ----
+  // The window gained or lost the focus (a client process only): no key
+  // stays held, and the pointer is asked for again.
+  void OnFocusChanged(bool focused);
+
+  // One download at a time, from the frame; the results stay for the
+  // process, by URL (none: the download failed and is never asked again).
+  static constexpr int kImageTimeout = 4;                 // s
+  static constexpr std::size_t kImageMaxBytes = 4194304;  // a larger reply fails
+  static constexpr int kImageMaxSide = 2048;              // texels; larger fails
+  static bool imageDownloading;
+  static std::deque<ImageItem> imageQueue;
+  static std::map<std::string, std::shared_ptr<const engine::Texture>> imageSet;
+  // Queues the picture of a profile link: only with profile pictures on
+  // and a link that is not blank and begins with "https".
+  void GetProfileImage(engine::ImageControl* image, const std::string& profile) const;
+  // Queues the picture at the URL unless the URL is blank.
+  static void GetImage(engine::ImageControl* image, const std::string& URL);
+  // The queue's step of the frame.
+  static void DownloadImages();
+  // Forgets the queue and the pictures; an answer still on its way is
+  // dropped (a new process state, for tests).
+  static void ForgetImages();
 
   // ---- Transport zones: the mount's lines they highlight ----
   HudText* MountAmmoText() override { return ui ? ui->MountAmmoText() : nullptr; }

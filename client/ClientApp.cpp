@@ -78,6 +78,7 @@ void ClientApp::Rebuild() {
 bool ClientApp::Frame() {
   window_->PollEvents(input_);
   if (input_.quitRequested() || clManager_->quitRequested) return false;
+  if (input_.focusChange() >= 0) clManager_->OnFocusChanged(input_.focusChange() == 1);
   loop_.Tick();
   if (reload_) {
     reload_ = false;

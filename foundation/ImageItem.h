@@ -6,16 +6,17 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/render/ImageControl.h"
 
 namespace qw {
 
 class ImageItem {
  public:
   ImageItem() = default;
-  ImageItem(engine::Handle<engine::Object> image_, std::string URL_)
+  ImageItem(engine::Handle<engine::ImageControl> image_, std::string URL_)
       : image(std::move(image_)), URL(std::move(URL_)) {}
 
-  engine::Handle<engine::Object> image;  // the picture control
+  engine::Handle<engine::ImageControl> image;  // the picture control
   std::string URL;
 };
 

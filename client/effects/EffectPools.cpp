@@ -93,6 +93,9 @@ EffectTemplate EffectPools::TemplateOf(int index) {
       AddShape(o, look, "sphere");
       auto* rb = o->AddComponent<engine::Rigidbody>();
       rb->SetUseGravity(true);
+      // A bullet crosses metres in one physics step: swept, it still
+      // touches what lies between.
+      rb->SetCollisionDetection(engine::CollisionDetection::ContinuousDynamic);
       o->AddComponent<engine::SphereCollider>()->radius = 0.5f;
       o->AddComponent<Tracer>();
     }

@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "entities/core/ShDestroyable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/items/ShGun.h"
 #include "foundation/SceneObjectUtil.h"
 #include "world/ShManager.h"
 
@@ -19,6 +20,30 @@ std::function<BallisticWeapon*(ShPlayer&)>& Tracer::BallisticOf() {
 std::function<bool(const ShPlayer&)>& Tracer::IsHuman() {
   static std::function<bool(const ShPlayer&)> f;
   return f;
+}
+
+namespace {
+
+// The held gun as the projectile asks it; one contact is handled at a time.
+class HeldGun final : public BallisticWeapon {
+ public:
+  ShBallistic* gun = nullptr;
+  DamageIndex DamageProperty() const override { return gun->DamageProperty(); }
+  void DoDamage(ShDestroyable& target, engine::Collider* collider, engine::Vector3 from,
+                engine::Vector3 point) override {
+    gun->DoDamage(target, collider, from, point);
+  }
+};
+
+}  // namespace
+
+void Tracer::UseHeldGuns() {
+  BallisticOf() = [](ShPlayer& shooter) -> BallisticWeapon* {
+    static HeldGun held;
+    held.gun = dynamic_cast<ShBallistic*>(shooter.curEquipable.Get());
+    return held.gun ? &held : nullptr;
+  };
+  IsHuman() = [](const ShPlayer& shooter) { return shooter.isHuman; };
 }
 
 void Tracer::Awake() {

@@ -32,11 +32,14 @@ class BallisticWeapon {
 
 class Tracer : public engine::Component, public engine::ContactListener {
  public:
-  // The shooter's held item as a ballistic weapon, or null; the weapons
-  // family installs it.
+  // The shooter's held item as a ballistic weapon, or null.
   static std::function<BallisticWeapon*(ShPlayer&)>& BallisticOf();
   // Whether a shooter is a human player (an NPC's shots are dealt here on a server).
   static std::function<bool(const ShPlayer&)>& IsHuman();
+  // Installs both for the game: the shooter's current equipable when it is
+  // a ballistic gun, and the shooter's human mark. The client manager does
+  // it at its creation; tests may put their own.
+  static void UseHeldGuns();
 
   engine::Handle<engine::GameObject> go;
   engine::Handle<engine::Transform> myTransform;

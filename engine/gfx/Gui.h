@@ -4,7 +4,11 @@
 // One Gui at a time; main thread only.
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+
 #include "engine/gfx/Window.h"
+#include "engine/render/Texture.h"
 
 namespace qw::engine {
 
@@ -21,9 +25,20 @@ class Gui {
   void Render();
   bool drawing() const { return drawing_; }
 
+  // The picture as a texture the interface can draw (uploaded on first use,
+  // dropped once the texture is gone); null when no Gui draws.
+  static void* TextureId(const std::shared_ptr<const Texture>& texture);
+
  private:
+  struct Uploaded {
+    std::weak_ptr<const Texture> source;
+    unsigned id = 0;
+  };
+  void Sweep();
+
   Window& window_;
   bool drawing_ = false;
+  std::unordered_map<const Texture*, Uploaded> textures_;
 };
 
 }  // namespace qw::engine

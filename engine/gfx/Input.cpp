@@ -9,6 +9,15 @@ void InputState::BeginFrame() {
   mouseReleased_.fill(false);
   mouseDelta_ = {};
   text_.clear();
+  focusChange_ = -1;
+}
+
+void InputState::ReleaseAll() {
+  const int focus = focusChange_;
+  BeginFrame();
+  focusChange_ = focus;
+  held_.fill(false);
+  mouseHeld_.fill(false);
 }
 
 void InputState::SetKey(Key key, bool down) {

@@ -134,6 +134,12 @@ class InputState {
   void MoveMouse(Vector2 position, Vector2 delta);
   void AddText(const std::string& utf8) { text_ += utf8; }
   void RequestQuit() { quitRequested_ = true; }
+  // The window gained or lost the focus in this frame (the last change).
+  void SetFocus(bool focused) { focusChange_ = focused ? 1 : 0; }
+  // Releases every key and button without a release event and forgets this
+  // frame's presses and motion, so nothing stays held (a lost focus hides
+  // the releases).
+  void ReleaseAll();
 
   bool GetKey(Key key) const { return Slot(held_, static_cast<int>(key)); }
   bool GetKeyDown(Key key) const { return Slot(pressed_, static_cast<int>(key)); }
@@ -146,6 +152,8 @@ class InputState {
   Vector2 mouseDelta() const { return mouseDelta_; }
   const std::string& text() const { return text_; }
   bool quitRequested() const { return quitRequested_; }
+  // -1: no focus change this frame, else 1 gained, 0 lost.
+  int focusChange() const { return focusChange_; }
 
  private:
   static bool Slot(const std::array<bool, kKeyCount>& a, int k) {
@@ -161,6 +169,7 @@ class InputState {
   std::string text_;
   bool quitRequested_ = false;
   bool anyKeyboard_ = false;
+  int focusChange_ = -1;
 };
 
 }  // namespace qw::engine

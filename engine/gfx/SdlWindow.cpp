@@ -182,6 +182,11 @@ class SdlWindow final : public Window {
         case SDL_TEXTINPUT:
           input.AddText(e.text.text);
           break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+              e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            input.SetFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+          break;
         default:
           break;
       }

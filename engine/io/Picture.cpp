@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "engine/io/PictureSize.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -27,6 +29,15 @@ std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {
   p.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
   stbi_image_free(pixels);
   return p;
+}
+
+std::optional<PictureSize> ReadPictureSize(std::span<const uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    return std::nullopt;
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
+    return std::nullopt;
+  return PictureSize{w, h};
 }
 
 std::optional<std::string> EncodePng(const Picture& picture) {

@@ -1113,19 +1113,30 @@ struct PhysicsWorldImpl {
            HasListener(s->follows->gameObject(), s->follows->slot_->heard);
   }
 
+  static bool Swept(const btCollisionObject* o) {
+    return o->getUserIndex() == kBody &&
+           static_cast<BodySlot*>(o->getUserPointer())->rb->detection_ !=
+               CollisionDetection::Discrete;
+  }
+
   void Report() {
     events.clear();
     std::map<std::pair<const void*, const void*>, PairState> now;
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
       btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-      bool touchingNow = false;
-      for (int k = 0; k < m->getNumContacts() && !touchingNow; ++k)
-        touchingNow = m->getContactPoint(k).getDistance() <= 0.01f;
-      if (!touchingNow) continue;
       const btCollisionObject* a = m->getBody0();
       const btCollisionObject* b = m->getBody1();
       if (a->getUserIndex() == 0 || b->getUserIndex() == 0) continue;
+      // A swept body is stopped short of what it strikes, so its contact
+      // never closes; the solver pushing on it is the touch.
+      const bool swept = Swept(a) || Swept(b);
+      bool touchingNow = false;
+      for (int k = 0; k < m->getNumContacts() && !touchingNow; ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        touchingNow = p.getDistance() <= 0.01f || (swept && p.getAppliedImpulse() > 0);
+      }
+      if (!touchingNow) continue;
       bool trigger = !a->hasContactResponse() || !b->hasContactResponse();
       if (!SideHeard(a) && !SideHeard(b)) continue;
       auto key = a < b ? std::pair<const void*, const void*>{a, b}

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -28,11 +29,19 @@ Result Get(const std::string& url, const HttpGetOptions& options) {
   if (!client.is_valid()) return {std::nullopt, "not an http or https address"};
   client.set_connection_timeout(options.timeoutSeconds, 0);
   client.set_read_timeout(options.timeoutSeconds, 0);
+  client.set_follow_location(options.followRedirects);
   client.enable_server_certificate_verification(true);
   if (!options.caFile.empty()) client.set_ca_cert_path(options.caFile.c_str());
   std::string body;
-  bool tooLarge = false;
+  bool tooLarge = false, tooSlow = false;
+  // A server that sends a little before each read time-out runs out here.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   auto res = client.Get(path.c_str(), [&](const char* data, std::size_t length) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      tooSlow = true;
+      return false;
+    }
     if (body.size() + length > options.maxBody) {
       tooLarge = true;
       return false;
@@ -40,6 +49,7 @@ Result Get(const std::string& url, const HttpGetOptions& options) {
     body.append(data, length);
     return true;
   });
+  if (tooSlow) return {std::nullopt, "timed out"};
   if (tooLarge)
     return {std::nullopt, "reply larger than " + std::to_string(options.maxBody) + " bytes"};
   if (!res) return {std::nullopt, httplib::to_string(res.error())};

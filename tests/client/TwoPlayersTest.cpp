@@ -169,7 +169,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   EXPECT_TRUE(both([&] { return daveSeen->capsule->height == crouchHeight; }, 2s));
 
   // Carol's crouch key: her body at once, and dave hears it.
-  const engine::InputState* before = ClManager::platform().input;
+  engine::InputState* before = ClManager::platform().input;
   engine::InputState keys;
   ClManager::platform().input = &keys;
   const InputButton& crouch = m.buttonInput[static_cast<size_t>(InputType::Crouch)];

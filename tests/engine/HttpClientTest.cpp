@@ -1,5 +1,6 @@
 // GETs against loopback web services: the body on the main thread, and the
-// failures (a status, a body over the limit, a certificate not trusted).
+// failures (a status, a redirect, a body over the limit or too slow, a
+// certificate not trusted).
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -43,6 +44,21 @@ int Serve(S& server, std::thread& thread) {
   server.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(std::string(100000, 'x'), "text/plain");
   });
+  server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", "/master");
+  });
+  // A byte every 0.2 s for 6 s: no single read waits long.
+  server.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+      if (offset >= 30) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return sink.write("x", 1);
+    });
+  });
   const int port = server.bind_to_any_port("127.0.0.1");
   thread = std::thread([&server] { server.listen_after_bind(); });
   return port;
@@ -63,6 +79,14 @@ TEST(HttpClient, ABodyArrivesOnTheMainThreadAndFailuresSayWhy) {
   EXPECT_FALSE(huge.body);
   EXPECT_EQ(huge.error, "reply larger than 4096 bytes");
   EXPECT_FALSE(Fetch("no address").body);
+  Reply moved = Fetch(at + "/moved");
+  EXPECT_FALSE(moved.body) << "a redirect is not followed";
+  EXPECT_EQ(moved.error, "status 302");
+  HttpGetOptions quick;
+  quick.timeoutSeconds = 1;
+  Reply slow = Fetch(at + "/drip", quick);
+  EXPECT_FALSE(slow.body);
+  EXPECT_EQ(slow.error, "timed out") << "the whole body is bounded by the time-out";
   server.stop();
   thread.join();
 }

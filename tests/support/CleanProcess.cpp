@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "client/ClManager.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/MainThreadQueue.h"
@@ -91,6 +92,9 @@ std::vector<std::string> ProcessStateLeaks() {
   check(ConsoleHandler::SvManager != nullptr, "ConsoleHandler::SvManager");
   check(engine::Scenes::Active() != nullptr, "active scene");
   check(engine::MainThreadQueue::Instance().Pending() != 0, "main-thread queue");
+  check(
+      ClManager::imageDownloading || !ClManager::imageQueue.empty() || !ClManager::imageSet.empty(),
+      "ClManager pictures");
   check(static_cast<bool>(SecurityTrigger::Factory()), "SecurityTrigger::Factory");
   check(SceneManager::disconnectIndex != 0, "SceneManager::disconnectIndex");
   check(static_cast<bool>(SceneManager::SceneLoader()), "SceneManager::SceneLoader");
@@ -141,6 +145,7 @@ void ResetProcessState() {
   // The engine.
   engine::Scenes::SetActive(nullptr);
   engine::MainThreadQueue::Instance().Clear();
+  ClManager::ForgetImages();
   engine::CommandLine::SetProcess(engine::CommandLine());
   engine::Layers::Reset();
   engine::CollisionMatrix::Reset();

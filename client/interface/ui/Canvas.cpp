@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "engine/gfx/Gui.h"
+
 namespace qw::ui {
 
 namespace {
@@ -222,9 +224,12 @@ void Canvas::DrawElement(Element& e, float ox, float oy) {
       ImGui::PopClipRect();
       break;
     }
-    case Element::Kind::Image:
-      dl->AddRectFilled(min, max, ToImColor(static_cast<Image&>(e).color));
+    case Element::Kind::Image: {
+      auto& image = static_cast<Image&>(e);
+      dl->AddRectFilled(min, max, ToImColor(image.color));
+      if (void* id = engine::Gui::TextureId(image.texture)) dl->AddImage(id, min, max);
       break;
+    }
     case Element::Kind::Button: {
       auto& b = static_cast<Button&>(e);
       ImGui::SetCursorScreenPos(min);

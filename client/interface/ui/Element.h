@@ -17,6 +17,7 @@
 
 #include "client/RichText.h"
 #include "engine/math/Vector.h"
+#include "engine/render/ImageControl.h"
 
 namespace qw::ui {
 
@@ -251,8 +252,10 @@ class ScrollView : public Element {
   bool pending_ = false;
 };
 
-// A filled rectangle (progress bars, icons).
-class Image : public Element {
+// A filled rectangle (progress bars, icons), with its texture, when it has
+// one, drawn over the fill and stretched to the rectangle (profile
+// pictures). As an ImageControl the client core can hold it weakly.
+class Image : public Element, public engine::ImageControl {
  public:
   explicit Image(std::string name, Color c = {})
       : Element(std::move(name), Kind::Image), color(c) {}

@@ -210,7 +210,7 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
   // They share a spawn point: when he stands too close for his bubble to
   // fit in her view, she steps back from him first.
   {
-    const engine::InputState* before = ClManager::platform().input;
+    engine::InputState* before = ClManager::platform().input;
     engine::InputState keys;
     ClManager::platform().input = &keys;
     const InputButton& back = m.buttonInput[static_cast<size_t>(InputType::Backward)];

@@ -217,6 +217,31 @@ TEST_F(PhysicsWorldTest, ContactsReportImpactPointsNormalsAndOwnCollider) {
   EXPECT_EQ(rec->Count("exit"), 1);
 }
 
+// A bullet crosses many times its size in one step: discrete, it passes
+// through a thin wall unheard; swept, it stops at the wall and the wall's
+// touch is reported to it once.
+TEST_F(PhysicsWorldTest, ASweptBulletHearsTheThinWallItStrikes) {
+  struct Shot {
+    Rigidbody* bullet;
+    Recorder* heard;
+  };
+  auto shoot = [&](float x, bool swept) {
+    Box({x, 0, 10}, {2, 2, 0.2f});
+    Rigidbody* bullet = Crate({x, 0, 0}, 0.05f, {0.1f, 0.1f, 0.1f});
+    bullet->SetUseGravity(false);
+    if (swept) bullet->SetCollisionDetection(CollisionDetection::ContinuousDynamic);
+    auto* heard = bullet->gameObject()->AddComponent<Recorder>();
+    bullet->SetVelocity({0, 0, 400});  // 8 m a step
+    return Shot{bullet, heard};
+  };
+  const Shot discrete = shoot(-5, false), swept = shoot(5, true);
+  Run(0.2f);
+  EXPECT_EQ(discrete.heard->Count("enter"), 0);
+  EXPECT_GT(discrete.bullet->transform()->position().z, 20.0f) << "passed through";
+  EXPECT_EQ(swept.heard->Count("enter"), 1);
+  EXPECT_LT(swept.bullet->transform()->position().z, 10.0f) << "stopped at the wall";
+}
+
 // A zone whose listener takes itself out of the world on the first entry
 // (a mine going off): the other entries of the same step are not told,
 // and nothing reads the removed zone afterwards.
