@@ -153,8 +153,8 @@ struct Bot {
   // Firing (--fire): armed by the join rules' "arm", then one shot a second
   // at the bot beside, each claimed as a hit; re-armed and reloaded after
   // every clip. The target is shown where its received poses put it,
-  // smoothed as the client smooths a remote body (closing the gap at 8 a
-  // second), and the shot aimed from the own eye at its chest.
+  // smoothed as the client smooths a remote body, and the shot aimed from
+  // the own eye at its chest.
   std::atomic<std::int32_t> id{0};  // the own entity id, read by the neighbour
   const Bot* target = nullptr;
   bool fires = false;
@@ -163,7 +163,7 @@ struct Bot {
   int shots = -1;  // -1: to be armed
   std::atomic<int> claims{0}, hits{0};
   bool seen = false;  // a pose of the target arrived
-  engine::Vector3 targetLatest{}, targetShown{};
+  engine::Vector3 targetShown{}, targetVelocity{};
   double shownAt = 0;
 
   template <class M>
@@ -248,8 +248,10 @@ struct Bot {
           const engine::Vector3 at = r.ReadVector3();
           r.ReadQuaternion();
           if (who != targetID) continue;
-          targetLatest = at;
+          // As the client moves a remote body: at the speed that closes
+          // the gap in one send interval.
           if (!seen) targetShown = at;
+          targetVelocity = (at - targetShown) * static_cast<float>(kSmoothRate);
           seen = true;
         }
         break;
@@ -318,11 +320,11 @@ struct Bot {
     return along < kWalkLength ? along : 2 * kWalkLength - along;
   }
 
-  // The shown pose of the target follows the received one.
+  // The shown pose of the target follows the received ones.
   void Smooth(double now) {
-    const float f = static_cast<float>(std::min(1.0, (now - shownAt) * kSmoothRate));
+    const float dt = static_cast<float>(now - shownAt);
     shownAt = now;
-    if (seen) targetShown = targetShown + (targetLatest - targetShown) * f;
+    if (seen) targetShown = targetShown + targetVelocity * dt;
   }
 
   void Service(double now) {
