@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -569,13 +570,14 @@ class LoadRun {
     BotPhase walkers(self_, bots_, port_, version, false, fire_, pistol);
     Frames joinFrames;
     const auto joinStart = Clock::now();
-    Tick(
-        server, &joinFrames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
+    Tick(server, &joinFrames, AllInOrStalled(), kGiveUpSeconds);
     const double joinWall = Seconds(Clock::now() - joinStart);
     std::printf("%d of %d bots spawned after %.1f s\n", Humans(), bots_, joinWall);
     std::fflush(stdout);
-    if (Humans() < bots_) return Fail("not every bot joined");
     Report("joining", joinFrames, joinWall, 0);
+    // A server that cannot take them all is timed with those it holds.
+    const bool allIn = Humans() >= bots_;
+    if (!allIn) std::printf("not every bot joined: timing the %d that are in\n", Humans());
     if (npcs_) {
       // Until no more characters came out for 20 s.
       Frames filling;
@@ -599,11 +601,12 @@ class LoadRun {
     Tick(
         server, &frames, [] { return false; }, kMeasureSeconds);
     Report(fire_ ? "firing" : "walking", frames, Seconds(Clock::now() - t0), CpuSeconds() - cpu0);
+    std::printf("%d players in at the end\n", Humans());
     if (npcs_) {
       const auto [walking, driving] = ActiveNpcs();
       std::printf("computer players out: %d on foot, %d driving\n", walking, driving);
     }
-    return 0;
+    return allIn ? 0 : 1;
   }
 
  private:
@@ -634,12 +637,13 @@ class LoadRun {
     }
     return n;
   }
-  // Done when every bot is in, or when no more came for 60 s.
-  auto AllInOrStalled() {
-    return [this, last = -1, since = Clock::now()]() mutable {
+  // Done when every bot is in, or when the most that were in at once has
+  // not grown for 60 s.
+  std::function<bool()> AllInOrStalled() {
+    return [this, most = -1, since = Clock::now()]() mutable {
       const int now = Humans();
-      if (now != last) {
-        last = now;
+      if (now > most) {
+        most = now;
         since = Clock::now();
       }
       return now >= bots_ || Seconds(Clock::now() - since) > 60;
