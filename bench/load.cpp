@@ -9,10 +9,12 @@
 //                           their pose every 0.125 s as the client does;
 //                           after the last one is in, the server's frames
 //                           are timed for 30 s.
-//   bench_load --fire [N]   as bench_load N, and each bot also fires at its
-//                           row neighbour once a second with a pistol and
-//                           claims every shot as a hit, which the server
-//                           traces again against the rewound target.
+//   bench_load --fire [N]   as bench_load N, and each bot also fires at the
+//                           bot walking beside it once a second with a
+//                           pistol, aimed as a client aims: at where the
+//                           poses it last received show that bot. It claims
+//                           each shot as a hit, which the server traces
+//                           again against the rewound target.
 //   bench_load --npcs [N]   as bench_load N, with rules whose job pool holds
 //                           300 computer players and sedans: once the town
 //                           stopped filling (or after 120 s) the frames are
@@ -45,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,12 +84,18 @@ namespace fs = std::filesystem;
 constexpr double kFrameSeconds = 0.02;
 constexpr double kPoseInterval = 0.125;  // the client's pose upload interval
 constexpr double kWalkSpeed = 4;         // metres a second
-constexpr double kWalkLength = 290;      // each bot walks a line this long and back
+constexpr double kWalkLength = 170;      // each bot walks a line this long and back
 constexpr double kMeasureSeconds = 30;
 constexpr double kGiveUpSeconds = 600;
 constexpr int kPassword = 1234;
 constexpr double kShotInterval = 1;  // a firing bot's shots, one a second
 constexpr int kClipShots = 12;       // the pistol's clip
+// The citizen's eye above its feet and ahead of its head's centre, the
+// height aimed at, and the range within which a bot claims its shot.
+constexpr float kEyeHeight = 1.65f, kEyeForward = 0.15f, kChestHeight = 1.1f;
+constexpr float kClaimRange = 60;
+constexpr double kSmoothRate = 8;         // a remote body closes its gap in 1/8 s
+constexpr int kPoseRecord = 4 + 12 + 16;  // id, position, rotation
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -113,11 +122,12 @@ struct Bot {
     peer = host->Connect("127.0.0.1", port, version).value_or(0);
     host->Flush();
     connectedAt = now;
-    spawned = gone = refused = false;
+    spawned = gone = refused = placed = false;
     stage = 0;
     shots = -1;
-    nextShot = 0;
+    nextShot = nextPlace = 0;
     id = 0;
+    seen = false;
   }
   // Gone for 10 s (the server may still hold the old player that long), or
   // not in 30 s after connecting.
@@ -129,15 +139,23 @@ struct Bot {
     if (!gone) goneAt = now;
     gone = true;
   }
-  double nextPose = 0, walked = 0;
-  engine::Vector3 start{}, position{};
+  // The server spawns everyone in the middle; each bot asks to be placed
+  // at the start of its line, and walks only once it is there. The server
+  // has the last word on where a bot is: a pose it sends back is taken, as
+  // the client takes it.
+  double nextPose = 0, walked = 0, nextPlace = 0;
+  bool placed = false;
+  engine::Vector3 start{}, position{}, lineStart{};
+  std::atomic<int> sentBack{0};
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(256);
 
   std::string Name() const { return "bot" + std::to_string(index); }
 
   // Firing (--fire): armed by the join rules' "arm", then one shot a second
-  // at the row neighbour, each claimed as a hit; re-armed and reloaded
-  // after every clip.
+  // at the bot beside, each claimed as a hit; re-armed and reloaded after
+  // every clip. The target is shown where its received poses put it,
+  // smoothed as the client smooths a remote body, and the shot aimed from
+  // the own eye at its chest.
   std::atomic<std::int32_t> id{0};  // the own entity id, read by the neighbour
   const Bot* target = nullptr;
   bool fires = false;
@@ -145,6 +163,9 @@ struct Bot {
   double nextShot = 0;
   int shots = -1;  // -1: to be armed
   std::atomic<int> claims{0}, hits{0};
+  bool seen = false;  // a pose of the target arrived
+  engine::Vector3 targetShown{}, targetVelocity{};
+  double shownAt = 0;
 
   template <class M>
   void Send(const M& m) {
@@ -219,6 +240,40 @@ struct Bot {
         refused = true;
         break;
       }
+      case ClPacket::UpdateSmooth: {
+        // Pose records: entity id, position, rotation.
+        const std::int32_t targetID = target ? target->id.load() : 0;
+        MyReader r(p.subspan(1));
+        while (targetID != 0 && r.Position() + kPoseRecord <= r.Length()) {
+          const std::int32_t who = r.ReadInt32();
+          const engine::Vector3 at = r.ReadVector3();
+          r.ReadQuaternion();
+          if (who != targetID) continue;
+          // As the client moves a remote body: at the speed that closes
+          // the gap in one send interval.
+          if (!seen) targetShown = at;
+          targetVelocity = (at - targetShown) * static_cast<float>(kSmoothRate);
+          seen = true;
+        }
+        break;
+      }
+      case ClPacket::Restore:
+      case ClPacket::RepositionSelf: {
+        MyReader r(p.subspan(1));
+        const bool restore = static_cast<ClPacket>(p[0]) == ClPacket::Restore;
+        if (restore && r.ReadInt32() != id.load()) break;
+        const engine::Vector3 at = r.ReadVector3();
+        if (restore) {
+          placed = true;  // at the start of the line now
+          walked = 0;
+          lineStart = at;
+        } else {
+          ++sentBack;  // walk on from where the server has the bot
+          lineStart = {at.x - static_cast<float>(Along()), at.y, at.z};
+        }
+        position = at;
+        break;
+      }
       case ClPacket::GameMessage: {
         // The join rules tell an attacker of each damage it asked for.
         MyReader r(p.subspan(1));
@@ -247,14 +302,30 @@ struct Bot {
     }
     const std::int32_t targetID = target ? target->id.load() : 0;
     nextShot = now + kShotInterval;
-    if (targetID == 0) return;
-    // The neighbour walks beside on the same row, always the same way.
-    const float dx = target->start.x - start.x;
-    Send(msg::sv::Fire{.rotation = engine::Quaternion::LookRotation({dx, 0, 0}),
+    if (targetID == 0 || !seen) return;
+    const engine::Vector3 flat{targetShown.x - position.x, 0, targetShown.z - position.z};
+    if (flat.SqrMagnitude() < 1 || flat.SqrMagnitude() > kClaimRange * kClaimRange) return;
+    const engine::Vector3 eye =
+        position + engine::Vector3{0, kEyeHeight, 0} + flat.Normalized() * kEyeForward;
+    const engine::Vector3 chest = targetShown + engine::Vector3{0, kChestHeight, 0};
+    Send(msg::sv::Fire{.rotation = engine::Quaternion::LookRotation((chest - eye).Normalized()),
                        .mountableIndex = pistol});
     Send(msg::sv::CheckHitscan{.targetID = targetID, .burst = 0});
     ++claims;
     if (++shots >= kClipShots) shots = -1;
+  }
+
+  // How far along its line the bot is (back and forth).
+  double Along() const {
+    const double along = std::fmod(walked, 2 * kWalkLength);
+    return along < kWalkLength ? along : 2 * kWalkLength - along;
+  }
+
+  // The shown pose of the target follows the received ones.
+  void Smooth(double now) {
+    const float dt = static_cast<float>(now - shownAt);
+    shownAt = now;
+    if (seen) targetShown = targetShown + targetVelocity * dt;
   }
 
   void Service(double now) {
@@ -275,21 +346,25 @@ struct Bot {
       refused = false;
       Gone(now);
     }
-    if (spawned && !gone && now >= nextPose) {
+    Smooth(now);
+    if (spawned && !gone && !placed && now >= nextPlace) {
+      nextPlace = now + 5;  // asked again if the answer was lost
+      const std::string ask = "place " + std::to_string(start.x) + " " + std::to_string(start.z);
+      Send(msg::sv::GlobalMessage{ask});
+    }
+    if (spawned && !gone && placed && now >= nextPose) {
       nextPose = now + kPoseInterval;
       // Back and forth along x, each bot on its own line of z.
       walked += kWalkSpeed * kPoseInterval;
-      const double along = std::fmod(walked, 2 * kWalkLength);
-      const double x = along < kWalkLength ? along : 2 * kWalkLength - along;
-      position = {start.x + static_cast<float>(x), start.y, start.z};
-      const float heading = along < kWalkLength ? 0.7071f : -0.7071f;
+      position = {lineStart.x + static_cast<float>(Along()), lineStart.y, lineStart.z};
+      const float heading = std::fmod(walked, 2 * kWalkLength) < kWalkLength ? 0.7071f : -0.7071f;
       MyWriter w(out);
       w.WriteByte(static_cast<std::uint8_t>(SvPacket::UpdatePlayer));
       w.WriteVector3(position);
       w.WriteQuaternion(engine::Quaternion{0, heading, 0, 0.7071f});
       host->Send(peer, w.Written(), engine::Delivery::Unreliable);
     }
-    if (spawned && !gone && fires) Shoot(now);
+    if (spawned && !gone && placed && fires) Shoot(now);
     host->Flush();
   }
 };
@@ -306,17 +381,24 @@ struct Bot {
     b.login = login;
     b.settings.bind = true;
     b.settings.bindAddress = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
-    // Spread over the whole default map (480 m square) on a grid, rows of
-    // 25 bots 6 m apart, rows 11 m apart, so the bodies never touch; all walk
-    // the same way at the same speed and stay apart.
-    b.start = {-220.0f + static_cast<float>(i % 25) * 6, 1,
-               -220.0f + static_cast<float>(i / 25 % 40) * 11};
+    // Spread over the default map (480 m square) on a grid: rows of 25
+    // bots 6 m apart, in pairs of rows 5 m apart, the pairs 20 m apart. All
+    // walk the same way at the same speed and stay apart. A pair never
+    // straddles a wall of the town's blocks (their faces lie on multiples
+    // of 20 m) and the lines keep west of the outskirts, so most shots
+    // across a pair have a clear line.
+    const int row = i / 25 % 48;
+    b.start = {-180.0f + static_cast<float>(i % 25) * 6, 0,
+               -235.0f + static_cast<float>(row / 2) * 20 + static_cast<float>(row % 2) * 5};
     b.position = b.start;
-    // The next bot of the row, or for the last of a row the one before.
+    // The bot beside in the other row of the pair, across the line of walk
+    // (so the target's motion matters to the rewind); without one, the
+    // next of the row.
     if (fire && count > 1) {
       b.fires = true;
       b.pistol = pistol;
-      b.target = &bots[i % 25 != 24 && i + 1 < count ? i + 1 : i - 1];
+      const int across = row % 2 == 0 ? i + 25 : i - 25;
+      b.target = &bots[across < count ? across : i % 25 != 24 && i + 1 < count ? i + 1 : i - 1];
     }
   }
   const auto begin = Clock::now();
@@ -348,17 +430,19 @@ struct Bot {
   for (int tick = 0;; ++tick) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (tick % 50 != 49) continue;
-    int at[7] = {}, restarts = 0, claims = 0, hits = 0;
+    int at[7] = {}, restarts = 0, claims = 0, hits = 0, sentBack = 0;
     for (const Bot& b : bots) {
       ++at[b.gone ? 6 : b.spawned ? 5 : b.stage];
       restarts += b.restarts;
       claims += b.claims;
       hits += b.hits;
+      sentBack += b.sentBack;
     }
     std::fprintf(stderr,
                  "bots: %d connecting, %d connected, %d transferring, %d loaded, %d registering, "
                  "%d spawned, %d gone; %d restarts so far",
                  at[0], at[1], at[2], at[3], at[4], at[5], at[6], restarts);
+    std::fprintf(stderr, "; %d poses sent back", sentBack);
     if (fire) std::fprintf(stderr, "; %d hits claimed, %d taken", claims, hits);
     std::fprintf(stderr, "\n");
   }
@@ -486,13 +570,14 @@ class LoadRun {
     BotPhase walkers(self_, bots_, port_, version, false, fire_, pistol);
     Frames joinFrames;
     const auto joinStart = Clock::now();
-    Tick(
-        server, &joinFrames, [&] { return Humans() >= bots_; }, kGiveUpSeconds);
+    Tick(server, &joinFrames, AllInOrStalled(), kGiveUpSeconds);
     const double joinWall = Seconds(Clock::now() - joinStart);
     std::printf("%d of %d bots spawned after %.1f s\n", Humans(), bots_, joinWall);
     std::fflush(stdout);
-    if (Humans() < bots_) return Fail("not every bot joined");
     Report("joining", joinFrames, joinWall, 0);
+    // A server that cannot take them all is timed with those it holds.
+    const bool allIn = Humans() >= bots_;
+    if (!allIn) std::printf("not every bot joined: timing the %d that are in\n", Humans());
     if (npcs_) {
       // Until no more characters came out for 20 s.
       Frames filling;
@@ -516,11 +601,12 @@ class LoadRun {
     Tick(
         server, &frames, [] { return false; }, kMeasureSeconds);
     Report(fire_ ? "firing" : "walking", frames, Seconds(Clock::now() - t0), CpuSeconds() - cpu0);
+    std::printf("%d players in at the end\n", Humans());
     if (npcs_) {
       const auto [walking, driving] = ActiveNpcs();
       std::printf("computer players out: %d on foot, %d driving\n", walking, driving);
     }
-    return 0;
+    return allIn ? 0 : 1;
   }
 
  private:
@@ -551,12 +637,13 @@ class LoadRun {
     }
     return n;
   }
-  // Done when every bot is in, or when no more came for 60 s.
-  auto AllInOrStalled() {
-    return [this, last = -1, since = Clock::now()]() mutable {
+  // Done when every bot is in, or when the most that were in at once has
+  // not grown for 60 s.
+  std::function<bool()> AllInOrStalled() {
+    return [this, most = -1, since = Clock::now()]() mutable {
       const int now = Humans();
-      if (now != last) {
-        last = now;
+      if (now > most) {
+        most = now;
         since = Clock::now();
       }
       return now >= bots_ || Seconds(Clock::now() - since) > 60;

@@ -581,6 +581,52 @@ struct PhysicsWorldImpl {
     for (JointSlot* j : b->joints) MarkJoint(j);
   }
 
+  // Children that moved with their body, or only turned where they are,
+  // leave its make-up as it was (the centre of mass is where the children
+  // are): their poses in the compound are brought up to date in place, which
+  // spares rebuilding the body (and forgetting its contacts) each time a
+  // character moves. False when the body must be built again.
+  bool RefitChildren(BodySlot* b) {
+    if (!b->body || !b->compound || b->body->getCollisionShape() != b->compound.get()) return false;
+    Transform* t = b->rb->transform();
+    const Quaternion inv = Quaternion::Inverse(t->rotation());
+    const Vector3 origin = t->position();
+    constexpr float kSamePlace = 1e-8f;  // m², far below a visible move
+    bool turned = false;
+    for (size_t i = 0; i < b->colliders.size(); ++i) {
+      ColliderSlot* c = b->colliders[i];
+      Transform* ct = c->collider->transform();
+      if (ct == t || !ct->movedForPhysics()) continue;
+      if (!(ct->lossyScale() == c->builtScale)) return false;
+      btTransform now =
+          Pose(inv * (ct->TransformPoint(c->collider->center) - origin), inv * ct->rotation());
+      now.setOrigin(now.getOrigin() - Bt(b->com));
+      const btTransform& built = b->compound->getChildTransform(static_cast<int>(i));
+      if ((now.getOrigin() - built.getOrigin()).length2() > kSamePlace) return false;
+      // A ball is the same however it is turned (a character's head turns
+      // with every look).
+      if (c->shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) continue;
+      if (now.getRotation().angleShortestPath(built.getRotation()) > 1e-5f) {
+        b->compound->updateChildTransform(static_cast<int>(i), now, false);
+        turned = true;
+      }
+    }
+    if (turned) {
+      b->compound->recalculateLocalAabb();
+      const float mass = b->rb->kinematic_ ? 0 : std::max(b->rb->mass_, 1e-4f);
+      if (mass > 0) {
+        btVector3 inertia(0, 0, 0);
+        b->compound->calculateLocalInertia(mass, inertia);
+        b->body->setMassProps(mass, inertia);
+        b->body->updateInertiaTensor();
+      }
+      ApplySettings(b);
+      world.updateSingleAabb(b->body.get());
+    }
+    for (ColliderSlot* c : b->colliders) c->collider->transform()->TakenByPhysics();
+    return true;
+  }
+
   // Drags, gravity, rotation lock and swept tests, from the component.
   void ApplySettings(BodySlot* b) {
     Rigidbody* rb = b->rb;
@@ -742,7 +788,8 @@ struct PhysicsWorldImpl {
       for (ColliderSlot* c : b->colliders)
         if (c->collider->transform() != t && c->collider->transform()->movedForPhysics())
           childMoved = true;
-      if (childMoved || (t->movedForPhysics() && !(t->lossyScale() == b->builtScale))) {
+      if ((t->movedForPhysics() && !(t->lossyScale() == b->builtScale)) ||
+          (childMoved && !RefitChildren(b))) {
         BuildBody(b);
         continue;
       }

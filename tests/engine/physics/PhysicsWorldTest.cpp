@@ -442,6 +442,56 @@ TEST_F(PhysicsWorldTest, RewoundBodiesAnswerQueriesAtTheirPastPose) {
   EXPECT_TRUE(world().Raycast({10, 0, -5}, {0, 0, 1}, 10, kAll));
 }
 
+// A body whose colliders sit on child objects, as a character's do: moved
+// by its object it keeps what it touches, and queries see its children where
+// they are now, turned in place or moved within the body.
+TEST_F(PhysicsWorldTest, ABodyMovedWithItsChildCollidersKeepsItsContactsAndAnswersWhereItIs) {
+  Ground();
+  GameObject* root = scene.CreateObject("character");
+  root->transform()->SetPosition({0, 0.01f, 0});
+  root->AddComponent<Rigidbody>()->SetFreezeRotation(true);
+  auto* rec = root->AddComponent<Recorder>();
+  GameObject* body = scene.CreateObject("body", root->transform());
+  body->transform()->SetLocalPosition({0, 0.5f, 0});
+  body->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  GameObject* arm = scene.CreateObject("arm", root->transform());
+  arm->transform()->SetLocalPosition({0, 1.5f, 0});
+  arm->AddComponent<BoxCollider>()->size = {2, 0.2f, 0.2f};  // along x
+  Run(1);
+  ASSERT_EQ(rec->Count("enter"), 1);
+
+  // Walked across the ground by its object, a step at a time: the same
+  // contact all along.
+  for (int i = 1; i <= 100; ++i) {
+    const Vector3 at = root->transform()->position();
+    root->transform()->SetPosition({0.1f * static_cast<float>(i), at.y, 0});
+    world().Step(kStep);
+  }
+  EXPECT_EQ(rec->Count("enter"), 1);
+  EXPECT_EQ(rec->Count("exit"), 0);
+  auto down = world().Raycast({10, 5, 0}, {0, -1, 0}, 10, kAll);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->collider, arm->GetComponent<Collider>());
+  EXPECT_NEAR(down->point.y, 1.6f, 0.05f);
+  EXPECT_FALSE(world().Raycast({0, 5, 0}, {0, -1, 0}, 4.5f, kAll));
+
+  // The arm turned a quarter about y where it is: it reaches along z now.
+  const Vector3 across{9, 1.5f, 0.8f};
+  EXPECT_FALSE(world().Raycast(across, {1, 0, 0}, 2, kAll));
+  arm->transform()->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  auto turned = world().Raycast({10, 1.5f, -3}, {0, 0, 1}, 10, kAll);
+  ASSERT_TRUE(turned);
+  EXPECT_NEAR(turned->point.z, -1, 0.05f);
+  EXPECT_EQ(turned->collider, arm->GetComponent<Collider>());
+
+  // Moved up within the body.
+  arm->transform()->SetLocalPosition({0, 3, 0});
+  auto raised = world().Raycast({10, 6, 0}, {0, -1, 0}, 10, kAll);
+  ASSERT_TRUE(raised);
+  EXPECT_NEAR(raised->point.y, 3.1f, 0.05f);
+  EXPECT_FALSE(world().Raycast({8, 1.5f, -3}, {0, 0, 1}, 10, kAll));
+}
+
 TEST_F(PhysicsWorldTest, RemovedBodiesAndCollidersLeaveTheWorld) {
   Rigidbody* body = Crate({0, 0, 5});
   EXPECT_EQ(world().bodyCount(), 1);
