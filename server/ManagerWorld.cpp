@@ -76,9 +76,9 @@ engine::Bounds ManagerWorld::ScanBounds(const engine::Bounds& forced) const {
 bool ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t> bytes, const engine::Bounds& bounds,
                                  const engine::Bounds& groundBox) {
   const engine::NavBuildSettings settings;
-  navInput_ = NavInputOf(sceneManager_, groundBox);
-  navBounds_ = ScanBounds(bounds);
-  const std::uint64_t key = engine::NavMesh::KeyOf(navInput_, navBounds_, settings);
+  engine::NavInput input = NavInputOf(sceneManager_, groundBox);
+  const engine::Bounds scanBounds = ScanBounds(bounds);
+  const std::uint64_t key = engine::NavMesh::KeyOf(input, scanBounds, settings);
   std::string why;
   auto mesh = engine::NavMesh::Load(bytes, key, &why);
   if (!mesh) {
@@ -86,6 +86,8 @@ bool ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t> bytes, const engi
     return false;
   }
   navMesh_ = std::move(mesh);
+  navInput_ = std::move(input);
+  navBounds_ = scanBounds;
   return true;
 }
 
