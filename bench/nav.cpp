@@ -1,15 +1,18 @@
 // The default map's navigation mesh: building it from the map's static
-// colliders, loading it back from its saved bytes, and path queries across
-// the town (around buildings, from one end of the road grid to the other)
-// with and without penalties on the way.
+// colliders, loading it back from its saved bytes, cutting its props'
+// modifiers out of it, and path queries across the town (around buildings,
+// from one end of the road grid to the other) with and without penalties
+// on the way, on the mesh before and after the cuts.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/nav/NavInput.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavModifier.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
 #include "entities/mapobjects/MapObjectClasses.h"
@@ -31,6 +34,7 @@ struct DefaultMap {
   engine::Scene scene{"Game", 0};
   engine::NavInput input;
   engine::Bounds bounds;
+  std::vector<engine::NavCut> cuts;
   DefaultMap() {
     ShManager::isServer = true;
     RegisterEntityClasses();
@@ -48,6 +52,7 @@ struct DefaultMap {
     bounds = map.map().bounds;
     input = engine::NavInput::FromStaticColliders(scene);
     input.AddBox({bounds.center.x, -6, bounds.center.z}, {bounds.size.x, 0, bounds.size.z});
+    cuts = engine::NavModifier::EnabledCuts(scene);
   }
 };
 
@@ -59,6 +64,16 @@ DefaultMap& Map() {
 engine::NavMesh& Mesh() {
   static std::unique_ptr<engine::NavMesh> mesh =
       engine::NavMesh::Build(Map().input, Map().bounds, engine::NavBuildSettings{});
+  return *mesh;
+}
+
+// The mesh as the server has it once the props' modifiers are cut out.
+engine::NavMesh& CutMesh() {
+  static std::unique_ptr<engine::NavMesh> mesh = [] {
+    auto m = engine::NavMesh::Build(Map().input, Map().bounds, engine::NavBuildSettings{});
+    m->ApplyCuts(Map().input, Map().bounds, engine::NavBuildSettings{}, Map().cuts);
+    return m;
+  }();
   return *mesh;
 }
 
@@ -87,9 +102,26 @@ void BM_LoadDefaultMapMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDefaultMapMesh)->Unit(benchmark::kMillisecond);
 
-// 0: around one building; 1: corner to corner of the road grid.
+// What a start adds to the load: the cuts of the map's modifiers.
+void BM_CutDefaultMapMesh(benchmark::State& state) {
+  const auto bytes = Mesh().Save();
+  const std::uint64_t key = Mesh().key();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto mesh = engine::NavMesh::Load(bytes, key);
+    state.ResumeTiming();
+    mesh->ApplyCuts(Map().input, Map().bounds, engine::NavBuildSettings{}, Map().cuts);
+    benchmark::DoNotOptimize(mesh);
+  }
+  state.counters["cuts"] = static_cast<double>(Map().cuts.size());
+}
+BENCHMARK(BM_CutDefaultMapMesh)->Unit(benchmark::kMillisecond);
+
+// 0: around one building; 1: corner to corner of the road grid. Then
+// without and with penalties on the way, and on the mesh before and after
+// the modifiers' cuts.
 void BM_PathQuery(benchmark::State& state) {
-  engine::NavMesh& mesh = Mesh();
+  engine::NavMesh& mesh = state.range(2) == 1 ? CutMesh() : Mesh();
   const bool across = state.range(0) == 1;
   const engine::Vector3 from = across ? engine::Vector3{-150, 0, -150} : engine::Vector3{40, 0, 10};
   const engine::Vector3 to = across ? engine::Vector3{150, 0, 150} : engine::Vector3{40, 0, 70};
@@ -112,7 +144,7 @@ void BM_PathQuery(benchmark::State& state) {
   state.counters["polys"] = static_cast<double>(clean->polys.size());
   state.counters["corners"] = static_cast<double>(corners);
 }
-BENCHMARK(BM_PathQuery)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathQuery)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

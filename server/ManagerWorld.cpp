@@ -24,13 +24,6 @@ namespace qw {
 
 using engine::Log;
 
-namespace {
-
-// Each is asked for once per start, so each missing part is named once.
-void NotBuilt(const char* what) { Log::Warn("[SVR] Not built yet: {}", what); }
-
-}  // namespace
-
 ManagerWorld::ManagerWorld(ShManager& shManager, SceneManager& sceneManager)
     : shManager_(shManager), sceneManager_(sceneManager) {}
 
@@ -83,8 +76,9 @@ engine::Bounds ManagerWorld::ScanBounds(const engine::Bounds& forced) const {
 bool ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t> bytes, const engine::Bounds& bounds,
                                  const engine::Bounds& groundBox) {
   const engine::NavBuildSettings settings;
-  const std::uint64_t key =
-      engine::NavMesh::KeyOf(NavInputOf(sceneManager_, groundBox), ScanBounds(bounds), settings);
+  engine::NavInput input = NavInputOf(sceneManager_, groundBox);
+  const engine::Bounds scanBounds = ScanBounds(bounds);
+  const std::uint64_t key = engine::NavMesh::KeyOf(input, scanBounds, settings);
   std::string why;
   auto mesh = engine::NavMesh::Load(bytes, key, &why);
   if (!mesh) {
@@ -92,14 +86,17 @@ bool ManagerWorld::LoadNavGraphs(std::span<const std::uint8_t> bytes, const engi
     return false;
   }
   navMesh_ = std::move(mesh);
+  navInput_ = std::move(input);
+  navBounds_ = scanBounds;
   return true;
 }
 
 std::optional<std::vector<std::uint8_t>> ManagerWorld::BuildNavGraphs(
     const engine::Bounds& bounds, const engine::Bounds& groundBox) {
   std::string why;
-  auto mesh = engine::NavMesh::Build(NavInputOf(sceneManager_, groundBox), ScanBounds(bounds),
-                                     engine::NavBuildSettings{}, &why);
+  navInput_ = NavInputOf(sceneManager_, groundBox);
+  navBounds_ = ScanBounds(bounds);
+  auto mesh = engine::NavMesh::Build(navInput_, navBounds_, engine::NavBuildSettings{}, &why);
   if (!mesh) {
     Log::Error("[SVR] NavMesh not built: {}", why);
     navMesh_.reset();
@@ -109,7 +106,19 @@ std::optional<std::vector<std::uint8_t>> ManagerWorld::BuildNavGraphs(
   return navMesh_->Save();
 }
 
-void ManagerWorld::EnableNavModifiers() { NotBuilt("the navigation modifiers of the map's props"); }
+void ManagerWorld::EnableNavModifiers() {
+  auto& disabled = SceneMap::Of(sceneManager_).map().disabledNavModifiers;
+  for (const auto& m : disabled)
+    if (m) m->SetEnabled(true);
+  disabled.clear();
+  // The cache holds the mesh without them: they are cut at every start.
+  const auto cuts = engine::NavModifier::EnabledCuts(*sceneManager_.gameObject()->scene());
+  std::string why;
+  if (navMesh_ &&
+      !navMesh_->ApplyCuts(navInput_, navBounds_, engine::NavBuildSettings{}, cuts, &why))
+    Log::Error("[SVR] NavMesh modifiers not applied: {}", why);
+  navInput_ = {};
+}
 
 void ManagerWorld::InitializeWaypointGroups(SvManager& manager) {
   for (WaypointGroup& group : manager.worldWaypoints) group.Initialize(manager);

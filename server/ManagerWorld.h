@@ -3,11 +3,8 @@
 // length, the map files, the skin and player templates, reading the map,
 // the client map data, the map's bounds, the places and the transport host are
 // theirs, and the map's entities are registered through the entity core.
-// The asset packs are the scene manager's. What is not built yet (spawn
-// locations, jails, breakable props, making an entity live by hand) is
-// named in a log line
-// where the server asks for it, so a missing part never passes for a
-// working one.
+// The asset packs are the scene manager's; the navigation mesh and the
+// cuts of the props' navigation modifiers are the engine's.
 // Main thread only; the managers must outlive it.
 #pragma once
 
@@ -52,6 +49,8 @@ class ManagerWorld : public ServerWorld {
   std::optional<std::vector<std::uint8_t>> BuildNavGraphs(const engine::Bounds& bounds,
                                                           const engine::Bounds& groundBox) override;
   engine::NavMesh* PathFinder() override { return navMesh_.get(); }
+  // Turns the modifiers the client map data turned off on again, then cuts
+  // the footprint of every enabled modifier of the map out of the mesh.
   void EnableNavModifiers() override;
   void InitializeWaypointGroups(SvManager& manager) override;
   void FillJobPools(SvManager& manager) override;
@@ -89,6 +88,9 @@ class ManagerWorld : public ServerWorld {
   std::vector<std::string> skinNames_;
   std::vector<AssetEntry> desktopAssets_, androidAssets_;
   std::unique_ptr<engine::NavMesh> navMesh_;
+  // What the mesh was loaded or built from, kept for the modifiers' cuts.
+  engine::NavInput navInput_;
+  engine::Bounds navBounds_;
 };
 
 }  // namespace qw

@@ -328,6 +328,15 @@ void Ring(Place& p, std::string_view name, const std::vector<engine::Vector3>& p
                {{p.number(), first + (k + 1) % n}, {p.number(), first + (k + n - 1) % n}});
 }
 
+// A low flower bed on the pavement before each building, off its middle
+// (clear of the vault's door). Low enough to step onto, so its navigation
+// modifier is what sends walkers round it.
+void Planters(Place& p) {
+  for (int i = 0; i < kGrid - 1; ++i)
+    for (int j = 0; j < kGrid - 1; ++j)
+      p.Prop("Planter", {Coord(i) + 28, 0.15f, Coord(j) + 14}, {8, 0.3f, 1.2f});
+}
+
 void NpcRoutes(Place& p) {
   Ring(p, "WaypointAircraft", {{-200, 80, -200}, {200, 80, -200}, {200, 80, 200}, {-200, 80, 200}});
   Ring(p, "WaypointBoat", {{255, -5, -60}, {290, -5, -60}, {290, -5, 60}, {255, -5, 60}});
@@ -350,6 +359,7 @@ void Exterior(Place& p) {
   for (int i = 0; i < kGrid - 1; ++i)
     for (int j = 0; j < kGrid - 1; ++j)
       p.Prop("Building", {Coord(i) + kSpacing / 2, 6, Coord(j) + kSpacing / 2}, {40, 12, 40});
+  Planters(p);
   Outskirts(p);
   JailYard(p);
   TransportZones(p);

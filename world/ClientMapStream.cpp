@@ -20,6 +20,23 @@ std::string ClientMapStream::Hash(std::span<const uint8_t> stream) {
   return Util::GetChecksum(stream);
 }
 
+namespace {
+
+// Only those that were on are listed, so turning the list back on leaves a
+// modifier the map placed off as it was.
+void DisableNavModifiers(engine::GameObject& o,
+                         std::vector<engine::Handle<engine::NavModifier>>& disabled) {
+  std::vector<engine::NavModifier*> found;
+  o.GetComponentsInChildren(found, true);
+  for (engine::NavModifier* m : found)
+    if (m->enabled()) {
+      m->SetEnabled(false);
+      disabled.push_back(m);
+    }
+}
+
+}  // namespace
+
 bool ClientMapStream::Build(MapScene& scene, RecordWriter& w) {
   std::vector<engine::GameObject*> objects = MapWriter::AllPlacedObjects(scene.PlacesRoot());
   for (engine::GameObject* o : objects)
@@ -30,7 +47,9 @@ bool ClientMapStream::Build(MapScene& scene, RecordWriter& w) {
   w.SeekZero();
   try {
     for (engine::GameObject* o : objects) {
-      if (auto* s = o->GetComponent<Serialized>(); s && !s->SendInitial()) continue;
+      auto* s = o->GetComponent<Serialized>();
+      if (s && !s->SendInitial()) continue;
+      if (!s) DisableNavModifiers(*o, map.disabledNavModifiers);
       std::unique_ptr<Parameters> record = MapWriter::RecordOf(*o);
       if (auto* h = dynamic_cast<const HeightmapParameters*>(record.get());
           h && h->pngBytes.bytes &&

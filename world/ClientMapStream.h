@@ -33,8 +33,11 @@ class ClientMapStream {
 
   // Server: orders each place (non-streamed objects last), writes the
   // stream into w and copies it to the scene's mapData with its MD5 in
-  // mapHash. False, with a "[SM]" log line and no stream, when the map does
-  // not fit kMaxStreamBytes.
+  // mapHash. The enabled navigation modifiers on each plain prop and its
+  // descendants are turned off and listed in the scene's
+  // disabledNavModifiers (the server turns them on again after its mesh);
+  // they are not part of the stream. False, with a "[SM]" log line and no
+  // stream, when the map does not fit kMaxStreamBytes.
   static bool Build(MapScene& scene, RecordWriter& w);
   // The stream's name: MD5 as 32 lower-case hex digits.
   static std::string Hash(std::span<const uint8_t> stream);

@@ -1,7 +1,8 @@
 // The map state the scene manager keeps for its map: the deferred
 // cross-references of the records applied so far, the map's bounds, the
-// time of the last save attempt, and the client map stream with its MD5
-// name. Filled by MapReader, MapWriter and ClientMapStream. Main thread only.
+// time of the last save attempt, the client map stream with its MD5 name,
+// and the navigation modifiers that writing the stream turned off. Filled by MapReader, MapWriter
+// and ClientMapStream. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/Bounds.h"
+#include "engine/nav/NavModifier.h"
 #include "world/ChildIndex.h"
 
 namespace qw {
@@ -23,6 +25,10 @@ struct MapState {
   // The client map stream and its name (the MD5 in lower-case hex).
   std::vector<uint8_t> mapData;
   std::string mapHash;
+  // Turned off on plain props while the stream was written (and only
+  // those that were on); the server turns them on again and empties the
+  // list once its navigation mesh stands.
+  std::vector<engine::Handle<engine::NavModifier>> disabledNavModifiers;
 };
 
 }  // namespace qw

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -81,7 +82,61 @@ void AddMesh(NavInput& in, const MeshCollider& c) {
 
 float MaxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
 
+float Turn(Vector2 o, Vector2 a, Vector2 b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull of the points, in order round it; empty when they all
+// lie on one line (nothing to cut).
+std::vector<Vector2> Hull(std::vector<Vector2> points) {
+  std::sort(points.begin(), points.end(),
+            [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  const std::size_t n = points.size();
+  std::vector<Vector2> hull(n * 2);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (k >= 2 && Turn(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
+    hull[k++] = points[i];
+  }
+  for (std::size_t i = n - 1, lower = k + 1; i > 0; --i) {
+    while (k >= lower && Turn(hull[k - 2], hull[k - 1], points[i - 1]) <= 0) --k;
+    hull[k++] = points[i - 1];
+  }
+  hull.resize(k > 0 ? k - 1 : 0);
+  if (hull.size() < 3) hull.clear();
+  return hull;
+}
+
 }  // namespace
+
+NavCut NavCut::OfBox(Vector3 center, Vector3 size, Quaternion rotation) {
+  const Vector3 h = size * 0.5f;
+  std::vector<Vector2> ground;
+  NavCut cut;
+  cut.minY = std::numeric_limits<float>::max();
+  cut.maxY = -cut.minY;
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 p =
+        center + rotation * Vector3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
+    ground.push_back({p.x, p.z});
+    cut.minY = std::min(cut.minY, p.y);
+    cut.maxY = std::max(cut.maxY, p.y);
+  }
+  cut.outline = Hull(std::move(ground));
+  return cut;
+}
+
+Bounds NavCut::Extent() const {
+  if (outline.empty()) return {};
+  Vector3 lo{outline[0].x, minY, outline[0].y}, hi{outline[0].x, maxY, outline[0].y};
+  for (const Vector2& p : outline) {
+    lo.x = std::min(lo.x, p.x);
+    lo.z = std::min(lo.z, p.y);
+    hi.x = std::max(hi.x, p.x);
+    hi.z = std::max(hi.z, p.y);
+  }
+  return Bounds::FromMinMax(lo, hi);
+}
 
 void NavInput::AddTriangle(Vector3 a, Vector3 b, Vector3 c, NavArea area) {
   const int base = static_cast<int>(vertices.size());

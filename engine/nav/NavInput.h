@@ -20,6 +20,19 @@ class Scene;
 enum class NavArea : std::uint8_t { Ground = 0, Water = 1 };
 inline constexpr int kNavAreaCount = 2;
 
+// The ground footprint of a cut as a convex outline (world x and z, in
+// order round it) and the heights of the floors it takes.
+struct NavCut {
+  std::vector<Vector2> outline;
+  float minY = 0;
+  float maxY = 0;
+
+  // The cut of a turned box (world centre, full size, rotation).
+  static NavCut OfBox(Vector3 center, Vector3 size, Quaternion rotation = Quaternion::Identity());
+  // The box that holds the outline between the two heights.
+  Bounds Extent() const;
+};
+
 struct NavInput {
   std::vector<Vector3> vertices;
   std::vector<int> indices;         // three per triangle

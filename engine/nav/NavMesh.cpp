@@ -188,47 +188,50 @@ std::uint64_t NavMesh::KeyOf(const NavInput& input, const Bounds& bounds,
   return Fnv(h, n, sizeof n);
 }
 
-std::unique_ptr<NavMesh> NavMesh::Build(const NavInput& input, const Bounds& bounds,
-                                        const NavBuildSettings& s, std::string* whyNot) {
-  auto fail = [whyNot](std::string why) -> std::unique_ptr<NavMesh> {
-    if (whyNot) *whyNot = std::move(why);
-    return nullptr;
-  };
-  const Vector3 lo = bounds.min(), hi = bounds.max();
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(lo[i]) || !std::isfinite(hi[i])) return fail("the bounds are not finite");
-  if (bounds.size.x <= 0 || bounds.size.z <= 0) return fail("the bounds are empty");
-  if (s.cellSize <= 0 || s.cellHeight <= 0 || s.tileCells < 16)
-    return fail("the settings are out of range");
-  if (input.indices.size() != input.areas.size() * 3) return fail("the input is malformed");
+namespace {
 
-  int tileCells = s.tileCells;
+// How a mesh of these bounds and settings is cut into tiles, and the
+// builder's settings for one tile.
+struct Layout {
+  rcConfig cfg{};
+  Vector3 lo, hi;
   int tilesX = 0, tilesZ = 0;
+  float tileWorld = 0;
+
+  // The tile's box, with the border its build also looks at.
+  rcConfig Tile(int tx, int tz) const {
+    rcConfig c = cfg;
+    c.bmin[0] = lo.x + tx * tileWorld - cfg.borderSize * cfg.cs;
+    c.bmin[1] = lo.y;
+    c.bmin[2] = lo.z + tz * tileWorld - cfg.borderSize * cfg.cs;
+    c.bmax[0] = lo.x + (tx + 1) * tileWorld + cfg.borderSize * cfg.cs;
+    c.bmax[1] = hi.y;
+    c.bmax[2] = lo.z + (tz + 1) * tileWorld + cfg.borderSize * cfg.cs;
+    return c;
+  }
+};
+
+std::string MakeLayout(const Bounds& bounds, const NavBuildSettings& s, Layout& l) {
+  l.lo = bounds.min();
+  l.hi = bounds.max();
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(l.lo[i]) || !std::isfinite(l.hi[i])) return "the bounds are not finite";
+  if (bounds.size.x <= 0 || bounds.size.z <= 0) return "the bounds are empty";
+  if (s.cellSize <= 0 || s.cellHeight <= 0 || s.tileCells < 16)
+    return "the settings are out of range";
+  int tileCells = s.tileCells;
   for (;;) {
     const float tileWorld = static_cast<float>(tileCells) * s.cellSize;
     const double x = std::ceil(bounds.size.x / tileWorld), z = std::ceil(bounds.size.z / tileWorld);
     if (x * z <= kMaxTiles) {
-      tilesX = static_cast<int>(x);
-      tilesZ = static_cast<int>(z);
+      l.tilesX = static_cast<int>(x);
+      l.tilesZ = static_cast<int>(z);
       break;
     }
     tileCells *= 2;
   }
-  const float tileWorld = static_cast<float>(tileCells) * s.cellSize;
-
-  auto impl = std::make_unique<Impl>();
-  dtNavMeshParams params{};
-  params.orig[0] = lo.x;
-  params.orig[1] = lo.y;
-  params.orig[2] = lo.z;
-  params.tileWidth = tileWorld;
-  params.tileHeight = tileWorld;
-  params.maxTiles = kMaxTiles;
-  params.maxPolys = kMaxPolysPerTile;
-  if (!dtStatusSucceed(impl->mesh->init(&params)) || !impl->StartQuery())
-    return fail("the mesh library could not start a mesh");
-
-  rcConfig cfg{};
+  l.tileWorld = static_cast<float>(tileCells) * s.cellSize;
+  rcConfig& cfg = l.cfg;
   cfg.cs = s.cellSize;
   cfg.ch = s.cellHeight;
   cfg.walkableSlopeAngle = s.maxSlope;
@@ -245,136 +248,271 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavInput& input, const Bounds& bou
   cfg.width = cfg.height = tileCells + 2 * cfg.borderSize;
   cfg.detailSampleDist = s.detailSampleDistance < 0.9f ? 0 : s.cellSize * s.detailSampleDistance;
   cfg.detailSampleMaxError = s.cellHeight * s.detailSampleMaxError;
+  return {};
+}
 
-  // Flat copies for the library, and each triangle's extent on the ground
-  // so a tile looks only at the triangles over it.
+// The input in the builder's form: flat vertices, and each triangle's
+// extent on the ground so a tile looks only at the triangles over it.
+struct Source {
+  const NavInput* input = nullptr;
   std::vector<float> verts;
-  verts.reserve(input.vertices.size() * 3);
-  for (const Vector3& v : input.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
-  const int vertCount = static_cast<int>(input.vertices.size());
+  int vertCount = 0;
+  std::vector<std::array<float, 4>> extent;
+};
+
+std::string MakeSource(const NavInput& input, Source& src) {
+  if (input.indices.size() != input.areas.size() * 3) return "the input is malformed";
+  src.input = &input;
+  src.verts.reserve(input.vertices.size() * 3);
+  for (const Vector3& v : input.vertices) src.verts.insert(src.verts.end(), {v.x, v.y, v.z});
+  src.vertCount = static_cast<int>(input.vertices.size());
   const std::size_t triCount = input.triangleCount();
-  std::vector<std::array<float, 4>> extent(triCount);
+  src.extent.resize(triCount);
   for (std::size_t t = 0; t < triCount; ++t) {
     float x0 = std::numeric_limits<float>::max(), z0 = x0, x1 = -x0, z1 = -x0;
     for (int k = 0; k < 3; ++k) {
       const int i = input.indices[t * 3 + k];
-      if (i < 0 || i >= vertCount) return fail("the input names a vertex it lacks");
+      if (i < 0 || i >= src.vertCount) return "the input names a vertex it lacks";
       x0 = std::min(x0, input.vertices[i].x);
       x1 = std::max(x1, input.vertices[i].x);
       z0 = std::min(z0, input.vertices[i].z);
       z1 = std::max(z1, input.vertices[i].z);
     }
-    extent[t] = {x0, z0, x1, z1};
+    src.extent[t] = {x0, z0, x1, z1};
   }
+  return {};
+}
 
-  rcContext ctx(false);
+bool Overlaps(const Bounds& b, const float* bmin, const float* bmax) {
+  const Vector3 lo = b.min(), hi = b.max();
+  return lo.x <= bmax[0] && hi.x >= bmin[0] && lo.z <= bmax[2] && hi.z >= bmin[2];
+}
+
+// Builds tile (tx, tz) with the cuts' footprints left out. Leaves data null
+// when the tile has no ground; an error text when the library fails.
+std::string BuildTile(const Layout& l, const Source& src, const NavBuildSettings& s, int tx, int tz,
+                      std::span<const NavCut> cuts, unsigned char** data, int* size) {
+  *data = nullptr;
+  *size = 0;
+  const NavInput& input = *src.input;
+  const rcConfig c = l.Tile(tx, tz);
   std::vector<int> tris;
-  std::vector<unsigned char> areas;
   std::vector<std::size_t> tileTris;
-  for (int tz = 0; tz < tilesZ; ++tz) {
-    for (int tx = 0; tx < tilesX; ++tx) {
-      rcConfig c = cfg;
-      c.bmin[0] = lo.x + tx * tileWorld - cfg.borderSize * cfg.cs;
-      c.bmin[1] = lo.y;
-      c.bmin[2] = lo.z + tz * tileWorld - cfg.borderSize * cfg.cs;
-      c.bmax[0] = lo.x + (tx + 1) * tileWorld + cfg.borderSize * cfg.cs;
-      c.bmax[1] = hi.y;
-      c.bmax[2] = lo.z + (tz + 1) * tileWorld + cfg.borderSize * cfg.cs;
-      tris.clear();
-      areas.clear();
-      tileTris.clear();
-      for (std::size_t t = 0; t < triCount; ++t) {
-        const auto& e = extent[t];
-        if (e[0] > c.bmax[0] || e[2] < c.bmin[0] || e[1] > c.bmax[2] || e[3] < c.bmin[2]) continue;
-        tris.insert(tris.end(), input.indices.begin() + static_cast<std::ptrdiff_t>(t * 3),
-                    input.indices.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
-        tileTris.push_back(t);
-      }
-      if (tileTris.empty()) continue;
-      const int nt = static_cast<int>(tileTris.size());
-      areas.assign(tileTris.size(), 0);
-      // Walkable faces keep their area, shifted by one: the builder's 0 is
-      // "not walkable".
-      rcMarkWalkableTriangles(&ctx, c.walkableSlopeAngle, verts.data(), vertCount, tris.data(), nt,
-                              areas.data());
-      for (std::size_t k = 0; k < tileTris.size(); ++k)
-        if (areas[k]) areas[k] = static_cast<unsigned char>(input.areas[tileTris[k]] + 1);
+  for (std::size_t t = 0; t < src.extent.size(); ++t) {
+    const auto& e = src.extent[t];
+    if (e[0] > c.bmax[0] || e[2] < c.bmin[0] || e[1] > c.bmax[2] || e[3] < c.bmin[2]) continue;
+    tris.insert(tris.end(), input.indices.begin() + static_cast<std::ptrdiff_t>(t * 3),
+                input.indices.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
+    tileTris.push_back(t);
+  }
+  if (tileTris.empty()) return {};
+  const int nt = static_cast<int>(tileTris.size());
+  std::vector<unsigned char> areas(tileTris.size(), 0);
+  rcContext ctx(false);
+  // Walkable faces keep their area, shifted by one: the builder's 0 is
+  // "not walkable".
+  rcMarkWalkableTriangles(&ctx, c.walkableSlopeAngle, src.verts.data(), src.vertCount, tris.data(),
+                          nt, areas.data());
+  for (std::size_t k = 0; k < tileTris.size(); ++k)
+    if (areas[k]) areas[k] = static_cast<unsigned char>(input.areas[tileTris[k]] + 1);
 
-      struct Owned {
-        rcHeightfield* solid = rcAllocHeightfield();
-        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-        rcContourSet* cset = rcAllocContourSet();
-        rcPolyMesh* pmesh = rcAllocPolyMesh();
-        rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-        ~Owned() {
-          rcFreeHeightField(solid);
-          rcFreeCompactHeightfield(chf);
-          rcFreeContourSet(cset);
-          rcFreePolyMesh(pmesh);
-          rcFreePolyMeshDetail(dmesh);
-        }
-      } o;
-      if (!rcCreateHeightfield(&ctx, *o.solid, c.width, c.height, c.bmin, c.bmax, c.cs, c.ch) ||
-          !rcRasterizeTriangles(&ctx, verts.data(), vertCount, tris.data(), areas.data(), nt,
-                                *o.solid, c.walkableClimb))
-        return fail("the builder could not rasterise a tile");
-      rcFilterLowHangingWalkableObstacles(&ctx, c.walkableClimb, *o.solid);
-      rcFilterLedgeSpans(&ctx, c.walkableHeight, c.walkableClimb, *o.solid);
-      rcFilterWalkableLowHeightSpans(&ctx, c.walkableHeight, *o.solid);
-      if (!rcBuildCompactHeightfield(&ctx, c.walkableHeight, c.walkableClimb, *o.solid, *o.chf) ||
-          !rcErodeWalkableArea(&ctx, c.walkableRadius, *o.chf) ||
-          !rcBuildDistanceField(&ctx, *o.chf) ||
-          !rcBuildRegions(&ctx, *o.chf, c.borderSize, c.minRegionArea, c.mergeRegionArea) ||
-          !rcBuildContours(&ctx, *o.chf, c.maxSimplificationError, c.maxEdgeLen, *o.cset))
-        return fail("the builder could not outline a tile");
-      if (o.cset->nconts == 0) continue;
-      if (!rcBuildPolyMesh(&ctx, *o.cset, c.maxVertsPerPoly, *o.pmesh) ||
-          !rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, c.detailSampleDist, c.detailSampleMaxError,
-                                 *o.dmesh))
-        return fail("the builder could not make a tile's polygons");
-      if (o.pmesh->npolys == 0) continue;
-      if (o.pmesh->npolys > kMaxPolysPerTile) return fail("a tile has too many polygons");
-      for (int i = 0; i < o.pmesh->npolys; ++i) {
-        const int area = o.pmesh->areas[i] - 1;
-        o.pmesh->areas[i] = static_cast<unsigned char>(area);
-        o.pmesh->flags[i] = static_cast<unsigned short>(1u << area);
-      }
-      dtNavMeshCreateParams p{};
-      p.verts = o.pmesh->verts;
-      p.vertCount = o.pmesh->nverts;
-      p.polys = o.pmesh->polys;
-      p.polyAreas = o.pmesh->areas;
-      p.polyFlags = o.pmesh->flags;
-      p.polyCount = o.pmesh->npolys;
-      p.nvp = o.pmesh->nvp;
-      p.detailMeshes = o.dmesh->meshes;
-      p.detailVerts = o.dmesh->verts;
-      p.detailVertsCount = o.dmesh->nverts;
-      p.detailTris = o.dmesh->tris;
-      p.detailTriCount = o.dmesh->ntris;
-      p.walkableHeight = s.agentHeight;
-      p.walkableRadius = s.agentRadius;
-      p.walkableClimb = s.agentClimb;
-      p.tileX = tx;
-      p.tileY = tz;
-      p.tileLayer = 0;
-      rcVcopy(p.bmin, o.pmesh->bmin);
-      rcVcopy(p.bmax, o.pmesh->bmax);
-      p.cs = c.cs;
-      p.ch = c.ch;
-      p.buildBvTree = true;
+  struct Owned {
+    rcHeightfield* solid = rcAllocHeightfield();
+    rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+    rcContourSet* cset = rcAllocContourSet();
+    rcPolyMesh* pmesh = rcAllocPolyMesh();
+    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+    ~Owned() {
+      rcFreeHeightField(solid);
+      rcFreeCompactHeightfield(chf);
+      rcFreeContourSet(cset);
+      rcFreePolyMesh(pmesh);
+      rcFreePolyMeshDetail(dmesh);
+    }
+  } o;
+  if (!rcCreateHeightfield(&ctx, *o.solid, c.width, c.height, c.bmin, c.bmax, c.cs, c.ch) ||
+      !rcRasterizeTriangles(&ctx, src.verts.data(), src.vertCount, tris.data(), areas.data(), nt,
+                            *o.solid, c.walkableClimb))
+    return "the builder could not rasterise a tile";
+  rcFilterLowHangingWalkableObstacles(&ctx, c.walkableClimb, *o.solid);
+  rcFilterLedgeSpans(&ctx, c.walkableHeight, c.walkableClimb, *o.solid);
+  rcFilterWalkableLowHeightSpans(&ctx, c.walkableHeight, *o.solid);
+  if (!rcBuildCompactHeightfield(&ctx, c.walkableHeight, c.walkableClimb, *o.solid, *o.chf))
+    return "the builder could not outline a tile";
+  // Cut before the walls are pushed back by the radius, so the edge of a
+  // cut keeps characters as far off as a wall does.
+  std::vector<float> outline;
+  for (const NavCut& cut : cuts) {
+    if (cut.outline.size() < 3 || !Overlaps(cut.Extent(), c.bmin, c.bmax)) continue;
+    outline.clear();
+    for (const Vector2& p : cut.outline) outline.insert(outline.end(), {p.x, 0, p.y});
+    // A floor's height is rounded up to a whole cell and the library rounds
+    // the range down: a cell's grace below, two above.
+    rcMarkConvexPolyArea(&ctx, outline.data(), static_cast<int>(cut.outline.size()),
+                         cut.minY - c.ch, cut.maxY + 2 * c.ch, RC_NULL_AREA, *o.chf);
+  }
+  if (!rcErodeWalkableArea(&ctx, c.walkableRadius, *o.chf) || !rcBuildDistanceField(&ctx, *o.chf) ||
+      !rcBuildRegions(&ctx, *o.chf, c.borderSize, c.minRegionArea, c.mergeRegionArea) ||
+      !rcBuildContours(&ctx, *o.chf, c.maxSimplificationError, c.maxEdgeLen, *o.cset))
+    return "the builder could not outline a tile";
+  if (o.cset->nconts == 0) return {};
+  if (!rcBuildPolyMesh(&ctx, *o.cset, c.maxVertsPerPoly, *o.pmesh) ||
+      !rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, c.detailSampleDist, c.detailSampleMaxError,
+                             *o.dmesh))
+    return "the builder could not make a tile's polygons";
+  if (o.pmesh->npolys == 0) return {};
+  if (o.pmesh->npolys > kMaxPolysPerTile) return "a tile has too many polygons";
+  for (int i = 0; i < o.pmesh->npolys; ++i) {
+    const int area = o.pmesh->areas[i] - 1;
+    o.pmesh->areas[i] = static_cast<unsigned char>(area);
+    o.pmesh->flags[i] = static_cast<unsigned short>(1u << area);
+  }
+  dtNavMeshCreateParams p{};
+  p.verts = o.pmesh->verts;
+  p.vertCount = o.pmesh->nverts;
+  p.polys = o.pmesh->polys;
+  p.polyAreas = o.pmesh->areas;
+  p.polyFlags = o.pmesh->flags;
+  p.polyCount = o.pmesh->npolys;
+  p.nvp = o.pmesh->nvp;
+  p.detailMeshes = o.dmesh->meshes;
+  p.detailVerts = o.dmesh->verts;
+  p.detailVertsCount = o.dmesh->nverts;
+  p.detailTris = o.dmesh->tris;
+  p.detailTriCount = o.dmesh->ntris;
+  p.walkableHeight = s.agentHeight;
+  p.walkableRadius = s.agentRadius;
+  p.walkableClimb = s.agentClimb;
+  p.tileX = tx;
+  p.tileY = tz;
+  p.tileLayer = 0;
+  rcVcopy(p.bmin, o.pmesh->bmin);
+  rcVcopy(p.bmax, o.pmesh->bmax);
+  p.cs = c.cs;
+  p.ch = c.ch;
+  p.buildBvTree = true;
+  if (!dtCreateNavMeshData(&p, data, size)) return "the mesh library refused a tile";
+  return {};
+}
+
+std::uint64_t CutsDigest(std::span<const NavCut> cuts) {
+  std::uint64_t h = kFnvBasis;
+  for (const NavCut& cut : cuts) {
+    const std::uint64_t n = cut.outline.size();
+    h = Fnv(h, &n, sizeof n);
+    for (const Vector2& p : cut.outline) {
+      const float f[2] = {p.x, p.y};
+      h = Fnv(h, f, sizeof f);
+    }
+    const float y[2] = {cut.minY, cut.maxY};
+    h = Fnv(h, y, sizeof y);
+  }
+  return h;
+}
+
+}  // namespace
+
+std::unique_ptr<NavMesh> NavMesh::Build(const NavInput& input, const Bounds& bounds,
+                                        const NavBuildSettings& s, std::string* whyNot) {
+  auto fail = [whyNot](std::string why) -> std::unique_ptr<NavMesh> {
+    if (whyNot) *whyNot = std::move(why);
+    return nullptr;
+  };
+  Layout layout;
+  if (std::string why = MakeLayout(bounds, s, layout); !why.empty()) return fail(why);
+  Source src;
+  if (std::string why = MakeSource(input, src); !why.empty()) return fail(why);
+
+  auto impl = std::make_unique<Impl>();
+  dtNavMeshParams params{};
+  params.orig[0] = layout.lo.x;
+  params.orig[1] = layout.lo.y;
+  params.orig[2] = layout.lo.z;
+  params.tileWidth = layout.tileWorld;
+  params.tileHeight = layout.tileWorld;
+  params.maxTiles = kMaxTiles;
+  params.maxPolys = kMaxPolysPerTile;
+  if (!dtStatusSucceed(impl->mesh->init(&params)) || !impl->StartQuery())
+    return fail("the mesh library could not start a mesh");
+
+  for (int tz = 0; tz < layout.tilesZ; ++tz)
+    for (int tx = 0; tx < layout.tilesX; ++tx) {
       unsigned char* data = nullptr;
       int size = 0;
-      if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the mesh library refused a tile");
+      if (std::string why = BuildTile(layout, src, s, tx, tz, {}, &data, &size); !why.empty())
+        return fail(why);
+      if (!data) continue;
       if (!dtStatusSucceed(impl->mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
         dtFree(data);
         return fail("the mesh library refused a tile");
       }
     }
-  }
   auto mesh = std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
   mesh->key_ = KeyOf(input, bounds, s);
   return mesh;
+}
+
+bool NavMesh::ApplyCuts(const NavInput& input, const Bounds& bounds, const NavBuildSettings& s,
+                        std::span<const NavCut> cuts, std::string* whyNot) {
+  auto fail = [whyNot](std::string why) {
+    if (whyNot) *whyNot = std::move(why);
+    return false;
+  };
+  if (cuts.empty()) return true;
+  Layout layout;
+  if (std::string why = MakeLayout(bounds, s, layout); !why.empty()) return fail(why);
+  dtNavMesh& m = *impl_->mesh;
+  const dtNavMeshParams* params = m.getParams();
+  if (params->orig[0] != layout.lo.x || params->orig[1] != layout.lo.y ||
+      params->orig[2] != layout.lo.z || params->tileWidth != layout.tileWorld)
+    return fail("the mesh was not built within these bounds and settings");
+  Source src;
+  if (std::string why = MakeSource(input, src); !why.empty()) return fail(why);
+
+  // Every tile whose build (its border included) reaches a cut, each once.
+  const float border = static_cast<float>(layout.cfg.borderSize) * layout.cfg.cs;
+  std::vector<std::pair<int, int>> tiles;
+  for (const NavCut& cut : cuts) {
+    if (cut.outline.size() < 3) continue;
+    const Bounds e = cut.Extent();
+    auto column = [&](float x, float origin) {
+      return static_cast<int>(std::floor((x - origin) / layout.tileWorld));
+    };
+    const int x0 = std::max(0, column(e.min().x - border, layout.lo.x));
+    const int x1 = std::min(layout.tilesX - 1, column(e.max().x + border, layout.lo.x));
+    const int z0 = std::max(0, column(e.min().z - border, layout.lo.z));
+    const int z1 = std::min(layout.tilesZ - 1, column(e.max().z + border, layout.lo.z));
+    for (int x = x0; x <= x1; ++x)
+      for (int z = z0; z <= z1; ++z) tiles.emplace_back(x, z);
+  }
+  std::sort(tiles.begin(), tiles.end());
+  tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
+
+  for (auto [x, z] : tiles) {
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (std::string why = BuildTile(layout, src, s, x, z, cuts, &data, &size); !why.empty())
+      return fail(why);
+    if (const dtMeshTile* old = m.getTileAt(x, z, 0); old && old->header) {
+      const dtTileRef ref = m.getTileRef(old);
+      const unsigned int tileIndex = m.decodePolyIdTile(ref);
+      if (dtStatusFailed(m.removeTile(ref, nullptr, nullptr))) {
+        dtFree(data);
+        return fail("the mesh library would not give up a tile");
+      }
+      std::erase_if(penalties_, [&](const auto& e) {
+        return m.decodePolyIdTile(static_cast<dtPolyRef>(e.first)) == tileIndex;
+      });
+    }
+    if (data && dtStatusFailed(m.addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      return fail("the mesh library refused a tile");
+    }
+  }
+  // Saved now, the mesh no longer passes for the uncut one.
+  const std::uint64_t digest = CutsDigest(cuts);
+  key_ = Fnv(Fnv(kFnvBasis, &key_, sizeof key_), &digest, sizeof digest);
+  return true;
 }
 
 std::vector<std::uint8_t> NavMesh::Save() const {

@@ -1,4 +1,5 @@
-// A tiled navigation mesh built from NavInput triangles (Recast) and
+// A tiled navigation mesh built from NavInput triangles (Recast), with
+// NavCut footprints left out where they are applied, and
 // searched over its polygons (Detour's mesh and funnel), with per-area
 // costs and an integer penalty per polygon that searches add to a path's
 // cost. It saves itself as bytes and loads them back only after checking
@@ -85,6 +86,15 @@ class NavMesh {
   static std::unique_ptr<NavMesh> Build(const NavInput& input, const Bounds& bounds,
                                         const NavBuildSettings& settings,
                                         std::string* whyNot = nullptr);
+  // Rebuilds, from the input the mesh was built from, every tile that a
+  // cut reaches, leaving the cuts' footprints out; other tiles stay as they
+  // are. A tile rebuilt this way loses its earlier cuts, copies and
+  // penalties. False (with the reason) when the bounds or settings are not
+  // the mesh's own or the library fails; the tiles done so far stay done.
+  // The key changes with the cuts, so a saved cut mesh never loads as the
+  // uncut one.
+  bool ApplyCuts(const NavInput& input, const Bounds& bounds, const NavBuildSettings& settings,
+                 std::span<const NavCut> cuts, std::string* whyNot = nullptr);
   // The key a mesh of this input, bounds and settings is saved under.
   static std::uint64_t KeyOf(const NavInput& input, const Bounds& bounds,
                              const NavBuildSettings& settings);

@@ -1,5 +1,6 @@
 #include "entities/mapobjects/MapObjectClasses.h"
 
+#include "engine/nav/NavModifier.h"
 #include "entities/mapobjects/AudioPlayer.h"
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Door.h"
@@ -18,6 +19,7 @@ namespace qw {
 void RegisterMapObjectClasses() {
   auto& r = TemplateClasses::Instance();
   r.Register<Serialized>("Quenwick.World.Serialized", "");
+  r.Register<engine::NavModifier>("Quenwick.World.NavModifier", "");
   r.Register<Waypoint>("Quenwick.Entities.Waypoint", "Quenwick.World.Serialized");
   r.Register<Heightmap>("Quenwick.Entities.Heightmap", "Quenwick.World.Serialized");
   r.Register<SplineNode>("Quenwick.Entities.SplineNode", "Quenwick.World.Serialized");

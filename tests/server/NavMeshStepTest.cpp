@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/nav/NavModifier.h"
 #include "engine/nav/PathFinder.h"
 #include "engine/time/FrameLoop.h"
 #include "entities/core/EntityClasses.h"
@@ -127,6 +128,56 @@ TEST(NavMeshStep, TheDefaultMapsMeshLeadsAroundABuildingAndLoadsBackFromItsBytes
   EXPECT_FALSE(server.world->LoadNavGraphs(*bytes, bounds, server.GroundBox()));
   EXPECT_TRUE(
       log.Contains("[SVR] Cached NavMesh not used: it was built from other geometry or settings"));
+}
+
+// The flower beds before the buildings are low enough to step onto; their
+// modifiers, off while the client map data is written and on again once the
+// mesh stands (built or loaded), send the way round them.
+TEST(NavMeshStep, ThePlantersModifiersAreOnAgainAfterTheMeshAndCutTheirBedsOut) {
+  DefaultMapServer server;
+  std::vector<engine::NavModifier*> modifiers;
+  for (const auto& child : server.sm->places[0]->object()->transform()->children())
+    if (child->gameObject()->name() == "Planter")
+      child->gameObject()->GetComponentsInChildren(modifiers);
+  ASSERT_EQ(modifiers.size(), 16u);
+  for (auto* m : modifiers) EXPECT_FALSE(m->enabled());
+  EXPECT_EQ(SceneMap::Of(*server.sm).map().disabledNavModifiers.size(), 16u);
+
+  // The bed before the building of the block from (0, 0) to (80, 80): x
+  // from 24 to 32, z from 13.4 to 14.6, 0.3 m high.
+  const engine::Vector3 front{28, 0, 10}, back{28, 0, 18};
+  auto crossesBed = [](const engine::NavPath& path) {
+    for (std::size_t i = 1; i < path.corners.size(); ++i)
+      for (float t = 0; t <= 1; t += 0.02f) {
+        const auto p = path.corners[i - 1] + (path.corners[i] - path.corners[i - 1]) * t;
+        if (p.x > 24 && p.x < 32 && p.z > 13.4f && p.z < 14.6f) return true;
+      }
+    return false;
+  };
+  const engine::Bounds bounds = server.world->MapBounds();
+  const auto bytes = server.world->BuildNavGraphs(bounds, server.GroundBox());
+  ASSERT_TRUE(bytes);
+  const auto over = server.world->PathFinder()->FindPath(front, back);
+  ASSERT_TRUE(over && over->complete);
+  EXPECT_TRUE(crossesBed(*over));
+
+  engine::LogCapture log;
+  server.world->EnableNavModifiers();
+  EXPECT_FALSE(log.Contains("[SVR] NavMesh modifiers not applied"));
+  for (auto* m : modifiers) EXPECT_TRUE(m->enabled());
+  EXPECT_TRUE(SceneMap::Of(*server.sm).map().disabledNavModifiers.empty());
+  const auto round = server.world->PathFinder()->FindPath(front, back);
+  ASSERT_TRUE(round && round->complete);
+  EXPECT_FALSE(crossesBed(*round));
+  EXPECT_GT(round->cost, over->cost + 4);
+
+  // The saved bytes are the mesh before the cuts; loaded, it is cut again.
+  ASSERT_TRUE(server.world->LoadNavGraphs(*bytes, bounds, server.GroundBox()));
+  EXPECT_TRUE(crossesBed(*server.world->PathFinder()->FindPath(front, back)));
+  server.world->EnableNavModifiers();
+  const auto again = server.world->PathFinder()->FindPath(front, back);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->cost, round->cost);
 }
 
 // The interior below the streets is in the mesh, and its eight stacked

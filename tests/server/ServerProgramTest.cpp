@@ -122,10 +122,11 @@ TEST(ServerProgram, NamesEachPartNotBuiltYetAsItStarts) {
   ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})");
   server.Start();
   ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
-  EXPECT_TRUE(
-      server.WaitForOutput("[SVR] Not built yet: the navigation modifiers of the map's props", 2s));
+  EXPECT_EQ(server.Output().find("Not built yet: the navigation modifiers of the map's props"),
+            std::string::npos);
   EXPECT_EQ(server.Output().find("Not built yet: the navigation mesh of apartment interiors"),
             std::string::npos);
+  EXPECT_EQ(server.Output().find("[SVR] NavMesh modifiers not applied"), std::string::npos);
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
 }

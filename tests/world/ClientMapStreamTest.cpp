@@ -2,6 +2,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/nav/NavModifier.h"
 #include "tests/world/FakeMapScene.h"
 #include "tests/world/MapTestUtil.h"
 #include "world/ClientMapStream.h"
@@ -89,6 +90,56 @@ TEST(ClientMapStream, ServerOrdersPropsFirstAndClientRebuildsTheSameIndicesAndMd
   ASSERT_TRUE(ClientMapStream::Build(client, again));
   EXPECT_EQ(client.map().mapData, server.map().mapData);
   EXPECT_EQ(client.map().mapHash, server.map().mapHash);
+}
+
+// The navigation modifiers of plain props are the server's: writing the
+// stream turns those that are on off and lists them, and the bytes are
+// those of the same map without any.
+TEST(ClientMapStream, PlainPropsModifiersAreTurnedOffAndListedAndLeaveTheBytesAlone) {
+  TempDir dir;
+  FakeMapScene plain;
+  LoadServer(plain, dir);
+  ASSERT_TRUE(ClientMapStream::Build(plain, Buffers::writer));
+  EXPECT_TRUE(plain.map().disabledNavModifiers.empty());
+
+  FakeMapScene server;
+  LoadServer(server, dir);
+  engine::GameObject* tree = server.At(0, 0);
+  engine::GameObject* guard = server.At(0, 1);
+  engine::GameObject* rock = server.At(0, 2);
+  engine::GameObject* marker = server.At(0, 5);
+  auto* onTree = tree->AddComponent<engine::NavModifier>();
+  engine::GameObject* leaf = server.scene().CreateObject("Leaf");
+  leaf->transform()->SetParent(tree->transform());
+  leaf->SetActive(false);  // an inactive descendant counts too
+  auto* onLeaf = leaf->AddComponent<engine::NavModifier>();
+  auto* offOnRock = rock->AddComponent<engine::NavModifier>();
+  offOnRock->SetEnabled(false);
+  auto* onGuard = guard->AddComponent<engine::NavModifier>();
+  auto* onMarker = marker->AddComponent<engine::NavModifier>();
+  onTree->size = {5, 5, 5};  // no part of the record
+
+  ASSERT_TRUE(ClientMapStream::Build(server, Buffers::writer));
+  EXPECT_EQ(server.map().mapData, plain.map().mapData);
+  EXPECT_EQ(server.map().mapHash, plain.map().mapHash);
+  auto listed = [&] {
+    std::vector<engine::NavModifier*> out;
+    for (const auto& m : server.map().disabledNavModifiers) out.push_back(m.Get());
+    return out;
+  };
+  EXPECT_EQ(listed(), (std::vector<engine::NavModifier*>{onTree, onLeaf}));
+  EXPECT_FALSE(onTree->enabled());
+  EXPECT_FALSE(onLeaf->enabled());
+  EXPECT_FALSE(offOnRock->enabled());
+  // An entity's and a map object's records are their own; theirs stay on.
+  EXPECT_TRUE(onGuard->enabled());
+  EXPECT_TRUE(onMarker->enabled());
+
+  // Another build finds nothing more to turn off and keeps the list, so
+  // none is left off for good.
+  ASSERT_TRUE(ClientMapStream::Build(server, Buffers::writer));
+  EXPECT_EQ(listed(), (std::vector<engine::NavModifier*>{onTree, onLeaf}));
+  EXPECT_EQ(server.map().mapData, plain.map().mapData);
 }
 
 TEST(ClientMapStream, BadStreamsEndTheBuildWithoutMisreading) {

@@ -96,7 +96,8 @@ TEST(SceneMap, DefaultMapServesAndRebuildsOnAClient) {
     // Waypoints stay on the server: the stream holds the props only.
     stream = map.map().mapData;
     hash = map.map().mapHash;
-    // Props of 48 bytes (the jail yard's four walls among them); the
+    // Props of 48 bytes (the jail yard's four walls and the buildings'
+    // sixteen flower beds among them); the
     // terrain patch with its picture, three road nodes with their links,
     // three barriers of the base record.
     size_t png = 0;
@@ -104,7 +105,7 @@ TEST(SceneMap, DefaultMapServesAndRebuildsOnAClient) {
       if (auto* h = dynamic_cast<HeightmapParameters*>(r.get())) png = h->pngBytes.bytes->size();
     // The rearm and repair zones are props too, the boost strip adds its boost.
     EXPECT_EQ(stream.size(),
-              48u * (1 + 25 + 40 + 16 + 5 + 4 + 2) + (48 + 4 + png) + 3 * 64 + 3 * 36 + 52);
+              48u * (1 + 25 + 40 + 16 + 16 + 5 + 4 + 2) + (48 + 4 + png) + 3 * 64 + 3 * 36 + 52);
     // Each of the new map objects stands there as its class.
     std::vector<SplineNode*> nodes;
     int barriers = 0, triggers = 0;
