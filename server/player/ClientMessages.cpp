@@ -36,8 +36,6 @@ using Needs = MessageNeeds;
 constexpr std::optional<PermEnum> kNone = std::nullopt;
 // Answered by the server loop before the connection has a player.
 constexpr void (*kHandshake)(SvPlayer&) = nullptr;
-// The operation comes with a later part; the message is logged as unhandled.
-constexpr void (*kLater)(SvPlayer&) = nullptr;
 
 template <class M>
 M Read() {

@@ -33,8 +33,7 @@ struct ClientMessageRow {
   SvPacket id;
   MessageNeeds needs;
   std::optional<PermEnum> permission;
-  // Reads the fields and calls the operation; null for the handshake's ids
-  // and for requests whose operation is not built yet.
+  // Reads the fields and calls the operation; null for the handshake's ids.
   void (*handler)(SvPlayer& sender);
 };
 

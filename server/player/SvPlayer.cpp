@@ -37,6 +37,10 @@ SvPlayer* SvPlayer::Of(const ShPlayer* p) {
   return p ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr;
 }
 
+int SvPlayer::GroupOf(const ShPlayer* p) {
+  return p && p->svPlayer ? p->svPlayer->JobGroupIndex() : static_cast<int>(GroupIndex::Citizen);
+}
+
 SvPlayer::SvPlayer() {
   playerService = this;
   OnCreated();

@@ -90,6 +90,8 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
 
   // The server half of a player; null for none.
   static SvPlayer* Of(const ShPlayer* p);
+  // The job group of a player; citizens' for none.
+  static int GroupOf(const ShPlayer* p);
 
   SvPlayer();
   ~SvPlayer() override;

@@ -29,10 +29,6 @@ float Now() { return static_cast<float>(engine::Time::Get().time()); }
 
 ShPlayer* FindPlayer(std::int32_t id) { return EntityCollections::FindByID<ShPlayer>(id); }
 
-int GroupOf(const ShPlayer* p) {
-  return p && p->svPlayer ? p->svPlayer->JobGroupIndex() : static_cast<int>(GroupIndex::Citizen);
-}
-
 constexpr int kLaw = static_cast<int>(GroupIndex::LawEnforcement);
 constexpr int kPrisoner = static_cast<int>(GroupIndex::Prisoner);
 

@@ -36,10 +36,6 @@ constexpr int kDefaultLayerMask = 1;
 constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 constexpr int kLaw = static_cast<int>(GroupIndex::LawEnforcement);
 
-int GroupOf(const ShPlayer* p) {
-  return p && p->svPlayer ? p->svPlayer->JobGroupIndex() : static_cast<int>(GroupIndex::Citizen);
-}
-
 const ShItem* ItemPrototype(std::int32_t index) {
   SceneManager* scene = SceneManager::Current();
   return scene ? scene->GetEntity<ShItem>(index) : nullptr;

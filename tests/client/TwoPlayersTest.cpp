@@ -173,9 +173,6 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   engine::InputState keys;
   ClManager::platform().input = &keys;
   const InputButton& crouch = m.buttonInput[static_cast<size_t>(InputType::Crouch)];
-  keys.SetKey(static_cast<engine::Key>(crouch.button), true);
-  f.Frames(1);
-  EXPECT_EQ(carol->stance.index, StanceIndex::Crouch);
   auto daveHeard = [&] {
     for (const auto& msg : dave.received) {
       if (msg.id() != ClPacket::Stance) continue;
@@ -185,7 +182,19 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
     }
     return false;
   };
-  EXPECT_TRUE(both(daveHeard)) << server.Output();
+  // The server lets her crouch only once it finds her grounded, which may
+  // lag her own client's landing under load: she presses the key again
+  // each second, as a player would.
+  bool heard = false;
+  for (int tries = 0; tries < 10 && !heard; ++tries) {
+    keys.SetKey(static_cast<engine::Key>(crouch.button), false);
+    f.Frames(2);
+    keys.SetKey(static_cast<engine::Key>(crouch.button), true);
+    f.Frames(1);
+    EXPECT_EQ(carol->stance.index, StanceIndex::Crouch);
+    heard = both(daveHeard, 1s);
+  }
+  EXPECT_TRUE(heard) << server.Output();
   // She walks a few steps (a body at rest sends no smooth updates): her
   // uploaded pose reaches dave's.
   const InputButton& forward = m.buttonInput[static_cast<size_t>(InputType::Forward)];

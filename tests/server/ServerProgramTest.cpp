@@ -93,6 +93,8 @@ TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
   for (const char* line : {"[SVR] Map: Default", "[SVR] Game version: ", "[SVR] DB version: ",
                            "[SVR] Plugins (0):", "[SVR] Asset Bundles (0):"})
     EXPECT_TRUE(server.WaitForOutput(line, 2s)) << line;
+  // The shipped templates the map instantiates set only fields their classes have.
+  EXPECT_EQ(server.Output().find("has no field"), std::string::npos) << server.Output();
   const uint32_t good = server.VersionHash(), bad = good ^ 1;
 
   Client first, full, fullAndWrongVersion, wrongVersion, second, third, fifth;

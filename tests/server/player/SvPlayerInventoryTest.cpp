@@ -204,7 +204,9 @@ TEST_F(SvPlayerInventory, BuyingAndSellingMoveMoneyAndStockOrNothing) {
   ada->SvTransferShop(DeltaInv::OtherToMe, kApple, 1);
   EXPECT_EQ(Has(ada, kApple), 0);
   EXPECT_EQ(Said(ada), std::vector<std::string>{"Not suitable"});
+  ada->SvStopInventory(false);
   ada->SvShop(shop->ID);
+  ASSERT_EQ(ada->OpenMode(), SvPlayer::InventoryMode::Shop);
 
   // A shop holding none of an item still buys it; money that would pass
   // the 32-bit range is refused and nothing moves.
