@@ -171,6 +171,7 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
 
   // The bytes in the shared writer to one peer, as one packet.
   void SendToConnection(engine::PeerId connection, Channel channel) override;
+  void SendToConnections(std::span<const engine::PeerId> connections, Channel channel) override;
   // One message to every human; players still joining keep reliable ones
   // for later and miss the others.
   template <msg::ClMessage M>
@@ -307,6 +308,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
     return transferData.empty() ? 0u : bytesSent - transferData.front();
   }
   bool OverTransferLimit() const { return TransferRate() > settings.maxTransferRate; }
+
+  // The work a join leaves for the frames after it (its sectors, the rest
+  // of its restore): counted against the next frame's share of joins, so
+  // the frames after a run of joins are not stretched by them.
+  void AddJoinFollowUp(std::chrono::steady_clock::duration work) { joinFollowUp_ += work; }
 
   // Registrations and logins one address, and logins of one account name,
   // may try within attemptWindow seconds; further tries are refused with
@@ -461,6 +467,7 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   void RaiseDigestedJoins();
   static constexpr std::chrono::milliseconds kDigestedJoinsShare{4};
   std::deque<std::function<void()>> digestedJoins_;
+  std::chrono::steady_clock::duration joinFollowUp_{};
   // Work handed to other threads checks it before touching the manager.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   engine::Routine ServerData(engine::PeerId connection);

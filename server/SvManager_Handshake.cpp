@@ -4,6 +4,7 @@
 // below whether and how the player enters the world.
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "engine/core/BackgroundWork.h"
 #include "engine/core/MainThreadQueue.h"
@@ -217,8 +218,11 @@ void SvManager::RaiseWhenDigested(ConnectionData& connectionData, bool registeri
 }
 
 void SvManager::RaiseDigestedJoins() {
-  // At least one a frame, then more while the frame's share lasts.
-  const auto until = std::chrono::steady_clock::now() + kDigestedJoinsShare;
+  // What the joins of the frames before left for this one takes its share
+  // first; then at least one a frame, and more while the share lasts.
+  const auto followUp = std::exchange(joinFollowUp_, {});
+  if (digestedJoins_.empty() || followUp >= kDigestedJoinsShare) return;
+  const auto until = std::chrono::steady_clock::now() + (kDigestedJoinsShare - followUp);
   while (!digestedJoins_.empty()) {
     std::function<void()> join = std::move(digestedJoins_.front());
     digestedJoins_.pop_front();

@@ -138,6 +138,11 @@ void SvManager::SendToConnection(engine::PeerId connection, Channel channel) {
     Util::CustomSend(*host, connection, Buffers::Message(), channel);
 }
 
+void SvManager::SendToConnections(std::span<const engine::PeerId> connections, Channel channel) {
+  if (engine::NetHost* host = Host())
+    host->SendToMany(connections, Buffers::Message(), Util::ToDelivery(channel));
+}
+
 void SvManager::SendWrittenToAll(Channel channel) {
   parts_->ForEachHuman([&](HumanRoute& route) {
     if (!route.holdPackets) {

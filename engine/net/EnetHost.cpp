@@ -209,6 +209,24 @@ class EnetHost final : public NetHost {
     return true;
   }
 
+  std::size_t SendToMany(std::span<const PeerId> ids, std::span<const std::uint8_t> bytes,
+                         Delivery delivery) override {
+    ENetPacket* packet = nullptr;
+    std::size_t queued = 0;
+    for (PeerId id : ids) {
+      ENetPeer* p = Find(id);
+      if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) continue;
+      if (packet == nullptr) {
+        packet = enet_packet_create(bytes.data(), bytes.size(), PacketFlags(delivery));
+        if (packet == nullptr) return queued;
+      }
+      // Each queued send holds a reference; ENet frees the packet after the last.
+      if (enet_peer_send(p, 0, packet) == 0) ++queued;
+    }
+    if (packet != nullptr && packet->referenceCount == 0) enet_packet_destroy(packet);
+    return queued;
+  }
+
   void DisconnectNow(PeerId id, std::uint32_t data) override {
     ENetPeer* p = Find(id);
     if (p == nullptr) return;

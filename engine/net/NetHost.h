@@ -96,6 +96,14 @@ class NetHost {
   virtual int Service(NetEvent& event) = 0;
   // Copies the bytes into one packet for the peer; false if it can't be queued.
   virtual bool Send(PeerId peer, std::span<const std::uint8_t> bytes, Delivery delivery) = 0;
+  // The same packet to each of the peers: the bytes are copied once and the
+  // packet shared. The number of peers it was queued for.
+  virtual std::size_t SendToMany(std::span<const PeerId> peers, std::span<const std::uint8_t> bytes,
+                                 Delivery delivery) {
+    std::size_t queued = 0;
+    for (PeerId p : peers) queued += Send(p, bytes, delivery) ? 1 : 0;
+    return queued;
+  }
   // Ends the connection at once (no event follows here).
   virtual void DisconnectNow(PeerId peer, std::uint32_t data) = 0;
   // Ends it once the packets queued for the peer are sent; a Disconnect

@@ -1550,6 +1550,17 @@ static btRigidBody* Built(BodySlot* slot, Scene* scene) {
   return slot->body.get();
 }
 
+// The body a velocity is set on. One still to be built takes the pending
+// value when it is built, and one to be rebuilt carries its old body's
+// velocity over, so neither syncs the world now: a spawn sets a velocity,
+// and a sync walks every body.
+static btRigidBody* ForVelocity(BodySlot* slot) { return slot ? slot->body.get() : nullptr; }
+// The same holds for reading one, except that a pending build of a
+// kinematic body starts it at rest.
+static btRigidBody* ForVelocityRead(BodySlot* slot, Scene* scene, bool kinematic) {
+  return slot && slot->pending && !kinematic ? slot->body.get() : Built(slot, scene);
+}
+
 void Rigidbody::SetMass(float mass) {
   mass_ = std::isfinite(mass) ? std::max(mass, 1e-4f) : mass_;
   Changed();
@@ -1598,25 +1609,27 @@ Vector3 Rigidbody::worldCenterOfMass() const {
 }
 
 Vector3 Rigidbody::velocity() const {
-  if (btRigidBody* b = Built(slot_, scene())) return Qw(b->getLinearVelocity());
+  if (btRigidBody* b = ForVelocityRead(slot_, scene(), kinematic_))
+    return Qw(b->getLinearVelocity());
   return pendingVelocity_;
 }
 void Rigidbody::SetVelocity(Vector3 v) {
   if (!v.IsFinite()) return;
   pendingVelocity_ = v;
-  if (btRigidBody* b = Built(slot_, scene()); b && !kinematic_) {
+  if (btRigidBody* b = ForVelocity(slot_); b && !kinematic_) {
     b->setLinearVelocity(Bt(v));
     b->activate(true);
   }
 }
 Vector3 Rigidbody::angularVelocity() const {
-  if (btRigidBody* b = Built(slot_, scene())) return Qw(b->getAngularVelocity());
+  if (btRigidBody* b = ForVelocityRead(slot_, scene(), kinematic_))
+    return Qw(b->getAngularVelocity());
   return pendingAngular_;
 }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
   if (!w.IsFinite()) return;
   pendingAngular_ = w;
-  if (btRigidBody* b = Built(slot_, scene()); b && !kinematic_) {
+  if (btRigidBody* b = ForVelocity(slot_); b && !kinematic_) {
     b->setAngularVelocity(Bt(w));
     b->activate(true);
   }

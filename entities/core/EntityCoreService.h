@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
@@ -22,6 +23,10 @@ class EntityCoreService : public EntityLifeService {
   ~EntityCoreService() override = default;
   // One packet of the shared writer's bytes 0 up to its position.
   virtual void SendToConnection(engine::PeerId connection, Channel channel) = 0;
+  // The same packet to each of the connections, its bytes copied once.
+  virtual void SendToConnections(std::span<const engine::PeerId> connections, Channel channel) {
+    for (engine::PeerId c : connections) SendToConnection(c, channel);
+  }
   // Appends a destroyed entity's ID to the pool of free IDs.
   virtual void ReturnID(int32_t id) = 0;
   // After delay seconds, a new copy of the template in the place of that

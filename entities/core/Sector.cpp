@@ -21,9 +21,14 @@ Sector::Limits Sector::GetSectorLimits() const {
 }
 
 int Sector::AreaTypeCount(WaypointType type) const {
+  // Every spawn draw asks this of a sector that every nearby player's window
+  // lists: the members' packed views give the server halves without a look
+  // at the entities.
   int n = 0;
-  for (ShEntity* e : controlled)
-    if (e->svEntity && e->svEntity->randomSpawn && e->svEntity->WaypointProperty() == type) ++n;
+  for (const SectorMember* m : controlled.members()) {
+    const SvEntity* half = SectorMemberPool::View(*m).half;
+    if (half && half->randomSpawn && half->WaypointProperty() == type) ++n;
+  }
   return n;
 }
 

@@ -100,11 +100,12 @@ void Sectors::SendSector(Sector& s, EntityCoreService& service) {
   const uint32_t* stamps = SectorMemberPool::Stamps();
   const SectorMemberPool::Record* records = SectorMemberPool::Records();
   auto& w = Buffers::writer;
-  auto flush = [&] {
-    for (ShPlayer* h : s.humans)
-      if (h->svEntity && h->svEntity->playerService)
-        service.SendToConnection(h->svEntity->playerService->Connection(), Channel::Unreliable);
-  };
+  // One packet shared by the sector's humans.
+  receivers_.clear();
+  for (ShPlayer* h : s.humans)
+    if (h->svEntity && h->svEntity->playerService)
+      receivers_.push_back(h->svEntity->playerService->Connection());
+  auto flush = [&] { service.SendToConnections(receivers_, Channel::Unreliable); };
   SharedWriterGuard::Scope scope;
   msg::Encode(w, msg::cl::UpdateSmooth{});
   int written = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/net/NetHost.h"
 #include "entities/core/Sector.h"
 #include "entities/core/SectorTable.h"
 
@@ -70,7 +71,8 @@ class Sectors {
   void SendSector(Sector& s, EntityCoreService& service);
   uint32_t pass_ = 0;  // stamp base of the current pass
   std::vector<Sector*> humanSectors_;
-  std::vector<uint32_t> stale_;  // pool indices
+  std::vector<uint32_t> stale_;            // pool indices
+  std::vector<engine::PeerId> receivers_;  // of the sector being sent
   SectorTable table_;
   std::unique_ptr<Sector> scratch_;
   std::vector<SectorKey> empty_;

@@ -36,6 +36,7 @@
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "entities/core/ShPlayer.h"
@@ -179,12 +180,22 @@ void SvEntity::NewSector(Sector* next) {
   }
   for (int k = 0; k < entered; ++k) grid[entering[k]].sector->PrefetchJoin();
 
-  // 2. Leave the sectors that fall out of the new window.
+  // 2. Leave the sectors that fall out of the new window. The messages to
+  // the humans there are the same for all: encoded once, sent to each.
+  bool deactivateWritten = false;
   for (int k = 0; k < left; ++k) {
     SectorWindow::Slot& slot = before[leaving[k]];
     Sector* s = slot.sector;
     if (live)
-      for (ShPlayer* h : s->humans) SendDeactivateToOther(h);
+      for (ShPlayer* h : s->humans) {
+        if (!h || !h->svEntity) continue;
+        if (!deactivateWritten) {
+          msg::Encode(Buffers::writer, msg::cl::DeactivateEntity{});
+          msg::Append(Buffers::writer, msg::cl::EntityID{entity->ID});
+          deactivateWritten = true;
+        }
+        h->svEntity->Send(SvSendType::Self, Channel::Reliable);
+      }
     if (s->RemoveControlled(slot.member)) table.NoteEmpty(*s);
     slot = {};
   }
@@ -196,6 +207,9 @@ void SvEntity::NewSector(Sector* next) {
   std::vector<SectorCell> spawnCells;
   const bool spawner = entity->isHuman && entity->IsOutside();
   bool refreshed = false;
+  // The activation differs only by the receiver's place: it is encoded
+  // again only when that changes.
+  std::optional<int> activateWrittenFor;
   for (int k = 0; k < entered; ++k) {
     SectorWindow::Slot& slot = grid[entering[k]];
     Sector* s = slot.sector;
@@ -203,7 +217,16 @@ void SvEntity::NewSector(Sector* next) {
     if (live && !s->humans.empty()) {
       if (!refreshed) RefreshActivateArgs();
       refreshed = true;
-      for (ShPlayer* h : s->humans) SendActivateToOther(h);
+      for (ShPlayer* h : s->humans) {
+        if (!h || !h->svEntity) continue;
+        const int place = h->SpecEntity()->GetPlaceIndex();
+        if (activateWrittenFor != place) {
+          msg::Encode(Buffers::writer, msg::cl::ActivateEntity{place});
+          msg::Append(Buffers::writer, msg::Boxed(activateArgs));
+          activateWrittenFor = place;
+        }
+        h->svEntity->Send(SvSendType::Self, Channel::Reliable);
+      }
     }
     if (spawner && s->humans.empty())
       spawnCells.push_back({lim.minX + entering[k] / SectorWindow::kSide,
@@ -250,11 +273,13 @@ void SvEntity::NewSector(Sector* next) {
 
 void SvEntity::SameSector() {
   if (!entity->isHuman || !entity->IsOutside()) return;
-  std::vector<SectorCell> cells;
-  cells.reserve(SectorWindow::kCells);
+  // The cells first (spawning may change the window); on the stack, as
+  // every human does this once a second.
+  std::array<SectorCell, SectorWindow::kCells> cells;
+  size_t n = 0;
   for (const auto& [key, s] : localSectors)
-    if (s != sector) cells.push_back(s->position);
-  for (SectorCell c : cells) SpawnSector(c);
+    if (s != sector && n < cells.size()) cells[n++] = s->position;
+  for (size_t i = 0; i < n; ++i) SpawnSector(cells[i]);
 }
 
 void SvEntity::RemoveSectors(bool sendDeactivate) {

@@ -3,6 +3,7 @@
 #include "server/player/SvPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -297,7 +298,10 @@ void SvPlayer::InitializeSectors() { StartRoutine(InitializeSectorsDelay()); }
 
 engine::Routine SvPlayer::InitializeSectorsDelay() {
   co_await engine::NextFrame{};
+  const auto start = std::chrono::steady_clock::now();
   SvMovable::InitializeSectors();
+  if (SvManager* manager = Manager(); manager && IsHuman())
+    manager->AddJoinFollowUp(std::chrono::steady_clock::now() - start);
 }
 
 // ---- the join stream -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // apartments, their furniture and parked transports, or their refund on
 // another map), the phone data and the join log.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/log/Log.h"
@@ -318,7 +319,9 @@ engine::Routine SvPlayer::ApplyPlayerData(SvManager& manager, engine::Handle<ShP
   self = handle.Get();
   sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
   if (!sv || !manager.Connected(peer)) co_return;
+  const auto start = std::chrono::steady_clock::now();
   sv->ApplySecondFrame(manager);
+  manager.AddJoinFollowUp(std::chrono::steady_clock::now() - start);
 }
 
 void SvPlayer::ApplySecondFrame(SvManager& manager) {

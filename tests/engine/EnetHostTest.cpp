@@ -188,5 +188,55 @@ TEST(EnetHost, TwoClientsOfOneProgramImageAreBothLetIn) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the forked client connected";
 }
 
+// One packet for several peers reaches each connected one, in order with
+// what else is sent to it; a peer that left is skipped, and a packet no
+// peer takes is freed (the leak check sees it otherwise).
+TEST(EnetHost, OnePacketSentToManyPeersReachesEachConnectedOne) {
+  auto server = test::LoopbackServer(4);
+  std::vector<std::unique_ptr<NetHost>> clients;
+  std::vector<std::vector<Seen>> atClients(3);
+  std::vector<Seen> atServer;
+  auto all = [&] {
+    std::vector<std::pair<NetHost*, std::vector<Seen>*>> hosts{{server.get(), &atServer}};
+    for (std::size_t i = 0; i < clients.size(); ++i)
+      hosts.push_back({clients[i].get(), &atClients[i]});
+    return hosts;
+  };
+  std::vector<PeerId> toServer;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(CreateEnetHost({}));
+    auto id = clients.back()->Connect("127.0.0.1", server->Port(), 7);
+    ASSERT_TRUE(id);
+    toServer.push_back(*id);
+  }
+  ASSERT_TRUE(Pump(
+      all(), [&] { return Find(atServer, NetEventType::Connect, 2) != nullptr; },
+      std::chrono::seconds(20)));
+  // The server's ids are the clients' ids: both ends share the connection's.
+  const PeerId a = toServer[0], b = toServer[1], gone = toServer[2];
+  clients[2]->DisconnectNow(gone, 0);
+  ASSERT_TRUE(Pump(
+      all(), [&] { return Find(atServer, NetEventType::Disconnect) != nullptr; },
+      std::chrono::seconds(20)));
+
+  const std::vector<std::uint8_t> shared = {9, 8, 7, 6}, after = {5};
+  const PeerId receivers[] = {a, gone, b};
+  EXPECT_EQ(server->SendToMany(receivers, shared, Delivery::Reliable), 2u);
+  ASSERT_TRUE(server->Send(a, after, Delivery::Reliable));
+  const PeerId nobody[] = {gone};
+  EXPECT_EQ(server->SendToMany(nobody, shared, Delivery::Unreliable), 0u);
+  ASSERT_TRUE(Pump(
+      all(),
+      [&] {
+        return Find(atClients[0], NetEventType::Receive, 1) &&
+               Find(atClients[1], NetEventType::Receive);
+      },
+      std::chrono::seconds(20)));
+  EXPECT_EQ(Find(atClients[0], NetEventType::Receive, 0)->packet, shared);
+  EXPECT_EQ(Find(atClients[0], NetEventType::Receive, 1)->packet, after);
+  EXPECT_EQ(Find(atClients[1], NetEventType::Receive, 0)->packet, shared);
+  EXPECT_EQ(Find(atClients[1], NetEventType::Receive, 1), nullptr);
+}
+
 }  // namespace
 }  // namespace qw::engine
