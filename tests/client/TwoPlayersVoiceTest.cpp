@@ -235,7 +235,7 @@ TEST(TwoPlayersVoice, SpeakingClient) {
     return made;
   };
   engine::InputState keys;
-  const engine::InputState* before = ClManager::platform().input;
+  engine::InputState* before = ClManager::platform().input;
   ClManager::platform().input = &keys;
   const InputButton& talk = m.buttonInput[static_cast<size_t>(InputType::VoiceChat)];
   if (talk.mouse)
