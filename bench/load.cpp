@@ -688,9 +688,16 @@ class LoadRun {
       const auto t0 = Clock::now();
       const double cpu0 = ThreadCpuMs();
       server.loop().Tick();
-      if (frames)
-        frames->Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
-                    ThreadCpuMs() - cpu0);
+      const double cpu = ThreadCpuMs() - cpu0;
+      if (frames) frames->Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), cpu);
+      // With QW_LOAD_SLOW=ms: when each frame over that much CPU ran, on the
+      // monotonic clock (perf record -k CLOCK_MONOTONIC), to find it in a profile.
+      if (slowMs_ > 0 && frames && cpu > slowMs_) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(stderr, "slow frame: %.1f ms cpu, ended at %ld.%09ld\n", cpu,
+                     static_cast<long>(now.tv_sec), now.tv_nsec);
+      }
       next +=
           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
       if (next < Clock::now()) next = Clock::now();
@@ -721,6 +728,7 @@ class LoadRun {
   bool fire_;
   bool npcs_;
   uint16_t port_ = 0;
+  double slowMs_ = std::getenv("QW_LOAD_SLOW") ? std::atof(std::getenv("QW_LOAD_SLOW")) : 0;
   test::TempDir dir_{"qwload"};
 };
 

@@ -623,7 +623,10 @@ struct PhysicsWorldImpl {
       ApplySettings(b);
       world.updateSingleAabb(b->body.get());
     }
-    for (ColliderSlot* c : b->colliders) c->collider->transform()->TakenByPhysics();
+    // The body's own transform is left to the caller, which still has to
+    // move the body if it moved.
+    for (ColliderSlot* c : b->colliders)
+      if (c->collider->transform() != t) c->collider->transform()->TakenByPhysics();
     return true;
   }
 
