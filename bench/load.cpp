@@ -26,6 +26,8 @@
 // Reports the server's frame time (median, p99, worst; one frame is one
 // Tick of the frame loop, paced at 50 a second), its resident memory and
 // the CPU it used meanwhile. The bots' own work is in the other process.
+// With QW_LOAD_SLOW=ms in the environment, each timed frame longer than
+// that is named on standard error.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -678,6 +680,7 @@ class LoadRun {
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(limit));
     auto next = Clock::now(), shown = Clock::now();
+    long waits = 0;  // voluntary context switches of this thread so far
     while (!done() && Clock::now() < end) {
       if (Clock::now() - shown > std::chrono::seconds(10)) {
         shown = Clock::now();
@@ -689,15 +692,21 @@ class LoadRun {
       const double cpu0 = ThreadCpuMs();
       server.loop().Tick();
       const double cpu = ThreadCpuMs() - cpu0;
-      if (frames) frames->Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), cpu);
-      // With QW_LOAD_SLOW=ms: when each frame over that much CPU ran, on the
-      // monotonic clock (perf record -k CLOCK_MONOTONIC), to find it in a profile.
-      if (slowMs_ > 0 && frames && cpu > slowMs_) {
+      const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      if (frames) frames->Add(wall, cpu);
+      // With QW_LOAD_SLOW=ms: each frame over that much time, with the times
+      // its thread waited (a wait for the disk shows as a wall time above the
+      // CPU time) and when it ended on the monotonic clock (perf record -k
+      // CLOCK_MONOTONIC), to find it in a profile.
+      rusage usage{};
+      getrusage(RUSAGE_THREAD, &usage);
+      if (slowMs_ > 0 && frames && wall > slowMs_) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        std::fprintf(stderr, "slow frame: %.1f ms cpu, ended at %ld.%09ld\n", cpu,
-                     static_cast<long>(now.tv_sec), now.tv_nsec);
+        std::fprintf(stderr, "slow frame: %.1f ms, %.1f ms cpu, %ld waits, ended at %ld.%09ld\n",
+                     wall, cpu, usage.ru_nvcsw - waits, static_cast<long>(now.tv_sec), now.tv_nsec);
       }
+      waits = usage.ru_nvcsw;
       next +=
           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
       if (next < Clock::now()) next = Clock::now();

@@ -310,8 +310,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   bool OverTransferLimit() const { return TransferRate() > settings.maxTransferRate; }
 
   // The work a join leaves for the frames after it (its sectors, the rest
-  // of its restore): counted against the next frame's share of joins, so
-  // the frames after a run of joins are not stretched by them.
+  // of its restore): paid from the joins' allowance like the join itself,
+  // so a run of joins costs about one share of each frame instead of
+  // stretching the frames that follow it.
   void AddJoinFollowUp(std::chrono::steady_clock::duration work) { joinFollowUp_ += work; }
 
   // Registrations and logins one address, and logins of one account name,
@@ -463,11 +464,14 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   void RaiseWhenDigested(ConnectionData& connectionData, bool registering,
                          std::function<Digested()> digest);
   // The registrations and logins whose digests are back, raised by the
-  // server loop within a share of each frame.
+  // server loop while the joins' allowance lasts. The allowance grows by a
+  // share a frame, up to one share; raising a join and the work it leaves
+  // for later frames are taken from it.
   void RaiseDigestedJoins();
-  static constexpr std::chrono::milliseconds kDigestedJoinsShare{4};
+  static constexpr std::chrono::milliseconds kDigestedJoinsShare{2};
   std::deque<std::function<void()>> digestedJoins_;
   std::chrono::steady_clock::duration joinFollowUp_{};
+  std::chrono::steady_clock::duration joinAllowance_{};
   // Work handed to other threads checks it before touching the manager.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   engine::Routine ServerData(engine::PeerId connection);

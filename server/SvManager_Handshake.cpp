@@ -2,6 +2,7 @@
 // platform, its cache report, the registration menu, and the registration
 // or login data handed to the plugins, which decide with the operations
 // below whether and how the player enters the world.
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -171,16 +172,28 @@ void SvManager::SvTryLogin(ConnectionData& connectionData) {
   // The rules check the password against the stored digest, which is slow
   // on purpose: a burst of logins would stretch the frame. So the digest is
   // checked on a worker first, and the event raised when the answer is back,
-  // with the rules' own check answered from it.
-  User stored;
-  if (!TryGetUserData(connectionData.username, stored) || stored.PasswordHash.empty()) {
-    GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &connectionData);
-    return;
-  }
-  RaiseWhenDigested(connectionData, false,
-                    [value = connectionData.passwordHash, digest = stored.PasswordHash] {
-                      return Digested{digest, engine::PasswordDigest::Verify(value, digest)};
-                    });
+  // with the rules' own check answered from it. Reading the stored account
+  // (a query and a parse) waits its turn among the joins as well.
+  const engine::PeerId peer = connectionData.connection;
+  digestedJoins_.push_back(
+      [this, peer, username = connectionData.username, value = connectionData.passwordHash] {
+        const auto it = connections.find(peer);
+        if (it == connections.end() || it->second.username != username ||
+            it->second.passwordHash != value)
+          return;
+        try {
+          User stored;
+          if (!TryGetUserData(username, stored) || stored.PasswordHash.empty()) {
+            GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &it->second);
+            return;
+          }
+          RaiseWhenDigested(it->second, false, [value, digest = stored.PasswordHash] {
+            return Digested{digest, engine::PasswordDigest::Verify(value, digest)};
+          });
+        } catch (const std::exception& e) {
+          JoinFailed(peer, false, e);
+        }
+      });
 }
 
 void SvManager::RaiseWhenDigested(ConnectionData& connectionData, bool registering,
@@ -218,16 +231,16 @@ void SvManager::RaiseWhenDigested(ConnectionData& connectionData, bool registeri
 }
 
 void SvManager::RaiseDigestedJoins() {
-  // What the joins of the frames before left for this one takes its share
-  // first; then at least one a frame, and more while the share lasts.
-  const auto followUp = std::exchange(joinFollowUp_, {});
-  if (digestedJoins_.empty() || followUp >= kDigestedJoinsShare) return;
-  const auto until = std::chrono::steady_clock::now() + (kDigestedJoinsShare - followUp);
-  while (!digestedJoins_.empty()) {
+  // What earlier joins left for the last frame is paid first: a run of
+  // joins then waits while that work is still owed.
+  joinAllowance_ = std::min<std::chrono::steady_clock::duration>(
+      joinAllowance_ - std::exchange(joinFollowUp_, {}) + kDigestedJoinsShare, kDigestedJoinsShare);
+  while (!digestedJoins_.empty() && joinAllowance_.count() > 0) {
+    const auto start = std::chrono::steady_clock::now();
     std::function<void()> join = std::move(digestedJoins_.front());
     digestedJoins_.pop_front();
     join();
-    if (std::chrono::steady_clock::now() >= until) break;
+    joinAllowance_ -= std::chrono::steady_clock::now() - start;
   }
 }
 

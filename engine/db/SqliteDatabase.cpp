@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/BackgroundWork.h"
+
 namespace qw::engine {
 
 namespace {
@@ -113,6 +115,8 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, const Options&
     // In WAL mode NORMAL keeps every commit through a process crash; only a
     // power cut may lose the newest ones, and it never corrupts the file.
     Exec("PRAGMA synchronous=NORMAL");
+    checkpointPages_ = options.backgroundCheckpointPages;
+    if (checkpointPages_ > 0) sqlite3_wal_hook(db_, &SqliteDatabase::WalWritten, this);
   } catch (...) {
     Close();
     throw;
@@ -162,6 +166,25 @@ void SqliteDatabase::Checkpoint() {
       sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK)
     throw SqliteError(Message(db_, rc, "checkpoint"), sqlite3_extended_errcode(db_));
+}
+
+int SqliteDatabase::WalWritten(void* self, sqlite3*, const char*, int pages) {
+  auto* db = static_cast<SqliteDatabase*>(self);
+  if (pages < db->checkpointPages_ || db->checkpointing_->exchange(true)) return SQLITE_OK;
+  BackgroundWork::Run([file = db->file_, busy = db->checkpointing_] {
+    // A passive checkpoint takes no lock the writer needs; a file gone
+    // meanwhile is not made again.
+    sqlite3* own = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) == SQLITE_OK) {
+      // A connection knows the file is in WAL mode once it has read it.
+      if (sqlite3_exec(own, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    sqlite3_close_v2(own);
+    busy->store(false);
+  });
+  return SQLITE_OK;
 }
 
 void SqliteDatabase::Close() {

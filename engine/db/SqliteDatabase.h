@@ -2,11 +2,14 @@
 // SQL through bound parameters; errors carry SQLite's own message. The file
 // runs in WAL mode, so a process killed mid-write leaves nothing committed
 // lost. A file this class creates is readable by its owner only (0600).
-// One thread at a time: the server uses it from the main thread only.
+// One thread at a time: the server uses it from the main thread only. The
+// WAL is copied into the file by a background worker on a connection of its
+// own, since that copy waits for the disk and would stall the writer's frame.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -61,6 +64,9 @@ class SqliteDatabase {
   struct Options {
     // Milliseconds to wait for a lock held by another connection.
     int busyTimeoutMs = 5000;
+    // WAL pages after which a background worker checkpoints it; 0 leaves
+    // the checkpoints to SQLite, on the writing thread.
+    int backgroundCheckpointPages = 1000;
   };
 
   // Opens or creates the file; throws SqliteError on failure.
@@ -96,8 +102,13 @@ class SqliteDatabase {
 
  private:
   sqlite3* Handle() const;
+  // SQLite's hook after each commit, with the pages now in the WAL.
+  static int WalWritten(void* self, sqlite3* db, const char* name, int pages);
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
+  int checkpointPages_ = 0;
+  // Set while a worker checkpoints; shared with it, as it may outlive this.
+  std::shared_ptr<std::atomic<bool>> checkpointing_ = std::make_shared<std::atomic<bool>>(false);
   bool created_ = false;
   std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements_;
 };
