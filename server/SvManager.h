@@ -136,6 +136,10 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   void EndStalledJoins(double now);
   // Every 0.125 s: the position messages of every sector a human stands in.
   engine::Routine SendUpdatesToPlayers();
+  // A position pass is spread over at most this many frames, each sending
+  // at least this many sectors.
+  static constexpr int kUpdatePassFrames = 4;
+  static constexpr std::size_t kUpdatePassSectors = 4;
   // Every second: the uptime limit, then the sector upkeep of every
   // registered entity, spread over upkeepFrames frames.
   engine::Routine Maintenance();

@@ -2,6 +2,7 @@
 // through: the position pass every 0.125 s, the sector upkeep every second
 // (with the uptime limit), the clock sync every 5 s; and the world's clock
 // and environment as the server sets them for every client.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/log/Log.h"
@@ -16,9 +17,23 @@ namespace qw {
 using engine::Log;
 
 engine::Routine SvManager::SendUpdatesToPlayers() {
+  // Sent in one frame, a pass's messages would all leave in the next one:
+  // on a full server that is most of a frame. So a pass that has many
+  // sectors is spread over its first few frames.
+  double start = engine::Time::Get().time();
   while (true) {
-    co_await engine::WaitSeconds{Util::sendInterval};
-    sectors.SendUpdatesToPlayers(*this);
+    const double left = start + Util::sendInterval - engine::Time::Get().time();
+    co_await engine::WaitSeconds{static_cast<float>(std::max(0.0, left))};
+    start = engine::Time::Get().time();
+    sectors.BeginUpdatePass(*this);
+    const std::size_t size = sectors.UpdatePassSize();
+    for (int k = 1;; ++k) {
+      const std::size_t share = (size * k + kUpdatePassFrames - 1) / kUpdatePassFrames;
+      const std::size_t upTo = std::max(share, kUpdatePassSectors * k);
+      sectors.SendUpdatesUpTo(upTo, *this);
+      if (k >= kUpdatePassFrames || upTo >= size) break;
+      co_await engine::NextFrame{};
+    }
   }
 }
 

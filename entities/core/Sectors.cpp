@@ -123,33 +123,46 @@ void Sectors::SendSector(Sector& s, EntityCoreService& service) {
   if (written > 0) flush();
 }
 
-void Sectors::SendUpdatesToPlayers(EntityCoreService& service) {
+void Sectors::BeginUpdatePass(EntityCoreService& service) {
+  if (passOpen_) SendUpdatesUpTo(passSize_, service);
   pass_ = SectorMemberPool::NextPass();
-  uint32_t* stamps = SectorMemberPool::Stamps();
-  // The sectors with humans (those that lost theirs leave the list), and
-  // the members they list, each once: all records are made first, then
-  // the messages are copied out of them.
+  // The sectors with humans; those that lost theirs leave the list.
   size_t kept = 0;
-  stale_.clear();
   for (Sector* s : humanSectors_) {
     if (s->humans.empty()) {
       s->listed_ = false;
       continue;
     }
     humanSectors_[kept++] = s;
-    for (uint32_t index : s->controlled.slots_)
+  }
+  humanSectors_.resize(kept);
+  passSize_ = kept;
+  passSent_ = 0;
+  passOpen_ = true;
+}
+
+void Sectors::SendUpdatesUpTo(size_t end, EntityCoreService& service) {
+  if (!passOpen_) return;
+  end = std::min(end, passSize_);
+  uint32_t* stamps = SectorMemberPool::Stamps();
+  // The members these sectors list, each once a pass: all records are made
+  // first, then the messages are copied out of them.
+  stale_.clear();
+  for (size_t i = passSent_; i < end; ++i)
+    for (uint32_t index : humanSectors_[i]->controlled.slots_)
       if (index != SectorMemberPool::kNone && (stamps[index] & ~1u) != pass_) {
         stamps[index] = pass_;
         stale_.push_back(index);
       }
-  }
-  humanSectors_.resize(kept);
   // In pool order the members, and mostly their entities, come in the
   // order they were made, close together in memory.
   std::sort(stale_.begin(), stale_.end());
   MakeRecords();
-  for (Sector* s : humanSectors_)
-    if (!s->controlled.empty()) SendSector(*s, service);
+  for (size_t i = passSent_; i < end; ++i)
+    if (!humanSectors_[i]->controlled.empty()) SendSector(*humanSectors_[i], service);
+  passSent_ = end;
+  if (passSent_ < passSize_) return;
+  passOpen_ = false;
   // Then drop the sectors no entity covers any more.
   for (const SectorKey& k : empty_) {
     Sector* s = table_.Find(k);

@@ -49,7 +49,18 @@ class Sectors {
   // human, to each of its humans' connections; then drops the sectors no
   // entity covers. Records are the covering entities whose CheckUpdatable
   // answers true.
-  void SendUpdatesToPlayers(EntityCoreService& service);
+  void SendUpdatesToPlayers(EntityCoreService& service) {
+    BeginUpdatePass(service);
+    SendUpdatesUpTo(UpdatePassSize(), service);
+  }
+  // The same pass in parts, so that its messages can leave over several
+  // frames: Begin takes the sectors that have humans now (ending a pass
+  // still open), SendUpdatesUpTo sends the pass's sectors before that
+  // index, and the pass ends with its last sector. An entity in several
+  // sectors of a pass is recorded once, when the first of them is sent.
+  void BeginUpdatePass(EntityCoreService& service);
+  size_t UpdatePassSize() const { return passSize_; }
+  void SendUpdatesUpTo(size_t end, EntityCoreService& service);
 
   // The 1 s upkeep of every registered public entity with a sector: it
   // follows its position, or is despawned when it is an unwatched random
@@ -70,6 +81,10 @@ class Sectors {
   void MakeRecords();
   void SendSector(Sector& s, EntityCoreService& service);
   uint32_t pass_ = 0;  // stamp base of the current pass
+  // The pass's sectors are humanSectors_[0, passSize_); those before
+  // passSent_ are sent. Sectors listed meanwhile wait for the next pass.
+  size_t passSize_ = 0, passSent_ = 0;
+  bool passOpen_ = false;
   std::vector<Sector*> humanSectors_;
   std::vector<uint32_t> stale_;            // pool indices
   std::vector<engine::PeerId> receivers_;  // of the sector being sent
