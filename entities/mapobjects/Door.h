@@ -64,6 +64,7 @@ class ShDoor : public ShScalable {
   bool IsDoor() const override { return true; }
   PlaceEntity* LinkedDoor() const override;
   void SetLinkedDoor(PlaceEntity* door) override;
+  engine::Transform* SpawnPointT() const override { return SpawnPoint(); }
 
   void PreInitialize(int32_t id, ShManager* sharedManager, engine::Component* roleManager) override;
 
@@ -118,6 +119,7 @@ class ShApartment : public ShDoor {
   void ApplyParameters(const qw::Parameters& record, MapScene& scene) override;
 
   bool IsApartment() const override { return true; }
+  bool IsGarage() const override { return isGarage; }
   int ApartmentLimit() const override { return limit; }
 
  protected:

@@ -42,8 +42,11 @@ void SvPlayer::SvParkInside(ShTransport* transport) {
   ShEntity* garage = nullptr;
   ApartmentPlace* copy = nullptr;
   if (!transport->GetSuitableGarage(*player, garage, copy)) return;
+  // A garage copy is saved with its owner's transports: parking another's
+  // unattended car would hand it over on the next restore.
+  const bool own = transport->Owner() == player || transport->controller == player;
   PlaceEntity* door = copy ? copy->mainDoor() : nullptr;
-  if (door && transport->svTransport &&
+  if (own && door && transport->svTransport &&
       ShManager::PlaceItemCount(copy) < garage->ApartmentLimit() &&
       transport->svTransport->TryParking(*door))
     return;

@@ -10,6 +10,8 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "entities/items/ItemClasses.h"
+#include "entities/mapobjects/Door.h"
+#include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/transports/ShWheeled.h"
 #include "entities/transports/SvTransport.h"
 #include "entities/transports/TransportClasses.h"
@@ -17,6 +19,7 @@
 #include "server/player/SvPlayer.h"
 #include "server/plugin/JobInfo.h"
 #include "tests/support/EntityFakes.h"
+#include "world/ApartmentPlace.h"
 #include "world/Template.h"
 #include "world/TemplateLibrary.h"
 
@@ -260,6 +263,74 @@ TEST_F(SvPlayerTransport, ParkingRefusals) {
   EXPECT_TRUE(Said(2).empty());
   bob->SvParkOutside(car);  // not standing in a garage of its own
   EXPECT_EQ(Said(2), std::vector<std::string>{"Cannot park transport"});
+}
+
+TEST_F(SvPlayerTransport, AGarageTakesOnlyTheOwnersOrTheDriversTransport) {
+  RegisterPropertyClasses();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "InteriorDoor", "sh": {"class": "ShDoor"}, "sv": {"class": "SvDoor"}})", "test"));
+  // A garage door in the street leads into an interior (place 2); ada owns a
+  // copy of it. The door stands a metre up, so a car fits in front of it
+  // clear of the ground.
+  engine::GameObject* interior = scene.CreateObject("2", sm->root());
+  sm->places.push_back(std::make_unique<Place>(interior));
+  auto* inside = Make<ShDoor, SvDoor>("InteriorDoor", interior->transform(), {0, -50, 2});
+  auto* garage = Make<ShApartment, SvApartment>("ApartmentDoor", Exterior(), {10, 1, 0});
+  garage->isGarage = true;
+  garage->SetLinkedDoor(inside);
+  inside->SetLinkedDoor(garage);
+  for (ShEntity* e : {static_cast<ShEntity*>(inside), static_cast<ShEntity*>(garage)}) {
+    e->gameObject()->SetActive(true);
+    Add(e);
+  }
+  SvPlayer* ada = Human("ada", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {3, 0, 0});
+  ApartmentPlace* copy = garage->svApartment->SvSetApartmentOwner(ada->player);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->mainDoor(), nullptr);
+
+  const std::vector<std::string> refused{"Cannot park transport"};
+  struct Case {
+    const char* what;
+    SvPlayer* owner;
+    bool drives;
+    float away;  // from the garage door
+    bool parked;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"her own, unattended", ada, false, 8, true, {}},
+      {"bob's, unattended", bob, false, 8, false, refused},
+      {"no one's, unattended", nullptr, false, 8, false, refused},
+      {"bob's, beyond 30 m", bob, false, 31, false, {}},
+      {"bob's, which she drives", bob, true, 8, true, {}},
+  };
+  for (const Case& c : cases) {
+    auto* car = Spawn(Find("Sedan"), {10, 0.2f, c.away});
+    if (c.owner) car->svTransport->SvSetTransportOwner(c.owner->player);
+    if (c.drives) ada->player->Mount(car, 0);
+    const Vector3 at = car->MainT()->position();
+    core->host.sent.clear();
+    ada->SvParkInside(car);
+    EXPECT_EQ(car->GetParent(), (c.parked ? copy->object() : Exterior()->gameObject())->transform())
+        << c.what;
+    if (!c.parked) {
+      EXPECT_EQ(car->MainT()->position(), at) << c.what;
+    }
+    EXPECT_EQ(Said(1), c.said) << c.what;
+    if (c.drives) ada->player->Dismount();
+    car->Destroy();  // frees the spot in front of the door
+  }
+  // From inside her copy she takes her car out in front of the garage door.
+  auto* car = Spawn(Find("Sedan"), {10, 0.2f, 8});
+  car->svTransport->SvSetTransportOwner(ada->player);
+  ada->SvParkInside(car);
+  ASSERT_EQ(car->GetParent(), copy->object()->transform());
+  ada->player->SetParent(copy->object()->transform());
+  core->host.sent.clear();
+  ada->SvParkOutside(car);
+  EXPECT_EQ(car->GetParent(), Exterior());
+  EXPECT_LT((car->MainT()->position() - garage->MainT()->position()).SqrMagnitude(), 10 * 10);
+  EXPECT_TRUE(Said(1).empty());
 }
 
 }  // namespace
