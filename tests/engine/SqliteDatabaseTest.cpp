@@ -1,11 +1,10 @@
-#include "engine/db/SqliteDatabase.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "engine/core/BackgroundWork.h"
+#include "engine/db/SqliteDatabase.h"
 #include "tests/support/TempDir.h"
 
 namespace qw::engine {
