@@ -579,6 +579,7 @@ class ClManager : public ClientCoreService,
   }
   // Items' and mounts' sounds: a template's sound source at its object.
   int PlaySound(const engine::AudioSource& source) override;
+  int PlayClip(const engine::AudioSource& source, const std::string& clip, float volume) override;
   bool SoundPlaying(int voice) const override;
   void MoveSound(int voice, engine::Vector3 position, float volume) override;
   void StopSound(int voice) override;

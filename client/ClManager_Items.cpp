@@ -3,7 +3,7 @@
 // laser dot, one-off effect objects, the preview materials, worn meshes,
 // the held item's render delay, and what goes on to the interface (menus,
 // ammunition, crosshairs, the own player's sounds), and the template sound
-// sources of items and mounts.
+// sources of items, mounts, bodies and placed audio players.
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
 #include "client/effects/EffectLook.h"
@@ -22,6 +22,17 @@ namespace {
 template <class P, size_t N>
 P* PoolOf(const std::array<P*, N>& pools, int kind) {
   return kind > 0 && kind < static_cast<int>(N) ? pools[static_cast<size_t>(kind)] : nullptr;
+}
+
+// A clip at a source's place, over the source's range.
+int PlayThrough(const engine::AudioSource& source, const std::string& clip, float volume,
+                bool loop) {
+  engine::AudioOutput* out = ClManager::platform().audio;
+  if (!out || clip.empty()) return 0;
+  const int voice =
+      out->Play(EffectLook::Clip(clip), source.transform()->position(), true, volume, loop);
+  out->SetDistances(voice, source.minDistance, source.maxDistance);
+  return voice;
 }
 
 }  // namespace
@@ -101,10 +112,11 @@ void ClManager::PlayCustomEffect(const std::string& templateName, engine::Vector
 }
 
 int ClManager::PlaySound(const engine::AudioSource& source) {
-  engine::AudioOutput* out = platform().audio;
-  if (!out || source.clip.empty()) return 0;
-  return out->Play(EffectLook::Clip(source.clip), source.transform()->position(), true,
-                   source.volume, source.loop);
+  return PlayThrough(source, source.clip, source.volume, source.loop);
+}
+
+int ClManager::PlayClip(const engine::AudioSource& source, const std::string& clip, float volume) {
+  return PlayThrough(source, clip, source.volume * volume, false);
 }
 
 bool ClManager::SoundPlaying(int voice) const {

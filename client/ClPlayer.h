@@ -91,7 +91,7 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
 
   template <class V>
   void VisitFields(V& v) {
-    ClEntity::VisitFields(v);
+    ClMovable::VisitFields(v);
     v("headBone", headBonePath);
     v("rootBone", rootBonePath);
   }

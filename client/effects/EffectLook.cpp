@@ -37,6 +37,10 @@ const std::map<std::string, Sound, std::less<>>& Sounds() {
       // Vehicles' skids, by the ground's tag.
       {"Skid", {false, 0, 0.6f, 0.3f}},
       {"GrassSkid", {false, 0, 0.6f, 0.2f}},
+      // Bodies' collision sounds.
+      {"Crash", {false, 0, 0.4f, 0.8f}},
+      {"Crash Heavy", {false, 0, 0.7f, 0.9f}},
+      {"Thud", {true, 90, 0.15f, 0.7f}},
   };
   return sounds;
 }
@@ -69,9 +73,11 @@ void EffectLook::Update() {
   }
   if (played_) return;
   played_ = true;
-  if (engine::AudioOutput* out = ClManager::platform().audio; out && !source->clip.empty())
+  if (engine::AudioOutput* out = ClManager::platform().audio; out && !source->clip.empty()) {
     voice_ =
         out->Play(Clip(source->clip), transform()->position(), true, source->volume, source->loop);
+    out->SetDistances(voice_, source->minDistance, source->maxDistance);
+  }
 }
 
 }  // namespace qw

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +130,7 @@ class SilentAudio final : public AudioOutput {
   void Stop(int) override {}
   void SetVolume(int, float) override {}
   void SetPosition(int, Vector3) override {}
+  void SetDistances(int, float, float) override {}
   std::unique_ptr<VoiceSource> CreateVoice(int, int) override {
     return std::make_unique<SilentVoice>();
   }
@@ -141,7 +143,12 @@ class SilentAudio final : public AudioOutput {
 
 class OpenAlAudio final : public AudioOutput {
  public:
-  OpenAlAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+  OpenAlAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+    // A linear fade per source where the device allows it; elsewhere the
+    // default falloff between the same two distances.
+    sourceModels_ = alIsExtensionPresent("AL_EXT_source_distance_model") == AL_TRUE;
+    if (sourceModels_) alEnable(AL_SOURCE_DISTANCE_MODEL);
+  }
   ~OpenAlAudio() override {
     for (auto& [id, v] : voices_) alDeleteSources(1, &v.source);
     for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.buffer);
@@ -205,6 +212,18 @@ class OpenAlAudio final : public AudioOutput {
     if (it != voices_.end()) alSource3f(it->second.source, AL_POSITION, p.x, p.y, -p.z);
   }
 
+  void SetDistances(int voice, float minDistance, float maxDistance) override {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    // Map records are not checked: anything odd is a point source.
+    const float lo = std::isfinite(minDistance) && minDistance > 0 ? minDistance : 0;
+    const float hi = std::isfinite(maxDistance) && maxDistance > lo ? maxDistance : lo;
+    const ALuint source = it->second.source;
+    if (sourceModels_) alSourcei(source, AL_DISTANCE_MODEL, AL_LINEAR_DISTANCE_CLAMPED);
+    alSourcef(source, AL_REFERENCE_DISTANCE, lo);
+    alSourcef(source, AL_MAX_DISTANCE, hi);
+  }
+
   bool IsPlaying(int voice) const override {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return false;
@@ -264,6 +283,7 @@ class OpenAlAudio final : public AudioOutput {
 
   ALCdevice* device_;
   ALCcontext* context_;
+  bool sourceModels_ = false;
   int next_ = 0;
   std::map<int, Voice> voices_;
   std::map<const AudioClip*, Buffer> buffers_;

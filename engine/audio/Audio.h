@@ -65,6 +65,9 @@ class AudioOutput {
   virtual void SetVolume(int voice, float volume) = 0;
   // Moves a playing spatial sound.
   virtual void SetPosition(int voice, Vector3 position) = 0;
+  // A spatial sound's range: full volume within minDistance of the
+  // listener, fading to silence at maxDistance.
+  virtual void SetDistances(int voice, float minDistance, float maxDistance) = 0;
   virtual bool IsPlaying(int voice) const = 0;
   // A looping clip of that many samples for a player's voice.
   virtual std::unique_ptr<VoiceSource> CreateVoice(int sampleRate, int samples) = 0;

@@ -5,10 +5,13 @@
 #include <numbers>
 
 #include "engine/physics/Collider.h"
+#include "entities/core/ItemClientService.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
+#include "foundation/UtilRandom.h"
 #include "world/SceneManager.h"
+#include "world/ShManager.h"
 
 namespace qw {
 
@@ -27,8 +30,23 @@ std::optional<float> ClPhysical::CollisionVolume(float impact) {
       0.1f, std::min(1.0f, Util::collisionDamageMinimum / (impact - Util::collisionDamageMinimum)));
 }
 
+void ClPhysical::OnContact(const engine::Collision& collision) {
+  const engine::AudioSource* source = collisionSource.Get();
+  if (!source || collisionClips.empty() || collision.contacts.empty()) return;
+  if (ShManager::IgnoreCollision(collision.collider ? collision.collider->gameObject() : nullptr))
+    return;
+  const std::optional<float> volume = CollisionVolume(
+      engine::Vector3::Dot(collision.relativeVelocity, collision.contacts[0].normal));
+  ItemClientService* s = ItemClientService::Current();
+  if (!volume || !s) return;
+  const int pick = Util::RandomRange(0, static_cast<int>(collisionClips.size()));
+  s->PlayClip(*source, collisionClips[static_cast<size_t>(pick)], *volume);
+}
+
 void ClPhysical::Initialize() {
   physical = dynamic_cast<ShPhysical*>(entity);
+  if (physical && !collisionSource)
+    collisionSource = ItemClientService::FindSound(physical->MainT(), collisionSourcePath);
   // Bodies every side simulates on its own collide nowhere on a client.
   if (physical && !physical->SyncTransform())
     for (engine::Collider* c : physical->colliders) c->SetEnabled(false);

@@ -1,11 +1,16 @@
 // The client halves of physical bodies. ClPhysical steers a body this client does not simulate
 // toward the poses the server reports: one velocity pair per report closes
 // the gap in one send interval, and a body that hears nothing for a while
-// is put at its last reported pose. Main thread only, on a client.
+// is put at its last reported pose. A hard hit sounds one of the body's
+// collision clips. Main thread only, on a client.
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/PhysicsEvents.h"
 #include "engine/time/Routine.h"
 #include "entities/core/ClMountable.h"
 #include "foundation/NetState.h"
@@ -30,7 +35,7 @@ class MovableClientService {
   virtual void UpdateMountHealth() = 0;
 };
 
-class ClPhysical : public ClDestroyable {
+class ClPhysical : public ClDestroyable, public engine::ContactListener {
  public:
   static constexpr float kResetInterval = 5;   // s
   static constexpr float kStaleAfter = 0.25f;  // s
@@ -38,6 +43,18 @@ class ClPhysical : public ClDestroyable {
   ShPhysical* physical = nullptr;
   NetState latestState;
   NetState previousState;
+  // Template: the clips a hard hit draws from, and the path of the sound
+  // object they play through (none: the body is silent).
+  std::vector<std::string> collisionClips;
+  std::string collisionSourcePath;
+  engine::Handle<engine::AudioSource> collisionSource;
+
+  template <class V>
+  void VisitFields(V& v) {
+    ClDestroyable::VisitFields(v);
+    v("collisionClips", collisionClips);
+    v("collisionSource", collisionSourcePath);
+  }
 
   // The volume of the collision sound for an impact (closing speed along
   // the contact normal); none at or below the collision threshold.
@@ -55,6 +72,9 @@ class ClPhysical : public ClDestroyable {
   engine::Routine Resetter();
   // A body's own report of where it ended (bullets show their impact).
   virtual void ClCollision(engine::Vector3) {}
+  // The collision sound; the collision-enter report of the physics world.
+  void OnCollisionEnter(const engine::Collision& collision) override { OnContact(collision); }
+  void OnContact(const engine::Collision& collision);
   void ClRelocate(engine::Vector3 position, engine::Quaternion rotation) override;
   // The mountable's record, then velocity and angular velocity.
   bool ClActivateEntity(MyReader& reader, engine::Transform* place) override;

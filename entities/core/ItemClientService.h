@@ -95,10 +95,17 @@ class ItemClientService {
 
   // Sounds: the own player's click of a use with an empty clip.
   virtual void PlayerClickSound() {}
-  // A template's sound source played once at its object's position (the
-  // use, reload and shot sounds of items and mounts, the horn); its voice,
-  // 0 when nothing plays. Whether that voice still sounds.
+  // A template's sound source played at its object's position with its
+  // clip, volume, loop and distances (the use, reload and shot sounds of
+  // items and mounts, the horn, a placed audio player); its voice, 0 when
+  // nothing plays. Whether that voice still sounds.
   virtual int PlaySound(const engine::AudioSource& /*source*/) { return 0; }
+  // Another clip played once through a source, at volume times the
+  // source's own (a body's collision sound).
+  virtual int PlayClip(const engine::AudioSource& /*source*/, const std::string& /*clip*/,
+                       float /*volume*/) {
+    return 0;
+  }
   virtual bool SoundPlaying(int /*voice*/) const { return false; }
   // A looping voice that follows its source: moved and its volume set each
   // frame, and stopped.

@@ -1,5 +1,6 @@
 #include "entities/mapobjects/AudioPlayer.h"
 
+#include "entities/core/ItemClientService.h"
 #include "foundation/SceneObjectUtil.h"
 #include "world/Parameters.h"
 
@@ -7,6 +8,30 @@ namespace qw {
 
 void AudioPlayer::Awake() {
   if (!audioSource) audioSource = Go()->GetComponent<engine::AudioSource>();
+}
+
+// The map record is applied between the object's making and its start.
+void AudioPlayer::Start() {
+  startRan_ = true;
+  Play();
+}
+
+void AudioPlayer::OnEnable() {
+  if (startRan_) Play();
+}
+
+void AudioPlayer::OnDisable() { Stop(); }
+
+void AudioPlayer::Play() {
+  const engine::AudioSource* s = audioSource.Get();
+  ItemClientService* out = ItemClientService::Current();
+  if (voice_ == 0 && s && s->enabled() && s->playOnAwake && out) voice_ = out->PlaySound(*s);
+}
+
+void AudioPlayer::Stop() {
+  if (ItemClientService* out = ItemClientService::Current(); out && voice_ != 0)
+    out->StopSound(voice_);
+  voice_ = 0;
 }
 
 engine::Bounds AudioPlayer::AudioBounds() const {
@@ -51,6 +76,11 @@ void AudioPlayer::ApplyParameters(const qw::Parameters& record, MapScene&) {
   s->minDistance = r->minDistance;
   s->volume = r->volume;
   UpdateBounds();
+  // A sounding source takes the new settings.
+  if (voice_ != 0) {
+    Stop();
+    Play();
+  }
 }
 
 }  // namespace qw

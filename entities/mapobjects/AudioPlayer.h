@@ -1,6 +1,8 @@
 // A placed sound source. Its clip and play settings come from the
 // template, its distances and volume from the map record; the world
-// builder outlines its audible range. Main thread only.
+// builder outlines its audible range. On a client a source that plays on
+// awake sounds while the object is active (once, or looping). Main thread
+// only.
 #pragma once
 
 #include <memory>
@@ -28,6 +30,16 @@ class AudioPlayer : public Serialized {
 
  protected:
   void Awake() override;
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void Play();
+  void Stop();
+
+  bool startRan_ = false;
+  int voice_ = 0;
 };
 
 }  // namespace qw

@@ -64,7 +64,7 @@ class ClTransport : public ClMovable {
 
   template <class V>
   void VisitFields(V& v) {
-    ClMountable::VisitFields(v);
+    ClMovable::VisitFields(v);
     v("engineTransform", engineTransformPath);
     v("lightsObject", lightsObjectPath);
     v("engineSound", engineSoundPath);

@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <set>
 
 #include "client/ClPlayer.h"
 #include "client/ItemPresentation.h"
@@ -22,6 +20,7 @@
 #include "entities/items/ShGun.h"
 #include "entities/thrown/Thrown.h"
 #include "entities/transports/ClTransport.h"
+#include "tests/client/RecordingAudio.h"
 #include "tests/client/handlers/HandlerFixture.h"
 #include "tests/support/RecordingNetHost.h"
 #include "world/Template.h"
@@ -31,51 +30,6 @@ namespace {
 
 using engine::Quaternion;
 using engine::Vector3;
-
-// Sounds started, by clip name and place.
-struct RecordingAudio final : engine::AudioOutput {
-  struct Played {
-    std::string clip;
-    Vector3 position;
-  };
-  std::vector<Played> played;
-  // Voices still sounding (all of them, until a test lets one end).
-  std::set<int> sounding;
-  const char* backendName() const override { return "recording"; }
-  void SetListenerVolume(float v) override { listenerVolume_ = v; }
-  void SetListenerPose(Vector3, Vector3, Vector3) override {}
-  int Play(const std::shared_ptr<const engine::AudioClip>& clip, Vector3 at, bool, float,
-           bool) override {
-    played.push_back({clip ? clip->name : "", at});
-    sounding.insert(static_cast<int>(played.size()));
-    return static_cast<int>(played.size());
-  }
-  void Stop(int voice) override {
-    stopped.push_back(voice);
-    sounding.erase(voice);
-  }
-  void SetVolume(int voice, float v) override { volumes[voice] = v; }
-  void SetPosition(int voice, Vector3 at) override { positions[voice] = at; }
-  bool IsPlaying(int voice) const override { return sounding.count(voice) > 0; }
-  std::vector<int> stopped;
-  std::map<int, float> volumes;
-  std::map<int, Vector3> positions;
-  // Where each sound of that clip played.
-  std::vector<Vector3> Of(const std::string& clip) const {
-    std::vector<Vector3> out;
-    for (const Played& p : played)
-      if (p.clip == clip) out.push_back(p.position);
-    return out;
-  }
-  // Every clip played, in order, for a failure's message.
-  std::string Clips() const {
-    std::string out;
-    for (const Played& p : played) out += p.clip + "; ";
-    return out;
-  }
-  std::unique_ptr<engine::VoiceSource> CreateVoice(int, int) override { return nullptr; }
-  void Update() override {}
-};
 
 // The interface's item calls, one line each.
 struct ItemInterface : test::RecordingInterface {
@@ -95,7 +49,7 @@ constexpr double kFrame = 1.0 / 50;
 struct ItemPresentation : test::HandlerTest {
   std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>(100);
   ItemInterface items;
-  RecordingAudio audio;
+  test::RecordingAudio audio;
   engine::AudioOutput* savedAudio = nullptr;
 
   void SetUp() override {

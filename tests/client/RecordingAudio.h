@@ -1,0 +1,66 @@
+// A sound back end that records what it is asked to play, for client tests.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+
+namespace qw::test {
+
+// Sounds started, by clip name and place, with their settings.
+struct RecordingAudio final : engine::AudioOutput {
+  struct Played {
+    std::string clip;
+    engine::Vector3 position;
+    float volume = 0;
+    bool loop = false;
+  };
+  // Voice n is played[n - 1] (numbers restart when a test clears the list).
+  std::vector<Played> played;
+  // Voices still sounding (all of them, until a test lets one end).
+  std::set<int> sounding;
+  std::vector<int> stopped;
+  std::map<int, float> volumes;
+  std::map<int, engine::Vector3> positions;
+  std::map<int, std::pair<float, float>> distances;  // min, max
+
+  const char* backendName() const override { return "recording"; }
+  void SetListenerVolume(float v) override { listenerVolume_ = v; }
+  void SetListenerPose(engine::Vector3, engine::Vector3, engine::Vector3) override {}
+  int Play(const std::shared_ptr<const engine::AudioClip>& clip, engine::Vector3 at, bool,
+           float volume, bool loop) override {
+    played.push_back({clip ? clip->name : "", at, volume, loop});
+    sounding.insert(static_cast<int>(played.size()));
+    return static_cast<int>(played.size());
+  }
+  void Stop(int voice) override {
+    stopped.push_back(voice);
+    sounding.erase(voice);
+  }
+  void SetVolume(int voice, float v) override { volumes[voice] = v; }
+  void SetPosition(int voice, engine::Vector3 at) override { positions[voice] = at; }
+  void SetDistances(int voice, float min, float max) override { distances[voice] = {min, max}; }
+  bool IsPlaying(int voice) const override { return sounding.count(voice) > 0; }
+  // Where each sound of that clip played.
+  std::vector<engine::Vector3> Of(const std::string& clip) const {
+    std::vector<engine::Vector3> out;
+    for (const Played& p : played)
+      if (p.clip == clip) out.push_back(p.position);
+    return out;
+  }
+  // Every clip played, in order, for a failure's message.
+  std::string Clips() const {
+    std::string out;
+    for (const Played& p : played) out += p.clip + "; ";
+    return out;
+  }
+  std::unique_ptr<engine::VoiceSource> CreateVoice(int, int) override { return nullptr; }
+  void Update() override {}
+};
+
+}  // namespace qw::test
