@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "client/ClPlayer.h"
@@ -27,6 +28,27 @@ namespace {
 using namespace std::chrono_literals;
 using engine::Vector3;
 using test::Out;
+
+// A player as another client shows it. That client destroys it when the
+// server drops the player (a loaded machine can time a client out): a use
+// after that fails the test instead of reading a freed player.
+class SeenPlayer {
+ public:
+  SeenPlayer& operator=(ShPlayer* p) {
+    handle_ = engine::Handle<ShPlayer>(p);
+    return *this;
+  }
+  explicit operator bool() const { return handle_.Get() != nullptr; }
+  ShPlayer* operator->() const { return Get(); }
+  ShPlayer* Get() const {
+    ShPlayer* p = handle_.Get();
+    if (!p) throw std::runtime_error("the player left the other client's world");
+    return p;
+  }
+
+ private:
+  engine::Handle<ShPlayer> handle_;
+};
 
 // A client written to by hand: what it received, and requests sent as a
 // client sends them.
@@ -128,7 +150,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   ASSERT_TRUE(both([&] { return dave.SelfID() != 0; })) << server.Output();
   const int32_t daveID = dave.SelfID();
   dave.Send(Out(SvPacket::Initialized).Bytes());
-  ShPlayer* daveSeen = nullptr;
+  SeenPlayer daveSeen;
   ASSERT_TRUE(both([&] {
     daveSeen = EntityCollections::FindByID<ShPlayer>(daveID);
     return daveSeen && daveSeen->gameObject()->activeInHierarchy();
@@ -266,7 +288,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   EXPECT_EQ(daveSeen->seat, 0) << "at the wheel";
   EXPECT_EQ(daveSeen->stance.index, car->seats[0].stanceIndex);
   ASSERT_FALSE(car->occupants.empty());
-  EXPECT_EQ(car->occupants[0], daveSeen);
+  EXPECT_EQ(car->occupants[0], daveSeen.Get());
   dave.Send(Out(SvPacket::Dismount).Bytes());
   ASSERT_TRUE(both([&] { return !daveSeen->IsMounted(); }, 15s)) << server.Output();
   EXPECT_NE(daveSeen->stance.index, car->seats[0].stanceIndex);
