@@ -582,6 +582,7 @@ class ClManager : public ClientCoreService,
   int PlayClip(const engine::AudioSource& source, const std::string& clip, float volume) override;
   bool SoundPlaying(int voice) const override;
   void MoveSound(int voice, engine::Vector3 position, float volume) override;
+  void SetSoundPitch(int voice, float pitch) override;
   void StopSound(int voice) override;
   // Both ammunition texts of the local player (mounting, dismounting).
   void RefreshAmmoDisplays() {

@@ -131,6 +131,10 @@ void ClManager::MoveSound(int voice, engine::Vector3 position, float volume) {
   }
 }
 
+void ClManager::SetSoundPitch(int voice, float pitch) {
+  if (engine::AudioOutput* out = platform().audio; out && voice != 0) out->SetPitch(voice, pitch);
+}
+
 void ClManager::StopSound(int voice) {
   if (engine::AudioOutput* out = platform().audio; out && voice != 0) out->Stop(voice);
 }

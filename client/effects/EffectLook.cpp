@@ -34,6 +34,9 @@ const std::map<std::string, Sound, std::less<>>& Sounds() {
       {"Reload", {true, 520, 0.25f, 0.3f}},
       {"Cannon Shot", {false, 0, 0.3f, 0.8f}},
       {"Horn", {true, 420, 0.6f, 0.6f}},
+      // A vehicle's engine: a low tone that fades each loop, so it pulses
+      // like firing cylinders, faster as the pitch rises.
+      {"Engine", {true, 70, 0.1f, 0.5f}},
       // Vehicles' skids, by the ground's tag.
       {"Skid", {false, 0, 0.6f, 0.3f}},
       {"GrassSkid", {false, 0, 0.6f, 0.2f}},

@@ -130,6 +130,7 @@ class SilentAudio final : public AudioOutput {
   void Stop(int) override {}
   void SetVolume(int, float) override {}
   void SetPosition(int, Vector3) override {}
+  void SetPitch(int, float) override {}
   void SetDistances(int, float, float) override {}
   std::unique_ptr<VoiceSource> CreateVoice(int, int) override {
     return std::make_unique<SilentVoice>();
@@ -210,6 +211,12 @@ class OpenAlAudio final : public AudioOutput {
   void SetPosition(int voice, Vector3 p) override {
     auto it = voices_.find(voice);
     if (it != voices_.end()) alSource3f(it->second.source, AL_POSITION, p.x, p.y, -p.z);
+  }
+
+  void SetPitch(int voice, float pitch) override {
+    auto it = voices_.find(voice);
+    if (it == voices_.end() || !std::isfinite(pitch)) return;
+    alSourcef(it->second.source, AL_PITCH, std::clamp(pitch, kMinPitch, kMaxPitch));
   }
 
   void SetDistances(int voice, float minDistance, float maxDistance) override {

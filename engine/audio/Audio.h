@@ -65,6 +65,11 @@ class AudioOutput {
   virtual void SetVolume(int voice, float volume) = 0;
   // Moves a playing spatial sound.
   virtual void SetPosition(int voice, Vector3 position) = 0;
+  // A playing sound's speed and pitch, 1 as recorded; kept within
+  // kMinPitch..kMaxPitch, a value that is not finite ignored.
+  static constexpr float kMinPitch = 0.1f;
+  static constexpr float kMaxPitch = 8;
+  virtual void SetPitch(int voice, float pitch) = 0;
   // A spatial sound's range: full volume within minDistance of the
   // listener, fading to silence at maxDistance.
   virtual void SetDistances(int voice, float minDistance, float maxDistance) = 0;

@@ -110,6 +110,8 @@ class ItemClientService {
   // A looping voice that follows its source: moved and its volume set each
   // frame, and stopped.
   virtual void MoveSound(int /*voice*/, engine::Vector3 /*position*/, float /*volume*/) {}
+  // Such a voice's pitch, 1 as recorded (an engine's revolutions).
+  virtual void SetSoundPitch(int /*voice*/, float /*pitch*/) {}
   virtual void StopSound(int /*voice*/) {}
   // The sound source of the child at path under root (null without one) and
   // playing it; the voice or 0.

@@ -74,8 +74,12 @@ void ClTransport::MoveOn() {
   const float v =
       transport->maxSpeed > 0 ? std::abs(transport->forwardVelocity / transport->maxSpeed) : 0.0f;
   currentRPM = NextRPM(currentRPM, v, gears, gearRatio, engine::Time::Get().deltaTime());
-  if (engineSound) engineSound->volume = gearRatio != 0 ? currentRPM / gearRatio : 0;
-  enginePitch = currentRPM;
+  if (!engineSound) return;
+  engineSound->volume = gearRatio != 0 ? currentRPM / gearRatio : 0;
+  if (ItemClientService* out = ItemClientService::Current(); out && engineVoice) {
+    out->MoveSound(engineVoice, engineSound->transform()->position(), engineSound->volume);
+    out->SetSoundPitch(engineVoice, currentRPM);
+  }
 }
 
 engine::Routine ClTransport::DriveRoutine() {
@@ -90,12 +94,24 @@ void ClTransport::TurnOn() {
     enginePlaying = true;
     currentRPM = 0;
   }
+  ItemClientService* out = ItemClientService::Current();
+  if (engineSound && out && engineSound->enabled() && !out->SoundPlaying(engineVoice))
+    engineVoice = out->PlaySound(*engineSound);
   if (lightsObject) lightsObject->SetActive(true);
-  StartRoutine(DriveRoutine());
+  // The seat and the server both report a new driver: one routine, not two.
+  StopRoutine(driveRoutine_);
+  driveRoutine_ = StartRoutine(DriveRoutine());
+}
+
+void ClTransport::StopEngineVoice() {
+  if (!engineVoice) return;
+  if (ItemClientService* out = ItemClientService::Current()) out->StopSound(engineVoice);
+  engineVoice = 0;
 }
 
 void ClTransport::TurnOff() {
   enginePlaying = false;
+  StopEngineVoice();
   if (lightsObject) lightsObject->SetActive(false);
 }
 

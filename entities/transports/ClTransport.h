@@ -55,7 +55,7 @@ class ClTransport : public ClMovable {
   engine::GameObject* lightsObject = nullptr;
   engine::AudioSource* engineSound = nullptr;
   bool enginePlaying = false;
-  float enginePitch = 1;
+  int engineVoice = 0;  // the engine sound's looping voice while it plays
   engine::Handle<engine::GameObject> smokeObject;
   engine::Handle<engine::GameObject> fireObject;
   int gears = 1;        // template setting
@@ -89,6 +89,7 @@ class ClTransport : public ClMovable {
   void TurnOn() override;
   void TurnOff() override;
   void Initialize() override;
+  void OnDestroy() override { StopEngineVoice(); }
 
   // The actions' tests, in the order the client offers them.
   bool LockTest() const;
@@ -103,6 +104,10 @@ class ClTransport : public ClMovable {
   void SendLock(bool locked);
   void SendProgress(int32_t progressIndex);
   void OnDisable() override;
+
+ private:
+  void StopEngineVoice();
+  int driveRoutine_ = 0;  // the running DriveRoutine's id, 0 for none
 };
 
 class ClAircraft : public ClTransport {
@@ -168,7 +173,10 @@ class ClSteerable : public ClWheeled {
   void TurnOn() override;
   void TurnOff() override;
   void MoveOn() override;
-  void OnDestroy() override { StopSkidVoice(); }
+  void OnDestroy() override {
+    StopSkidVoice();
+    ClWheeled::OnDestroy();
+  }
 
  private:
   // The enabled skid source plays as a looping voice that follows it.

@@ -20,6 +20,7 @@
 #include "entities/items/ShGun.h"
 #include "entities/thrown/Thrown.h"
 #include "entities/transports/ClTransport.h"
+#include "entities/transports/ShTransport.h"
 #include "tests/client/RecordingAudio.h"
 #include "tests/client/handlers/HandlerFixture.h"
 #include "tests/support/RecordingNetHost.h"
@@ -451,6 +452,44 @@ TEST_F(ItemPresentation, ADrivenCarsSkidSoundFollowsItAndStopsWithTheEngine) {
     Run(0.1);
     EXPECT_EQ(std::count(audio.stopped.begin(), audio.stopped.end(), voice), 1);
   }
+}
+
+// A driver taking the seat starts the engine's one looping voice at its
+// node; its pitch follows the revolutions and its volume them over the gear
+// ratio; leaving the seat stops it.
+TEST_F(ItemPresentation, ADrivenVehiclesEngineSoundFollowsItsRevolutions) {
+  ShPlayer* me = AddPlayer(10, true, "Me");
+  ASSERT_TRUE(me);
+  me->Go()->SetActive(true);
+  auto* car = dynamic_cast<ShTransport*>(Spawn("Sedan", 962, {10, 0, 0}));
+  ASSERT_TRUE(car);
+  auto* cl = dynamic_cast<ClTransport*>(car->clEntity);
+  auto* driver = dynamic_cast<ClPlayer*>(me->clPlayer);
+  ASSERT_TRUE(cl && driver);
+  audio.played.clear();
+  driver->ClMount(car->ID, 0, 0);
+  ASSERT_EQ(me->curMount.Get(), car);
+  Run(0.1);
+  ASSERT_EQ(audio.Of("Engine").size(), 1u) << audio.Clips();
+  const auto engine = std::find_if(audio.played.begin(), audio.played.end(),
+                                   [](const auto& p) { return p.clip == "Engine"; });
+  const int voice = static_cast<int>(engine - audio.played.begin()) + 1;
+  EXPECT_TRUE(engine->loop);
+  EXPECT_LT(audio.pitches[voice], 1) << "revving up from standstill";
+
+  // 3 of the Sedan's 30 m/s, first of four gears: 2 x 0.1 / (1 / 4) + 1.
+  for (int i = 0; i < 500; ++i) {
+    car->forwardVelocity = 3;
+    cl->MoveOn();
+  }
+  EXPECT_NEAR(audio.pitches[voice], 1.8f, 1e-3f);
+  EXPECT_NEAR(audio.volumes[voice], 0.9f, 1e-3f) << "revolutions / gear ratio 2";
+  EXPECT_EQ(audio.positions[voice], car->MainT()->Find("Engine")->position());
+
+  driver->ClDismount();
+  Run(0.1);
+  EXPECT_EQ(std::count(audio.stopped.begin(), audio.stopped.end(), voice), 1);
+  EXPECT_EQ(audio.Of("Engine").size(), 1u);
 }
 
 TEST_F(ItemPresentation, ACustomFireEffectTakesTheLayerOfTheToolsObject) {

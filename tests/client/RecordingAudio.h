@@ -27,6 +27,7 @@ struct RecordingAudio final : engine::AudioOutput {
   std::vector<int> stopped;
   std::map<int, float> volumes;
   std::map<int, engine::Vector3> positions;
+  std::map<int, float> pitches;
   std::map<int, std::pair<float, float>> distances;  // min, max
 
   const char* backendName() const override { return "recording"; }
@@ -44,6 +45,7 @@ struct RecordingAudio final : engine::AudioOutput {
   }
   void SetVolume(int voice, float v) override { volumes[voice] = v; }
   void SetPosition(int voice, engine::Vector3 at) override { positions[voice] = at; }
+  void SetPitch(int voice, float pitch) override { pitches[voice] = pitch; }
   void SetDistances(int voice, float min, float max) override { distances[voice] = {min, max}; }
   bool IsPlaying(int voice) const override { return sounding.count(voice) > 0; }
   // Where each sound of that clip played.
