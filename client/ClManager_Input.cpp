@@ -114,6 +114,8 @@ void ClManager::HandleInput() {
       } else if (GetButton(InputType::Use1, true) || GetButton(InputType::Use2, true)) {
         if (ui && !ui->ActionMenuOpen())
           if (ShEntity* e = highlightEntity.Get()) ui->ShowEntityActionMenu(e->clEntity);
+      } else if (GetButton(InputType::Map, true)) {
+        if (ui) ui->ToggleMap();
       } else if (GetButton(InputType::Hands, true)) {
         SendEquipable(p->HandsIndex());
       } else if (GetButton(InputType::Surrender, true)) {

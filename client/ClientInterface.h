@@ -148,6 +148,8 @@ class ClientInterface {
   virtual void Screenshot() {}
   virtual void ToggleChat() {}
   virtual void ShowPlayerList() {}
+  // The heads-up display between its minimap and the full map.
+  virtual void ToggleMap() {}
   // A menu (not an action menu) is open.
   virtual bool MenuOpen() const { return false; }
   virtual bool ActionMenuOpen() const { return false; }

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "client/ClPlayer.h"
+#include "client/InputButton.h"
 #include "engine/anim/Animator.h"
+#include "engine/gfx/Input.h"
 #include "engine/time/Time.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/SvPacket.h"
@@ -140,6 +142,38 @@ TEST_F(LocalPlayer, TheOwnPlayerIsTakenOverAndUploadsEightPosesASecondUntilItDie
   Spawn(me, {0, 5, 0});
   Run(0.5);
   EXPECT_EQ(Take(SvPacket::UpdatePlayer).size(), 5u) << "the spawn's pose and four ticks";
+}
+
+// The first action key that holds acts: the map key flips the heads-up
+// display's map, and a reload key in the same frame waits its turn.
+TEST_F(LocalPlayer, TheMapKeyFlipsTheMapAheadOfTheKeysAfterIt) {
+  ShPlayer* me = AddPlayer(10, true, "Ann");
+  ASSERT_NE(me, nullptr);
+  Spawn(me, {0, 0, 0});
+  engine::InputState keys;
+  engine::InputState* before = ClManager::platform().input;
+  ClManager::platform().input = &keys;
+  const auto key = [&](InputType t) {
+    return static_cast<engine::Key>(m->buttonInput[static_cast<size_t>(t)].button);
+  };
+  Run(kFrame);
+  Take(SvPacket::Reload);
+  keys.SetKey(key(InputType::Map), true);
+  keys.SetKey(key(InputType::Reload), true);
+  Run(kFrame);
+  EXPECT_TRUE(ui.Has("toggle map"));
+  EXPECT_TRUE(Take(SvPacket::Reload).empty()) << "the reload key did not act";
+  keys.BeginFrame();
+  keys.SetKey(key(InputType::Map), false);
+  keys.SetKey(key(InputType::Reload), false);
+  Run(kFrame);
+  keys.BeginFrame();
+  ui.calls.clear();
+  keys.SetKey(key(InputType::Reload), true);
+  Run(kFrame);
+  EXPECT_FALSE(ui.Has("toggle map"));
+  EXPECT_EQ(Take(SvPacket::Reload).size(), 1u) << "alone, the reload key acts";
+  ClManager::platform().input = before;
 }
 
 TEST_F(LocalPlayer, AStanceEasesOverATenthAndANewerOneAbandonsIt) {

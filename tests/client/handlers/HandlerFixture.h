@@ -52,6 +52,7 @@ struct RecordingInterface : ClientInterface {
   void ShowChatLocalMenu() override {}
   void ShowChatHistoryMenu() override {}
   void CancelKey() override {}
+  void ToggleMap() override { Record("toggle map"); }
   void Draw(int, int) override {}
 
   OpenMenu CurrentMenu() const override { return open; }
