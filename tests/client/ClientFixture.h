@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -14,8 +16,10 @@
 #include "client/ClientApp.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/CommandLine.h"
+#include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
 #include "engine/io/Files.h"
+#include "engine/io/Picture.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/Paths.h"
 #include "tests/support/TempDir.h"
@@ -92,6 +96,22 @@ inline void DrawAtNoon() {
   if (SceneManager* sm = SceneManager::Current())
     sm->SetCustomEnvironment(0.5f, 0, {0.53f, 0.72f, 0.92f}, {0.95f, 0.95f, 0.95f},
                              {0.12f, 0.35f, 0.55f}, sm->cloudHeight);
+}
+
+// One frame drawn at noon, read back from the window and kept as name in
+// the test output folder to be looked at; false when it could not be
+// encoded as a picture.
+inline bool SaveNoonFrame(ClientApp& app, const std::string& name, engine::Picture& frame) {
+  DrawAtNoon();
+  app.Frame();
+  engine::Window& w = app.window();
+  frame = engine::ReadFrame(w.width(), w.height());
+  w.SwapBuffers();
+  std::filesystem::create_directories(QW_TEST_OUTPUT);
+  auto png = engine::EncodePng(frame);
+  if (!png) return false;
+  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  return true;
 }
 
 }  // namespace qw::test

@@ -75,16 +75,8 @@ TEST(ClientWindow, JoinsTheServerAndDrawsTheDefaultMap) {
   ASSERT_TRUE(Buffers::Receive(std::span<const uint8_t>(show.data(), 5)));
   m.Dispatch();
   ASSERT_NE(SceneManager::Current(), nullptr);
-  test::DrawAtNoon();
-  f.app->Frame();
-  engine::Window& w = f.app->window();
-  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
-  w.SwapBuffers();
-  std::filesystem::create_directories(QW_TEST_OUTPUT);
-  auto png = engine::EncodePng(frame);
-  ASSERT_TRUE(png);
-  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "client_default_map.png", std::ios::binary)
-      << *png;
+  engine::Picture frame;
+  ASSERT_TRUE(test::SaveNoonFrame(*f.app, "client_default_map.png", frame));
 
   EXPECT_GT(f.app->lastFrame().meshes, 50);
   // Shares of the picture: the grass-green ground and the grey-beige buildings.

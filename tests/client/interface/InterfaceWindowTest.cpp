@@ -41,15 +41,8 @@ struct Shot {
 };
 
 Shot TakePicture(test::InterfaceFixture& f, const std::string& name) {
-  test::DrawAtNoon();
-  f.app->Frame();
-  engine::Window& w = f.app->window();
-  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
-  w.SwapBuffers();
-  std::filesystem::create_directories(QW_TEST_OUTPUT);
-  auto png = engine::EncodePng(frame);
-  EXPECT_TRUE(png);
-  if (png) std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  engine::Picture frame;
+  EXPECT_TRUE(test::SaveNoonFrame(*f.app, name, frame));
   Shot s;
   std::set<uint32_t> seen;
   for (int i = 0; i < frame.width * frame.height; ++i) {
@@ -70,15 +63,8 @@ Shot TakePicture(test::InterfaceFixture& f, const std::string& name) {
 
 // The frame as it is drawn, saved.
 engine::Picture TakePreviewPicture(test::InterfaceFixture& f, const std::string& name) {
-  test::DrawAtNoon();
-  f.app->Frame();
-  engine::Window& w = f.app->window();
-  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
-  w.SwapBuffers();
-  std::filesystem::create_directories(QW_TEST_OUTPUT);
-  auto png = engine::EncodePng(frame);
-  EXPECT_TRUE(png);
-  if (png) std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  engine::Picture frame;
+  EXPECT_TRUE(test::SaveNoonFrame(*f.app, name, frame));
   return frame;
 }
 

@@ -87,16 +87,8 @@ TEST(ProfilePictureWindow, ADownloadedPictureFillsItsImage) {
                                "https://127.0.0.1:" + std::to_string(server.port) + "/me.png");
     ASSERT_TRUE(f.RunUntil([&] { return image->texture != nullptr; }));
 
-    test::DrawAtNoon();
-    f.app->Frame();
-    engine::Window& w = f.app->window();
-    engine::Picture frame = engine::ReadFrame(w.width(), w.height());
-    w.SwapBuffers();
-    std::filesystem::create_directories(QW_TEST_OUTPUT);
-    auto shot = engine::EncodePng(frame);
-    ASSERT_TRUE(shot);
-    std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / "profile_picture.png", std::ios::binary)
-        << *shot;
+    engine::Picture frame;
+    ASSERT_TRUE(test::SaveNoonFrame(*f.app, "profile_picture.png", frame));
     // Inside the left and right halves of the image, a margin from the seam.
     EXPECT_GT(Near(frame, kMagenta, 105, 85, 85, 190), 85 * 190 * 9 / 10) << "the left half";
     EXPECT_GT(Near(frame, kTeal, 210, 85, 85, 190), 85 * 190 * 9 / 10) << "the right half";
