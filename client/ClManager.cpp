@@ -3,6 +3,8 @@
 // main menu.
 #include "client/ClManager.h"
 
+#include <cstdlib>
+
 #include "client/RichText.h"
 #include "client/World.h"
 #include "client/effects/EffectLook.h"
@@ -36,6 +38,26 @@ namespace {
 constexpr double kFeedbackAfterSeconds = 2700;
 constexpr float kFeedbackChance = 0.2f;
 constexpr const char* kDefaultTag = "Untagged";
+
+// A dark picture with a pale bar across the middle: a video is on its way.
+std::shared_ptr<engine::Texture> MakeLoadingTexture(int width, int height) {
+  auto t = std::make_shared<engine::Texture>("Loading");
+  engine::Picture p;
+  p.width = width;
+  p.height = height;
+  p.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool bar = std::abs(y - height / 2) < height / 24 && x > width / 4 && x < width * 3 / 4;
+      uint8_t* px =
+          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
+                  4];
+      px[0] = px[1] = px[2] = bar ? 200 : 40;
+      px[3] = 255;
+    }
+  t->SetPicture(std::move(p));
+  return t;
+}
 
 }  // namespace
 
@@ -88,6 +110,7 @@ void ClManager::OnCreated() {
     return;
   }
   ReadSettings();
+  loadingTexture = MakeLoadingTexture(videoTextureWidth, videoTextureHeight);
   ActionInfo::LoadButtons(Paths::translationsFile);
   LoadActions();
   LoadPreferences();

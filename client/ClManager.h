@@ -115,6 +115,10 @@ class ClManager : public ClientCoreService,
   static int language;  // index into the language table
   float masterVolume = 0.5f, musicVolume = 0.5f, voiceVolume = 0.5f;
   bool customProfilesVideos = true;
+  // Video screens draw their pictures at this size, and show the loading
+  // picture while a video opens.
+  int videoTextureWidth = 640, videoTextureHeight = 360;
+  std::shared_ptr<engine::Texture> loadingTexture;
   bool cefAllowed = false, offlineConsole = false;
   bool autoaim = true;
   static bool fog;
@@ -257,6 +261,10 @@ class ClManager : public ClientCoreService,
   bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
   void EndRequest(Channel channel) override { EndSend(channel); }
   bool CustomProfileVideos() const override { return customProfilesVideos; }
+  int VideoTextureWidth() const override { return videoTextureWidth; }
+  int VideoTextureHeight() const override { return videoTextureHeight; }
+  std::shared_ptr<const engine::Texture> LoadingTexture() const override { return loadingTexture; }
+  engine::AudioOutput* VideoSound() const override { return platform().audio; }
   void PlayHitEffect(int pool, engine::Vector3 point, engine::Vector3 normal) override {
     if (pool >= 0 && pool < static_cast<int>(Util::hitEffects.size()) && Util::hitEffects[pool])
       Util::hitEffects[static_cast<size_t>(pool)]->Execute(point, normal);

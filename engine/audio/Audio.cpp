@@ -5,7 +5,9 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <numbers>
 
@@ -119,6 +121,118 @@ class OpenAlVoice final : public VoiceSource {
   ALuint source_ = 0, buffer_ = 0;
 };
 
+// Plays nothing but keeps the time its pieces would take, so a feeder
+// paces itself as with a device.
+class SilentStream final : public AudioStream {
+ public:
+  explicit SilentStream(int rate) : rate_(rate > 0 ? rate : 1) {}
+  void Queue(std::span<const int16_t> samples) override {
+    const double now = Now();
+    playedUntil_ = std::max(playedUntil_, now) + static_cast<double>(samples.size()) / rate_;
+    samplesQueued_ += static_cast<int64_t>(samples.size());
+  }
+  float queuedSeconds() const override {
+    return static_cast<float>(std::max(0.0, playedUntil_ - Now()));
+  }
+  void Clear() override { playedUntil_ = 0; }
+  void SetPosition(Vector3) override {}
+  void SetDistances(float, float) override {}
+  void SetVolume(float) override {}
+
+ private:
+  static double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  }
+  int rate_;
+  double playedUntil_ = 0;
+};
+
+// One source with a queue of buffers; played ones are filled again.
+class OpenAlStream final : public AudioStream {
+ public:
+  OpenAlStream(int rate, bool sourceModels) : rate_(rate > 0 ? rate : 1) {
+    alGenSources(1, &source_);
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
+    if (sourceModels) alSourcei(source_, AL_DISTANCE_MODEL, AL_LINEAR_DISTANCE_CLAMPED);
+    sourceModels_ = sourceModels;
+  }
+  ~OpenAlStream() override {
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    alDeleteSources(1, &source_);
+    for (const Piece& p : queued_) alDeleteBuffers(1, &p.buffer);
+    for (ALuint b : free_) alDeleteBuffers(1, &b);
+  }
+  void Queue(std::span<const int16_t> samples) override {
+    if (samples.empty()) return;
+    Reclaim();
+    ALuint b = 0;
+    if (!free_.empty()) {
+      b = free_.back();
+      free_.pop_back();
+    } else {
+      alGenBuffers(1, &b);
+    }
+    alBufferData(b, AL_FORMAT_MONO16, samples.data(),
+                 static_cast<ALsizei>(samples.size() * sizeof(int16_t)), rate_);
+    alSourceQueueBuffers(source_, 1, &b);
+    queued_.push_back({b, static_cast<int64_t>(samples.size())});
+    samplesQueued_ += static_cast<int64_t>(samples.size());
+    // A source that ran dry stops: start it again.
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(source_);
+  }
+  float queuedSeconds() const override {
+    int64_t left = 0;
+    for (const Piece& p : queued_) left += p.samples;
+    ALint processed = 0, offset = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    for (int i = 0; i < processed && i < static_cast<int>(queued_.size()); ++i)
+      left -= queued_[static_cast<size_t>(i)].samples;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    left -= offset;
+    return static_cast<float>(std::max<int64_t>(0, left)) / static_cast<float>(rate_);
+  }
+  void Clear() override {
+    alSourceStop(source_);
+    Reclaim();
+  }
+  void SetPosition(Vector3 p) override { alSource3f(source_, AL_POSITION, p.x, p.y, -p.z); }
+  void SetDistances(float minDistance, float maxDistance) override {
+    const float lo = std::isfinite(minDistance) && minDistance > 0 ? minDistance : 0;
+    const float hi = std::isfinite(maxDistance) && maxDistance > lo ? maxDistance : lo;
+    alSourcef(source_, AL_REFERENCE_DISTANCE, lo);
+    alSourcef(source_, AL_MAX_DISTANCE, hi);
+  }
+  void SetVolume(float volume) override {
+    alSourcef(source_, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+  }
+
+ private:
+  struct Piece {
+    ALuint buffer;
+    int64_t samples;
+  };
+  // Takes the played buffers off the source for reuse.
+  void Reclaim() {
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0 && !queued_.empty()) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(source_, 1, &b);
+      queued_.pop_front();
+      free_.push_back(b);
+    }
+  }
+  int rate_;
+  bool sourceModels_ = false;
+  ALuint source_ = 0;
+  std::deque<Piece> queued_;
+  std::vector<ALuint> free_;
+};
+
 class SilentAudio final : public AudioOutput {
  public:
   const char* backendName() const override { return "silent"; }
@@ -134,6 +248,9 @@ class SilentAudio final : public AudioOutput {
   void SetDistances(int, float, float) override {}
   std::unique_ptr<VoiceSource> CreateVoice(int, int) override {
     return std::make_unique<SilentVoice>();
+  }
+  std::unique_ptr<AudioStream> CreateStream(int rate) override {
+    return std::make_unique<SilentStream>(rate);
   }
   bool IsPlaying(int) const override { return false; }
   void Update() override {}
@@ -201,6 +318,9 @@ class OpenAlAudio final : public AudioOutput {
 
   std::unique_ptr<VoiceSource> CreateVoice(int rate, int samples) override {
     return std::make_unique<OpenAlVoice>(rate, samples);
+  }
+  std::unique_ptr<AudioStream> CreateStream(int rate) override {
+    return std::make_unique<OpenAlStream>(rate, sourceModels_);
   }
 
   void SetVolume(int voice, float volume) override {

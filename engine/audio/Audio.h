@@ -45,6 +45,28 @@ class VoiceSource {
   virtual void SetData(std::span<const float> samples) = 0;
 };
 
+// A spatial sound fed in pieces as it is decoded (a video's sound track):
+// the pieces play back to back, and it goes quiet when they run out.
+class AudioStream {
+ public:
+  virtual ~AudioStream() = default;
+  // Appends 16-bit mono samples at the stream's rate.
+  virtual void Queue(std::span<const int16_t> samples) = 0;
+  // Seconds queued and not played yet.
+  virtual float queuedSeconds() const = 0;
+  // Drops what is queued (the video moved).
+  virtual void Clear() = 0;
+  virtual void SetPosition(Vector3 position) = 0;
+  // As AudioOutput::SetDistances.
+  virtual void SetDistances(float minDistance, float maxDistance) = 0;
+  virtual void SetVolume(float volume) = 0;
+  // Every sample queued since it was made.
+  int64_t samplesQueued() const { return samplesQueued_; }
+
+ protected:
+  int64_t samplesQueued_ = 0;
+};
+
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
@@ -76,6 +98,8 @@ class AudioOutput {
   virtual bool IsPlaying(int voice) const = 0;
   // A looping clip of that many samples for a player's voice.
   virtual std::unique_ptr<VoiceSource> CreateVoice(int sampleRate, int samples) = 0;
+  // A spatial stream of that many samples a second.
+  virtual std::unique_ptr<AudioStream> CreateStream(int sampleRate) = 0;
   // Frees the voices that have finished; call once a frame.
   virtual void Update() = 0;
 

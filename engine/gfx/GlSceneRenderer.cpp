@@ -334,6 +334,7 @@ class GlRenderer final : public SceneRenderer {
   struct TextureEntry {
     std::weak_ptr<Texture> source;
     GLuint id = 0;
+    uint64_t version = 0;
   };
 
   GLint Loc(GLuint program, const char* name) {
@@ -423,13 +424,21 @@ class GlRenderer final : public SceneRenderer {
   GLuint TextureFor(const MeshRenderer& r) {
     const std::shared_ptr<Texture>& tex = r.sharedMaterials[0]->mainTexture;
     auto it = textures_.find(tex.get());
-    if (it != textures_.end() && it->second.source.lock() == tex) return it->second.id;
-    if (it != textures_.end()) {
+    if (it != textures_.end() && it->second.source.lock() != tex) {
       glDeleteTextures(1, &it->second.id);
       textures_.erase(it);
+      it = textures_.end();
     }
+    if (it != textures_.end() && it->second.version == tex->version()) return it->second.id;
+    // New, or its pixels changed since (a video's pictures).
     GLuint id = 0;
-    glGenTextures(1, &id);
+    if (it != textures_.end()) {
+      id = it->second.id;
+    } else {
+      glGenTextures(1, &id);
+      it = textures_.emplace(tex.get(), TextureEntry{tex, id}).first;
+    }
+    it->second.version = tex->version();
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
@@ -437,7 +446,6 @@ class GlRenderer final : public SceneRenderer {
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    textures_.emplace(tex.get(), TextureEntry{tex, id});
     return id;
   }
 

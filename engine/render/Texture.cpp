@@ -5,7 +5,7 @@ namespace qw::engine {
 bool Texture::LoadImage(std::span<const uint8_t> bytes) {
   auto p = DecodePicture(bytes);
   if (!p) return false;
-  picture_ = std::move(*p);
+  SetPicture(std::move(*p));
   return true;
 }
 

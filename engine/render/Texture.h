@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "engine/io/Picture.h"
 
@@ -24,7 +25,17 @@ class Texture {
   int width() const { return picture_.width; }
   int height() const { return picture_.height; }
   const Picture& picture() const { return picture_; }
-  void SetPicture(Picture p) { picture_ = std::move(p); }
+  void SetPicture(Picture p) {
+    picture_ = std::move(p);
+    ++version_;
+  }
+  // Trades pixels with p (a video hands its buffers round this way).
+  void SwapPicture(Picture& p) {
+    std::swap(picture_, p);
+    ++version_;
+  }
+  // Changes with every new set of pixels, so a back end uploads again.
+  uint64_t version() const { return version_; }
 
   // Replaces the pixels with an encoded PNG or JPEG picture; false (pixels
   // kept) when the bytes are not one.
@@ -35,6 +46,7 @@ class Texture {
  private:
   std::string name_;
   Picture picture_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace qw::engine

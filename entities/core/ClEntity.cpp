@@ -7,7 +7,10 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/video/VideoPlayer.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "entities/core/ShPlayer.h"
@@ -70,10 +73,16 @@ double ClEntity::VideoSyncPosition(double now, double start, double length) {
   return r < 0 ? r + length : r;
 }
 
+double ClEntity::VideoLength() const {
+  const engine::VideoPlayer* v = videoPlayer.Get();
+  return v ? v->length() : 0;
+}
+
 void ClEntity::VideoSync() {
-  if (!videoReadyAndPlaying || !(videoLength > 0) || !entity) return;
+  const double length = VideoLength();
+  if (!videoReadyAndPlaying || !(length > 0) || !entity) return;
   SceneManager* sm = SceneManager::Current();
-  SeekVideo(VideoSyncPosition(sm ? sm->time : 0, entity->videoStartTime, videoLength));
+  videoPlayer->SetTime(VideoSyncPosition(sm ? sm->time : 0, entity->videoStartTime, length));
 }
 
 void ClEntity::RefreshActions() {
@@ -178,8 +187,8 @@ void ClEntity::ClDeactivateEntity() {
 
 void ClEntity::Destroy() {
   if (entity) EntityCollections::RemoveEntity(entity);
-  // Releases the video's picture.
-  if (HasVideoPlayer()) StopVideo();
+  // Closes the link and its decoding thread now, not when the object goes.
+  if (engine::VideoPlayer* v = videoPlayer.Get()) v->Stop();
 }
 
 void ClEntity::Initialize() {
@@ -187,8 +196,60 @@ void ClEntity::Initialize() {
     entity->renderers.clear();
     entity->Go()->GetComponentsInChildren(entity->renderers, true);
     for (engine::Renderer* r : entity->renderers) Util::ReplaceShader(r);
+    InitializeVideo();
   }
   ClActionable::Initialize();
+}
+
+void ClEntity::InitializeVideo() {
+  engine::Transform* root = entity->MainT();
+  engine::Transform* node = root ? root->Find(videoPlayerPath) : nullptr;
+  engine::VideoPlayer* player =
+      node ? node->gameObject()->GetComponent<engine::VideoPlayer>() : nullptr;
+  if (!player) return;
+  videoPlayer = player;
+  EntityClientService* s = Service();
+  player->prepareCompleted = [self = engine::Handle<ClEntity>(this)] {
+    if (ClEntity* c = self.Get()) c->VideoPlayerReady();
+  };
+  renderTexture = std::make_shared<engine::RenderTexture>(s ? s->VideoTextureWidth() : 640,
+                                                          s ? s->VideoTextureHeight() : 360, 0);
+  player->targetTexture = renderTexture;
+  player->audioOutput = s ? s->VideoSound() : nullptr;
+  engine::Transform* imageNode = videoImagePath.empty() ? node : root->Find(videoImagePath);
+  engine::MeshRenderer* image =
+      imageNode ? imageNode->gameObject()->GetComponent<engine::MeshRenderer>() : nullptr;
+  if (image && !image->sharedMaterials.empty() && image->sharedMaterials[0]) {
+    // The template's material is shared by every copy: each screen needs
+    // its own to show its own video.
+    auto own = std::make_shared<engine::Material>(*image->sharedMaterials[0]);
+    own->mainTexture = renderTexture->texture;
+    own->color = engine::Color::White();
+    image->sharedMaterials[0] = std::move(own);
+    videoImage = image;
+  }
+  ShowVideoPicture(false);
+  if (engine::AudioSource* sound = node->gameObject()->GetComponent<engine::AudioSource>()) {
+    const engine::Vector3 size = entity->bounds.size;
+    sound->minDistance = 0.2f * (size.x + size.y + size.z);
+    player->audioSource = sound;
+  }
+}
+
+void ClEntity::ShowVideoPicture(bool loading) {
+  if (!renderTexture) return;
+  EntityClientService* s = Service();
+  std::shared_ptr<const engine::Texture> shown = loading && s ? s->LoadingTexture() : nullptr;
+  engine::Picture p;
+  if (shown && shown->width() > 0) {
+    p = shown->picture();
+  } else {
+    p.width = renderTexture->width();
+    p.height = renderTexture->height();
+    p.rgba.assign(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4, 0);
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+  }
+  renderTexture->texture->SetPicture(std::move(p));
 }
 
 namespace {
@@ -240,7 +301,8 @@ void ClEntity::ApplyParameters(ShEntity& entity, std::span<const uint8_t> bytes)
 }
 
 void ClEntity::ClVideoPlay(const std::string& url, float startTime) {
-  if (!HasVideoPlayer()) return;
+  engine::VideoPlayer* player = videoPlayer.Get();
+  if (!player) return;
   EntityClientService* s = Service();
   const bool blank =
       std::all_of(url.begin(), url.end(), [](unsigned char c) { return std::isspace(c) != 0; });
@@ -248,16 +310,19 @@ void ClEntity::ClVideoPlay(const std::string& url, float startTime) {
     ClVideoStop();
     return;
   }
-  StopVideo();
+  player->Stop();
+  videoReadyAndPlaying = false;
   ShowVideoPicture(true);
   if (entity) entity->videoStartTime = startTime;
-  PlayVideo(url);
+  player->url = url;
+  player->Play();
 }
 
 void ClEntity::ClVideoStop() {
   videoReadyAndPlaying = false;
-  if (!HasVideoPlayer()) return;
-  StopVideo();
+  engine::VideoPlayer* player = videoPlayer.Get();
+  if (!player) return;
+  player->Stop();
   ShowVideoPicture(false);
 }
 

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "entities/core/ClActionable.h"
 #include "foundation/Buffers.h"
@@ -21,6 +23,14 @@ namespace qw {
 
 class ShEntity;
 class ShPlayer;
+
+namespace engine {
+class AudioOutput;
+class MeshRenderer;
+class RenderTexture;
+class Texture;
+class VideoPlayer;
+}  // namespace engine
 
 // What a client entity needs of the client core (the client manager
 // implements it; tests give a fake).
@@ -41,6 +51,12 @@ class EntityClientService {
   virtual void EndRequest(Channel channel) = 0;
   // The player's choice to see videos that servers and players set.
   virtual bool CustomProfileVideos() const { return true; }
+  // Video screens: the size of the pictures they are drawn at, the picture
+  // shown while a video opens, and the sound output (null: mute).
+  virtual int VideoTextureWidth() const { return 640; }
+  virtual int VideoTextureHeight() const { return 360; }
+  virtual std::shared_ptr<const engine::Texture> LoadingTexture() const { return nullptr; }
+  virtual engine::AudioOutput* VideoSound() const { return nullptr; }
   // A new map marker object under parent, from the client's marker
   // template; null where the client has none.
   virtual engine::GameObject* CreateMapMarker(engine::Transform* /*parent*/) { return nullptr; }
@@ -66,16 +82,24 @@ class ClEntity : public ClActionable {
   bool isMain = false;
   // Template actions: label shown, ID the event name sent.
   std::vector<LabelID> eventActions;
+  // Template: paths under the main transform of the video player and of
+  // the renderer that shows its picture (empty: the player's own).
+  std::string videoPlayerPath, videoImagePath;
+  // Found at initialisation; none: the entity shows no videos.
+  engine::Handle<engine::VideoPlayer> videoPlayer;
+  engine::Handle<engine::MeshRenderer> videoImage;
   // The video has been prepared and plays (screens with a video player).
   bool videoReadyAndPlaying = false;
-  // The length of the playing video, s; set by its player.
-  double videoLength = 0;
+  // What the video is drawn into; the screen's material shows its texture.
+  std::shared_ptr<engine::RenderTexture> renderTexture;
   // The entity's marker on the map, made on first use.
   engine::Handle<engine::GameObject> mapMarkerSprite;
 
   template <class V>
   void VisitFields(V& v) {
     v("eventActions", eventActions);
+    v("videoPlayer", videoPlayerPath);
+    v("videoImage", videoImagePath);
   }
 
   // In slot order after ClActionable's.
@@ -100,7 +124,7 @@ class ClEntity : public ClActionable {
   // point); nothing here.
   virtual void DestroyHeldExtras() {}
   // The shared entity's renderers (inactive ones too) with the shaders of
-  // the client's setting.
+  // the client's setting; a screen's video player, picture and sound.
   void Initialize() override;
 
   // Animator state records (layer, state name hash, normalised time), 9
@@ -138,18 +162,15 @@ class ClEntity : public ClActionable {
   // remainder of (scene time - start) by the length.
   static double VideoSyncPosition(double now, double start, double length);
   void VideoSync();
-  // Whether the entity has a video player; screens answer true.
-  virtual bool HasVideoPlayer() const { return false; }
-  // Moves the video to a position; video screens do it.
-  virtual void SeekVideo(double) {}
-  // The video player's own steps, for screens: stop, show the loading
-  // (true) or a black (false) picture, and play a link.
-  virtual void StopVideo() {}
-  virtual void ShowVideoPicture(bool /*loading*/) {}
-  virtual void PlayVideo(const std::string& /*url*/) {}
+  bool HasVideoPlayer() const { return videoPlayer.Alive(); }
+  // The playing video's length, s; 0 without one.
+  double VideoLength() const;
 
  protected:
   EntityClientService* Service() const;
+  // Fills the video's picture with the loading picture or black.
+  void ShowVideoPicture(bool loading);
+  void InitializeVideo();
   ShPlayer* LocalPlayer() const;
   // Sends a request of the id byte and an entity ID, reliably.
   void SendEntityRequest(SvPacket packet);

@@ -1,5 +1,6 @@
 #include "entities/core/EntityClasses.h"
 
+#include "engine/video/VideoPlayer.h"
 #include "entities/core/ClEntity.h"
 #include "entities/core/ClPhysical.h"
 #include "entities/core/ShPhysical.h"
@@ -28,6 +29,8 @@ void RegisterEntityClasses() {
   r.Register<ClDestroyable>(kEntityCoreClasses[13], kEntityCoreClasses[12]);
   r.Register<ClPhysical>(kEntityCoreClasses[14], kEntityCoreClasses[13]);
   r.Register<ClMovable>(kEntityCoreClasses[15], kEntityCoreClasses[14]);
+  // The player a screen template puts on the node that shows its videos.
+  r.Register<engine::VideoPlayer>("Quenwick.Engine.VideoPlayer", "");
 }
 
 }  // namespace qw

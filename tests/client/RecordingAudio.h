@@ -62,6 +62,38 @@ struct RecordingAudio final : engine::AudioOutput {
     return out;
   }
   std::unique_ptr<engine::VoiceSource> CreateVoice(int, int) override { return nullptr; }
+  // What each stream made here was fed and set to; it outlives the stream.
+  struct StreamRecord {
+    int rate = 0;
+    int64_t samples = 0;
+    engine::Vector3 position;
+    float volume = 1, minDistance = 0, maxDistance = 0;
+    bool open = true;
+  };
+  std::vector<std::shared_ptr<StreamRecord>> streams;
+  std::unique_ptr<engine::AudioStream> CreateStream(int rate) override {
+    struct Stream final : engine::AudioStream {
+      std::shared_ptr<StreamRecord> r;
+      ~Stream() override { r->open = false; }
+      void Queue(std::span<const int16_t> s) override {
+        r->samples += static_cast<int64_t>(s.size());
+        samplesQueued_ += static_cast<int64_t>(s.size());
+      }
+      float queuedSeconds() const override { return 0; }
+      void Clear() override {}
+      void SetPosition(engine::Vector3 p) override { r->position = p; }
+      void SetDistances(float lo, float hi) override {
+        r->minDistance = lo;
+        r->maxDistance = hi;
+      }
+      void SetVolume(float v) override { r->volume = v; }
+    };
+    auto s = std::make_unique<Stream>();
+    s->r = std::make_shared<StreamRecord>();
+    s->r->rate = rate;
+    streams.push_back(s->r);
+    return s;
+  }
   void Update() override {}
 };
 

@@ -1,18 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/video/VideoPlayer.h"
 #include "entities/core/ClMountable.h"
 #include "entities/core/EntityClasses.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/MyConverter.h"
 #include "foundation/Util.h"
+#include "tests/client/RecordingAudio.h"
 #include "tests/support/ActionLabels.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestVideo.h"
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
 
@@ -34,9 +44,15 @@ class FakeClient final : public engine::Component, public EntityClientService {
   std::vector<std::vector<uint8_t>> sent;
   bool videos = true;
   int markersMade = 0;
+  engine::AudioOutput* audio = nullptr;
+  std::shared_ptr<engine::Texture> loading;
   ShPlayer* LocalPlayer() const override { return local; }
   std::vector<TypeAction> TypeActions() const override { return typeActions; }
   bool CustomProfileVideos() const override { return videos; }
+  int VideoTextureWidth() const override { return 48; }
+  int VideoTextureHeight() const override { return 32; }
+  std::shared_ptr<const engine::Texture> LoadingTexture() const override { return loading; }
+  engine::AudioOutput* VideoSound() const override { return audio; }
   engine::GameObject* CreateMapMarker(engine::Transform* parent) override {
     ++markersMade;
     engine::GameObject* o = gameObject()->scene()->CreateObject("MapMarker", parent);
@@ -54,6 +70,30 @@ class FakeClient final : public engine::Component, public EntityClientService {
     sent.emplace_back(w.begin(), w.end());
   }
 };
+
+// Whether a picture's centre is near the colour (video codecs blur a little).
+bool Near(const engine::Texture& t, test::Rgb c) {
+  const engine::Picture& p = t.picture();
+  if (p.width == 0) return false;
+  const size_t at = (static_cast<size_t>(p.height / 2) * static_cast<size_t>(p.width) +
+                     static_cast<size_t>(p.width / 2)) *
+                    4;
+  for (size_t k = 0; k < 3; ++k)
+    if (std::abs(int{p.rgba[at + k]} - int{c[k]}) > 40) return false;
+  return true;
+}
+
+// Frames that do not move the video's clock until done holds (its decoding
+// thread catches up), for at most 10 s.
+bool Frames(engine::VideoPlayer& v, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    v.Advance(0);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
 
 // A player that may collect and mount anything.
 class Picker : public ShPlayer {
@@ -201,38 +241,79 @@ TEST_F(ClientActions, VideoSyncSeeksToTheSameNonNegativePointOnEveryClient) {
   EXPECT_DOUBLE_EQ(ClEntity::VideoSyncPosition(1250, 1000, 0), 0);
 }
 
-// A screen: records what its video player is asked to do.
-class Screen final : public ClEntity {
- public:
-  std::vector<std::string> calls;
-  bool HasVideoPlayer() const override { return true; }
-  void StopVideo() override { calls.push_back("stop"); }
-  void ShowVideoPicture(bool loading) override { calls.push_back(loading ? "loading" : "black"); }
-  void PlayVideo(const std::string& url) override { calls.push_back("play " + url); }
-};
+// A screen: a real video player on its "Screen" child, whose renderer and
+// sound source show and play the videos of links served on loopback.
+TEST_F(ClientActions, ScreensPlayVideosOnlyWhenThePlayerAllowsThemAndSyncToTheSceneClock) {
+  constexpr test::Rgb kRed{220, 30, 30}, kGreen{30, 200, 40}, kBlue{30, 40, 220};
+  test::TempDir dir;
+  ASSERT_TRUE(test::WriteTestVideo(dir.path / "a.mkv", {.seconds = {kRed, kGreen, kBlue}}));
+  test::VideoSite site(dir.path);
+  test::RecordingAudio audio;
+  client->audio = &audio;
+  client->loading = std::make_shared<engine::Texture>();
+  client->loading->SetPicture({2, 1, {90, 90, 90, 255, 90, 90, 90, 255}});
 
-TEST_F(ClientActions, VideosPlayOnlyOnScreensAndOnlyWhenThePlayerAllowsThem) {
-  Screen* screen = Entity<ShEntity, Screen>(7);
-  screen->ClVideoPlay("http://127.0.0.1/a.webm", 1000);
-  EXPECT_EQ(screen->calls,
-            (std::vector<std::string>{"stop", "loading", "play http://127.0.0.1/a.webm"}));
+  ClEntity* screen = Entity(7);
+  screen->entity->bounds.size = {2, 1.5f, 0.5f};
+  engine::GameObject* node = scene.CreateObject("Screen", screen->entity->MainT());
+  auto* player = node->AddComponent<engine::VideoPlayer>();
+  auto* renderer = node->AddComponent<engine::MeshRenderer>();
+  auto shared = std::make_shared<engine::Material>();
+  shared->color = {0.2f, 0.2f, 0.2f, 1};
+  renderer->sharedMaterials.push_back(shared);
+  auto* sound = node->AddComponent<engine::AudioSource>();
+  screen->videoPlayerPath = "Screen";
+  screen->Initialize();
+  ASSERT_TRUE(screen->HasVideoPlayer());
+  // Its own material shows its own picture, black at the client's size.
+  ASSERT_NE(renderer->sharedMaterials[0], shared);
+  const engine::Texture& shown = *renderer->sharedMaterials[0]->mainTexture;
+  EXPECT_EQ(&shown, screen->renderTexture->texture.get());
+  EXPECT_EQ(renderer->sharedMaterials[0]->color, engine::Color::White());
+  EXPECT_EQ(shown.width(), 48);
+  EXPECT_EQ(shown.height(), 32);
+  EXPECT_TRUE(Near(shown, {0, 0, 0}));
+  EXPECT_FLOAT_EQ(sound->minDistance, 0.8f);
+
+  screen->ClVideoPlay(site.Url("a.mkv"), 1000);
+  EXPECT_EQ(shown.width(), 2);  // the loading picture until it is ready
   EXPECT_EQ(screen->entity->videoStartTime, 1000);
-  screen->VideoPlayerReady();
-  EXPECT_TRUE(screen->videoReadyAndPlaying);
+  EXPECT_FALSE(screen->videoReadyAndPlaying);
+  ASSERT_TRUE(Frames(*player, [&] { return screen->videoReadyAndPlaying; }));
+  EXPECT_TRUE(Frames(*player, [&] { return Near(shown, kRed); }));
+  EXPECT_NEAR(screen->VideoLength(), 3, 0.15);
+  // Video sync: every client seeks to (scene time - start) mod length;
+  // without a scene manager the scene time is 0, so (0 - 1000) mod 3 = 2.
+  screen->VideoSync();
+  EXPECT_NEAR(player->time(), ClEntity::VideoSyncPosition(0, 1000, screen->VideoLength()), 1e-6);
+  EXPECT_TRUE(Frames(*player, [&] { return Near(shown, kBlue); }));
+  ASSERT_EQ(audio.streams.size(), 1u);
+  EXPECT_FLOAT_EQ(audio.streams[0]->minDistance, 0.8f);
 
-  for (auto [videos, url] : {std::pair{true, " \t"}, std::pair{false, "http://127.0.0.1/b"}}) {
-    screen->calls.clear();
-    screen->VideoPlayerReady();
+  // Switched off, or a blank link: the screen goes black and nothing plays.
+  for (auto [videos, url] :
+       {std::pair{true, std::string(" \t")}, std::pair{false, site.Url("a.mkv")}}) {
     client->videos = videos;
     screen->ClVideoPlay(url, 2000);
-    EXPECT_EQ(screen->calls, (std::vector<std::string>{"stop", "black"})) << url;
-    EXPECT_FALSE(screen->videoReadyAndPlaying);
-    EXPECT_EQ(screen->entity->videoStartTime, 1000);
+    EXPECT_FALSE(screen->videoReadyAndPlaying) << url;
+    EXPECT_FALSE(player->isPlaying()) << url;
+    EXPECT_TRUE(Near(shown, {0, 0, 0})) << url;
+    EXPECT_EQ(screen->entity->videoStartTime, 1000) << url;
   }
+  client->videos = true;
+  screen->ClVideoPlay(site.Url("a.mkv"), 5);
+  ASSERT_TRUE(Frames(*player, [&] { return screen->videoReadyAndPlaying; }));
+  screen->ClVideoStop();
+  EXPECT_FALSE(screen->videoReadyAndPlaying);
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_TRUE(Near(shown, {0, 0, 0}));
+
   // Anything else has no video player: nothing happens.
   ClEntity* plain = Entity(8);
-  plain->ClVideoPlay("http://127.0.0.1/a.webm", 3);
+  plain->Initialize();
+  plain->ClVideoPlay(site.Url("a.mkv"), 3);
   EXPECT_EQ(plain->entity->videoStartTime, 0);
+  EXPECT_FALSE(plain->renderTexture);
 }
 
 // The value by copy: the converter hands out one shared buffer.
