@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/video/VideoPlayer.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
@@ -225,6 +226,8 @@ void ClEntity::InitializeVideo() {
     auto own = std::make_shared<engine::Material>(*image->sharedMaterials[0]);
     own->mainTexture = renderTexture->texture;
     own->color = engine::Color::White();
+    // A screen gives off its own light, whatever the sun does.
+    own->shader = engine::Shader::Find(engine::Shader::kUnlitTexture);
     image->sharedMaterials[0] = std::move(own);
     videoImage = image;
   }
