@@ -26,6 +26,7 @@
 #include "client/InputButton.h"
 #include "client/InputUpload.h"
 #include "client/ItemPresentation.h"
+#include "client/MapMarkerSprite.h"
 #include "client/PersistentSettings.h"
 #include "client/VoiceCapture.h"
 #include "client/VoiceRing.h"
@@ -269,6 +270,11 @@ class ClManager : public ClientCoreService,
     if (pool >= 0 && pool < static_cast<int>(Util::hitEffects.size()) && Util::hitEffects[pool])
       Util::hitEffects[static_cast<size_t>(pool)]->Execute(point, normal);
   }
+  engine::GameObject* CreateMapMarker(engine::Transform* parent) override {
+    return mapMarkerTemplate.Instantiate(parent);
+  }
+  // The entities' markers for the map camera.
+  MapMarkerTemplate mapMarkerTemplate;
   bool connected() const { return connected_; }
   const HandlerTable<ClPacket, Handler>& handlers() const { return handler_; }
   // Sends one request: the id byte, then the fields in order.

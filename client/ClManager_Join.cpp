@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "foundation/ConstantSets.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "world/Place.h"
@@ -206,6 +207,8 @@ void ClManager::BakeMinimap() {
   camera->farClipPlane = top - b.min().y + 10;
   camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
   camera->backgroundColor = {0.1f, 0.1f, 0.1f, 1};
+  // The map as it stands; markers move with their entities.
+  camera->cullingMask = ~MaskIndex::map;
 
   renderTexture =
       std::make_unique<engine::RenderTexture>(kMinimapSize, kMinimapSize, kMinimapDepthBits);

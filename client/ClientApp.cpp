@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
+#include "foundation/ConstantSets.h"
 #include "world/SceneManager.h"
 
 namespace qw {
@@ -27,6 +28,7 @@ void PlaceOverviewCamera(engine::Transform& camera, const engine::Scene& scene) 
   bool any = false;
   for (auto* r : scene.FindObjectsOfType<MeshRenderer>()) {
     if (r->gameObject()->CompareTag(World::kEnvironmentTag)) continue;
+    if (r->gameObject()->layer() == LayerIndex::map) continue;  // not in its view
     Bounds b = r->bounds();
     if (!any)
       world = b;
@@ -72,7 +74,9 @@ void ClientApp::Rebuild() {
   clManager_ = BuildClientScene(*scene_, &loop_);
   engine::GameObject* cam = scene_->CreateObject(kCameraName);
   cam->SetTag("MainCamera");
-  cam->AddComponent<engine::Camera>()->farClipPlane = 3000;
+  auto* overview = cam->AddComponent<engine::Camera>();
+  overview->farClipPlane = 3000;
+  overview->cullingMask = ~MaskIndex::map;
 }
 
 bool ClientApp::Frame() {

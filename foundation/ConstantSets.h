@@ -82,7 +82,8 @@ struct LayerIndex {
   static constexpr int onlyRaycastFP = 18;
 };
 
-// Layer masks for ray casts and collision tests: one bit per layer number.
+// Layer masks for ray casts, collision tests and cameras: one bit per layer
+// number.
 struct MaskIndex {
   static constexpr int world = 1 << LayerIndex::world;
   static constexpr int transparent = 1 << LayerIndex::transparent;
@@ -93,6 +94,8 @@ struct MaskIndex {
   static constexpr int prop = 1 << LayerIndex::prop;
   static constexpr int shield = 1 << LayerIndex::shield;
   static constexpr int fire = 1 << LayerIndex::fire;
+  // Seen only by cameras looking down on the map.
+  static constexpr int map = 1 << LayerIndex::map;
   static constexpr int hard = world | physical | prop;
   static constexpr int hitscan = world | onlyRaycast | player | physical | prop;
   static constexpr int autoAim = world | onlyRaycast | player;

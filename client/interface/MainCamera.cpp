@@ -74,6 +74,7 @@ void MainCamera::Awake() {
     w->SetTag(kWorldCameraTag);
     auto* c = w->AddComponent<engine::Camera>();
     c->farClipPlane = 3000;
+    c->cullingMask = ~MaskIndex::map;
     worldCamera = c;
   }
   worldCameraT = worldCamera->transform();
@@ -168,7 +169,7 @@ void MainCamera::SetCamera() {
   if (previous && previous != t && previous->clPlayer) previous->clPlayer->SetLayer();
   const bool firstPersonView = IsFirstPerson(*t);
   if (engine::Camera* c = worldCamera.Get())
-    c->cullingMask = firstPersonView ? ~MaskIndex::firstPerson : ~0;
+    c->cullingMask = firstPersonView ? ~(MaskIndex::firstPerson | MaskIndex::map) : ~MaskIndex::map;
   if (engine::Camera* c = firstPersonCamera.Get()) c->SetEnabled(firstPersonView);
 }
 

@@ -251,7 +251,7 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   f.ui().CycleCamera();
   f.Frames(30);
   EXPECT_EQ(f.ui().OverlayCamera(), nullptr) << "no overlay outside first person";
-  EXPECT_EQ(f.ui().ViewCamera()->cullingMask, ~0);
+  EXPECT_EQ(f.ui().ViewCamera()->cullingMask, ~MaskIndex::map);
   const Shot behind = TakePicture(f, "menus_8_behind_player.png");
   EXPECT_GT(behind.body, behind.total / 400) << "the player's blue body";
   EXPECT_GT(behind.ground, behind.total / 40) << "the ground";
