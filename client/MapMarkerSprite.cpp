@@ -57,13 +57,15 @@ engine::Picture MapMarkerTemplate::ArrowPicture(int size) {
   const auto n = static_cast<float>(p.width);
   for (int row = 0; row < p.height; ++row)
     for (int col = 0; col < p.width; ++col) {
-      const Point at{(static_cast<float>(col) + 0.5f) / n, (static_cast<float>(row) + 0.5f) / n};
+      // Rows run from the top of the picture, v from its bottom.
+      const Point at{(static_cast<float>(col) + 0.5f) / n,
+                     1 - (static_cast<float>(row) + 0.5f) / n};
       const float d = SignedDistance(at) * n;
       // Edges blend over a pixel; clear texels keep the rim's shade so
       // filtering leaves no light fringe.
       const float body = Coverage(d + kRim * n);
-      const auto shade = static_cast<uint8_t>(
-          std::lround(kRimShade + body * static_cast<float>(255 - kRimShade)));
+      const auto shade =
+          static_cast<uint8_t>(std::lround(kRimShade + body * static_cast<float>(255 - kRimShade)));
       uint8_t* px = &p.rgba[(static_cast<size_t>(row) * static_cast<size_t>(p.width) +
                              static_cast<size_t>(col)) *
                             4];
@@ -97,8 +99,8 @@ engine::GameObject* MapMarkerTemplate::Instantiate(engine::Transform* parent) {
   t->SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
   t->SetLocalScale({per(kSize, s.x), per(kSize, s.z), 1});
   o->AddComponent<engine::MeshFilter>()->sharedMesh = quad_;
-  auto material =
-      std::make_shared<engine::Material>(kName, engine::Shader::Find(engine::Shader::kUnlitTexture));
+  auto material = std::make_shared<engine::Material>(
+      kName, engine::Shader::Find(engine::Shader::kUnlitTexture));
   material->mainTexture = Arrow();
   material->blendMode = engine::Material::BlendMode::Transparent;
   // Seen from far above: fog would wash it out.

@@ -21,8 +21,8 @@ class Transform;
 class MapMarkerTemplate {
  public:
   static constexpr const char* kName = "MapMarker";
-  static constexpr float kHeight = 50;    // metres above the entity
-  static constexpr float kSize = 8;       // metres across, at any parent scale
+  static constexpr float kHeight = 50;     // metres above the entity
+  static constexpr float kSize = 8;        // metres across, at any parent scale
   static constexpr int kPictureSize = 64;  // pixels, square
 
   // A new marker under parent, white; null without a parent.

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/gfx/SceneRenderer.h"
@@ -441,8 +442,17 @@ class GlRenderer final : public SceneRenderer {
     it->second.version = tex->version();
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Pictures run from the top row, GL's textures from the bottom one (v 0
+    // is a mesh's lower edge): upload the rows the other way round.
+    const Picture& pic = tex->picture();
+    const size_t row = static_cast<size_t>(std::max(pic.width, 0)) * 4;
+    const auto rows = static_cast<size_t>(std::max(pic.height, 0));
+    flipped_.resize(row * rows);
+    if (pic.rgba.size() >= row * rows)
+      for (size_t y = 0; y < rows; ++y)
+        std::copy_n(pic.rgba.data() + y * row, row, flipped_.data() + (rows - 1 - y) * row);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, tex->picture().rgba.data());
+                 GL_UNSIGNED_BYTE, flipped_.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -474,6 +484,7 @@ class GlRenderer final : public SceneRenderer {
   std::unordered_map<std::string, GpuMesh> primitives_;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::unordered_map<const Texture*, TextureEntry> textures_;
+  std::vector<uint8_t> flipped_;  // one upload's rows, kept for the next
 };
 
 }  // namespace

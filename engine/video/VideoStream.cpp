@@ -252,8 +252,8 @@ bool VideoStream::Step(Decoder& d) {
     while (!stop_ && avcodec_receive_frame(c, d.frame) == 0) {
       if (c == d.video) {
         int64_t stamp = d.frame->best_effort_timestamp;
-        const double time = stamp == AV_NOPTS_VALUE ? d.lastPicture + 1.0 / 30
-                                                    : d.TimeOf(stamp, d.videoBase);
+        const double time =
+            stamp == AV_NOPTS_VALUE ? d.lastPicture + 1.0 / 30 : d.TimeOf(stamp, d.videoBase);
         d.lastPicture = time;
         const int w = options_.width, h = options_.height;
         d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height,
@@ -273,8 +273,7 @@ bool VideoStream::Step(Decoder& d) {
           p.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
           uint8_t* planes[1] = {p.rgba.data()};
           const int strides[1] = {w * 4};
-          sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes,
-                    strides);
+          sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
           std::lock_guard lock(mutex_);
           if (d.generation == generation_)
             frames_.push_back({std::move(p), time});
@@ -283,15 +282,16 @@ bool VideoStream::Step(Decoder& d) {
         }
       } else {
         const int64_t stamp = d.frame->best_effort_timestamp;
-        const double time = stamp == AV_NOPTS_VALUE ? d.discardBefore : d.TimeOf(stamp, d.audioBase);
+        const double time =
+            stamp == AV_NOPTS_VALUE ? d.discardBefore : d.TimeOf(stamp, d.audioBase);
         const double seconds = static_cast<double>(d.frame->nb_samples) / d.audio->sample_rate;
         const int room = swr_get_out_samples(d.resample, d.frame->nb_samples);
         if (room > 0 && time + seconds >= d.discardBefore) {
           d.pcm.resize(static_cast<size_t>(room));
           uint8_t* out[1] = {reinterpret_cast<uint8_t*>(d.pcm.data())};
-          const int n = swr_convert(d.resample, out, room,
-                                    const_cast<const uint8_t**>(d.frame->extended_data),
-                                    d.frame->nb_samples);
+          const int n =
+              swr_convert(d.resample, out, room,
+                          const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples);
           std::lock_guard lock(mutex_);
           if (n > 0 && d.generation == generation_)
             audio_.insert(audio_.end(), d.pcm.begin(), d.pcm.begin() + n);

@@ -14,9 +14,9 @@
 #include "client/interface/MainCamera.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
-#include "engine/render/Shader.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/ConstantSets.h"
@@ -299,16 +299,16 @@ TEST(MapMarkerPicture, TheArrowIsWideBehindAndPointedAhead) {
     for (int col = 0; col < 64; ++col) n += alpha(col, row) > 127;
     return n;
   };
-  // Rows run from behind (row 0) to the tip (the last rows).
-  EXPECT_GT(width(13), 2 * width(51));
-  EXPECT_GT(width(51), 0);
-  EXPECT_EQ(width(1), 0);
-  EXPECT_EQ(width(62), 0) << "a clear border";
-  EXPECT_EQ(alpha(32, 13), 0) << "the notch between the wings";
+  // Rows run from the tip (the first rows) to behind (the last rows).
+  EXPECT_GT(width(50), 2 * width(12));
+  EXPECT_GT(width(12), 0);
+  EXPECT_EQ(width(62), 0);
+  EXPECT_EQ(width(1), 0) << "a clear border";
+  EXPECT_EQ(alpha(32, 50), 0) << "the notch between the wings";
   // White inside a dark rim, so it shows on light and dark ground alike.
-  EXPECT_EQ(alpha(32, 40), 255);
-  EXPECT_EQ(shade(32, 40), 255);
-  int row = 40, col = 32;
+  EXPECT_EQ(alpha(32, 23), 255);
+  EXPECT_EQ(shade(32, 23), 255);
+  int row = 23, col = 32;
   while (col < 63 && alpha(col + 1, row) == 255) ++col;
   EXPECT_LT(shade(col, row), 60) << "the rim at the arrow's edge";
 }

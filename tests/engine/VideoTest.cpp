@@ -30,7 +30,8 @@ bool Shows(const Texture& t, Rgb c) {
   const Picture& p = t.picture();
   if (p.width == 0 || p.height == 0) return false;
   const size_t at = (static_cast<size_t>(p.height / 2) * static_cast<size_t>(p.width) +
-                     static_cast<size_t>(p.width / 2)) * 4;
+                     static_cast<size_t>(p.width / 2)) *
+                    4;
   for (int k = 0; k < 3; ++k)
     if (std::abs(int{p.rgba[at + static_cast<size_t>(k)]} - int{c[static_cast<size_t>(k)]}) > 40)
       return false;

@@ -101,9 +101,9 @@ bool WriteTestVideo(const std::filesystem::path& file, const TestVideoSpec& spec
   frame->width = spec.width;
   frame->height = spec.height;
   if (av_frame_get_buffer(frame.get(), 0) < 0) return Fail("frame");
-  SwsContext* rgb = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width,
-                                   spec.height, w.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
+  SwsContext* rgb =
+      sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height,
+                     w.video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
   std::vector<uint8_t> pixels(static_cast<size_t>(spec.width * spec.height * 3));
   const int frames = static_cast<int>(spec.seconds.size()) * spec.fps;
   const int samplesPerFrame = kRate / spec.fps;
@@ -111,10 +111,12 @@ bool WriteTestVideo(const std::filesystem::path& file, const TestVideoSpec& spec
   bool ok = true;
   for (int i = 0; i < frames && ok; ++i) {
     const Rgb c = spec.seconds[static_cast<size_t>(i / spec.fps)];
+    const size_t stripe = static_cast<size_t>(spec.width * (spec.height / 8) * 3);
     for (size_t p = 0; p < pixels.size(); p += 3) {
-      pixels[p] = c[0];
-      pixels[p + 1] = c[1];
-      pixels[p + 2] = c[2];
+      const bool top = p < stripe;
+      pixels[p] = top ? 255 : c[0];
+      pixels[p + 1] = top ? 255 : c[1];
+      pixels[p + 2] = top ? 255 : c[2];
     }
     av_frame_make_writable(frame.get());
     const uint8_t* src[1] = {pixels.data()};

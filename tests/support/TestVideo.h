@@ -1,5 +1,6 @@
 // Writes small video files for the video tests: each second of picture is
-// one flat colour from a list, with a sound track of a 440 Hz tone when
+// one flat colour from a list under a white stripe along the top (so a
+// picture upside down shows), with a sound track of a 440 Hz tone when
 // asked. Made here with FFmpeg's own encoders, so no video file ships.
 #pragma once
 
