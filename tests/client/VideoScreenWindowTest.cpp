@@ -47,8 +47,8 @@ TEST(VideoScreenWindow, AScreenShowsTheLoadingPictureThenItsVideoSecondBySecond)
   test::Xvfb x;
   ASSERT_TRUE(x.running());
   test::TempDir dir;
-  ASSERT_TRUE(test::WriteTestVideo(dir.path / "news.mkv",
-                                   {.seconds = {{220, 30, 30}, {30, 200, 40}}}));
+  ASSERT_TRUE(
+      test::WriteTestVideo(dir.path / "news.mkv", {.seconds = {{220, 30, 30}, {30, 200, 40}}}));
   test::VideoSite site(dir.path);
   auto clock = std::make_shared<engine::SimulatedClock>(100);
   engine::Time::Get().UseClock(clock);

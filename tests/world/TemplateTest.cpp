@@ -274,8 +274,8 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
       "Door", "ApartmentDoor", "Territory", "Vault",
       // Shops, a loot locker and the dropped briefcase.
       "GunShop", "GeneralStore", "Locker", "Briefcase",
-      // The race's checkpoint markers.
-      "GreenCheckpoint", "RedCheckpoint"};
+      // The race's checkpoint markers and a video screen.
+      "GreenCheckpoint", "RedCheckpoint", "VideoScreen"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)
