@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "engine/video/VideoPlayer.h"
 #include "entities/core/ClEntity.h"
 #include "entities/core/ClientPlayerService.h"
 #include "entities/core/ItemClientService.h"
@@ -103,6 +104,10 @@ void ShItem::InitializeOnPlayer(ShPlayer* player) {
     if (svEntity) svEntity->SetEnabled(true);
   } else {
     DestroyColliders(Go());
+    // A held copy shows no videos.
+    std::vector<engine::VideoPlayer*> videos;
+    Go()->GetComponentsInChildren(videos, true);
+    for (engine::VideoPlayer* v : videos) scene->Destroy(v);
     renderers.clear();
     Go()->GetComponentsInChildren(renderers, true);
     const bool hidden = player && player->IsHiddenInterior();

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Renderer.h"
+#include "engine/video/VideoPlayer.h"
 #include "entities/core/ShAttachment.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShWearable.h"
@@ -484,6 +487,19 @@ struct ClientRemoval : ::testing::Test {
     }
   }
 };
+
+TEST_F(ClientRemoval, AHeldCopyKeepsNeitherCollidersNorVideoPlayers) {
+  engine::GameObject* o = scene.CreateObject("Tablet");
+  auto* item = o->AddComponent<ShItem>();
+  engine::GameObject* screen = scene.CreateObject("Screen", o->transform());
+  auto* video = screen->AddComponent<engine::VideoPlayer>();
+  auto* box = screen->AddComponent<engine::BoxCollider>();
+  auto* shown = screen->AddComponent<engine::MeshRenderer>();
+  item->InitializeOnPlayer(me);
+  EXPECT_TRUE(video->destroyed());
+  EXPECT_TRUE(box->destroyed());
+  EXPECT_FALSE(shown->destroyed());
+}
 
 TEST_F(ClientRemoval, ARemovalWaitsForItsItemAboutASecond) {
   me->TransferItem(DeltaInv::RemoveFromMe, kApple, 1, false);
