@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <httplib.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -156,6 +157,8 @@ struct VideoSite::Impl {
 };
 
 VideoSite::VideoSite(const std::filesystem::path& folder) : impl_(std::make_unique<Impl>()) {
+  // FFmpeg follows a proxy named in the environment; loopback never needs one.
+  setenv("no_proxy", "127.0.0.1", 1);
   impl_->server.set_mount_point("/", folder.string());
   impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   impl_->thread = std::thread([s = &impl_->server] { s->listen_after_bind(); });
