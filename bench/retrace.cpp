@@ -38,15 +38,9 @@
 #include "engine/net/NetHost.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Time.h"
-#include "entities/core/EntityClasses.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
-#include "entities/hazards/Hazards.h"
-#include "entities/items/ItemClasses.h"
 #include "entities/items/ShGun.h"
-#include "entities/mapobjects/MapObjectClasses.h"
-#include "entities/transports/TransportClasses.h"
-#include "entities/triggers/Trigger.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
@@ -153,13 +147,7 @@ struct Server {
 
   Server() {
     engine::Log::Logger()->set_level(spdlog::level::warn);
-    RegisterEntityClasses();
-    RegisterMapObjectClasses();
-    RegisterTriggerClasses();
-    RegisterHazardClasses();
-    RegisterItemClasses();
-    RegisterTransportClasses();
-    RegisterServerPlayerClasses();
+    RegisterServerTemplateClasses();
     TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");
     ResourceDB::Forget();
     engine::Time::Get().UseClock(clock);

@@ -61,6 +61,11 @@ std::shared_ptr<engine::Texture> MakeLoadingTexture(int width, int height) {
 
 }  // namespace
 
+std::shared_ptr<const engine::Texture> ClManager::LoadingTexture() const {
+  if (!loadingTexture) loadingTexture = MakeLoadingTexture(videoTextureWidth, videoTextureHeight);
+  return loadingTexture;
+}
+
 ClManager::Platform& ClManager::platform() {
   static Platform p;
   return p;
@@ -110,7 +115,6 @@ void ClManager::OnCreated() {
     return;
   }
   ReadSettings();
-  loadingTexture = MakeLoadingTexture(videoTextureWidth, videoTextureHeight);
   ActionInfo::LoadButtons(Paths::translationsFile);
   LoadActions();
   LoadPreferences();

@@ -117,9 +117,9 @@ class ClManager : public ClientCoreService,
   float masterVolume = 0.5f, musicVolume = 0.5f, voiceVolume = 0.5f;
   bool customProfilesVideos = true;
   // Video screens draw their pictures at this size, and show the loading
-  // picture while a video opens.
-  int videoTextureWidth = 640, videoTextureHeight = 360;
-  std::shared_ptr<engine::Texture> loadingTexture;
+  // picture while a video opens (made when a screen first needs it).
+  int videoTextureWidth = kVideoWidth, videoTextureHeight = kVideoHeight;
+  mutable std::shared_ptr<engine::Texture> loadingTexture;
   bool cefAllowed = false, offlineConsole = false;
   bool autoaim = true;
   static bool fog;
@@ -264,7 +264,7 @@ class ClManager : public ClientCoreService,
   bool CustomProfileVideos() const override { return customProfilesVideos; }
   int VideoTextureWidth() const override { return videoTextureWidth; }
   int VideoTextureHeight() const override { return videoTextureHeight; }
-  std::shared_ptr<const engine::Texture> LoadingTexture() const override { return loadingTexture; }
+  std::shared_ptr<const engine::Texture> LoadingTexture() const override;
   engine::AudioOutput* VideoSound() const override { return platform().audio; }
   void PlayHitEffect(int pool, engine::Vector3 point, engine::Vector3 normal) override {
     if (pool >= 0 && pool < static_cast<int>(Util::hitEffects.size()) && Util::hitEffects[pool])

@@ -24,17 +24,6 @@ P* PoolOf(const std::array<P*, N>& pools, int kind) {
   return kind > 0 && kind < static_cast<int>(N) ? pools[static_cast<size_t>(kind)] : nullptr;
 }
 
-// A clip at a source's place, over the source's range.
-int PlayThrough(const engine::AudioSource& source, const std::string& clip, float volume,
-                bool loop) {
-  engine::AudioOutput* out = ClManager::platform().audio;
-  if (!out || clip.empty()) return 0;
-  const int voice =
-      out->Play(EffectLook::Clip(clip), source.transform()->position(), true, volume, loop);
-  out->SetDistances(voice, source.minDistance, source.maxDistance);
-  return voice;
-}
-
 }  // namespace
 
 InventoryMenuView* ClManager::CurrentInventoryMenu() {
@@ -112,11 +101,11 @@ void ClManager::PlayCustomEffect(const std::string& templateName, engine::Vector
 }
 
 int ClManager::PlaySound(const engine::AudioSource& source) {
-  return PlayThrough(source, source.clip, source.volume, source.loop);
+  return EffectLook::PlayThrough(source, source.clip, source.volume, source.loop);
 }
 
 int ClManager::PlayClip(const engine::AudioSource& source, const std::string& clip, float volume) {
-  return PlayThrough(source, clip, source.volume * volume, false);
+  return EffectLook::PlayThrough(source, clip, source.volume * volume, false);
 }
 
 bool ClManager::SoundPlaying(int voice) const {

@@ -29,8 +29,9 @@ class MapMarkerTemplate {
   engine::GameObject* Instantiate(engine::Transform* parent);
 
   // The arrow every marker shows: white with a dark rim on a clear ground,
-  // its tip toward the last row. A back end samples row 0 at texture v = 0,
-  // which the marker lays behind the entity, so the tip points forward.
+  // its tip toward the first row. Pictures stand upright on a mesh (the top
+  // row at v = 1), which the marker lays ahead of the entity, so the tip
+  // points forward.
   static engine::Picture ArrowPicture(int size);
   const std::shared_ptr<engine::Texture>& Arrow();
 

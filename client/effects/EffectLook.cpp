@@ -76,11 +76,16 @@ void EffectLook::Update() {
   }
   if (played_) return;
   played_ = true;
-  if (engine::AudioOutput* out = ClManager::platform().audio; out && !source->clip.empty()) {
-    voice_ =
-        out->Play(Clip(source->clip), transform()->position(), true, source->volume, source->loop);
-    out->SetDistances(voice_, source->minDistance, source->maxDistance);
-  }
+  voice_ = PlayThrough(*source, source->clip, source->volume, source->loop);
+}
+
+int EffectLook::PlayThrough(const engine::AudioSource& source, const std::string& clip,
+                            float volume, bool loop) {
+  engine::AudioOutput* out = ClManager::platform().audio;
+  if (!out || clip.empty()) return 0;
+  const int voice = out->Play(Clip(clip), source.transform()->position(), true, volume, loop);
+  out->SetDistances(voice, source.minDistance, source.maxDistance);
+  return voice;
 }
 
 }  // namespace qw

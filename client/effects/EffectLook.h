@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 
 namespace qw {
@@ -19,6 +20,10 @@ class EffectLook : public engine::Component {
  public:
   // The clip of a sound source's clip name (made once, then shared).
   static std::shared_ptr<const engine::AudioClip> Clip(const std::string& name);
+  // That clip played at a source's place over the source's range, through
+  // the client's audio; its voice, 0 when nothing plays.
+  static int PlayThrough(const engine::AudioSource& source, const std::string& clip, float volume,
+                         bool loop);
 
   int voice() const { return voice_; }
 

@@ -121,6 +121,16 @@ class OpenAlVoice final : public VoiceSource {
   ALuint source_ = 0, buffer_ = 0;
 };
 
+// A source's range: full volume within lo, silent beyond hi. Map records
+// are not checked: anything odd is a point source.
+void ApplyDistances(ALuint source, float minDistance, float maxDistance, bool sourceModels) {
+  const float lo = std::isfinite(minDistance) && minDistance > 0 ? minDistance : 0;
+  const float hi = std::isfinite(maxDistance) && maxDistance > lo ? maxDistance : lo;
+  if (sourceModels) alSourcei(source, AL_DISTANCE_MODEL, AL_LINEAR_DISTANCE_CLAMPED);
+  alSourcef(source, AL_REFERENCE_DISTANCE, lo);
+  alSourcef(source, AL_MAX_DISTANCE, hi);
+}
+
 // Plays nothing but keeps the time its pieces would take, so a feeder
 // paces itself as with a device.
 class SilentStream final : public AudioStream {
@@ -129,7 +139,6 @@ class SilentStream final : public AudioStream {
   void Queue(std::span<const int16_t> samples) override {
     const double now = Now();
     playedUntil_ = std::max(playedUntil_, now) + static_cast<double>(samples.size()) / rate_;
-    samplesQueued_ += static_cast<int64_t>(samples.size());
   }
   float queuedSeconds() const override {
     return static_cast<float>(std::max(0.0, playedUntil_ - Now()));
@@ -151,11 +160,10 @@ class SilentStream final : public AudioStream {
 // One source with a queue of buffers; played ones are filled again.
 class OpenAlStream final : public AudioStream {
  public:
-  OpenAlStream(int rate, bool sourceModels) : rate_(rate > 0 ? rate : 1) {
+  OpenAlStream(int rate, bool sourceModels)
+      : rate_(rate > 0 ? rate : 1), sourceModels_(sourceModels) {
     alGenSources(1, &source_);
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
-    if (sourceModels) alSourcei(source_, AL_DISTANCE_MODEL, AL_LINEAR_DISTANCE_CLAMPED);
-    sourceModels_ = sourceModels;
   }
   ~OpenAlStream() override {
     alSourceStop(source_);
@@ -178,7 +186,6 @@ class OpenAlStream final : public AudioStream {
                  static_cast<ALsizei>(samples.size() * sizeof(int16_t)), rate_);
     alSourceQueueBuffers(source_, 1, &b);
     queued_.push_back({b, static_cast<int64_t>(samples.size())});
-    samplesQueued_ += static_cast<int64_t>(samples.size());
     // A source that ran dry stops: start it again.
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
@@ -201,10 +208,7 @@ class OpenAlStream final : public AudioStream {
   }
   void SetPosition(Vector3 p) override { alSource3f(source_, AL_POSITION, p.x, p.y, -p.z); }
   void SetDistances(float minDistance, float maxDistance) override {
-    const float lo = std::isfinite(minDistance) && minDistance > 0 ? minDistance : 0;
-    const float hi = std::isfinite(maxDistance) && maxDistance > lo ? maxDistance : lo;
-    alSourcef(source_, AL_REFERENCE_DISTANCE, lo);
-    alSourcef(source_, AL_MAX_DISTANCE, hi);
+    ApplyDistances(source_, minDistance, maxDistance, sourceModels_);
   }
   void SetVolume(float volume) override {
     alSourcef(source_, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
@@ -341,14 +345,8 @@ class OpenAlAudio final : public AudioOutput {
 
   void SetDistances(int voice, float minDistance, float maxDistance) override {
     auto it = voices_.find(voice);
-    if (it == voices_.end()) return;
-    // Map records are not checked: anything odd is a point source.
-    const float lo = std::isfinite(minDistance) && minDistance > 0 ? minDistance : 0;
-    const float hi = std::isfinite(maxDistance) && maxDistance > lo ? maxDistance : lo;
-    const ALuint source = it->second.source;
-    if (sourceModels_) alSourcei(source, AL_DISTANCE_MODEL, AL_LINEAR_DISTANCE_CLAMPED);
-    alSourcef(source, AL_REFERENCE_DISTANCE, lo);
-    alSourcef(source, AL_MAX_DISTANCE, hi);
+    if (it != voices_.end())
+      ApplyDistances(it->second.source, minDistance, maxDistance, sourceModels_);
   }
 
   bool IsPlaying(int voice) const override {

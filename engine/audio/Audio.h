@@ -60,11 +60,6 @@ class AudioStream {
   // As AudioOutput::SetDistances.
   virtual void SetDistances(float minDistance, float maxDistance) = 0;
   virtual void SetVolume(float volume) = 0;
-  // Every sample queued since it was made.
-  int64_t samplesQueued() const { return samplesQueued_; }
-
- protected:
-  int64_t samplesQueued_ = 0;
 };
 
 class AudioOutput {

@@ -250,62 +250,74 @@ bool VideoStream::Step(Decoder& d) {
     if (!c || (!end && c != target)) continue;
     avcodec_send_packet(c, end ? nullptr : d.packet);
     while (!stop_ && avcodec_receive_frame(c, d.frame) == 0) {
-      if (c == d.video) {
-        int64_t stamp = d.frame->best_effort_timestamp;
-        const double time =
-            stamp == AV_NOPTS_VALUE ? d.lastPicture + 1.0 / 30 : d.TimeOf(stamp, d.videoBase);
-        d.lastPicture = time;
-        const int w = options_.width, h = options_.height;
-        d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height,
-                                       static_cast<AVPixelFormat>(d.frame->format), w, h,
-                                       AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (d.scale && d.frame->width > 0 && d.frame->height > 0) {
-          Picture p;
-          {
-            std::lock_guard lock(mutex_);
-            if (!spare_.empty()) {
-              p = std::move(spare_.back());
-              spare_.pop_back();
-            }
-          }
-          p.width = w;
-          p.height = h;
-          p.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-          uint8_t* planes[1] = {p.rgba.data()};
-          const int strides[1] = {w * 4};
-          sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
-          std::lock_guard lock(mutex_);
-          if (d.generation == generation_)
-            frames_.push_back({std::move(p), time});
-          else if (spare_.size() < kSpareFrames)
-            spare_.push_back(std::move(p));
-        }
-      } else {
-        const int64_t stamp = d.frame->best_effort_timestamp;
-        const double time =
-            stamp == AV_NOPTS_VALUE ? d.discardBefore : d.TimeOf(stamp, d.audioBase);
-        const double seconds = static_cast<double>(d.frame->nb_samples) / d.audio->sample_rate;
-        const int room = swr_get_out_samples(d.resample, d.frame->nb_samples);
-        if (room > 0 && time + seconds >= d.discardBefore) {
-          d.pcm.resize(static_cast<size_t>(room));
-          uint8_t* out[1] = {reinterpret_cast<uint8_t*>(d.pcm.data())};
-          const int n =
-              swr_convert(d.resample, out, room,
-                          const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples);
-          std::lock_guard lock(mutex_);
-          if (n > 0 && d.generation == generation_)
-            audio_.insert(audio_.end(), d.pcm.begin(), d.pcm.begin() + n);
-          const size_t cap = static_cast<size_t>(audioRate_.load()) * kAudioSeconds;
-          if (audio_.size() > cap)
-            audio_.erase(audio_.begin(),
-                         audio_.begin() + static_cast<std::ptrdiff_t>(audio_.size() - cap));
-        }
-      }
+      if (c == d.video)
+        KeepPicture(d);
+      else
+        KeepSound(d);
       av_frame_unref(d.frame);
     }
   }
   if (!end) av_packet_unref(d.packet);
   return !end;
+}
+
+void VideoStream::KeepPicture(Decoder& d) {
+  const int64_t stamp = d.frame->best_effort_timestamp;
+  const double time =
+      stamp == AV_NOPTS_VALUE ? d.lastPicture + 1.0 / 30 : d.TimeOf(stamp, d.videoBase);
+  d.lastPicture = time;
+  const int w = options_.width, h = options_.height;
+  d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height,
+                                 static_cast<AVPixelFormat>(d.frame->format), w, h, AV_PIX_FMT_RGBA,
+                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!d.scale || d.frame->width <= 0 || d.frame->height <= 0) return;
+  Picture p;
+  {
+    std::lock_guard lock(mutex_);
+    if (!spare_.empty()) {
+      p = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  p.width = w;
+  p.height = h;
+  p.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  uint8_t* planes[1] = {p.rgba.data()};
+  const int strides[1] = {w * 4};
+  sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
+  std::lock_guard lock(mutex_);
+  if (d.generation == generation_)
+    frames_.push_back({std::move(p), time});
+  else if (spare_.size() < kSpareFrames)
+    spare_.push_back(std::move(p));
+}
+
+void VideoStream::KeepSound(Decoder& d) {
+  const int64_t stamp = d.frame->best_effort_timestamp;
+  const double time = stamp == AV_NOPTS_VALUE ? d.discardBefore : d.TimeOf(stamp, d.audioBase);
+  const double seconds = static_cast<double>(d.frame->nb_samples) / d.audio->sample_rate;
+  const int room = swr_get_out_samples(d.resample, d.frame->nb_samples);
+  if (room <= 0 || time + seconds < d.discardBefore) return;
+  d.pcm.resize(static_cast<size_t>(room));
+  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(d.pcm.data())};
+  const int n =
+      swr_convert(d.resample, out, room, const_cast<const uint8_t**>(d.frame->extended_data),
+                  d.frame->nb_samples);
+  std::lock_guard lock(mutex_);
+  if (n > 0 && d.generation == generation_)
+    audio_.insert(audio_.end(), d.pcm.begin(), d.pcm.begin() + n);
+  const size_t cap = static_cast<size_t>(audioRate_.load()) * kAudioSeconds;
+  if (audio_.size() > cap)
+    audio_.erase(audio_.begin(), audio_.begin() + static_cast<std::ptrdiff_t>(audio_.size() - cap));
+}
+
+bool VideoStream::Rewind(Decoder& d, double seconds) {
+  const int64_t stamp = static_cast<int64_t>((seconds + d.startTime) * AV_TIME_BASE);
+  if (avformat_seek_file(d.format, -1, INT64_MIN, stamp, stamp, 0) < 0) return false;
+  for (AVCodecContext* c : {d.video, d.audio})
+    if (c) avcodec_flush_buffers(c);
+  if (d.resample) swr_init(d.resample);
+  return true;
 }
 
 void VideoStream::Run() {
@@ -331,11 +343,7 @@ void VideoStream::Run() {
       }
     }
     if (seek) {
-      const int64_t stamp = static_cast<int64_t>((target + d.startTime) * AV_TIME_BASE);
-      avformat_seek_file(d.format, -1, INT64_MIN, stamp, stamp, 0);
-      for (AVCodecContext* c : {d.video, d.audio})
-        if (c) avcodec_flush_buffers(c);
-      if (d.resample) swr_init(d.resample);
+      Rewind(d, target);
       d.loopOffset = 0;
       d.discardBefore = target;
       ended = false;
@@ -348,14 +356,10 @@ void VideoStream::Run() {
       ended = true;
       continue;
     }
-    const int64_t first = static_cast<int64_t>(d.startTime * AV_TIME_BASE);
-    if (avformat_seek_file(d.format, -1, INT64_MIN, first, first, 0) < 0) {
+    if (Rewind(d, 0))
+      d.loopOffset += length;
+    else
       ended = true;
-      continue;
-    }
-    for (AVCodecContext* c : {d.video, d.audio})
-      if (c) avcodec_flush_buffers(c);
-    d.loopOffset += length;
   }
 }
 

@@ -64,6 +64,12 @@ class VideoStream {
   bool Open(Decoder& d);
   // Reads and decodes one packet; false once nothing more comes.
   bool Step(Decoder& d);
+  // The decoded frame into the queues, unless a seek came since.
+  void KeepPicture(Decoder& d);
+  void KeepSound(Decoder& d);
+  // Moves the reading point and empties the decoders; false when the link
+  // cannot move there.
+  bool Rewind(Decoder& d, double seconds);
   void Fail(std::string why);
   // The queues have room for more.
   bool Room() const;

@@ -213,8 +213,9 @@ void ClEntity::InitializeVideo() {
   player->prepareCompleted = [self = engine::Handle<ClEntity>(this)] {
     if (ClEntity* c = self.Get()) c->VideoPlayerReady();
   };
-  renderTexture = std::make_shared<engine::RenderTexture>(s ? s->VideoTextureWidth() : 640,
-                                                          s ? s->VideoTextureHeight() : 360, 0);
+  renderTexture = std::make_shared<engine::RenderTexture>(
+      s ? s->VideoTextureWidth() : EntityClientService::kVideoWidth,
+      s ? s->VideoTextureHeight() : EntityClientService::kVideoHeight, 0);
   player->targetTexture = renderTexture;
   player->audioOutput = s ? s->VideoSound() : nullptr;
   engine::Transform* imageNode = videoImagePath.empty() ? node : root->Find(videoImagePath);

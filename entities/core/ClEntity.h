@@ -53,8 +53,9 @@ class EntityClientService {
   virtual bool CustomProfileVideos() const { return true; }
   // Video screens: the size of the pictures they are drawn at, the picture
   // shown while a video opens, and the sound output (null: mute).
-  virtual int VideoTextureWidth() const { return 640; }
-  virtual int VideoTextureHeight() const { return 360; }
+  static constexpr int kVideoWidth = 640, kVideoHeight = 360;
+  virtual int VideoTextureWidth() const { return kVideoWidth; }
+  virtual int VideoTextureHeight() const { return kVideoHeight; }
   virtual std::shared_ptr<const engine::Texture> LoadingTexture() const { return nullptr; }
   virtual engine::AudioOutput* VideoSound() const { return nullptr; }
   // A new map marker object under parent, from the client's marker

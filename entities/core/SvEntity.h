@@ -190,6 +190,10 @@ class SvEntity : public engine::Component {
   void TryRemoveHuman(Sector* s);
   void SpawnSector(SectorCell cell);
   void SendDeactivateToOther(ShPlayer* other);
+  // The two messages into the shared writer, for one receiver or several:
+  // the activation for a receiver in that place, the deactivation for any.
+  void WriteActivate(int place);
+  void WriteDeactivate();
   // The animator parameter blob of the activation record.
   SizedArray SerializeParameters();
   // The same into a blob the caller keeps (its array is reused).

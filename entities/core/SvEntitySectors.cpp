@@ -189,11 +189,8 @@ void SvEntity::NewSector(Sector* next) {
     if (live)
       for (ShPlayer* h : s->humans) {
         if (!h || !h->svEntity) continue;
-        if (!deactivateWritten) {
-          msg::Encode(Buffers::writer, msg::cl::DeactivateEntity{});
-          msg::Append(Buffers::writer, msg::cl::EntityID{entity->ID});
-          deactivateWritten = true;
-        }
+        if (!deactivateWritten) WriteDeactivate();
+        deactivateWritten = true;
         h->svEntity->Send(SvSendType::Self, Channel::Reliable);
       }
     if (s->RemoveControlled(slot.member)) table.NoteEmpty(*s);
@@ -220,11 +217,8 @@ void SvEntity::NewSector(Sector* next) {
       for (ShPlayer* h : s->humans) {
         if (!h || !h->svEntity) continue;
         const int place = h->SpecEntity()->GetPlaceIndex();
-        if (activateWrittenFor != place) {
-          msg::Encode(Buffers::writer, msg::cl::ActivateEntity{place});
-          msg::Append(Buffers::writer, msg::Boxed(activateArgs));
-          activateWrittenFor = place;
-        }
+        if (activateWrittenFor != place) WriteActivate(place);
+        activateWrittenFor = place;
         h->svEntity->Send(SvSendType::Self, Channel::Reliable);
       }
     }
@@ -301,19 +295,25 @@ void SvEntity::RemoveSectors(bool sendDeactivate) {
   }
 }
 
+void SvEntity::WriteActivate(int place) {
+  msg::Encode(Buffers::writer, msg::cl::ActivateEntity{place});
+  msg::Append(Buffers::writer, msg::Boxed(activateArgs));
+}
+
+void SvEntity::WriteDeactivate() {
+  msg::Encode(Buffers::writer, msg::cl::DeactivateEntity{});
+  msg::Append(Buffers::writer, msg::cl::EntityID{entity->ID});
+}
+
 void SvEntity::SendActivateToOther(ShPlayer* other) {
   if (!other || !other->svEntity) return;
-  auto& w = Buffers::writer;
-  msg::Encode(w, msg::cl::ActivateEntity{other->SpecEntity()->GetPlaceIndex()});
-  msg::Append(w, msg::Boxed(activateArgs));
+  WriteActivate(other->SpecEntity()->GetPlaceIndex());
   other->svEntity->Send(SvSendType::Self, Channel::Reliable);
 }
 
 void SvEntity::SendDeactivateToOther(ShPlayer* other) {
   if (!other || !other->svEntity) return;
-  auto& w = Buffers::writer;
-  msg::Encode(w, msg::cl::DeactivateEntity{});
-  msg::Append(w, msg::cl::EntityID{entity->ID});
+  WriteDeactivate();
   other->svEntity->Send(SvSendType::Self, Channel::Reliable);
 }
 

@@ -1,12 +1,6 @@
 #include "server/gameplay/DedicatedServer.h"
 
 #include "engine/core/Scenes.h"
-#include "entities/core/EntityClasses.h"
-#include "entities/hazards/Hazards.h"
-#include "entities/items/ItemClasses.h"
-#include "entities/mapobjects/MapObjectClasses.h"
-#include "entities/transports/TransportClasses.h"
-#include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
 #include "server/SvManager.h"
 #include "server/gameplay/GameplayModules.h"
@@ -28,13 +22,7 @@ DedicatedServer::DedicatedServer(ServerProcess& process) : scene_("Game", 0), lo
   loop_.SetFixedStep(kServerFixedStep);
 
   // Template classes, before any template is built.
-  RegisterEntityClasses();
-  RegisterMapObjectClasses();
-  RegisterTriggerClasses();
-  RegisterHazardClasses();
-  RegisterItemClasses();
-  RegisterTransportClasses();
-  RegisterServerPlayerClasses();
+  RegisterServerTemplateClasses();
   // Before the shared manager builds its mission and vote tables.
   RegisterMissionsAndVotes();
   // Gameplay modules.

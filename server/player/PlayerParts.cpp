@@ -7,7 +7,12 @@
 #include "entities/core/EntityClasses.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/hazards/Hazards.h"
+#include "entities/items/ItemClasses.h"
+#include "entities/mapobjects/MapObjectClasses.h"
 #include "entities/mapobjects/Markers.h"
+#include "entities/transports/TransportClasses.h"
+#include "entities/triggers/Trigger.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/Util.h"
 #include "server/SvManager.h"
@@ -24,6 +29,16 @@ using engine::Log;
 void RegisterServerPlayerClasses() {
   TemplateClasses::Instance().Register<SvPlayer>("Quenwick.Entities.SvPlayer",
                                                  kEntityCoreClasses[11]);
+}
+
+void RegisterServerTemplateClasses() {
+  RegisterEntityClasses();
+  RegisterMapObjectClasses();
+  RegisterTriggerClasses();
+  RegisterHazardClasses();
+  RegisterItemClasses();
+  RegisterTransportClasses();
+  RegisterServerPlayerClasses();
 }
 
 // ---- the handler table ---------------------------------------------------------

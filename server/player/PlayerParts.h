@@ -17,6 +17,9 @@ class SvPlayer;
 
 // The template classes of the server player, before templates are built.
 void RegisterServerPlayerClasses();
+// Every template class a server builds: the entity families' and the
+// server player's.
+void RegisterServerTemplateClasses();
 
 class PlayerParts : public ServerParts {
  public:

@@ -16,11 +16,18 @@
 #include "client/ClientApp.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/CommandLine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
 #include "engine/io/Files.h"
 #include "engine/io/Picture.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "foundation/Paths.h"
 #include "tests/support/TempDir.h"
 #include "world/ResourceDB.h"
@@ -98,6 +105,29 @@ inline void DrawAtNoon() {
                              {0.12f, 0.35f, 0.55f}, sm->cloudHeight);
 }
 
+// A box of one flat colour at a place and size, lit by nothing.
+inline engine::GameObject* UnlitBox(engine::Scene& scene, const char* name, engine::Vector3 at,
+                                    engine::Vector3 size, engine::Color color) {
+  engine::GameObject* o = scene.CreateObject(name);
+  o->transform()->SetPosition(at);
+  o->transform()->SetLocalScale(size);
+  o->AddComponent<engine::MeshFilter>()->sharedMesh = std::make_shared<engine::Mesh>("box");
+  auto mat = std::make_shared<engine::Material>(name, engine::Shader::Find("Unlit/Color"));
+  mat->color = color;
+  o->AddComponent<engine::MeshRenderer>()->sharedMaterials = {mat};
+  return o;
+}
+
+// Keeps a picture as name in the test output folder, to be looked at;
+// false when it could not be encoded.
+inline bool SavePicture(const engine::Picture& picture, const std::string& name) {
+  std::filesystem::create_directories(QW_TEST_OUTPUT);
+  auto png = engine::EncodePng(picture);
+  if (!png) return false;
+  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  return true;
+}
+
 // One frame drawn at noon, read back from the window and kept as name in
 // the test output folder to be looked at; false when it could not be
 // encoded as a picture.
@@ -107,11 +137,7 @@ inline bool SaveNoonFrame(ClientApp& app, const std::string& name, engine::Pictu
   engine::Window& w = app.window();
   frame = engine::ReadFrame(w.width(), w.height());
   w.SwapBuffers();
-  std::filesystem::create_directories(QW_TEST_OUTPUT);
-  auto png = engine::EncodePng(frame);
-  if (!png) return false;
-  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
-  return true;
+  return SavePicture(frame, name);
 }
 
 }  // namespace qw::test

@@ -42,24 +42,7 @@ Counts Count(const engine::Picture& p) {
   return c;
 }
 
-void Save(const engine::Picture& p, const char* name) {
-  std::filesystem::create_directories(QW_TEST_OUTPUT);
-  auto png = engine::EncodePng(p);
-  ASSERT_TRUE(png);
-  std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
-}
-
-engine::GameObject* Box(engine::Scene& scene, const char* name, Vector3 at, Vector3 size,
-                        engine::Color color) {
-  engine::GameObject* o = scene.CreateObject(name);
-  o->transform()->SetPosition(at);
-  o->transform()->SetLocalScale(size);
-  o->AddComponent<engine::MeshFilter>()->sharedMesh = std::make_shared<engine::Mesh>("box");
-  auto mat = std::make_shared<engine::Material>(name, engine::Shader::Find("Unlit/Color"));
-  mat->color = color;
-  o->AddComponent<engine::MeshRenderer>()->sharedMaterials = {mat};
-  return o;
-}
+void Save(const engine::Picture& p, const char* name) { ASSERT_TRUE(test::SavePicture(p, name)); }
 
 TEST(ItemEffectsWindow, AnExplosionATrailAndAPreviewShowAndGo) {
   test::Xvfb x;
@@ -84,11 +67,13 @@ TEST(ItemEffectsWindow, AnExplosionATrailAndAPreviewShowAndGo) {
     camera->backgroundColor = {0.08f, 0.08f, 0.12f, 1};
     camObject->transform()->SetPosition({0, 3, -12});
     camObject->transform()->SetRotation(Quaternion::Euler(10, 0, 0));
-    Box(scene, "Ground", {0, -0.5f, 0}, {40, 1, 40}, {0.25f, 0.22f, 0.2f, 1});
+    test::UnlitBox(scene, "Ground", {0, -0.5f, 0}, {40, 1, 40}, {0.25f, 0.22f, 0.2f, 1});
     engine::GameObject* muzzle = scene.CreateObject("Muzzle");
     muzzle->transform()->SetPosition({2, 1.2f, -3});
-    engine::GameObject* good = Box(scene, "Good Crate", {5, 0.5f, 0}, {1.5f, 1, 1.5f}, {});
-    engine::GameObject* bad = Box(scene, "Bad Crate", {-6.5f, 0.5f, 2}, {1.5f, 1, 1.5f}, {});
+    engine::GameObject* good =
+        test::UnlitBox(scene, "Good Crate", {5, 0.5f, 0}, {1.5f, 1, 1.5f}, {});
+    engine::GameObject* bad =
+        test::UnlitBox(scene, "Bad Crate", {-6.5f, 0.5f, 2}, {1.5f, 1, 1.5f}, {});
 
     m.PlayDestroyEffect(static_cast<int>(DestroyEffect::BoomBig), {-3, 1.5f, 0},
                         Quaternion::Identity());

@@ -78,28 +78,7 @@ struct LocalPlayer : test::HandlerTest {
     });
   }
   void Show(ShPlayer* p) {
-    Deliver(ClPacket::ActivateEntity, [&](MyWriter& w) {
-      w.WriteInt32(0);
-      w.WriteInt32(p->ID);
-      w.WriteVector3({});
-      w.WriteQuaternion(Quaternion::Identity());
-      w.WriteBoolean(true);
-      w.WriteByteArray(std::vector<uint8_t>{0});
-      w.WriteString("");
-      w.WriteSingle(0);
-      w.WriteByteArray(std::vector<uint8_t>{});  // riders
-      w.WriteVector3({});
-      w.WriteVector3({});
-      w.WriteSingle(100);  // health
-      w.WriteInt32(0);     // holding nothing
-      w.WriteByteArray(std::vector<uint8_t>{});
-      w.WriteBoolean(false);
-      w.WriteByteArray(std::vector<uint8_t>{});
-      w.WriteBoolean(false);
-      w.WriteByte(0);
-      w.WriteInt32(0);  // no mount
-      w.WriteByte(0);   // standing
-    });
+    Deliver(ClPacket::ActivateEntity, [&](MyWriter& w) { test::WritePlayerShown(w, p->ID, {}); });
   }
   static ClPlayer* Cl(ShPlayer* p) { return dynamic_cast<ClPlayer*>(p->clPlayer); }
 };

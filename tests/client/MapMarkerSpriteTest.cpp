@@ -21,6 +21,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/Util.h"
+#include "tests/client/PlayerRecords.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/Xvfb.h"
 
@@ -56,43 +57,14 @@ struct MapMarkers : ::testing::Test {
   }
   // A citizen added; main makes it the local player.
   ShPlayer* Add(int32_t id, bool main) {
-    Deliver(ClPacket::AddEntity, [&](MyWriter& w) {
-      w.WriteInt32(Util::GetPrefabIndex("Citizen"));
-      w.WriteInt32(id);
-      w.WriteString("{}");
-      w.WriteBoolean(true);
-      w.WriteBoolean(main);
-      w.WriteString("p" + std::to_string(id));
-      w.WriteString("p" + std::to_string(id));
-      w.WriteByte(0);
-      w.WriteString("");
-    });
+    Deliver(ClPacket::AddEntity,
+            [&](MyWriter& w) { test::WriteCitizen(w, id, main, "p" + std::to_string(id)); });
     return EntityCollections::FindByID<ShPlayer>(id);
   }
   // Shown in the exterior at a pose, standing, holding nothing.
   void Show(ShPlayer* p, Vector3 at, Quaternion facing) {
-    Deliver(ClPacket::ActivateEntity, [&](MyWriter& w) {
-      w.WriteInt32(0);
-      w.WriteInt32(p->ID);
-      w.WriteVector3(at);
-      w.WriteQuaternion(facing);
-      w.WriteBoolean(true);
-      w.WriteByteArray(std::vector<uint8_t>{0});
-      w.WriteString("");
-      w.WriteSingle(0);
-      w.WriteByteArray(std::vector<uint8_t>{});  // riders
-      w.WriteVector3({});
-      w.WriteVector3({});
-      w.WriteSingle(100);  // health
-      w.WriteInt32(0);     // holding nothing
-      w.WriteByteArray(std::vector<uint8_t>{});
-      w.WriteBoolean(false);
-      w.WriteByteArray(std::vector<uint8_t>{});
-      w.WriteBoolean(false);
-      w.WriteByte(0);
-      w.WriteInt32(0);  // no mount
-      w.WriteByte(0);   // standing
-    });
+    Deliver(ClPacket::ActivateEntity,
+            [&](MyWriter& w) { test::WritePlayerShown(w, p->ID, {.at = at, .facing = facing}); });
   }
   static ClEntity* Cl(ShPlayer* p) { return dynamic_cast<ClEntity*>(p->clPlayer); }
   static std::vector<engine::GameObject*> Markers(ShPlayer* p) {
@@ -208,14 +180,7 @@ struct MapMarkersWindow : MapMarkers {
     Start(std::move(window));
   }
   engine::GameObject* Box(const char* name, Vector3 at, Vector3 size, Color color) {
-    engine::GameObject* o = f.app->scene().CreateObject(name);
-    o->transform()->SetPosition(at);
-    o->transform()->SetLocalScale(size);
-    o->AddComponent<engine::MeshFilter>()->sharedMesh = std::make_shared<engine::Mesh>("box");
-    auto mat = std::make_shared<engine::Material>(name, engine::Shader::Find("Unlit/Color"));
-    mat->color = color;
-    o->AddComponent<engine::MeshRenderer>()->sharedMaterials = {mat};
-    return o;
+    return test::UnlitBox(f.app->scene(), name, at, size, color);
   }
 };
 
@@ -259,10 +224,7 @@ TEST_F(MapMarkersWindow, TheMapCameraSeesTheArrowOverTheRoofPointingTheWayThePla
                      engine::RenderSettings::Current());
     engine::Picture p = engine::ReadFrame(w.width(), w.height());
     w.SwapBuffers();
-    std::filesystem::create_directories(QW_TEST_OUTPUT);
-    auto png = engine::EncodePng(p);
-    EXPECT_TRUE(png);
-    if (png) std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / file, std::ios::binary) << *png;
+    EXPECT_TRUE(test::SavePicture(p, file));
     return p;
   };
   const engine::Picture map = draw(~0, "map_marker_top.png");

@@ -77,7 +77,6 @@ struct RecordingAudio final : engine::AudioOutput {
       ~Stream() override { r->open = false; }
       void Queue(std::span<const int16_t> s) override {
         r->samples += static_cast<int64_t>(s.size());
-        samplesQueued_ += static_cast<int64_t>(s.size());
       }
       float queuedSeconds() const override { return 0; }
       void Clear() override {}

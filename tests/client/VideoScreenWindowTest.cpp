@@ -92,9 +92,7 @@ TEST(VideoScreenWindow, AScreenShowsTheLoadingPictureThenItsVideoSecondBySecond)
       renderer->Render(scene, *camera, w.width(), w.height(), engine::RenderSettings::Current());
       engine::Picture p = engine::ReadFrame(w.width(), w.height());
       w.SwapBuffers();
-      std::filesystem::create_directories(QW_TEST_OUTPUT);
-      if (auto png = engine::EncodePng(p))
-        std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / file, std::ios::binary) << *png;
+      EXPECT_TRUE(test::SavePicture(p, file));
       return Count(p);
     };
     // Frames that barely move the clock until the decoding thread is there.

@@ -2,11 +2,6 @@
 // time, seeking, looping, the sound track, and links it refuses.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <thread>
-
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -25,30 +20,8 @@ using test::Rgb;
 
 constexpr Rgb kRed{220, 30, 30}, kGreen{30, 200, 40}, kBlue{30, 40, 220};
 
-// Whether the picture's centre is near the colour (the codec blurs a little).
-bool Shows(const Texture& t, Rgb c) {
-  const Picture& p = t.picture();
-  if (p.width == 0 || p.height == 0) return false;
-  const size_t at = (static_cast<size_t>(p.height / 2) * static_cast<size_t>(p.width) +
-                     static_cast<size_t>(p.width / 2)) *
-                    4;
-  for (int k = 0; k < 3; ++k)
-    if (std::abs(int{p.rgba[at + static_cast<size_t>(k)]} - int{c[static_cast<size_t>(k)]}) > 40)
-      return false;
-  return true;
-}
-
-// Runs frames without moving the clock until done holds (the decoding
-// thread catches up), for at most 10 s.
-bool Until(VideoPlayer& v, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    v.Advance(0);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
+using test::AdvanceUntil;
+using test::ShowsColour;
 
 struct Video : ::testing::Test {
   test::TempDir dir;
@@ -79,33 +52,33 @@ TEST_F(Video, PlaysALinkByItsClockSeeksAndLoopsWithItsSoundWhereItsSourceStands)
   player->url = site.Url("clip.mkv");
   player->Play();
   EXPECT_TRUE(player->isPlaying());
-  ASSERT_TRUE(Until(*player, [&] { return player->isPrepared(); })) << player->error();
+  ASSERT_TRUE(AdvanceUntil(*player, [&] { return player->isPrepared(); })) << player->error();
   EXPECT_EQ(prepared, 1);
   EXPECT_NEAR(player->length(), 3, 0.15);
   const Texture& shown = *player->targetTexture->texture;
-  ASSERT_TRUE(Until(*player, [&] { return Shows(shown, kRed); }));
+  ASSERT_TRUE(AdvanceUntil(*player, [&] { return ShowsColour(shown, kRed); }));
   EXPECT_EQ(shown.width(), 32);
   EXPECT_EQ(shown.height(), 24);
 
   // Each second its own colour, by the player's clock.
   player->Advance(1.5);
   EXPECT_NEAR(player->time(), 1.5, 1e-9);
-  EXPECT_TRUE(Until(*player, [&] { return Shows(shown, kGreen); }));
+  EXPECT_TRUE(AdvanceUntil(*player, [&] { return ShowsColour(shown, kGreen); }));
   player->SetTime(2.5);
-  EXPECT_TRUE(Until(*player, [&] { return Shows(shown, kBlue); }));
+  EXPECT_TRUE(AdvanceUntil(*player, [&] { return ShowsColour(shown, kBlue); }));
   // Past the end it starts again.
   player->Advance(1.0);
   EXPECT_NEAR(player->time(), 0.5, 1e-6);
-  EXPECT_TRUE(Until(*player, [&] { return Shows(shown, kRed); }));
+  EXPECT_TRUE(AdvanceUntil(*player, [&] { return ShowsColour(shown, kRed); }));
   // A seek past the length wraps; a negative one counts from the end.
   player->SetTime(-0.5);
   EXPECT_NEAR(player->time(), 2.5, 1e-6);
-  EXPECT_TRUE(Until(*player, [&] { return Shows(shown, kBlue); }));
+  EXPECT_TRUE(AdvanceUntil(*player, [&] { return ShowsColour(shown, kBlue); }));
 
   // The sound plays at the source's place and settings.
   ASSERT_EQ(audio.streams.size(), 1u);
   const auto& s = *audio.streams[0];
-  EXPECT_TRUE(Until(*player, [&] { return s.samples > 22050 / 2; }));
+  EXPECT_TRUE(AdvanceUntil(*player, [&] { return s.samples > 22050 / 2; }));
   EXPECT_EQ(s.rate, 22050);
   EXPECT_EQ(s.position, (Vector3{1, 2, 3}));
   EXPECT_EQ(s.minDistance, 4);
@@ -118,10 +91,10 @@ TEST_F(Video, PlaysALinkByItsClockSeeksAndLoopsWithItsSoundWhereItsSourceStands)
   EXPECT_FALSE(player->isPrepared());
   EXPECT_EQ(player->length(), 0);
   EXPECT_FALSE(s.open);
-  EXPECT_TRUE(Shows(shown, kBlue));
+  EXPECT_TRUE(ShowsColour(shown, kBlue));
   // Played again, it opens and prepares again.
   player->Play();
-  ASSERT_TRUE(Until(*player, [&] { return player->isPrepared(); }));
+  ASSERT_TRUE(AdvanceUntil(*player, [&] { return player->isPrepared(); }));
   EXPECT_EQ(prepared, 2);
 }
 
@@ -131,11 +104,13 @@ TEST_F(Video, AVideoWithoutSoundOrWithoutASourcePlaysMute) {
   test::VideoSite site(dir.path);
   player->url = site.Url("mute.mkv");
   player->Play();
-  EXPECT_TRUE(Until(*player, [&] { return Shows(*player->targetTexture->texture, kGreen); }));
+  EXPECT_TRUE(
+      AdvanceUntil(*player, [&] { return ShowsColour(*player->targetTexture->texture, kGreen); }));
   player->audioSource = nullptr;
   player->url = site.Url("loud.mkv");
   player->Play();
-  EXPECT_TRUE(Until(*player, [&] { return Shows(*player->targetTexture->texture, kBlue); }));
+  EXPECT_TRUE(
+      AdvanceUntil(*player, [&] { return ShowsColour(*player->targetTexture->texture, kBlue); }));
   EXPECT_TRUE(audio.streams.empty());
 }
 
@@ -152,7 +127,7 @@ TEST_F(Video, LinksThatAreNoVideoOrNoWebLinkFailWithTheirReasonAndNeverPrepare) 
     prepared = 0;
     player->url = url;
     player->Play();
-    EXPECT_TRUE(Until(*player, [&] { return !player->isPlaying(); })) << url;
+    EXPECT_TRUE(AdvanceUntil(*player, [&] { return !player->isPlaying(); })) << url;
     EXPECT_FALSE(player->error().empty()) << url;
     EXPECT_FALSE(player->isPrepared()) << url;
     EXPECT_EQ(prepared, 0) << url;
@@ -161,7 +136,7 @@ TEST_F(Video, LinksThatAreNoVideoOrNoWebLinkFailWithTheirReasonAndNeverPrepare) 
   // A refused link can be played again once it is fixed.
   player->url = site.Url("clip.mkv");
   player->Play();
-  EXPECT_TRUE(Until(*player, [&] { return player->isPrepared(); })) << player->error();
+  EXPECT_TRUE(AdvanceUntil(*player, [&] { return player->isPrepared(); })) << player->error();
 }
 
 }  // namespace

@@ -11,13 +11,39 @@ extern "C" {
 #include <httplib.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <thread>
 
+#include "engine/render/Texture.h"
+#include "engine/video/VideoPlayer.h"
+
 namespace qw::test {
+
+bool ShowsColour(const engine::Texture& texture, Rgb colour) {
+  const engine::Picture& p = texture.picture();
+  if (p.width == 0 || p.height == 0) return false;
+  const size_t at = (static_cast<size_t>(p.height / 2) * static_cast<size_t>(p.width) +
+                     static_cast<size_t>(p.width / 2)) *
+                    4;
+  for (size_t k = 0; k < 3; ++k)
+    if (std::abs(int{p.rgba[at + k]} - int{colour[k]}) > 40) return false;
+  return true;
+}
+
+bool AdvanceUntil(engine::VideoPlayer& player, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    player.Advance(0);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
 
 namespace {
 

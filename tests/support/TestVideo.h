@@ -7,9 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace qw::engine {
+class Texture;
+class VideoPlayer;
+}  // namespace qw::engine
 
 namespace qw::test {
 
@@ -23,6 +29,14 @@ struct TestVideoSpec {
 
 // Writes a Matroska file; false (with a message on stderr) when it cannot.
 bool WriteTestVideo(const std::filesystem::path& file, const TestVideoSpec& spec);
+
+// Whether the picture's centre is near the colour (video codecs blur a
+// little).
+bool ShowsColour(const engine::Texture& texture, Rgb colour);
+
+// Frames of the player that do not move its clock, until done holds (its
+// decoding thread catches up), for at most 10 s.
+bool AdvanceUntil(engine::VideoPlayer& player, const std::function<bool()>& done);
 
 // The files of a folder served over HTTP on a free loopback port, ranges
 // included (a video player seeks with them), until it goes.

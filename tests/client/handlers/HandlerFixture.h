@@ -15,6 +15,7 @@
 #include "foundation/MyConverter.h"
 #include "foundation/Util.h"
 #include "tests/client/ClientFixture.h"
+#include "tests/client/PlayerRecords.h"
 #include "world/Place.h"
 
 namespace qw::test {
@@ -144,15 +145,7 @@ struct HandlerTest : ::testing::Test {
   // A citizen added (and shown at the origin, standing, holding nothing).
   ShPlayer* AddPlayer(int32_t id, bool main, const std::string& name, uint8_t job = 0) {
     Deliver(ClPacket::AddEntity, [&](MyWriter& w) {
-      w.WriteInt32(Util::GetPrefabIndex("Citizen"));
-      w.WriteInt32(id);
-      w.WriteString("{}");
-      w.WriteBoolean(true);
-      w.WriteBoolean(main);
-      w.WriteString(name);
-      w.WriteString(name);
-      w.WriteByte(job);
-      w.WriteString("https://pictures.test/" + name);
+      WriteCitizen(w, id, main, name, job, "https://pictures.test/" + name);
     });
     return EntityCollections::FindByID<ShPlayer>(id);
   }

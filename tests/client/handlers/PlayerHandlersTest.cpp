@@ -24,26 +24,14 @@ struct PlayerHandlers : test::HandlerTest {
   void Show(ShPlayer* p, engine::Vector3 at, int32_t equipable, std::vector<uint8_t> wearables,
             uint8_t mode, uint8_t stance) {
     Deliver(ClPacket::ActivateEntity, [&](MyWriter& w) {
-      w.WriteInt32(0);
-      w.WriteInt32(p->ID);
-      w.WriteVector3(at);
-      w.WriteQuaternion(engine::Quaternion::Identity());
-      w.WriteBoolean(true);
-      w.WriteByteArray(std::vector<uint8_t>{0});
-      w.WriteString("");
-      w.WriteSingle(0);
-      w.WriteByteArray(std::vector<uint8_t>{});  // riders
-      w.WriteVector3({});
-      w.WriteVector3({});
-      w.WriteSingle(80);  // health
-      w.WriteInt32(equipable);
-      w.WriteByteArray(std::vector<uint8_t>{});  // attachments
-      w.WriteBoolean(false);
-      w.WriteByteArray(wearables);
-      w.WriteBoolean(true);  // pointing
-      w.WriteByte(mode);
-      w.WriteInt32(0);  // no mount
-      w.WriteByte(stance);
+      test::WritePlayerShown(w, p->ID,
+                             {.at = at,
+                              .health = 80,
+                              .equipable = equipable,
+                              .wearables = std::move(wearables),
+                              .pointing = true,
+                              .mode = mode,
+                              .stance = stance});
     });
   }
 };

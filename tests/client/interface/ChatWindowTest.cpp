@@ -104,10 +104,7 @@ engine::Picture TakePicture(test::InterfaceFixture& f, const std::string& name) 
   engine::Window& w = f.app->window();
   engine::Picture frame = engine::ReadFrame(w.width(), w.height());
   w.SwapBuffers();
-  std::filesystem::create_directories(QW_TEST_OUTPUT);
-  auto png = engine::EncodePng(frame);
-  EXPECT_TRUE(png);
-  if (png) std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  EXPECT_TRUE(test::SavePicture(frame, name));
   return frame;
 }
 

@@ -31,10 +31,7 @@ Corner Picture(test::InterfaceFixture& f, const std::string& name) {
   engine::Window& w = f.app->window();
   engine::Picture frame = engine::ReadFrame(w.width(), w.height());
   w.SwapBuffers();
-  std::filesystem::create_directories(QW_TEST_OUTPUT);
-  auto png = engine::EncodePng(frame);
-  EXPECT_TRUE(png);
-  if (png) std::ofstream(std::filesystem::path(QW_TEST_OUTPUT) / name, std::ios::binary) << *png;
+  EXPECT_TRUE(test::SavePicture(frame, name));
   Corner c;
   // The lines sit in the bottom right 240 x 90 (rows come top first).
   for (int y = frame.height - 90; y < frame.height; ++y) {

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -70,30 +66,6 @@ class FakeClient final : public engine::Component, public EntityClientService {
     sent.emplace_back(w.begin(), w.end());
   }
 };
-
-// Whether a picture's centre is near the colour (video codecs blur a little).
-bool Near(const engine::Texture& t, test::Rgb c) {
-  const engine::Picture& p = t.picture();
-  if (p.width == 0) return false;
-  const size_t at = (static_cast<size_t>(p.height / 2) * static_cast<size_t>(p.width) +
-                     static_cast<size_t>(p.width / 2)) *
-                    4;
-  for (size_t k = 0; k < 3; ++k)
-    if (std::abs(int{p.rgba[at + k]} - int{c[k]}) > 40) return false;
-  return true;
-}
-
-// Frames that do not move the video's clock until done holds (its decoding
-// thread catches up), for at most 10 s.
-bool Frames(engine::VideoPlayer& v, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    v.Advance(0);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
 
 // A player that may collect and mount anything.
 class Picker : public ShPlayer {
@@ -272,21 +244,21 @@ TEST_F(ClientActions, ScreensPlayVideosOnlyWhenThePlayerAllowsThemAndSyncToTheSc
   EXPECT_EQ(renderer->sharedMaterials[0]->color, engine::Color::White());
   EXPECT_EQ(shown.width(), 48);
   EXPECT_EQ(shown.height(), 32);
-  EXPECT_TRUE(Near(shown, {0, 0, 0}));
+  EXPECT_TRUE(test::ShowsColour(shown, {0, 0, 0}));
   EXPECT_FLOAT_EQ(sound->minDistance, 0.8f);
 
   screen->ClVideoPlay(site.Url("a.mkv"), 1000);
   EXPECT_EQ(shown.width(), 2);  // the loading picture until it is ready
   EXPECT_EQ(screen->entity->videoStartTime, 1000);
   EXPECT_FALSE(screen->videoReadyAndPlaying);
-  ASSERT_TRUE(Frames(*player, [&] { return screen->videoReadyAndPlaying; }));
-  EXPECT_TRUE(Frames(*player, [&] { return Near(shown, kRed); }));
+  ASSERT_TRUE(test::AdvanceUntil(*player, [&] { return screen->videoReadyAndPlaying; }));
+  EXPECT_TRUE(test::AdvanceUntil(*player, [&] { return test::ShowsColour(shown, kRed); }));
   EXPECT_NEAR(screen->VideoLength(), 3, 0.15);
   // Video sync: every client seeks to (scene time - start) mod length;
   // without a scene manager the scene time is 0, so (0 - 1000) mod 3 = 2.
   screen->VideoSync();
   EXPECT_NEAR(player->time(), ClEntity::VideoSyncPosition(0, 1000, screen->VideoLength()), 1e-6);
-  EXPECT_TRUE(Frames(*player, [&] { return Near(shown, kBlue); }));
+  EXPECT_TRUE(test::AdvanceUntil(*player, [&] { return test::ShowsColour(shown, kBlue); }));
   ASSERT_EQ(audio.streams.size(), 1u);
   EXPECT_FLOAT_EQ(audio.streams[0]->minDistance, 0.8f);
 
@@ -297,16 +269,16 @@ TEST_F(ClientActions, ScreensPlayVideosOnlyWhenThePlayerAllowsThemAndSyncToTheSc
     screen->ClVideoPlay(url, 2000);
     EXPECT_FALSE(screen->videoReadyAndPlaying) << url;
     EXPECT_FALSE(player->isPlaying()) << url;
-    EXPECT_TRUE(Near(shown, {0, 0, 0})) << url;
+    EXPECT_TRUE(test::ShowsColour(shown, {0, 0, 0})) << url;
     EXPECT_EQ(screen->entity->videoStartTime, 1000) << url;
   }
   client->videos = true;
   screen->ClVideoPlay(site.Url("a.mkv"), 5);
-  ASSERT_TRUE(Frames(*player, [&] { return screen->videoReadyAndPlaying; }));
+  ASSERT_TRUE(test::AdvanceUntil(*player, [&] { return screen->videoReadyAndPlaying; }));
   screen->ClVideoStop();
   EXPECT_FALSE(screen->videoReadyAndPlaying);
   EXPECT_FALSE(player->isPlaying());
-  EXPECT_TRUE(Near(shown, {0, 0, 0}));
+  EXPECT_TRUE(test::ShowsColour(shown, {0, 0, 0}));
 
   // Anything else has no video player: nothing happens.
   ClEntity* plain = Entity(8);
