@@ -210,8 +210,12 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
 engine::Vector3 Where(Player& p) {
   const std::size_t before = p.GameMessages().size();
   p.Send(Out(SvPacket::GlobalMessage).Text("where").Bytes());
-  EXPECT_TRUE(p.Until([&] { return p.GameMessages().size() > before; }));
   engine::Vector3 at;
+  // Without an answer there is no last message to read.
+  if (!p.Until([&] { return p.GameMessages().size() > before; })) {
+    ADD_FAILURE() << "no answer to \"where\"";
+    return at;
+  }
   const std::string said = p.GameMessages().back();
   EXPECT_EQ(std::sscanf(said.c_str(), "at %f %f %f", &at.x, &at.y, &at.z), 3) << said;
   return at;
