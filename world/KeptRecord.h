@@ -45,6 +45,8 @@ class KeptParameters final : public Parameters {
   }
   engine::Json ToJson() const override { return line; }
   void FromJson(const engine::Json& j) override;
+  // Keeps the line whole: read as a document.
+  void FromJson(const engine::FastJsonNode& j) override { FromJson(j.ToJson()); }
   bool UpdateObject(engine::GameObject& object, MapScene& scene) const override;
   void WriteBytes(RecordWriter& w) const override;
   const char* EditorType() const override;

@@ -33,35 +33,50 @@ const RecordKind& MapReader::KindOf(int32_t index) {
   return *kind;
 }
 
-MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
-  if (engine::JsonTooDeepAt(text, kMaxNesting))
-    throw MapError(lineNumber, "nested deeper than " + std::to_string(kMaxNesting) + " levels");
-  Entry entry;
-  try {
-    entry.line = engine::Json::parse(text.begin(), text.end());
-  } catch (const engine::Json::exception& e) {
-    throw MapError(lineNumber, e.what());
-  }
-  if (!entry.line.is_object()) throw MapError(lineNumber, "not a JSON object");
-  // The two indices must be 32-bit integers; a wider number would wrap.
+namespace {
+
+// The two indices must be 32-bit integers; a wider number would wrap.
+bool FitsInt32(const engine::Json& j) {
+  return j.is_number_integer() &&
+         (j.is_number_unsigned() ? j.get<uint64_t>() <= INT32_MAX
+                                 : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX);
+}
+bool FitsInt32(const engine::FastJsonNode& j) {
+  using T = engine::FastJsonNode::Type;
+  return j.type() == T::Int64 && j.GetInt64() >= INT32_MIN && j.GetInt64() <= INT32_MAX;
+}
+int32_t Int32(const engine::Json& j) { return j.get<int32_t>(); }
+int32_t Int32(const engine::FastJsonNode& j) { return static_cast<int32_t>(j.GetInt64()); }
+
+// A member that is there and not null.
+const engine::Json* Member(const engine::Json& line, const char* key) {
+  auto it = line.find(key);
+  return it == line.end() || it->is_null() ? nullptr : &*it;
+}
+std::optional<engine::FastJsonNode> Member(const engine::FastJsonNode& line, const char* key) {
+  auto it = line.Find(key);
+  if (it && it->is_null()) return std::nullopt;
+  return it;
+}
+
+}  // namespace
+
+template <class Line>
+void MapReader::ReadRecord(const Line& line, int lineNumber, Entry& entry) {
+  if (!line.is_object()) throw MapError(lineNumber, "not a JSON object");
   for (const char* key : {"index", "placeIndex"}) {
-    auto it = entry.line.find(key);
-    if (it == entry.line.end() || it->is_null()) continue;
-    bool fits = it->is_number_integer() &&
-                (it->is_number_unsigned()
-                     ? it->get<uint64_t>() <= INT32_MAX
-                     : it->get<int64_t>() >= INT32_MIN && it->get<int64_t>() <= INT32_MAX);
-    if (!fits)
+    const auto value = Member(line, key);
+    if (value && !FitsInt32(*value))
       throw MapError(lineNumber, std::string("field \"") + key + "\": expected a 32-bit integer");
   }
   // The index alone decides the kind the whole line is read as. A null
   // index reads as a missing one, as every field does.
-  auto found = entry.line.find("index");
-  int32_t index = found == entry.line.end() || found->is_null() ? 0 : found->get<int32_t>();
+  const auto found = Member(line, "index");
+  const int32_t index = found ? Int32(*found) : 0;
   const RecordKind& kind = KindOf(index);
   entry.record = RecordKinds::Create(kind.recordType);
   try {
-    entry.record->FromJson(entry.line);
+    entry.record->FromJson(line);
   } catch (const engine::FieldError& e) {
     throw MapError(lineNumber, e.what());
   }
@@ -71,6 +86,27 @@ MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
   if (place >= MapScene::kMaxPlaces)
     throw MapError(lineNumber, "place index " + std::to_string(place) + " out of range: at most " +
                                    std::to_string(MapScene::kMaxPlaces - 1));
+}
+
+bool MapReader::ReadFast(std::string_view text, int lineNumber, Entry& entry) {
+  const std::optional<engine::FastJsonNode> line = fast_.Parse(text);
+  if (!line) return false;
+  ReadRecord(*line, lineNumber, entry);
+  entry.text = text;
+  return true;
+}
+
+MapReader::Entry MapReader::ReadLine(std::string_view text, int lineNumber) {
+  if (engine::JsonTooDeepAt(text, kMaxNesting))
+    throw MapError(lineNumber, "nested deeper than " + std::to_string(kMaxNesting) + " levels");
+  Entry entry;
+  if (ReadFast(text, lineNumber, entry)) return entry;
+  try {
+    entry.line = engine::Json::parse(text.begin(), text.end());
+  } catch (const engine::Json::exception& e) {
+    throw MapError(lineNumber, e.what());
+  }
+  ReadRecord(entry.line, lineNumber, entry);
   return entry;
 }
 
@@ -83,7 +119,14 @@ engine::GameObject* MapReader::Hold(engine::GameObject* object, Entry& entry,
     kept->line = k->line;
     kept->record = k->streamed ? k->streamed->Clone() : entry.record->Clone();
   } else {
-    kept->line = entry.line.is_null() ? entry.record->ToJson() : std::move(entry.line);
+    // The line as it was: a line read by the fast reader is parsed again,
+    // which only lines kept as data pay.
+    if (!entry.line.is_null())
+      kept->line = std::move(entry.line);
+    else if (!entry.text.empty())
+      kept->line = engine::Json::parse(entry.text.begin(), entry.text.end());
+    else
+      kept->line = entry.record->ToJson();
     kept->record = entry.record->Clone();
   }
   return object;

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/io/FastJson.h"
 #include "engine/io/Json.h"
 #include "engine/time/Routine.h"
 #include "world/MapScene.h"
@@ -47,10 +48,13 @@ class MapReader {
   // Records nest three levels; a line nested deeper is refused.
   static constexpr int kMaxNesting = 64;
 
-  // A record with the line it came from (null for records made otherwise).
+  // A record with the line it came from: as a document when the line was
+  // parsed into one, else as its text (which must outlive the entry's
+  // placing), or neither for records made otherwise.
   struct Entry {
     std::unique_ptr<Parameters> record;
     engine::Json line;
+    std::string_view text;
   };
 
   explicit MapReader(MapScene& scene) : scene_(scene) {}
@@ -75,12 +79,20 @@ class MapReader {
   void ForgetKinds() { kinds_.clear(); }
 
  private:
+  // ReadLine through the fast reader: false, with nothing read, when it
+  // refuses the text (ReadLine then parses it as a document, which names
+  // the fault).
+  bool ReadFast(std::string_view text, int lineNumber, Entry& entry);
+  // The record of the line's index, read from the line.
+  template <class Line>
+  void ReadRecord(const Line& line, int lineNumber, Entry& entry);
   void Place(Entry& entry);
   engine::GameObject* Hold(engine::GameObject* object, Entry& entry, const RecordKind& kind,
                            bool placeholder);
 
   MapScene& scene_;
   std::unordered_map<int32_t, const RecordKind*> kinds_;
+  engine::FastJsonParser fast_;
 };
 
 }  // namespace qw

@@ -30,6 +30,12 @@ void Parameters::FromJson(const engine::Json& line) {
   ReadFields(r);
 }
 
+void Parameters::FromJson(const engine::FastJsonNode& line) {
+  if (!line.is_object()) throw engine::FieldError("expected an object");
+  engine::FastJsonReadVisitor r(line);
+  ReadFields(r);
+}
+
 void Parameters::ApplyToScript(const Parameters& record, engine::GameObject& object,
                                MapScene& scene) {
   if (auto* s = object.GetComponent<Serialized>()) s->ApplyParameters(record, scene);

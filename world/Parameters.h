@@ -39,14 +39,15 @@ using RecordReader = MyReader;
 
 // Declares the per-class plumbing of a record: its type name, a copy, and
 // the JSON visitors over its VisitFields list.
-#define QW_RECORD(Name)                                                    \
- public:                                                                   \
-  static constexpr const char* kTypeName = #Name;                          \
-  const char* TypeName() const override { return kTypeName; }              \
-  std::unique_ptr<::qw::Parameters> Clone() const override {               \
-    return std::make_unique<Name>(*this);                                  \
-  }                                                                        \
-  void ReadFields(engine::JsonReadVisitor& v) override { VisitFields(v); } \
+#define QW_RECORD(Name)                                                        \
+ public:                                                                       \
+  static constexpr const char* kTypeName = #Name;                              \
+  const char* TypeName() const override { return kTypeName; }                  \
+  std::unique_ptr<::qw::Parameters> Clone() const override {                   \
+    return std::make_unique<Name>(*this);                                      \
+  }                                                                            \
+  void ReadFields(engine::JsonReadVisitor& v) override { VisitFields(v); }     \
+  void ReadFields(engine::FastJsonReadVisitor& v) override { VisitFields(v); } \
   void WriteFields(engine::JsonWriteVisitor& v) override { VisitFields(v); }
 
 class Parameters {
@@ -92,6 +93,7 @@ class Parameters {
   virtual const char* TypeName() const { return kTypeName; }
   virtual std::unique_ptr<Parameters> Clone() const { return std::make_unique<Parameters>(*this); }
   virtual void ReadFields(engine::JsonReadVisitor& v) { VisitFields(v); }
+  virtual void ReadFields(engine::FastJsonReadVisitor& v) { VisitFields(v); }
   virtual void WriteFields(engine::JsonWriteVisitor& v) { VisitFields(v); }
 
   // The map file line's object (base keys first), and reading one. A key
@@ -99,6 +101,8 @@ class Parameters {
   // A value of the wrong type throws engine::FieldError.
   virtual engine::Json ToJson() const;
   virtual void FromJson(const engine::Json& line);
+  // The same from the fast reader's node of the line.
+  virtual void FromJson(const engine::FastJsonNode& line);
 
   // Applies the record to a placed object of its kind: the place (made on
   // demand, bounded by MapScene::kMaxPlaces), the world pose, and the

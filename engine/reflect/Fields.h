@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/io/FastJson.h"
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 
@@ -198,6 +199,123 @@ class JsonReadVisitor {
 
  private:
   const Json& in_;
+};
+
+// JsonInteger and JsonFloat over the fast reader's nodes: the same rules
+// and the same errors.
+template <class I>
+I JsonInteger(const FastJsonNode& j) {
+  switch (j.type()) {
+    case FastJsonNode::Type::Uint64: {
+      auto u = j.GetUint64();
+      if (!std::in_range<I>(u)) throw FieldError("number out of range");
+      return static_cast<I>(u);
+    }
+    case FastJsonNode::Type::Int64: {
+      auto v = j.GetInt64();
+      if (!std::in_range<I>(v)) throw FieldError("number out of range");
+      return static_cast<I>(v);
+    }
+    case FastJsonNode::Type::Double: {
+      double d = j.GetDouble();
+      if (!std::isfinite(d) || d < static_cast<double>(std::numeric_limits<I>::min()) ||
+          d >= static_cast<double>(std::numeric_limits<I>::max()) + 1.0)
+        throw FieldError("number out of range");
+      return static_cast<I>(d);
+    }
+    default:
+      throw FieldError("expected a number");
+  }
+}
+
+template <class F>
+F JsonFloat(const FastJsonNode& j) {
+  if (!j.is_number()) throw FieldError("expected a number");
+  const double d = j.GetDouble();
+  if (!(std::fabs(d) <= std::numeric_limits<F>::max())) throw FieldError("number out of range");
+  return static_cast<F>(d);
+}
+
+inline float FloatMember(const FastJsonNode& j, const char* key, float fallback) {
+  if (!j.is_object()) throw FieldError("expected an object");
+  auto it = j.Find(key);
+  return it ? JsonFloat<float>(*it) : fallback;
+}
+
+inline void FromFastJsonValue(const FastJsonNode& j, Vector2& v) {
+  v = {FloatMember(j, "x", 0.0f), FloatMember(j, "y", 0.0f)};
+}
+inline void FromFastJsonValue(const FastJsonNode& j, Vector3& v) {
+  v = {FloatMember(j, "x", 0.0f), FloatMember(j, "y", 0.0f), FloatMember(j, "z", 0.0f)};
+}
+inline void FromFastJsonValue(const FastJsonNode& j, Quaternion& q) {
+  q = {FloatMember(j, "x", 0.0f), FloatMember(j, "y", 0.0f), FloatMember(j, "z", 0.0f),
+       FloatMember(j, "w", 1.0f)};
+}
+
+// JsonReadVisitor over the fast reader's nodes, with the same rules and
+// errors. A type read by a FromJsonValue overload is handed the node as a
+// document.
+class FastJsonReadVisitor {
+ public:
+  explicit FastJsonReadVisitor(const FastJsonNode& in) : in_(in) {}
+  template <class T>
+  void operator()(const char* name, T& value) {
+    auto it = in_.Find(name);
+    if (!it || it->is_null()) return;
+    try {
+      Read(*it, value);
+    } catch (const nlohmann::json::exception& e) {
+      throw FieldError(std::string("field \"") + name + "\": " + e.what());
+    } catch (const FieldError& e) {
+      throw FieldError(std::string("field \"") + name + "\": " + e.what());
+    }
+  }
+
+  template <class T>
+  static void Read(const FastJsonNode& j, T& value) {
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_enum_v<U>) {
+      value = static_cast<U>(JsonInteger<std::underlying_type_t<U>>(j));
+    } else if constexpr (std::is_same_v<U, bool>) {
+      if (!j.is_boolean()) throw FieldError("expected true or false");
+      value = j.GetBool();
+    } else if constexpr (std::is_integral_v<U>) {
+      value = JsonInteger<U>(j);
+    } else if constexpr (std::is_arithmetic_v<U>) {
+      value = JsonFloat<U>(j);
+    } else if constexpr (std::is_same_v<U, std::string>) {
+      if (!j.is_string()) throw FieldError("expected a text");
+      value.assign(j.GetString());
+    } else if constexpr (IsOptional<U>::value) {
+      if (j.is_null()) {
+        value.reset();
+      } else {
+        typename U::value_type inner{};
+        Read(j, inner);
+        value = std::move(inner);
+      }
+    } else if constexpr (requires { FromFastJsonValue(j, value); }) {
+      FromFastJsonValue(j, value);
+    } else if constexpr (requires(const Json& d) { FromJsonValue(d, value); }) {
+      FromJsonValue(j.ToJson(), value);
+    } else if constexpr (requires(FastJsonReadVisitor & r) { value.VisitFields(r); }) {
+      if (!j.is_object()) throw FieldError("expected an object");
+      FastJsonReadVisitor r(j);
+      value.VisitFields(r);
+    } else {
+      if (!j.is_array()) throw FieldError("expected an array");
+      value.clear();
+      j.ForEach([&](const FastJsonNode& e) {
+        typename U::value_type item{};
+        Read(e, item);
+        value.push_back(std::move(item));
+      });
+    }
+  }
+
+ private:
+  const FastJsonNode& in_;
 };
 
 template <class T>

@@ -14,6 +14,7 @@
 #include "world/MapPlacement.h"
 #include "world/MapReader.h"
 #include "world/MapWriter.h"
+#include "world/RecordKinds.h"
 
 namespace qw::test {
 namespace {
@@ -188,6 +189,59 @@ TEST(MapFile, ReadFailuresNameTheirCauseAndSkipTheCompletion) {
   EXPECT_FALSE(r.completed);
   EXPECT_TRUE(log.Contains("[BLDR] Error reading "));
   EXPECT_NE(r.error.find("Missing.qwm"), std::string::npos);
+}
+
+TEST(MapFile, TheFastReaderReadsEveryLineAsTheDocumentReaderDoes) {
+  // Each line read by ReadLine against the same line parsed as a document
+  // and read by its kind: the same record, or the same fault.
+  Fixture f;
+  MapReader reader(f.fake);
+  const std::vector<std::string> lines = {
+      fmt::format(
+          R"({{"index":{},"placeIndex":0,"position":{{"x":1e-3,"y":-0.0,"z":3.4028234e38}}}})",
+          f.tree),
+      fmt::format(R"({{"index":{},"placeIndex":0,"placeIndex":1}})", f.tree),  // the last counts
+      fmt::format(R"({{"index":{},"position":{{"x":1,"x":2}},"scale":null}})", f.tree),
+      fmt::format(
+          R"({{"index":{},"data":"caf\u00e9 \"x\"","itemOptions":[{{"optionIndex":3,"chance":1}},{{}}],"stop":false}})",
+          f.guard),
+      fmt::format(R"({{"index":{},"locationName":"Dock","unknown":[1,{{"a":null}}]}})", f.marker),
+      fmt::format(R"({{"index":{},"position":{{"x":1e39}}}})", f.tree),   // beyond a float
+      fmt::format(R"({{"index":{},"position":{{"x":"far"}}}})", f.tree),  // a text
+      fmt::format(R"({{"index":{},"scale":[1,2,3]}})", f.tree),           // not an object
+      fmt::format(R"({{"index":{},"itemOptions":[{{"minCount":2.5e10}}]}})", f.guard),
+      fmt::format(R"({{"index":{},"itemOptions":{{}}}})", f.guard),   // not an array
+      fmt::format(R"({{"index":{},"stop":1}})", f.guard),             // not a bool
+      fmt::format(R"({{"index":{},"data":"tab	here"}})", f.guard),  // left to the document reader
+      fmt::format(R"({{"index":{},"placeIndex":99999999999999999999}})", f.tree),  // past 64 bits
+      R"({"index":-3,"placeIndex":-2147483648})",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    std::string fast, document;
+    try {
+      fast = reader.ReadLine(line, 1).record->ToJson().dump();
+    } catch (const MapError& e) {
+      fast = e.reason();
+    }
+    try {
+      const engine::Json doc = engine::Json::parse(line);
+      const auto index = doc.value("index", 0);
+      auto record = RecordKinds::Create(reader.KindOf(index).recordType);
+      if (!doc.contains("placeIndex") || doc["placeIndex"].is_number_integer()) {
+        record->FromJson(doc);
+        document = record->ToJson().dump();
+      }
+    } catch (const engine::FieldError& e) {
+      document = e.what();
+    } catch (const engine::Json::exception& e) {
+      document = e.what();
+    }
+    if (document.empty() || line.find("99999999999999999999") != std::string::npos)
+      EXPECT_NE(fast.find("expected a 32-bit integer"), std::string::npos) << fast;
+    else
+      EXPECT_EQ(fast, document);
+  }
 }
 
 TEST(MapFile, AnObjectWithoutAPlaceIndexOrBelowZeroStandsWithoutAParent) {
