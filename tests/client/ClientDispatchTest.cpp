@@ -77,7 +77,7 @@ TEST(ClientConnection, AnUnresolvableServerReloadsWithClientIssue) {
   ClientFixture f({"-connect", "no.such.host.invalid:5557"});
   engine::LogCapture log;
   f.Start();
-  ASSERT_TRUE(f.RunUntil([&] { return f.app->reloads() == 1; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(f.RunUntil([&] { return f.app->reloads() == 1; }));
   EXPECT_TRUE(log.Contains("[CLIENT] Clienthost could not connect to: no.such.host.invalid"));
   EXPECT_EQ(f.app->clManager().gameMessage, "Client Issue");
 }

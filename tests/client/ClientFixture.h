@@ -30,6 +30,7 @@
 #include "engine/render/Shader.h"
 #include "foundation/Paths.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "world/ResourceDB.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -81,16 +82,11 @@ struct ClientFixture {
     return app->clManager();
   }
 
-  // Frames until done holds; false when the time is up first.
-  bool RunUntil(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      app->Frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+  // Frames until done holds; false (saying how long it waited) when the
+  // time is up first.
+  ::testing::AssertionResult RunUntil(const std::function<bool()>& done,
+                                      std::chrono::milliseconds limit = kWait) {
+    return WaitUntil(done, limit, [&] { app->Frame(); });
   }
 
   std::unique_ptr<ClientApp> app;

@@ -109,16 +109,15 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   test::InterfaceFixture f;
   ClManager& m = f.StartInterface();
   f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; })) << server.Output();
   RegisterMenu* reg = f.Current<RegisterMenu>();
   reg->OpenRegisterMenu();
   reg->usernameField->SetText("carol");
   reg->passwordField->SetText("secret");
   reg->goButton->Click();
-  ASSERT_TRUE(
-      f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, 30s))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] {
+    return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy();
+  })) << server.Output();
   ShPlayer* carol = m.myPlayer.Get();
 
   // Dave: by hand, up to its spawn.
@@ -158,7 +157,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   EXPECT_EQ(daveSeen->username, "dave");
   EXPECT_FALSE(dynamic_cast<ClPlayer*>(daveSeen->clPlayer)->isMain);
   // The fixture's rules mark display names with a tilde.
-  EXPECT_TRUE(f.RunUntil([&] { return m.gameMessage == "~dave connected"; }, 5s)) << m.gameMessage;
+  EXPECT_TRUE(f.RunUntil([&] { return m.gameMessage == "~dave connected"; })) << m.gameMessage;
 
   // Dave walks 3 m along x in steps the server takes.
   both([] { return false; }, 500ms);

@@ -66,16 +66,15 @@ TEST(TwoPlayersVoice, WhatOnePlayerSaysReachesTheOtherThroughTheServer) {
   test::InterfaceFixture f;
   ClManager& m = f.StartInterface();
   f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; })) << server.Output();
   RegisterMenu* reg = f.Current<RegisterMenu>();
   reg->OpenRegisterMenu();
   reg->usernameField->SetText("carol");
   reg->passwordField->SetText("secret");
   reg->goButton->Click();
-  ASSERT_TRUE(
-      f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, 30s))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] {
+    return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy();
+  })) << server.Output();
 
   // Dave: by hand, spawned beside her at the same spawn point.
   test::Player dave(port, server.VersionHash());

@@ -3,8 +3,7 @@
 // shows the loading picture, then each second's colour as the clock moves.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <functional>
 
 #include "engine/core/Scene.h"
 #include "engine/gfx/SceneRenderer.h"
@@ -17,6 +16,7 @@
 #include "tests/client/ClientFixture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestVideo.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Xvfb.h"
 
 namespace qw {
@@ -43,12 +43,13 @@ Counts Count(const engine::Picture& p) {
   return c;
 }
 
+constexpr test::Rgb kRed{220, 30, 30}, kGreen{30, 200, 40};
+
 TEST(VideoScreenWindow, AScreenShowsTheLoadingPictureThenItsVideoSecondBySecond) {
   test::Xvfb x;
   ASSERT_TRUE(x.running());
   test::TempDir dir;
-  ASSERT_TRUE(
-      test::WriteTestVideo(dir.path / "news.mkv", {.seconds = {{220, 30, 30}, {30, 200, 40}}}));
+  ASSERT_TRUE(test::WriteTestVideo(dir.path / "news.mkv", {.seconds = {kRed, kGreen}}));
   test::VideoSite site(dir.path);
   auto clock = std::make_shared<engine::SimulatedClock>(100);
   engine::Time::Get().UseClock(clock);
@@ -95,33 +96,35 @@ TEST(VideoScreenWindow, AScreenShowsTheLoadingPictureThenItsVideoSecondBySecond)
       EXPECT_TRUE(test::SavePicture(p, file));
       return Count(p);
     };
-    // Frames that barely move the clock until the decoding thread is there.
+    // Frames that hold the clock still until the decoding thread has put
+    // what is due into the screen's texture: what is drawn then is the same
+    // picture however fast the machine decodes.
     auto until = [&](const std::function<bool()>& done) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < end) {
-        frame(0.001);
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      return false;
+      return test::WaitUntil(done, test::kWait, [&] { frame(0); });
+    };
+    auto shows = [&](test::Rgb colour) {
+      return [&cl, colour] { return test::ShowsColour(*cl.renderTexture->texture, colour); };
     };
 
     cl.ClVideoPlay(site.Url("news.mkv"), 0);
     const Counts loading = draw("video_screen_loading.png");
     EXPECT_GT(loading.grey, 4000) << "the loading picture fills the screen";
     ASSERT_TRUE(until([&] { return cl.videoReadyAndPlaying; }));
-    Counts first;
-    EXPECT_TRUE(until([&] { return (first = draw("video_screen_first.png")).red > 8000; }))
-        << first.red;
+    // The middle of each second: a key picture, away from the change of
+    // colour and from the loop back to the start.
+    frame(0.5);
+    ASSERT_TRUE(until(shows(kRed)));
+    const Counts first = draw("video_screen_first.png");
+    EXPECT_GT(first.red, 8000);
     EXPECT_LT(first.green, 50);
     // The frame's rows run top first: the stripe along the top of the video
     // shows at the top of the screen.
     EXPECT_GT(first.whiteAbove, 1000);
     EXPECT_LT(first.whiteBelow, 50);
-    frame(1.2);
-    Counts second;
-    EXPECT_TRUE(until([&] { return (second = draw("video_screen_second.png")).green > 8000; }))
-        << second.green;
+    frame(1.0);
+    ASSERT_TRUE(until(shows(kGreen)));
+    const Counts second = draw("video_screen_second.png");
+    EXPECT_GT(second.green, 8000);
     EXPECT_LT(second.red, 50);
     cl.ClVideoStop();
     const Counts stopped = draw("video_screen_stopped.png");

@@ -11,6 +11,7 @@
 #include "engine/web/HttpClient.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificate.h"
+#include "tests/support/WaitUntil.h"
 
 namespace qw::engine {
 namespace {
@@ -28,11 +29,9 @@ Reply Fetch(const std::string& url, HttpGetOptions options = {}) {
     r.body = std::move(body);
     r.error = error;
   });
-  for (int i = 0; i < 1000 && !r.done; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    MainThreadQueue::Instance().Drain();
-  }
-  EXPECT_TRUE(r.done);
+  EXPECT_TRUE(test::WaitUntil([&] { return r.done; }, test::kWait,
+                              [] { MainThreadQueue::Instance().Drain(); },
+                              std::chrono::milliseconds(10)));
   return r;
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/FileWatcher.h"
 #include "foundation/Restricted.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace qw {
 namespace {
@@ -26,14 +27,9 @@ using test::TempDir;
 
 // Drains the main-thread queue, as the frame loop does, until done() holds
 // or a generous deadline passes.
-bool PumpUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    engine::MainThreadQueue::Instance().Drain();
-    if (done()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return false;
+::testing::AssertionResult PumpUntil(const std::function<bool()>& done) {
+  return test::WaitUntil(
+      done, test::kWait, [] { engine::MainThreadQueue::Instance().Drain(); }, 2ms);
 }
 
 void Rewrite(const fs::path& file, const std::string& text) {
@@ -114,10 +110,7 @@ TEST(FileWatcher, NothingRunsOnceTheWatcherIsGone) {
   Rewrite(file, "2");
   // Wait until the change is queued for the main thread, then drop the
   // watcher before the queue is drained.
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (engine::MainThreadQueue::Instance().Pending() == 0 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(2ms);
+  ASSERT_TRUE(test::WaitUntil([] { return engine::MainThreadQueue::Instance().Pending() > 0; }));
   watcher.reset();
   engine::MainThreadQueue::Instance().Drain();
   EXPECT_EQ(calls, 1);

@@ -91,11 +91,11 @@ TEST(Transport, LoopbackConnectExchangeAndDisconnect) {
   server->DisconnectNow(onServer, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
   EXPECT_FALSE(server->IsConnected(onServer));
   NetEvent bye;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (bye.type != NetEventType::Disconnect && std::chrono::steady_clock::now() < deadline) {
-    if (client->Service(bye) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(bye.type, NetEventType::Disconnect);
+  ASSERT_TRUE(test::WaitUntil([&] {
+    while (bye.type != NetEventType::Disconnect && client->Service(bye) > 0) {
+    }
+    return bye.type == NetEventType::Disconnect;
+  }));
   EXPECT_EQ(bye.peer, *peer);
   EXPECT_EQ(bye.data, 6u);
   // The peer's address still answers while its event is handled.

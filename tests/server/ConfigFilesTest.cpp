@@ -20,6 +20,7 @@
 #include "server/Settings.h"
 #include "tests/support/ChildReport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace qw {
 namespace {
@@ -192,16 +193,12 @@ TEST(LineSet, LineRules) {
   EXPECT_TRUE(whitelist.Contains("Alice"));
 }
 
-// Drains the main-thread queue, as the frame loop does, until done() or a
-// few seconds have passed.
-bool PumpUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    engine::MainThreadQueue::Instance().Drain();
-  }
-  return true;
+// Drains the main-thread queue, as the frame loop does, until done() or
+// the generous deadline.
+::testing::AssertionResult PumpUntil(const std::function<bool()>& done) {
+  return test::WaitUntil(
+      done, test::kWait, [] { engine::MainThreadQueue::Instance().Drain(); },
+      std::chrono::milliseconds(5));
 }
 
 // Counts the groups event; fails on the first one when asked to.

@@ -11,6 +11,7 @@
 #include "server/ManagerWorld.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCertificate.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/world/WorldFakes.h"
 #include "world/ShManager.h"
 
@@ -83,11 +84,9 @@ TEST(ManagerWorld, TheMasterAddressIsFetchedFromTheWebHost) {
   auto fetch = [&] {
     std::optional<std::optional<std::string>> got;
     world.FetchMasterAddress([&](std::optional<std::string> reply) { got = std::move(reply); });
-    for (int i = 0; i < 1000 && !got; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      engine::MainThreadQueue::Instance().Drain();
-    }
-    EXPECT_TRUE(got);
+    EXPECT_TRUE(test::WaitUntil([&] { return got.has_value(); }, test::kWait,
+                                [] { engine::MainThreadQueue::Instance().Drain(); },
+                                std::chrono::milliseconds(10)));
     return got.value_or(std::nullopt);
   };
   EXPECT_EQ(fetch(), std::optional<std::string>("127.0.0.1\n"));

@@ -18,6 +18,7 @@
 #include "entities/triggers/Trigger.h"
 #include "server/ManagerWorld.h"
 #include "tests/support/ServerProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "world/InterfaceService.h"
 #include "world/ResourceDB.h"
 #include "world/SceneManager.h"
@@ -55,7 +56,9 @@ struct DefaultMapServer {
     map.ReadLevel(
         kDefaultMap, [&] { done = true; }, [](const std::string&) {});
     engine::FrameLoop loop{&scene};
-    for (int i = 0; i < 1000 && map.RoutineCount() > 0; ++i) loop.Tick();
+    // The map reads for a slice of wall-clock time a frame: waited out.
+    EXPECT_TRUE(test::WaitUntil([&] { return map.RoutineCount() == 0; }, test::kWait,
+                                [&] { loop.Tick(); }, std::chrono::microseconds(0)));
     EXPECT_TRUE(done);
     EXPECT_TRUE(map.BuildStream());
     world->RegisterPlaces();

@@ -43,33 +43,47 @@ using test::ServerProgram;
 // One ENet client connection attempt.
 class Client {
  public:
-  // None when admitted (connected and left alone), else the refusal code.
+  // None when admitted (its first handshake request answered), else the
+  // refusal code. The server decides as the connection comes, before it
+  // reads any request of it, so an answer means admitted.
   std::optional<uint32_t> Attempt(uint16_t port, uint32_t data) {
     peer_ = *host_->Connect("127.0.0.1", port, data);
-    bool connected = false;
-    // Until a refusal arrives, or 400 ms after connecting without one.
-    for (auto end = Clock::now() + 3s; Clock::now() < end; std::this_thread::sleep_for(2ms)) {
-      engine::NetEvent e;
-      while (host_->Service(e) > 0) {
-        if (e.type == engine::NetEventType::Connect) {
-          connected = true;
-          end = Clock::now() + 400ms;
-        }
-        if (e.type == engine::NetEventType::Disconnect || e.type == engine::NetEventType::Timeout)
-          return e.data;
-      }
-    }
-    EXPECT_TRUE(connected) << "never connected";
-    return std::nullopt;
+    bool connected = false, answered = false;
+    std::optional<uint32_t> refused;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+          engine::NetEvent e;
+          while (!answered && !refused && host_->Service(e) > 0) {
+            if (e.type == engine::NetEventType::Connect) {
+              connected = true;
+              host_->Send(peer_, std::vector<uint8_t>{static_cast<uint8_t>(SvPacket::Ready), 0},
+                          engine::Delivery::Reliable);
+              host_->Flush();
+            }
+            if (e.type == engine::NetEventType::Receive && !e.packet.empty() &&
+                e.packet[0] == static_cast<uint8_t>(ClPacket::TransferInfo))
+              answered = true;
+            if (e.type == engine::NetEventType::Disconnect ||
+                e.type == engine::NetEventType::Timeout)
+              refused = e.data;
+          }
+          return answered || refused;
+        },
+        test::kWait, {}, 2ms))
+        << (connected ? "connected, neither answered nor refused" : "never connected");
+    return refused;
   }
   // Leaves, and waits until the server has seen it.
   void Leave() {
     host_->DisconnectLater(peer_, 0);
-    for (auto end = Clock::now() + 1s; Clock::now() < end; std::this_thread::sleep_for(2ms)) {
-      engine::NetEvent e;
-      while (host_->Service(e) > 0)
-        if (e.type == engine::NetEventType::Disconnect) end = Clock::now();
-    }
+    bool gone = false;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+          engine::NetEvent e;
+          while (host_->Service(e) > 0) gone |= e.type == engine::NetEventType::Disconnect;
+          return gone;
+        },
+        test::kWait, {}, 2ms));
     std::this_thread::sleep_for(100ms);
   }
 
@@ -92,7 +106,7 @@ TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
       << server.Output();
   for (const char* line : {"[SVR] Map: Default", "[SVR] Game version: ", "[SVR] DB version: ",
                            "[SVR] Plugins (0):", "[SVR] Asset Bundles (0):"})
-    EXPECT_TRUE(server.WaitForOutput(line, 2s)) << line;
+    EXPECT_TRUE(server.WaitForOutput(line)) << line;
   // The shipped templates the map instantiates set only fields their classes have.
   EXPECT_EQ(server.Output().find("has no field"), std::string::npos) << server.Output();
   const uint32_t good = server.VersionHash(), bad = good ^ 1;
@@ -104,7 +118,7 @@ TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
   first.Leave();
   EXPECT_EQ(wrongVersion.Attempt(port, bad), code(DisconnectTypes::Incompatible));  // attempt 2
   EXPECT_TRUE(
-      server.WaitForOutput("[SVR] Incompatible version: 127.0.0.1 : " + std::to_string(bad), 2s));
+      server.WaitForOutput("[SVR] Incompatible version: 127.0.0.1 : " + std::to_string(bad)));
   EXPECT_EQ(second.Attempt(port, good), std::nullopt);  // attempt 3
   second.Leave();
   EXPECT_EQ(third.Attempt(port, good), std::nullopt);  // attempt 4
@@ -170,7 +184,7 @@ TEST(ServerProgram, ThePacksOfItsFolderAreLoadedAndOfferedToAJoiningClient) {
   auto host = engine::CreateEnetHost({});
   const engine::PeerId peer = *host->Connect("127.0.0.1", port, server.VersionHash());
   std::optional<std::vector<std::uint8_t>> info;
-  for (auto end = Clock::now() + 5s; Clock::now() < end && !info;
+  for (auto end = Clock::now() + test::kWait; Clock::now() < end && !info;
        std::this_thread::sleep_for(2ms)) {
     engine::NetEvent e;
     while (host->Service(e) > 0) {

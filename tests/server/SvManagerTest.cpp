@@ -19,6 +19,7 @@
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace qw {
 namespace {
@@ -453,10 +454,20 @@ class ServerLoopTest : public ServerManager {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
+  // Server frames and client services until done holds.
+  ::testing::AssertionResult PumpUntil(TestClient& c, const std::function<bool()>& done) {
+    return test::WaitUntil(
+        done, test::kWait,
+        [&] {
+          Frames(1);
+          c.Service();
+        },
+        std::chrono::milliseconds(2));
+  }
   TestClient Join() {
     TestClient c;
     c.peer = *c.host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
-    for (int i = 0; i < 200 && !(c.connected && !sv->connections.empty()); ++i) Pump(c, 1);
+    EXPECT_TRUE(PumpUntil(c, [&] { return c.connected && !sv->connections.empty(); }));
     return c;
   }
 };
@@ -468,8 +479,7 @@ TEST_F(ServerLoopTest, HandshakeMessagesFollowTheConnectionState) {
   ConnectionData& data = sv->connections.begin()->second;
 
   c.Send({static_cast<std::uint8_t>(SvPacket::Ready), 0});
-  Pump(c);
-  EXPECT_EQ(data.connectionStatus, ConnectionStatus::Ready);
+  EXPECT_TRUE(PumpUntil(c, [&] { return data.connectionStatus == ConnectionStatus::Ready; }));
   // Requests of joined players are ignored before login, the peer stays.
   c.Send({static_cast<std::uint8_t>(SvPacket::TransferView)});
   c.Send({});
@@ -478,8 +488,7 @@ TEST_F(ServerLoopTest, HandshakeMessagesFollowTheConnectionState) {
   EXPECT_FALSE(c.disconnected);
   // A second Ready is out of order.
   c.Send({static_cast<std::uint8_t>(SvPacket::Ready), 0});
-  Pump(c, 40);
-  EXPECT_TRUE(sv->connections.empty());
+  EXPECT_TRUE(PumpUntil(c, [&] { return sv->connections.empty() && c.disconnected; }));
   EXPECT_EQ(c.disconnected, static_cast<std::uint32_t>(DisconnectTypes::ServerIssue));
 }
 
@@ -494,6 +503,7 @@ TEST_F(ServerLoopTest, SendToAllEncodesOnceAndHoldsOnlyReliableMessagesForJoinin
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_EQ(queue[0].channel, Channel::Reliable);
   EXPECT_EQ(queue[0].buffer, (std::vector<std::uint8_t>{103, 0, 0, 0x20, 0x40}));
+  ASSERT_TRUE(PumpUntil(c, [&] { return c.received.size() >= 2; }));
   Pump(c);
   ASSERT_EQ(c.received.size(), 2u);
   EXPECT_EQ(c.received[0], queue[0].buffer);
@@ -503,12 +513,12 @@ TEST_F(ServerLoopTest, KickedAddressIsRefusedOnReturn) {
   TestClient c = Join();
   ASSERT_EQ(sv->connections.size(), 1u);
   sv->KickConnection(sv->connections.begin()->first);
-  Pump(c);
+  EXPECT_TRUE(PumpUntil(c, [&] { return c.disconnected.has_value(); }));
   EXPECT_EQ(c.disconnected, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
   EXPECT_TRUE(sv->connections.empty());
   TestClient again;
   again.peer = *again.host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
-  Pump(again, 60);
+  EXPECT_TRUE(PumpUntil(again, [&] { return again.disconnected.has_value(); }));
   EXPECT_EQ(again.disconnected, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
 }
 
@@ -519,7 +529,7 @@ TEST_F(ServerLoopTest, BannedAddressIsRefused) {
   sv->database->Bans->Insert(ban);
   TestClient banned;
   banned.peer = *banned.host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
-  Pump(banned, 60);
+  EXPECT_TRUE(PumpUntil(banned, [&] { return banned.disconnected.has_value(); }));
   EXPECT_EQ(banned.disconnected, static_cast<std::uint32_t>(DisconnectTypes::Banned));
   EXPECT_TRUE(sv->connections.empty());
 }

@@ -19,6 +19,7 @@
 #include "foundation/ClPacket.h"
 #include "foundation/Enums.h"
 #include "foundation/SvPacket.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/WireBytes.h"
 
 namespace qw::test {
@@ -76,13 +77,10 @@ class Player {
     }
   }
   // Pumps until the test holds, at most the limit.
-  bool Until(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s) {
-    for (auto end = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
-      Pump();
-      if (test()) return true;
-    }
-    return false;
+  ::testing::AssertionResult Until(const std::function<bool()>& test,
+                                   std::chrono::milliseconds limit = kWait) {
+    return WaitUntil(
+        test, limit, [&] { Pump(); }, 2ms);
   }
   std::optional<std::size_t> Find(ClPacket id, std::size_t from = 0) const {
     for (std::size_t i = from; i < received.size(); ++i)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/net/NetHost.h"
+#include "tests/support/WaitUntil.h"
 
 namespace qw::test {
 
@@ -22,20 +23,17 @@ struct Seen {
   std::vector<std::uint8_t> packet;
 };
 
-// True once `done` holds; false when the time is up first.
-inline bool Pump(std::vector<std::pair<engine::NetHost*, std::vector<Seen>*>> hosts,
-                 const std::function<bool()>& done,
-                 std::chrono::milliseconds limit = std::chrono::seconds(3)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
+// True once `done` holds; false (saying how long it waited) when the time
+// is up first.
+inline ::testing::AssertionResult Pump(
+    std::vector<std::pair<engine::NetHost*, std::vector<Seen>*>> hosts,
+    const std::function<bool()>& done, std::chrono::milliseconds limit = kWait) {
+  return WaitUntil(done, limit, [&] {
     for (auto& [host, seen] : hosts) {
       engine::NetEvent ev;
       while (host->Service(ev) > 0) seen->push_back({ev, {ev.packet.begin(), ev.packet.end()}});
     }
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+  });
 }
 
 // The nth event of the type, or null.

@@ -24,13 +24,13 @@
 #include "foundation/Util.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 extern char** environ;
 
 namespace qw::test {
 
 using namespace std::chrono_literals;
-using ServerClock = std::chrono::steady_clock;
 
 // The program copied into a fresh folder with its shipped data and settings, its
 // per-user folder inside that folder and its output in "out.log".
@@ -83,23 +83,24 @@ class ServerProgram {
   }
   std::string Log() const { return (dir.path / "out.log").string(); }
   std::string Output() const { return engine::ReadFile(Log()).value_or(""); }
-  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 20s) const {
-    for (auto end = ServerClock::now() + limit; ServerClock::now() < end;
-         std::this_thread::sleep_for(20ms))
-      if (Output().find(text) != std::string::npos) return true;
-    return false;
+  ::testing::AssertionResult WaitForOutput(const std::string& text,
+                                           std::chrono::milliseconds limit = kWait) const {
+    return WaitUntil([&] { return Output().find(text) != std::string::npos; }, limit, {}, 20ms)
+           << " for \"" << text << "\"";
   }
   // The exit code, or none while it still runs after the limit.
-  std::optional<int> WaitForExit(std::chrono::milliseconds limit = 20s) {
-    for (auto end = ServerClock::now() + limit; ServerClock::now() < end;
-         std::this_thread::sleep_for(20ms)) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-    }
-    return std::nullopt;
+  std::optional<int> WaitForExit(std::chrono::milliseconds limit = kWait) {
+    std::optional<int> code;
+    WaitUntil(
+        [&] {
+          int status = 0;
+          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          pid_ = -1;
+          code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          return true;
+        },
+        limit, {}, 20ms);
+    return code;
   }
   void Stop() { kill(pid_, SIGTERM); }
   // The connect data the server expects: the hash of its version text.

@@ -11,7 +11,6 @@ extern "C" {
 #include <httplib.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@ extern "C" {
 
 #include "engine/render/Texture.h"
 #include "engine/video/VideoPlayer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace qw::test {
 
@@ -36,13 +36,7 @@ bool ShowsColour(const engine::Texture& texture, Rgb colour) {
 }
 
 bool AdvanceUntil(engine::VideoPlayer& player, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    player.Advance(0);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+  return WaitUntil(done, kWait, [&] { player.Advance(0); });
 }
 
 namespace {

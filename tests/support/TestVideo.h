@@ -35,7 +35,7 @@ bool WriteTestVideo(const std::filesystem::path& file, const TestVideoSpec& spec
 bool ShowsColour(const engine::Texture& texture, Rgb colour);
 
 // Frames of the player that do not move its clock, until done holds (its
-// decoding thread catches up), for at most 10 s.
+// decoding thread catches up), for at most kWait.
 bool AdvanceUntil(engine::VideoPlayer& player, const std::function<bool()>& done);
 
 // The files of a folder served over HTTP on a free loopback port, ranges

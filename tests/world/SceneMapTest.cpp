@@ -16,6 +16,7 @@
 #include "entities/transports/TransportClasses.h"
 #include "entities/triggers/Trigger.h"
 #include "foundation/Paths.h"
+#include "tests/support/WaitUntil.h"
 #include "tools/DefaultMap.h"
 #include "world/InterfaceService.h"
 #include "world/ResourceDB.h"
@@ -54,11 +55,13 @@ struct ShippedWorld {
     TemplateLibrary::SetFolder({});
     ShManager::isServer = ShManager::isClient = false;
   }
-  // Ticks the frame loop until the map routine on the scene map ends.
-  bool RunUntilIdle(SceneMap& map) {
+  // Ticks the frame loop until the map routine on the scene map ends. The
+  // routine reads for a slice of wall-clock time each frame, so how many
+  // frames it takes depends on the machine: the wait is for its end.
+  ::testing::AssertionResult RunUntilIdle(SceneMap& map) {
     engine::FrameLoop loop{&scene};
-    for (int i = 0; i < 1000 && map.RoutineCount() > 0; ++i) loop.Tick();
-    return map.RoutineCount() == 0;
+    return test::WaitUntil([&] { return map.RoutineCount() == 0; }, test::kWait,
+                           [&] { loop.Tick(); }, std::chrono::microseconds(0));
   }
   std::vector<std::string> Names(int place) {
     std::vector<std::string> out;

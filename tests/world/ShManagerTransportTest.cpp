@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/net/NetHost.h"
 #include "foundation/Util.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/world/WorldFakes.h"
 
 namespace qw::test {
@@ -20,18 +21,16 @@ uint16_t FreePort() {
   return probe->IsSet() ? probe->Port() : 0;
 }
 
-// Services both hosts until pred holds or a second has passed.
+// Services both hosts until pred holds, at most test::kWait.
 template <class Pred>
 bool Pump(engine::NetHost& a, engine::NetHost& b, Pred pred) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   engine::NetEvent e;
-  while (std::chrono::steady_clock::now() < until) {
+  return test::WaitUntil([&] {
     for (engine::NetHost* h : {&a, &b})
       while (h->Service(e) > 0)
         if (pred(h, e)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+    return false;
+  });
 }
 
 struct TransportWorld : WorldScene {
@@ -77,12 +76,11 @@ TEST(ShManagerTransport, ConnectCarriesTheVersionHash) {
   w.scene.DestroyImmediate(w.shm->gameObject());
   engine::NetEvent e;
   uint32_t disconnectData = 99;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (disconnectData == 99 && std::chrono::steady_clock::now() < until) {
+  EXPECT_TRUE(test::WaitUntil([&] {
     while (server->Service(e) > 0)
       if (e.type == engine::NetEventType::Disconnect) disconnectData = e.data;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    return disconnectData != 99;
+  }));
   EXPECT_EQ(disconnectData, 0u);
 }
 

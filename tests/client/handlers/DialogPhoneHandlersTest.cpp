@@ -221,17 +221,26 @@ struct ConnectedDialogs : WithServer, test::HandlerTest {
       return m->connected();
     }));
   }
+  // The read marks the server has had so far, once the first came; a
+  // quiet moment after it lets one too many show.
   int ReadMessages() {
+    auto count = [&] {
+      int n = 0;
+      for (const auto& p : server.Received())
+        n += !p.empty() && p[0] == static_cast<uint8_t>(SvPacket::ReadMessage);
+      return n;
+    };
+    EXPECT_TRUE(f.RunUntil([&] {
+      server.Service();
+      return count() > 0;
+    }));
     f.RunUntil(
         [&] {
           server.Service();
           return false;
         },
         std::chrono::milliseconds(150));
-    int n = 0;
-    for (const auto& p : server.Received())
-      n += !p.empty() && p[0] == static_cast<uint8_t>(SvPacket::ReadMessage);
-    return n;
+    return count();
   }
   void Add(const char* chat, bool self) {
     Deliver(ClPacket::AppAddMessage, [&](MyWriter& w) {

@@ -174,8 +174,7 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
   f.manager = &f.Start(std::move(window));
   ClManager& m = *f.manager;
   f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; })) << server.Output();
 
   // The character choices beside the credentials, all inside the window.
   f.Current<RegisterMenu>()->OpenRegisterMenu();
@@ -185,7 +184,7 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
 
   ASSERT_TRUE(Register(f, "alice")) << server.Output();
   // The fixture's rules greet the ready player with a dialog.
-  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }, 10s));
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }));
   f.ui().CloseCurrentMenu(true);
   ShPlayer* alice = m.myPlayer.Get();
   ASSERT_EQ(write(go, "g", 1), 1);
@@ -214,7 +213,7 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     auto apart = [&] { return (seenBob->GetPosition() - alice->GetPosition()).Magnitude(); };
     if (apart() < 3) {
       keys.SetKey(static_cast<engine::Key>(back.button), true);
-      f.RunUntil([&] { return apart() >= 3.5f; }, 5s);
+      f.RunUntil([&] { return apart() >= 3.5f; });
       keys.SetKey(static_cast<engine::Key>(back.button), false);
       f.Frames(2);
     }
@@ -229,7 +228,7 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
       if (VisibleText(line) == "~bob: hello alice") return true;  // his display name
     return false;
   };
-  ASSERT_TRUE(f.RunUntil([&] { return heard() && bobCl->MessageShown(); }, 30s))
+  ASSERT_TRUE(f.RunUntil([&] { return heard() && bobCl->MessageShown(); }))
       << "alice at " << alice->GetPosition().z << ", bob at " << seenBob->GetPosition().z << "\n"
       << server.Output();
   EXPECT_EQ(bobCl->MessageText(), "see &eyou");

@@ -9,6 +9,7 @@
 #include "client/interface/DamageMarker.h"
 #include "client/interface/InterfaceMesh.h"
 #include "engine/core/Scene.h"
+#include "engine/time/Time.h"
 #include "tests/client/interface/InterfaceFixture.h"
 
 namespace qw {
@@ -60,9 +61,10 @@ TEST(DamageMarker, AMarkerShrinksForItsTimeAndGoesBackToThePool) {
   const float first = quad->extents.x;
   f.Frames(3);
   EXPECT_LT(quad->extents.x, first) << "it shrinks";
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(f.RunUntil([&] { return !marker->activeSelf(); }, std::chrono::seconds(3)));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // Within a second of the game's clock, which a slow frame holds back.
+  const double start = engine::Time::Get().time();
+  ASSERT_TRUE(f.RunUntil([&] { return !marker->activeSelf(); }));
+  EXPECT_LT(engine::Time::Get().time() - start, 1.0);
   EXPECT_EQ(marker->tag(), BaseBuffer::kIdleTag) << "back in its pool";
 }
 

@@ -149,9 +149,7 @@ TEST(InterfaceWindow, FromTheMainMenuThroughTheBrowserToTheRegistrationAnswer) {
   auto* join = static_cast<ui::Button*>(f.ui().currentActionMenu->containerT->children()[0].get());
   EXPECT_EQ(join->text, "Join");
   join->Click();
-  ASSERT_TRUE(
-      f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, std::chrono::seconds(30)))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; })) << server.Output();
   EXPECT_EQ(f.manager->persistentSettings.history,
             (std::vector<ServerAddress>{{"127.0.0.1", port}}));
   f.Frames(3);
@@ -190,9 +188,7 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   test::InterfaceFixture f;
   ASSERT_TRUE(OpenClient(f));
   f.Join(port);
-  ASSERT_TRUE(
-      f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, std::chrono::seconds(30)))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; })) << server.Output();
   RegisterMenu* reg = f.Current<RegisterMenu>();
   reg->OpenRegisterMenu();
   // The chosen skin turns beside the choices, seen through the main camera.
@@ -212,22 +208,19 @@ TEST(InterfaceWindow, ARegistrationFromTheMenuSpawnsThePlayer) {
   reg->usernameField->SetText("carol");
   reg->passwordField->SetText("secret");
   reg->goButton->Click();
-  ASSERT_TRUE(
-      f.RunUntil([&] { return server.Output().find("[SVR] carol connected") != std::string::npos; },
-                 std::chrono::seconds(30)))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] {
+    return server.Output().find("[SVR] carol connected") != std::string::npos;
+  })) << server.Output();
   // The client takes its player over and draws the world through the main
   // camera at its eyes.
-  ASSERT_TRUE(f.RunUntil(
-      [&] { return f.manager->myPlayer && f.ui().ViewCamera() && f.ui().mainCamera()->target; },
-      std::chrono::seconds(30)))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] {
+    return f.manager->myPlayer && f.ui().ViewCamera() && f.ui().mainCamera()->target;
+  })) << server.Output();
   ShPlayer* me = f.manager->myPlayer.Get();
   EXPECT_EQ(f.manager->myID, me->ID);
   EXPECT_EQ(me->username, "carol");
   EXPECT_EQ(f.ui().mainCamera()->target.Get(), me);
-  ASSERT_TRUE(
-      f.RunUntil([&] { return me->gameObject()->activeInHierarchy(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(f.RunUntil([&] { return me->gameObject()->activeInHierarchy(); }));
   f.Frames(30);
   EXPECT_TRUE(f.manager->connected());
   EXPECT_EQ(f.Current<RegisterMenu>(), nullptr) << "the registration screen is gone";

@@ -80,7 +80,7 @@ TEST(MountLinesWindow, ARearmZonePaintsTheMountAmmoLineGreenThenGivesItsColourBa
   EXPECT_GT(green.green, 30) << "painted green";
   EXPECT_EQ(green.grey, 0);
 
-  ASSERT_TRUE(f.RunUntil([&] { return !zone->highlighted; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(f.RunUntil([&] { return !zone->highlighted; }));
   const Corner back = Picture(f, "mount_lines_3_restored.png");
   EXPECT_EQ(back.green, 0);
   EXPECT_GT(back.grey, 30) << "its own colour again";

@@ -21,6 +21,7 @@
 #include "entities/transports/TransportClasses.h"
 #include "entities/triggers/Trigger.h"
 #include "foundation/Util.h"
+#include "tests/support/WaitUntil.h"
 #include "world/InterfaceService.h"
 #include "world/MapWriter.h"
 #include "world/ResourceDB.h"
@@ -56,7 +57,9 @@ TEST(PropertyMap, TheDefaultMapLinksItsDoorsAndSavesUnchanged) {
   map.ReadLevel(
       path, [&] { done = true; }, [&](const std::string& e) { error = e; });
   engine::FrameLoop loop{&scene};
-  for (int i = 0; i < 1000 && map.RoutineCount() > 0; ++i) loop.Tick();
+  // The map reads for a slice of wall-clock time a frame: waited out.
+  EXPECT_TRUE(test::WaitUntil([&] { return map.RoutineCount() == 0; }, test::kWait,
+                              [&] { loop.Tick(); }, std::chrono::microseconds(0)));
   ASSERT_TRUE(done) << error;
   EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 

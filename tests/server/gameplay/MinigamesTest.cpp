@@ -99,7 +99,7 @@ class Minigames : public ::testing::Test {
   // The bytes of the next message of that id from the mark on, moving the mark past it.
   std::optional<std::vector<std::uint8_t>> Next(ClPacket id) {
     std::optional<std::size_t> at;
-    ada->Until([&] { return (at = ada->Find(id, mark)).has_value(); }, 5s);
+    ada->Until([&] { return (at = ada->Find(id, mark)).has_value(); });
     if (!at) return std::nullopt;
     mark = *at + 1;
     return ada->received[*at].bytes;
@@ -112,7 +112,7 @@ class Minigames : public ::testing::Test {
     return true;
   }
   bool Told(const std::string& text) {
-    return ada->Until([&] { return ada->Said(text); }, 5s);
+    return ada->Until([&] { return ada->Said(text); });
   }
 
   std::uint16_t port = test::FreePort(SOCK_DGRAM);

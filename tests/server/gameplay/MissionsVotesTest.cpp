@@ -45,13 +45,14 @@ class MissionsVotes : public ::testing::Test {
   }
   // Pumps every joined player until the test holds, at most the limit: a
   // client left unserviced through a vote's wait would time out.
-  bool Until(const std::function<bool()>& test, std::chrono::milliseconds limit = 10s) {
-    for (auto end = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
-      for (Player* p : joined) p->Pump();
-      if (test()) return true;
-    }
-    return false;
+  ::testing::AssertionResult Until(const std::function<bool()>& test,
+                                   std::chrono::milliseconds limit = test::kWait) {
+    return test::WaitUntil(
+        test, limit,
+        [&] {
+          for (Player* p : joined) p->Pump();
+        },
+        2ms);
   }
   static void Say(Player& p, const std::string& line) {
     p.Send(Out(SvPacket::GlobalMessage).Text(line).Bytes());

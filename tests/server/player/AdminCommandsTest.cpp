@@ -103,18 +103,25 @@ TEST_F(AdminCommands, OnlyTheAdminGroupRunsCommandsAndItsBanHolds) {
   EXPECT_EQ(again.disconnectData, static_cast<std::uint32_t>(DisconnectTypes::Banned));
 }
 
-// Whether a position message after from lists the entity.
-bool SeesMoving(const Player& p, std::int32_t id, std::size_t from = 0) {
+// How many position messages after from list the entity.
+std::size_t TimesMoving(const Player& p, std::int32_t id, std::size_t from = 0) {
+  std::size_t n = 0;
   for (std::size_t i = from; i < p.received.size(); ++i) {
     const auto& m = p.received[i];
     if (m.id() != ClPacket::UpdateSmooth) continue;
     for (std::size_t at = 1; at + 32 <= m.bytes.size(); at += 32) {
       std::int32_t record = 0;
       std::memcpy(&record, m.bytes.data() + at, 4);
-      if (record == id) return true;
+      if (record == id) {
+        ++n;
+        break;
+      }
     }
   }
-  return false;
+  return n;
+}
+bool SeesMoving(const Player& p, std::int32_t id, std::size_t from = 0) {
+  return TimesMoving(p, id, from) > 0;
 }
 
 TEST_F(AdminCommands, PositionUpdatesReachOnlyPlayersInRange) {
@@ -127,9 +134,13 @@ TEST_F(AdminCommands, PositionUpdatesReachOnlyPlayersInRange) {
   // carl goes far away; root follows it with the admin's teleport.
   Say(*carl, "/far");
   ASSERT_TRUE(carl->Until([&] { return carl->Has(ClPacket::DeactivateEntity); }));
+  const std::size_t rootTeleport = root->received.size(), carlTeleport = carl->received.size();
   Say(*root, "/teleport carl");
-  // Bodies change sectors at the next upkeep pass (every second).
-  std::this_thread::sleep_for(2500ms);
+  // Bodies change sectors at the next upkeep pass: once root and carl see
+  // each other it has run for both.
+  ASSERT_TRUE(root->Until([&] { return SeesMoving(*root, carlID, rootTeleport); }))
+      << server.Output();
+  ASSERT_TRUE(carl->Until([&] { return SeesMoving(*carl, rootID, carlTeleport); }));
   ada->Pump();
   carl->Pump();
   root->Pump();
@@ -137,7 +148,8 @@ TEST_F(AdminCommands, PositionUpdatesReachOnlyPlayersInRange) {
                     rootFrom = root->received.size();
   ASSERT_TRUE(root->Until([&] { return SeesMoving(*root, carlID, rootFrom); })) << server.Output();
   ASSERT_TRUE(carl->Until([&] { return SeesMoving(*carl, rootID, carlFrom); }));
-  ada->Until([] { return false; }, 1s);
+  // Positions keep reaching ada: a few of her own, and none of the others.
+  ASSERT_TRUE(ada->Until([&] { return TimesMoving(*ada, adaID, adaFrom) >= 3; }));
   carl->Pump();
   EXPECT_TRUE(SeesMoving(*ada, adaID, adaFrom));
   EXPECT_FALSE(SeesMoving(*ada, carlID, adaFrom));

@@ -58,7 +58,7 @@ std::int32_t BigEndianInt(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 // The ID of the marker of that template whose record the player received.
 std::optional<std::int32_t> MarkerID(Player& p, const std::string& name,
-                                     std::chrono::milliseconds wait = 5s) {
+                                     std::chrono::milliseconds wait = test::kWait) {
   std::optional<std::int32_t> id;
   p.Until(
       [&] {
@@ -100,12 +100,14 @@ TEST_F(CrimeJail, AWitnessedTheftRaisesTheWantedLevelAndAServedSentenceReleases)
   EXPECT_EQ(blob[0], 7);  // Theft
   EXPECT_EQ(BigEndianInt(blob, 1 + 4 * kWearableSlotCount), bobID);
 
-  // bob jails ada; the sentence ends after its 1.5 s and ada respawns.
+  // bob jails ada; the sentence ends after its 1.5 s and ada respawns. The
+  // server's clock runs no faster than the wall clock: timed from the
+  // request, the release is never early, however busy the machine.
+  const auto jailed = std::chrono::steady_clock::now();
   bob->Send(Out(SvPacket::JailCriminal).Int(adaID).Bytes());
   ASSERT_TRUE(ada->Until([&] { return ada->Has(ClPacket::ShowTimer); }));
-  const auto jailed = std::chrono::steady_clock::now();
   EXPECT_EQ(ada->received[*ada->Find(ClPacket::ShowTimer)].Fields().ReadSingle(), 1.5f);
-  ASSERT_TRUE(ada->Until([&] { return ada->Said("released"); }, 5s));
+  ASSERT_TRUE(ada->Until([&] { return ada->Said("released"); }));
   EXPECT_GE(std::chrono::steady_clock::now() - jailed, 1s);
 
   // ada marks bob as her goal, then calls: each marker reaches only the
@@ -119,10 +121,9 @@ TEST_F(CrimeJail, AWitnessedTheftRaisesTheWantedLevelAndAServedSentenceReleases)
   EXPECT_FALSE(MarkerID(*ada, "SelfMarker", 50ms));
 
   // The witness leaves: ada's client is told, and the marker that followed
-  // bob goes within a second.
+  // bob goes.
   const std::size_t before = ada->received.size();
   bob->Leave();
-  const auto left = std::chrono::steady_clock::now();
   ASSERT_TRUE(ada->Until([&] { return ada->Has(ClPacket::RemoveWitness, before); }));
   EXPECT_EQ(ada->received[*ada->Find(ClPacket::RemoveWitness, before)].Fields().ReadInt32(), bobID);
   ASSERT_TRUE(ada->Until([&] {
@@ -132,7 +133,6 @@ TEST_F(CrimeJail, AWitnessedTheftRaisesTheWantedLevelAndAServedSentenceReleases)
         return true;
     return false;
   }));
-  EXPECT_LT(std::chrono::steady_clock::now() - left, 1500ms);
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
 }

@@ -24,20 +24,19 @@ TEST(NpcStreets, TheDefaultMapFillsWithCharactersThatWalkAndDrive) {
   server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "npcrules.so");
   engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
   server.Start();
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients", 60s)) << server.Output();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients", test::kLongWait))
+      << server.Output();
   test::Player ada(port, server.VersionHash());
   ada.Handshake();
   ada.Send(test::Register("ada"));
   ASSERT_TRUE(ada.Until([&] { return ada.Self().has_value(); })) << server.Output();
   ada.Send(test::Out(SvPacket::Initialized).Bytes());
-  // The client keeps its link while the streets fill.
+  // The client keeps its link while the streets fill; a car needs a free
+  // lane and a driver before it goes 10 m, which takes a busy machine long.
   const auto pumpUntil = [&](const std::string& line) {
-    for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(20ms)) {
-      ada.Pump();
-      if (server.Output().find(line) != std::string::npos) return true;
-    }
-    return false;
+    return test::WaitUntil([&] { return server.Output().find(line) != std::string::npos; },
+                           test::kLongWait, [&] { ada.Pump(); }, 20ms)
+           << " for \"" << line << "\"";
   };
   EXPECT_TRUE(pumpUntil("[NPC] walked 10 m")) << server.Output();
   EXPECT_TRUE(pumpUntil("[NPC] drove 10 m")) << server.Output();

@@ -25,6 +25,7 @@
 #include "foundation/Util.h"
 #include "tests/support/BotClient.h"
 #include "tests/support/ServerProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/WireBytes.h"
 
 namespace qw {
@@ -221,6 +222,33 @@ engine::Vector3 Where(Player& p) {
   return at;
 }
 
+// The server's game clock (the fixture plugin answers "clock"), s; the
+// gates, delays and the rewind history all run on it, and a busy server's
+// clock runs behind the wall clock.
+double ServerTime(Player& p) {
+  const std::size_t before = p.received.size();
+  p.Send(Out(SvPacket::GlobalMessage).Text("clock").Bytes());
+  double t = -1;
+  const auto answered = p.Until([&] {
+    for (std::size_t i = before; i < p.received.size(); ++i) {
+      if (p.received[i].id() != ClPacket::GameMessage) continue;
+      const std::string s = p.received[i].Fields().ReadString();
+      if (std::sscanf(s.c_str(), "clock %lf", &t) == 1) return true;
+    }
+    return false;
+  });
+  EXPECT_TRUE(answered) << "no answer to \"clock\"";
+  return t;
+}
+
+// Until the server's clock is the seconds past since (a time ServerTime
+// read).
+void PassServerTime(Player& p, double since, double seconds) {
+  ASSERT_TRUE(
+      test::WaitUntil([&] { return ServerTime(p) >= since + seconds; }, test::kWait, {}, 20ms))
+      << "the server's clock did not pass " << since + seconds;
+}
+
 std::vector<std::uint8_t> Pose(engine::Vector3 at) {
   return Out(SvPacket::UpdatePlayer).Vector(at).Rotation(engine::Quaternion::Identity()).Bytes();
 }
@@ -230,7 +258,7 @@ TEST_F(PlayerJoin, AReportedPoseNearTheBodyIsTakenAndOneFarFromItSentBack) {
   const engine::Vector3 start = Where(*ada);
   const engine::Vector3 near = start + engine::Vector3{1, 0, 0};
   ada->Send(Pose(near));
-  std::this_thread::sleep_for(200ms);  // past the report gate
+  PassServerTime(*ada, ServerTime(*ada), 0.2);  // past the report gate
   ada->Send(Pose(start + engine::Vector3{30, 0, 0}));
   ASSERT_TRUE(ada->Until([&] { return ada->Has(ClPacket::RepositionSelf); })) << server.Output();
   const engine::Vector3 now = Where(*ada);
@@ -240,7 +268,7 @@ TEST_F(PlayerJoin, AReportedPoseNearTheBodyIsTakenAndOneFarFromItSentBack) {
   for (const auto& m : ada->received) sentBack += m.id() == ClPacket::RepositionSelf;
   EXPECT_EQ(sentBack, 1u);
   // A pose that is no number is sent back as well.
-  std::this_thread::sleep_for(200ms);
+  PassServerTime(*ada, ServerTime(*ada), 0.2);
   ada->Send(Pose({std::nanf(""), 0, 0}));
   ASSERT_TRUE(ada->Until([&] {
     std::size_t n = 0;
@@ -262,9 +290,10 @@ TEST_F(PlayerJoin, AClaimedHitThatTheRewoundTraceFindsIsTakenAndAMissIsNot) {
     const engine::Vector3 step = goal - bobAt;
     bobAt = bobAt + step * std::min(1.0f, 0.9f / step.Magnitude());
     bob->Send(Pose(bobAt));
-    std::this_thread::sleep_for(120ms);
+    PassServerTime(*bob, ServerTime(*bob), 0.12);  // past the report gate
   }
-  std::this_thread::sleep_for(1500ms);  // his whole history holds him standing there
+  // His whole history holds him standing there.
+  PassServerTime(*bob, ServerTime(*bob), 1.5);
   bobAt = Where(*bob);
   const engine::Vector3 adaAt = Where(*ada);
   const engine::Vector3 toBob{bobAt.x - adaAt.x, 0, bobAt.z - adaAt.z};
@@ -273,7 +302,7 @@ TEST_F(PlayerJoin, AClaimedHitThatTheRewoundTraceFindsIsTakenAndAMissIsNot) {
   const std::int32_t pistol = Util::GetPrefabIndex("Pistol");
   ada->Send(Out(SvPacket::GlobalMessage).Text("arm").Bytes());
   ASSERT_TRUE(ada->Until([&] { return ada->Said("armed"); }));
-  std::this_thread::sleep_for(1100ms);  // past the equip delay
+  PassServerTime(*ada, ServerTime(*ada), 1.1);  // past the equip delay
   ada->Send(Out(SvPacket::UpdateInput).Float(0).Float(0).Float(0).Byte(MoveMode::Zoom).Bytes());
   auto hits = [&] {
     std::size_t n = 0;
@@ -283,13 +312,14 @@ TEST_F(PlayerJoin, AClaimedHitThatTheRewoundTraceFindsIsTakenAndAMissIsNot) {
   // Aimed away, claimed anyway: nothing.
   ada->Send(Out(SvPacket::Fire).Rotation(away).Int(pistol).Bytes());
   ada->Send(Out(SvPacket::CheckHitscan).Int(bobID).Byte(0).Bytes());
-  std::this_thread::sleep_for(500ms);  // the pistol is ready again
+  PassServerTime(*ada, ServerTime(*ada), 0.5);  // the pistol is ready again
   // Aimed at him: the trace after the rewind finds him.
   ada->Send(Out(SvPacket::Fire).Rotation(aim).Int(pistol).Bytes());
   ada->Send(Out(SvPacket::CheckHitscan).Int(bobID).Byte(0).Bytes());
   ASSERT_TRUE(ada->Until([&] { return hits() == 1; })) << server.Output();
-  std::this_thread::sleep_for(300ms);
-  ada->Pump();
+  // The server answers in order: whatever the claims brought came before
+  // the clock's answer, and a while of the server's time after.
+  PassServerTime(*ada, ServerTime(*ada), 0.3);
   EXPECT_EQ(hits(), 1u);
 }
 
