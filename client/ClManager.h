@@ -584,6 +584,7 @@ class ClManager : public ClientCoreService,
   void SetPreviewMaterial(engine::GameObject* preview, bool good) override {
     previewMaterials.Apply(preview, good);
   }
+  void StartPlacementPreview(ShPlaceable& placeable) override;
   void ShowProcessMenu(ShProcessor& processor) override {
     if (ui) ui->ShowProcessMenu(processor);
   }
