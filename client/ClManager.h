@@ -270,6 +270,9 @@ class ClManager : public ClientCoreService,
     if (pool >= 0 && pool < static_cast<int>(Util::hitEffects.size()) && Util::hitEffects[pool])
       Util::hitEffects[static_cast<size_t>(pool)]->Execute(point, normal);
   }
+  bool JobColor(int jobIndex, float alpha, engine::Color& colour) const override;
+  int JobGroup(int jobIndex) const override;
+  int LocalJobIndex() const override;
   engine::GameObject* CreateMapMarker(engine::Transform* parent) override {
     return mapMarkerTemplate.Instantiate(parent);
   }
