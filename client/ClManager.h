@@ -270,6 +270,9 @@ class ClManager : public ClientCoreService,
     if (pool >= 0 && pool < static_cast<int>(Util::hitEffects.size()) && Util::hitEffects[pool])
       Util::hitEffects[static_cast<size_t>(pool)]->Execute(point, normal);
   }
+  bool JobColor(int jobIndex, float alpha, engine::Color& colour) const override;
+  int JobGroup(int jobIndex) const override;
+  int LocalJobIndex() const override;
   engine::GameObject* CreateMapMarker(engine::Transform* parent) override {
     return mapMarkerTemplate.Instantiate(parent);
   }
@@ -584,6 +587,7 @@ class ClManager : public ClientCoreService,
   void SetPreviewMaterial(engine::GameObject* preview, bool good) override {
     previewMaterials.Apply(preview, good);
   }
+  void StartPlacementPreview(ShPlaceable& placeable) override;
   void ShowProcessMenu(ShProcessor& processor) override {
     if (ui) ui->ShowProcessMenu(processor);
   }

@@ -12,6 +12,7 @@
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/items/ClEquipable.h"
+#include "entities/items/ClPlaceable.h"
 #include "world/SceneManager.h"
 
 namespace qw {
@@ -32,6 +33,10 @@ InventoryMenuView* ClManager::CurrentInventoryMenu() {
 
 // Every row of an open inventory shows its item from the player's lists,
 // so the whole menu is refilled.
+void ClManager::StartPlacementPreview(ShPlaceable& placeable) {
+  if (placeable.clPlaceable) placeable.clPlaceable->StartBlueprint();
+}
+
 void ClManager::RefreshListMenu(int32_t /*itemIndex*/) {
   if (ui) ui->RefreshInventory();
 }

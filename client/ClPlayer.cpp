@@ -220,4 +220,17 @@ void ClPlayer::SetSwimming(bool swimming) {
   if (engine::Animator* a = Animator()) a->SetBool("swimming", swimming);
 }
 
+void ClPlayer::PlayHitEffect(int pool, engine::Vector3 point, engine::Vector3 normal) {
+  if (ClManager* m = Manager()) m->PlayHitEffect(pool, point, normal);
+}
+
+// The server zeroes its copy of the input too, so the zero is not sent.
+void ClPlayer::ResetLastInput() {
+  if (ClManager* m = Manager()) m->inputUpload.lastInput = {};
+}
+
+void ClPlayer::SetLastMode(uint8_t mode) {
+  if (ClManager* m = Manager()) m->inputUpload.lastMode = mode;
+}
+
 }  // namespace qw

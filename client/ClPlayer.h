@@ -161,6 +161,9 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   void ShowGameMessage(const std::string& text) override;
   void DestroyNameLabel() override;
   void SetSwimming(bool swimming) override;
+  void PlayHitEffect(int pool, engine::Vector3 point, engine::Vector3 normal) override;
+  void ResetLastInput() override;
+  void SetLastMode(uint8_t mode) override;
 
   // ---- ClPlayer_Actions.cpp ----
   void RefreshActions() override;

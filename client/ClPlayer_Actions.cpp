@@ -76,9 +76,8 @@ bool ClPlayer::FreeTest() const { return player && !player->IsDead() && player->
 bool ClPlayer::LawEnforcementTest() const {
   const ClPlayer* local = LocalClPlayer();
   const ClManager* m = Manager();
-  const engine::Json* job = m && local ? m->Job(local->jobIndex) : nullptr;
-  return player && job && !player->IsDead() && job->is_object() &&
-         job->value("groupIndex", -1) == static_cast<int>(GroupIndex::LawEnforcement);
+  return player && m && local && !player->IsDead() &&
+         m->JobGroup(local->jobIndex) == static_cast<int>(GroupIndex::LawEnforcement);
 }
 
 bool ClPlayer::ShowHealthTest() const { return player && !player->IsDead(); }

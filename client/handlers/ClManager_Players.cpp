@@ -61,6 +61,32 @@ const engine::Json* ClManager::Job(int index) const {
   return &jobs[static_cast<size_t>(index)];
 }
 
+bool ClManager::JobColor(int jobIndex, float alpha, engine::Color& colour) const {
+  const engine::Json* job = Job(jobIndex);
+  if (!job || !job->is_object()) return false;
+  auto it = job->find("jobColor");
+  if (it == job->end() || !it->is_object()) return false;
+  auto part = [&](const char* key) {
+    auto p = it->find(key);
+    return p != it->end() && p->is_number() ? p->get<float>() : 0.0f;
+  };
+  colour = {part("r"), part("g"), part("b"), alpha};
+  return true;
+}
+
+int ClManager::JobGroup(int jobIndex) const {
+  const engine::Json* job = Job(jobIndex);
+  if (!job || !job->is_object()) return -1;
+  auto it = job->find("groupIndex");
+  return it != job->end() && it->is_number_integer() ? it->get<int>() : -1;
+}
+
+int ClManager::LocalJobIndex() const {
+  ShPlayer* local = LocalPlayer();
+  auto* cl = local ? dynamic_cast<ClPlayer*>(local->clEntity) : nullptr;
+  return cl ? cl->jobIndex : -1;
+}
+
 bool ClManager::SetPlayerJob(ShPlayer& player, int index) {
   const engine::Json* job = Job(index);
   if (!job) {

@@ -16,6 +16,7 @@
 #include "client/interface/MainCamera.h"
 #include "client/interface/Menu.h"
 #include "client/interface/MenuRegistry.h"
+#include "client/interface/NotBuiltYet.h"
 #include "client/interface/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/log/Log.h"
@@ -31,7 +32,9 @@ class ProgressBar;
 class CounterDisplay;
 class MountLines;
 
-class InterfaceManager : public engine::Component, public ClientInterface, public InterfaceService {
+class InterfaceManager : public engine::Component,
+                         public UnbuiltInterface,
+                         public InterfaceService {
  public:
   static constexpr int messageLimit = 6;
   // Seconds a message line stays (the line template's lifetime).

@@ -4,7 +4,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -200,6 +199,23 @@ class GlRenderer final : public SceneRenderer {
   GlRenderer() {
     mesh_ = Link(kMeshVertex, kMeshFragment);
     sky_ = Link(kSkyVertex, kSkyFragment);
+    meshU_.ambient = glGetUniformLocation(mesh_, "uAmbient");
+    meshU_.camPos = glGetUniformLocation(mesh_, "uCamPos");
+    meshU_.color = glGetUniformLocation(mesh_, "uColor");
+    meshU_.fog = glGetUniformLocation(mesh_, "uFog");
+    meshU_.fogColor = glGetUniformLocation(mesh_, "uFogColor");
+    meshU_.fogRange = glGetUniformLocation(mesh_, "uFogRange");
+    meshU_.hasTex = glGetUniformLocation(mesh_, "uHasTex");
+    meshU_.invScale = glGetUniformLocation(mesh_, "uInvScale");
+    meshU_.lit = glGetUniformLocation(mesh_, "uLit");
+    meshU_.model = glGetUniformLocation(mesh_, "uModel");
+    meshU_.sunColor = glGetUniformLocation(mesh_, "uSunColor");
+    meshU_.sunDir = glGetUniformLocation(mesh_, "uSunDir");
+    meshU_.tex = glGetUniformLocation(mesh_, "uTex");
+    meshU_.viewProj = glGetUniformLocation(mesh_, "uViewProj");
+    skyU_.horizon = glGetUniformLocation(sky_, "uHorizon");
+    skyU_.invViewProj = glGetUniformLocation(sky_, "uInvViewProj");
+    skyU_.top = glGetUniformLocation(sky_, "uTop");
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
@@ -266,15 +282,15 @@ class GlRenderer final : public SceneRenderer {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
       }
-      glUniformMatrix4fv(Loc(mesh_, "uModel"), 1, GL_FALSE, d.model.m.data());
+      glUniformMatrix4fv(meshU_.model, 1, GL_FALSE, d.model.m.data());
       Vector3 inv{d.scale.x != 0 ? 1 / d.scale.x : 0, d.scale.y != 0 ? 1 / d.scale.y : 0,
                   d.scale.z != 0 ? 1 / d.scale.z : 0};
-      glUniform3f(Loc(mesh_, "uInvScale"), inv.x, inv.y, inv.z);
-      glUniform4f(Loc(mesh_, "uColor"), d.color.r, d.color.g, d.color.b, d.color.a);
-      glUniform1i(Loc(mesh_, "uLit"), d.lit ? 1 : 0);
-      glUniform1i(Loc(mesh_, "uFog"), rs.fog && d.fog ? 1 : 0);
+      glUniform3f(meshU_.invScale, inv.x, inv.y, inv.z);
+      glUniform4f(meshU_.color, d.color.r, d.color.g, d.color.b, d.color.a);
+      glUniform1i(meshU_.lit, d.lit ? 1 : 0);
+      glUniform1i(meshU_.fog, rs.fog && d.fog ? 1 : 0);
       GLuint tex = d.texture ? TextureFor(*d.renderer) : 0;
-      glUniform1i(Loc(mesh_, "uHasTex"), tex ? 1 : 0);
+      glUniform1i(meshU_.hasTex, tex ? 1 : 0);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);
       glBindVertexArray(g->vao);
@@ -286,7 +302,7 @@ class GlRenderer final : public SceneRenderer {
       ++stats.meshes;
       stats.triangles += g->count / 3;
     }
-    glUniform1i(Loc(mesh_, "uFog"), rs.fog ? 1 : 0);
+    glUniform1i(meshU_.fog, rs.fog ? 1 : 0);
     stats.lines = DrawLines(scene, camera.cullingMask);
     glBindVertexArray(0);
     glUseProgram(0);
@@ -338,38 +354,29 @@ class GlRenderer final : public SceneRenderer {
     uint64_t version = 0;
   };
 
-  GLint Loc(GLuint program, const char* name) {
-    auto key = std::make_pair(program, name);
-    auto it = locations_.find(key);
-    if (it != locations_.end()) return it->second;
-    GLint l = glGetUniformLocation(program, name);
-    locations_.emplace(key, l);
-    return l;
-  }
-
   void SetFrameUniforms(const Matrix4& viewProj, Vector3 eye, const RenderSettings& rs) {
-    glUniformMatrix4fv(Loc(mesh_, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
+    glUniformMatrix4fv(meshU_.viewProj, 1, GL_FALSE, viewProj.m.data());
     Vector3 sun = rs.sunDirection.Normalized();
-    glUniform3f(Loc(mesh_, "uSunDir"), sun.x, sun.y, sun.z);
-    glUniform3f(Loc(mesh_, "uSunColor"), rs.sunColor.r * rs.sunIntensity,
-                rs.sunColor.g * rs.sunIntensity, rs.sunColor.b * rs.sunIntensity);
-    glUniform3f(Loc(mesh_, "uAmbient"), rs.ambientColor.r, rs.ambientColor.g, rs.ambientColor.b);
-    glUniform1i(Loc(mesh_, "uFog"), rs.fog ? 1 : 0);
-    glUniform3f(Loc(mesh_, "uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform2f(Loc(mesh_, "uFogRange"), rs.fogStartDistance, rs.fogEndDistance);
-    glUniform3f(Loc(mesh_, "uCamPos"), eye.x, eye.y, eye.z);
-    glUniform1i(Loc(mesh_, "uTex"), 0);
+    glUniform3f(meshU_.sunDir, sun.x, sun.y, sun.z);
+    glUniform3f(meshU_.sunColor, rs.sunColor.r * rs.sunIntensity, rs.sunColor.g * rs.sunIntensity,
+                rs.sunColor.b * rs.sunIntensity);
+    glUniform3f(meshU_.ambient, rs.ambientColor.r, rs.ambientColor.g, rs.ambientColor.b);
+    glUniform1i(meshU_.fog, rs.fog ? 1 : 0);
+    glUniform3f(meshU_.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+    glUniform2f(meshU_.fogRange, rs.fogStartDistance, rs.fogEndDistance);
+    glUniform3f(meshU_.camPos, eye.x, eye.y, eye.z);
+    glUniform1i(meshU_.tex, 0);
   }
 
   void DrawSky(const Matrix4& viewProj, const RenderSettings& rs) {
     glDisable(GL_DEPTH_TEST);
     glUseProgram(sky_);
     Matrix4 inv = viewProj.Inverse();
-    glUniformMatrix4fv(Loc(sky_, "uInvViewProj"), 1, GL_FALSE, inv.m.data());
+    glUniformMatrix4fv(skyU_.invViewProj, 1, GL_FALSE, inv.m.data());
     const Color& top = rs.skyTopColor;
     const Color& hz = rs.fog ? rs.fogColor : rs.skyHorizonColor;
-    glUniform3f(Loc(sky_, "uTop"), top.r, top.g, top.b);
-    glUniform3f(Loc(sky_, "uHorizon"), hz.r, hz.g, hz.b);
+    glUniform3f(skyU_.top, top.r, top.g, top.b);
+    glUniform3f(skyU_.horizon, hz.r, hz.g, hz.b);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
@@ -379,9 +386,9 @@ class GlRenderer final : public SceneRenderer {
     int segments = 0;
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glUniform1i(Loc(mesh_, "uLit"), 0);
-    glUniform1i(Loc(mesh_, "uHasTex"), 0);
-    glUniform3f(Loc(mesh_, "uInvScale"), 1, 1, 1);
+    glUniform1i(meshU_.lit, 0);
+    glUniform1i(meshU_.hasTex, 0);
+    glUniform3f(meshU_.invScale, 1, 1, 1);
     for (LineRenderer* l : scene.FindObjectsOfType<LineRenderer>()) {
       if (!l->enabled() || l->positions.size() < 2 || !InMask(*l->gameObject(), cullingMask))
         continue;
@@ -389,8 +396,8 @@ class GlRenderer final : public SceneRenderer {
                           ? Matrix4{}
                           : Matrix4::TRS(l->transform()->position(), l->transform()->rotation(),
                                          l->transform()->lossyScale());
-      glUniformMatrix4fv(Loc(mesh_, "uModel"), 1, GL_FALSE, model.m.data());
-      glUniform4f(Loc(mesh_, "uColor"), l->color.r, l->color.g, l->color.b, l->color.a);
+      glUniformMatrix4fv(meshU_.model, 1, GL_FALSE, model.m.data());
+      glUniform4f(meshU_.color, l->color.r, l->color.g, l->color.b, l->color.a);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(l->positions.size() * sizeof(Vector3)),
                    l->positions.data(), GL_STREAM_DRAW);
       auto n = static_cast<GLsizei>(l->positions.size());
@@ -480,7 +487,14 @@ class GlRenderer final : public SceneRenderer {
   }
 
   GLuint mesh_ = 0, sky_ = 0, emptyVao_ = 0, lineVao_ = 0, lineVbo_ = 0;
-  std::map<std::pair<GLuint, const char*>, GLint> locations_;
+  // Uniform locations, resolved once when the programs are linked.
+  struct MeshUniforms {
+    GLint ambient, camPos, color, fog, fogColor, fogRange, hasTex, invScale, lit, model, sunColor,
+        sunDir, tex, viewProj;
+  } meshU_{};
+  struct SkyUniforms {
+    GLint horizon, invViewProj, top;
+  } skyU_{};
   std::unordered_map<std::string, GpuMesh> primitives_;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::unordered_map<const Texture*, TextureEntry> textures_;

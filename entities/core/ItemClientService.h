@@ -19,6 +19,7 @@ class ShPlayer;
 class ShUnderbarrel;
 class ShEquipable;
 class ShWearable;
+class ShPlaceable;
 class ShProcessor;
 }  // namespace qw
 
@@ -88,6 +89,9 @@ class ItemClientService {
   virtual void UpdatePrimaryAmmo() {}
   // The material of a placement preview: good or bad.
   virtual void SetPreviewMaterial(engine::GameObject* /*preview*/, bool /*good*/) {}
+  // The local player took up a placeable: its client half starts the
+  // preview (the half lives above the entity core).
+  virtual void StartPlacementPreview(ShPlaceable& /*placeable*/) {}
   // Opens the processing menu of a processor.
   virtual void ShowProcessMenu(ShProcessor& /*processor*/) {}
   // Closes the current menu (empty id: whatever is open).

@@ -67,6 +67,15 @@ void SvPlayer::AddSpawnedEntity(ShEntity* entity) {
 void SvPlayer::RemoveSpawnedEntity(ShEntity* entity) {
   if (entity) spawnedEntities.Remove(entity);
 }
+std::vector<ShEntity*> SvPlayer::SpawnedEntities() const {
+  std::vector<ShEntity*> out;
+  out.reserve(spawnedEntities.Count());
+  for (ShEntity* e : spawnedEntities) out.push_back(e);
+  return out;
+}
+void SvPlayer::JobOnSpawn() {
+  if (job) job->OnSpawn();
+}
 void SvPlayer::AddSubscribedEntity(ShEntity* entity) {
   if (entity) subscribedEntities.Add(entity);
 }

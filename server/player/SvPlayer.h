@@ -663,6 +663,9 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   int CurrentState() const override;
   std::uint8_t StateMoveMode() const override;
   ShMountable* TargetMount() const override { return targetMount.Get(); }
+  int SpawnJobIndex() const override { return spawnJobIndex; }
+  void JobOnSpawn() override;
+  std::vector<ShEntity*> SpawnedEntities() const override;
   // The behaviour routine of one life: a frame, then a tick of the current
   // state every aiDelta while up, until dead.
   void RunState() override;

@@ -9,6 +9,7 @@
 
 #include "client/ClPlayer.h"
 #include "client/InputButton.h"
+#include "client/effects/EffectPools.h"
 #include "engine/anim/Animator.h"
 #include "engine/gfx/Input.h"
 #include "engine/time/Time.h"
@@ -278,6 +279,69 @@ TEST_F(LocalPlayer, LawActionsNeedALawJobAndTheJobGiverOffersOneOfGetAndQuit) {
   std::vector<uint8_t> health{static_cast<uint8_t>(SvPacket::ShowHealth)};
   PutLittle(health, int32_t{11});
   EXPECT_EQ(Take(SvPacket::ShowHealth), (std::vector<std::vector<uint8_t>>{health}));
+}
+
+// The territories read the job list through the client manager: colour,
+// group, and the own player's job; a record the server got wrong answers
+// "none" instead of throwing out of an action test.
+TEST_F(LocalPlayer, JobRecordsGiveColourAndGroupAndABadRecordGivesNone) {
+  m->jobs = engine::Json::parse(R"([{"jobName": "Citizen", "groupIndex": 0,
+                                     "jobColor": {"r": 0.5, "g": 0.25, "b": 1}},
+                                    {"jobName": "Police", "groupIndex": "2", "jobColor": 3},
+                                    7])");
+  ShPlayer* me = AddPlayer(10, true, "Ann");
+  ShPlayer* bob = AddPlayer(11, false, "Bob");
+  Spawn(me, {0, 0, 0});
+  Spawn(bob, {2, 0, 0});
+  struct Case {
+    int job;
+    bool coloured;
+    engine::Color colour;
+    int group;
+  } cases[] = {
+      {0, true, {0.5f, 0.25f, 1, 0.4f}, 0},
+      {1, false, {}, -1},
+      {2, false, {}, -1},
+      {3, false, {}, -1},
+      {-1, false, {}, -1},
+  };
+  for (const Case& c : cases) {
+    engine::Color colour{9, 9, 9, 9};
+    EXPECT_EQ(m->JobColor(c.job, 0.4f, colour), c.coloured) << c.job;
+    if (c.coloured) EXPECT_EQ(colour, c.colour) << c.job;
+    EXPECT_EQ(m->JobGroup(c.job), c.group) << c.job;
+  }
+  Cl(me)->jobIndex = 1;
+  EXPECT_EQ(m->LocalJobIndex(), 1);
+  EXPECT_FALSE(Cl(bob)->LawEnforcementTest()) << "a group that is no number is no group";
+}
+
+// The own player's reset input and mode count as sent, so the reset itself
+// is not uploaded; hit effects on a player come from the client's pools.
+TEST_F(LocalPlayer, AResetInputCountsAsSentAndHitsOnPlayersPlayTheirEffect) {
+  ShPlayer* me = AddPlayer(10, true, "Ann");
+  Spawn(me, {0, 0, 0});
+  m->inputUpload.lastInput = {1, 0, 1};
+  m->inputUpload.lastMode = MoveMode::Zoom;
+  me->mode = MoveMode::Zoom;
+  me->ResetInputs();
+  EXPECT_EQ(m->inputUpload.lastInput, (Vector3{0, 0, 0}));
+  EXPECT_EQ(m->inputUpload.lastMode, me->mode);
+  EXPECT_NE(me->mode, MoveMode::Zoom);
+
+  struct CountingHits : TimedBuffer {
+    CountingHits() : TimedBuffer(nullptr, 0, 1) {}
+    std::vector<Vector3> points;
+    engine::GameObject* Execute(Vector3 position, Vector3) override {
+      points.push_back(position);
+      return nullptr;
+    }
+  } hits;
+  TimedBuffer* kept = Util::hitEffects[HitEffectIndex::Blood];
+  Util::hitEffects[HitEffectIndex::Blood] = &hits;
+  me->HitEffect(nullptr, DamageIndex::Gun, {1, 2, 3}, {0, 1, 0});
+  Util::hitEffects[HitEffectIndex::Blood] = kept;
+  EXPECT_EQ(hits.points, (std::vector<Vector3>{{1, 2, 3}}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "client/ClManager.h"
+#include "client/interface/NotBuiltYet.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/MainThreadQueue.h"
@@ -146,6 +147,7 @@ void ResetProcessState() {
   engine::Scenes::SetActive(nullptr);
   engine::MainThreadQueue::Instance().Clear();
   ClManager::ForgetImages();
+  ForgetNotBuiltYet();
   engine::CommandLine::SetProcess(engine::CommandLine());
   engine::Layers::Reset();
   engine::CollisionMatrix::Reset();

@@ -31,6 +31,12 @@ struct RecordingWorld : StandInWorld {
 
 class OtherJob : public Job {};
 
+// Counts its spawns, for the spawn hooks.
+struct SpawnCountingJob : Job {
+  static inline int spawns = 0;
+  void OnSpawn() override { ++spawns; }
+};
+
 JobInfo* NewJob(const char* name, GroupIndex group, int maxCount, std::vector<Upgrades> ranks) {
   return new JobInfo(nullptr, name, "", CharacterType::All, maxCount, group, 0, {}, 1, 0, {},
                      std::move(ranks));
@@ -408,6 +414,27 @@ TEST_F(JobsAdmin, SpectatingMovesBetweenWatchedPlayers) {
   EXPECT_TRUE(c->spectators.empty());
   ASSERT_FALSE(To(a).empty());
   EXPECT_EQ(Fields(To(a)[0], ClPacket::Spectate).ReadInt32(), a->player->ID);
+}
+
+// A computer-controlled character spawns with its spawn job, and the job
+// (of any character) hears the spawn; what a player spawned is listed for
+// the items that count it.
+TEST_F(JobsAdmin, ASpawnGivesABotItsSpawnJobAndTellsTheJob) {
+  manager->api->Jobs[1]->jobType = JobType::Of<SpawnCountingJob>();
+  SpawnCountingJob::spawns = 0;
+  SvPlayer* bot = Spawn("bot", false);
+  bot->spawnJobIndex = 1;
+  bot->player->Spawn({2, 0, 0}, engine::Quaternion::Identity(), Exterior());
+  EXPECT_EQ(bot->JobIndex(), 1);
+  EXPECT_EQ(SpawnCountingJob::spawns, 1);
+
+  SvPlayer* ada = Spawn("ada", true);
+  EXPECT_TRUE(ada->SpawnedEntities().empty());
+  ShEntity* crate = bot->player;  // any entity will do
+  ada->AddSpawnedEntity(crate);
+  EXPECT_EQ(ada->SpawnedEntities(), std::vector<ShEntity*>{crate});
+  ada->RemoveSpawnedEntity(crate);
+  EXPECT_TRUE(ada->SpawnedEntities().empty());
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 #include "entities/core/ClientPlayerService.h"
+#include "entities/core/ItemClientService.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShDeployable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
-#include "entities/items/ClPlaceable.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/SceneObjectUtil.h"
 #include "world/SceneManager.h"
@@ -111,7 +111,8 @@ void ShPlaceable::InitializeOnPlayer(ShPlayer* player) {
     renderers.clear();
     Util::DestroyDecorations(this);
   }
-  if (player && player->IsClientMain() && clPlaceable) clPlaceable->StartBlueprint();
+  if (player && player->IsClientMain() && clPlaceable)
+    if (ItemClientService* s = ItemClientService::Current()) s->StartPlacementPreview(*this);
 }
 
 }  // namespace qw
