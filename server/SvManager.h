@@ -185,15 +185,6 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
     msg::Encode(Buffers::writer, message);
     SendWrittenToAll(channel);
   }
-  // The same from an id and loose fields, for bytes without a definition
-  // (tests); the program sends definitions.
-  template <class... A>
-  void SendToAll(Channel channel, ClPacket packet, const A&... args) {
-    Buffers::writer.SeekZero();
-    Buffers::writer.WriteClPacket(packet);
-    Buffers::WriteObject(args...);
-    SendWrittenToAll(channel);
-  }
   void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration);
 
   // Ends the connection at once with the code, then forgets it.

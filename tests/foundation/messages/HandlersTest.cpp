@@ -64,12 +64,13 @@ TEST(HandlerRows, AMessageThatDoesNotReadNeverReachesItsHandler) {
   table.Add({msg::Row<&Owner::Mount>(), msg::Row<&Owner::Spawn, &Owner::SpawnUnread>()});
   Owner o;
   // A Mount without its last field, a Spawn of its id alone.
-  ASSERT_TRUE(Buffers::Receive(std::vector<std::uint8_t>{
-      static_cast<std::uint8_t>(ClPacket::Mount), 42, 0, 0, 0, 7, 0, 0, 0, 1}));
+  ASSERT_TRUE(Buffers::Receive(std::vector<std::uint8_t>{static_cast<std::uint8_t>(ClPacket::Mount),
+                                                         42, 0, 0, 0, 7, 0, 0, 0, 1}));
   Buffers::reader.SeekZero();
   Buffers::reader.ReadByte();
   EXPECT_THROW((*table.Find(ClPacket::Mount))(o), ReadError);
-  ASSERT_TRUE(Buffers::Receive(std::vector<std::uint8_t>{static_cast<std::uint8_t>(ClPacket::Spawn)}));
+  ASSERT_TRUE(
+      Buffers::Receive(std::vector<std::uint8_t>{static_cast<std::uint8_t>(ClPacket::Spawn)}));
   Buffers::reader.SeekZero();
   Buffers::reader.ReadByte();
   (*table.Find(ClPacket::Spawn))(o);
