@@ -15,6 +15,7 @@
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
 #include "foundation/Buffers.h"
+#include "tests/support/LooseSend.h"
 #include "world/ShManager.h"
 
 namespace {
@@ -93,8 +94,8 @@ void Send(benchmark::State& state, SvSendType type) {
   Server& server = TheServer();
   server.core->packets = server.core->bytes = 0;
   for (auto _ : state)
-    server.crate->svEntity->Send(type, Channel::Reliable, ClPacket::UpdateHealth, server.crate->ID,
-                                 75.0f, 0.0f);
+    test::SendLoose(*server.crate->svEntity, type, Channel::Reliable, ClPacket::UpdateHealth,
+                    server.crate->ID, 75.0f, 0.0f);
   state.counters["packets/message"] =
       static_cast<double>(server.core->packets) / static_cast<double>(state.iterations());
   state.counters["bytes/packet"] =
@@ -121,8 +122,8 @@ void BM_RestoreToAll(benchmark::State& state) {
       server.crate->svEntity->Send(SvSendType::All, Channel::Reliable,
                                    msg::cl::Restore{server.crate->ID, p, q, 0});
     else
-      server.crate->svEntity->Send(SvSendType::All, Channel::Reliable, ClPacket::Restore,
-                                   server.crate->ID, p, q, 0);
+      test::SendLoose(*server.crate->svEntity, SvSendType::All, Channel::Reliable,
+                      ClPacket::Restore, server.crate->ID, p, q, 0);
   }
   state.counters["packets/message"] =
       static_cast<double>(server.core->packets) / static_cast<double>(state.iterations());

@@ -20,6 +20,7 @@
 #include "foundation/PrefsKey.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/UtilRandom.h"
+#include "foundation/messages/ToServer.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 
@@ -240,8 +241,8 @@ void ClManager::LoadActions() {
   auto own = [this](MyCallback<> effect) {
     actions.emplace_back(ButtonIndex::ActionMenu, MyCallbackReturnBool{}, std::move(effect));
   };
-  own([this] { SendToServer(Channel::Reliable, SvPacket::Dismount); });
-  own([this] { SendToServer(Channel::Reliable, SvPacket::Deploy); });
+  own([this] { Send(Channel::Reliable, msg::sv::Dismount{}); });
+  own([this] { Send(Channel::Reliable, msg::sv::Deploy{}); });
   own([this] {
     if (ui) ui->ShowFurnitureMenu();
   });

@@ -1,6 +1,6 @@
 // The client's single manager, one per game scene: the role choice at its
 // creation, the stored choices and the 43 input bindings, the one link to
-// one server (handler table, client loop, SendToServer), the join with the
+// one server (handler table, client loop, Send), the join with the
 // map download and its per-user cache, and the single-player launch.
 // Every disconnection reloads the game scene with its code; the next
 // manager shows that code's text. Menus come with the client interface;
@@ -56,8 +56,21 @@
 #include "foundation/HandlerTable.h"
 #include "foundation/ImageItem.h"
 #include "foundation/SvPacket.h"
+#include "foundation/messages/Handlers.h"
 #include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToClientAdmin.h"
+#include "foundation/messages/ToClientCrime.h"
+#include "foundation/messages/ToClientInventory.h"
+#include "foundation/messages/ToClientItems.h"
+#include "foundation/messages/ToClientJobs.h"
+#include "foundation/messages/ToClientMinigames.h"
+#include "foundation/messages/ToClientPhone.h"
+#include "foundation/messages/ToClientPlay.h"
 #include "foundation/messages/ToClientPlayer.h"
+#include "foundation/messages/ToClientProperty.h"
+#include "foundation/messages/ToClientTransport.h"
+#include "foundation/messages/ToClientVotes.h"
+#include "foundation/messages/ToClientWeapons.h"
 #include "foundation/messages/ToServer.h"
 #include "foundation/messages/ToServerPlayer.h"
 #include "foundation/messages/Wire.h"
@@ -87,7 +100,7 @@ class ClManager : public ClientCoreService,
   // The fastest clock a server may set (the physics step grows with it).
   static constexpr float kMaxTimeScale = 100;
 
-  using Handler = void (ClManager::*)();
+  using Handler = msg::Decoding<ClManager>;
 
   // Where the manager reaches the program's parts; set before it is created
   // (the program, or a test). Null parts are skipped.
@@ -259,8 +272,6 @@ class ClManager : public ClientCoreService,
   void DestroyCurrentMenu(const std::string& menuID) override;
   // EntityClientService.
   ShPlayer* LocalPlayer() const override;
-  bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
-  void EndRequest(Channel channel) override { EndSend(channel); }
   bool CustomProfileVideos() const override { return customProfilesVideos; }
   int VideoTextureWidth() const override { return videoTextureWidth; }
   int VideoTextureHeight() const override { return videoTextureHeight; }
@@ -280,14 +291,7 @@ class ClManager : public ClientCoreService,
   MapMarkerTemplate mapMarkerTemplate;
   bool connected() const { return connected_; }
   const HandlerTable<ClPacket, Handler>& handlers() const { return handler_; }
-  // Sends one request: the id byte, then the fields in order.
-  template <class... A>
-  void SendToServer(Channel channel, SvPacket packet, const A&... args) {
-    if (!BeginSend(packet)) return;
-    Buffers::writer.WriteObject(args...);
-    EndSend(channel);
-  }
-  // Sends one message definition.
+  // Sends one request from its definition (RequestSender::Send).
   template <msg::SvMessage M>
   void Send(Channel channel, const M& message) {
     if (!BeginSend(M::kId)) return;
@@ -319,20 +323,24 @@ class ClManager : public ClientCoreService,
 
   bool BeginSend(SvPacket packet);
   void EndSend(Channel channel);
+  // RequestSender, for the services' Send.
+  bool BeginRequest(SvPacket packet) override { return BeginSend(packet); }
+  void EndRequest(Channel channel) override { EndSend(channel); }
   engine::Routine ClientLoop();
   void BuildHandlerTable();
   // Ends the join: cleans the host up and reloads with the code.
   void EndJoin(DisconnectTypes code, const std::string& reason);
 
   // Handlers (ClManager_Handlers.cpp and ClManager_Join.cpp).
-  void ExecuteCSHandler();
-  void ExecuteJSHandler();
-  void TransferInfo();
-  void ProcessJobs();
-  void LoadingMenu();
-  void AssetData();
-  void MapData();
-  void FinishedData();
+  void ExecuteCSHandler(const msg::cl::ExecuteCS&);
+  void ExecuteJSHandler(const msg::cl::ExecuteJS&);
+  void TransferInfo(const msg::cl::TransferInfo&);
+  void TransferInfoUnread(const ReadError& e);
+  void ProcessJobs(const msg::cl::JobData&);
+  void LoadingMenu(const msg::cl::LoadingMenu&);
+  void AssetData(const msg::cl::AssetData&);
+  void MapData(const msg::cl::MapData&);
+  void FinishedData(const msg::cl::FinishedData&);
   // Adds a chunk to the file being received; false (join ended) when the
   // chunk does not belong to an announced download or runs past it.
   bool TakeChunk(const msg::Bytes& chunk);
@@ -340,45 +348,45 @@ class ClManager : public ClientCoreService,
   void ClientMapLoaded();
   void BakeMinimap();
   // Messages, chat and server-opened dialogs (handlers/ClManager_Interface.cpp).
-  void GameMessageHandler();
-  void GlobalChatMessage();
-  void RegisterMenuHandler();
-  void RegisterFailHandler();
-  void TextMenuHandler();
-  void OptionMenuHandler();
-  void InputMenuHandler();
-  void ShowTextPanelHandler();
-  void DestroyTextPanelHandler();
-  void CounterHandler();
-  void StopCounterHandler();
-  void ShowTimerHandler();
-  void DestroyTimerHandler();
-  void DestroyMenuHandler();
-  void OpenURLHandler();
+  void GameMessageHandler(const msg::cl::GameMessage&);
+  void GlobalChatMessage(const msg::cl::GlobalChatMessage&);
+  void RegisterMenuHandler(const msg::cl::RegisterMenu&);
+  void RegisterFailHandler(const msg::cl::RegisterFail&);
+  void TextMenuHandler(const msg::cl::TextMenu&);
+  void OptionMenuHandler(const msg::cl::OptionMenu&);
+  void InputMenuHandler(const msg::cl::InputMenu&);
+  void ShowTextPanelHandler(const msg::cl::ShowTextPanel&);
+  void DestroyTextPanelHandler(const msg::cl::DestroyTextPanel&);
+  void CounterHandler(const msg::cl::Counter&);
+  void StopCounterHandler(const msg::cl::StopCounter&);
+  void ShowTimerHandler(const msg::cl::ShowTimer&);
+  void DestroyTimerHandler(const msg::cl::DestroyTimer&);
+  void DestroyMenuHandler(const msg::cl::DestroyMenu&);
+  void OpenURLHandler(const msg::cl::OpenURL&);
   // The clock, the environment and voice (ClManager_Handlers.cpp).
-  void UpdateTime();
-  void VoiceChatHandler();
-  void VoiceCallHandler();
+  void UpdateTime(const msg::cl::UpdateTime&);
+  void VoiceChatHandler(const msg::cl::VoiceChat&);
+  void VoiceCallHandler(const msg::cl::VoiceCall&);
   // A speaker's voice ring, made with its voice source on first use.
   VoiceRing& VoiceOf(int32_t speakerID);
-  void DefaultEnvironment();
-  void CustomEnvironment();
-  void TimeInfo();
+  void DefaultEnvironment(const msg::cl::DefaultEnvironment&);
+  void CustomEnvironment(const msg::cl::CustomEnvironment&);
+  void TimeInfo(const msg::cl::TimeInfo&);
   // Replication (handlers/ClManager_Entities.cpp).
-  void AddEntityHandler();
-  void AddEntityArray();
-  void DestroyEntity();
-  void ActivateEntity();
-  void DeactivateEntity();
-  void UpdateSmooth();
-  void Relocate();
-  void Spawn();
-  void Restore();
+  void AddEntityHandler(const msg::cl::AddEntity&);
+  void AddEntityArray(const msg::cl::AddEntityArray&, MyReader& records);
+  void DestroyEntity(const msg::cl::DestroyEntity&);
+  void ActivateEntity(const msg::cl::ActivateEntity&, MyReader& records);
+  void DeactivateEntity(const msg::cl::DeactivateEntity&, MyReader& records);
+  void UpdateSmooth(const msg::cl::UpdateSmooth&, MyReader& records);
+  void Relocate(const msg::cl::Relocate&);
+  void Spawn(const msg::cl::Spawn&);
+  void Restore(const msg::cl::Restore&);
   // The transform of a place the server names; null (logged) for an index
   // this client has no place for.
   engine::Transform* PlaceT(int32_t index) const;
   // One AddEntity record; false when the message must not be read further.
-  bool AddEntityRecord();
+  bool AddEntityRecord(MyReader& r);
 
  public:
   // The place the last ActivateEntity named (none at first).
@@ -408,50 +416,50 @@ class ClManager : public ClientCoreService,
 
  private:
   // Players (handlers/ClManager_Players.cpp).
-  void SetJobHandler();
-  void MurderHandler();
-  void TransferItemHandler();
-  void SetEquipableHandler();
-  void SetAttachmentHandler();
-  void SetWearableHandler();
-  void MountHandler();
-  void DismountHandler();
-  void UpdateHealthHandler();
-  void HandsUpHandler();
-  void AddCrimeHandler();
-  void AddInjuryHandler();
-  void ClearCrimesHandler();
-  void ClearInjuriesHandler();
-  void RemoveCrimeHandler();
-  void RemoveInjuryHandler();
-  void ReloadHandler();
-  void LoadHandler();
-  void StatsHandler();
-  void JumpHandler();
-  void StanceHandler();
-  void SerializedItemsHandler();
-  void SerializedAttachmentsHandler();
-  void SerializedWearablesHandler();
-  void SerializedOffensesHandler();
-  void SerializedHealthHandler();
-  void RemoveWitnessHandler();
-  void ConsumeHandler();
-  void UpdateAmmoHandler();
-  void UpdateModeHandler();
-  void PointHandler();
-  void AlertHandler();
-  void ExperienceHandler();
-  void RankHandler();
-  void BindHandler();
-  void UnbindHandler();
-  void BindAttachmentHandler();
-  void UnbindAttachmentHandler();
-  void FireHandler();
-  void UnderbarrelHandler();
-  void DisplayNameHandler();
-  void SpectateHandler();
-  void RepositionSelf();
-  void Force();
+  void SetJobHandler(const msg::cl::SetJob&);
+  void MurderHandler(const msg::cl::Murder&);
+  void TransferItemHandler(const msg::cl::TransferItem&);
+  void SetEquipableHandler(const msg::cl::SetEquipable&);
+  void SetAttachmentHandler(const msg::cl::SetAttachment&);
+  void SetWearableHandler(const msg::cl::SetWearable&);
+  void MountHandler(const msg::cl::Mount&);
+  void DismountHandler(const msg::cl::Dismount&);
+  void UpdateHealthHandler(const msg::cl::UpdateHealth&);
+  void HandsUpHandler(const msg::cl::HandsUp&);
+  void AddCrimeHandler(const msg::cl::AddCrime&);
+  void AddInjuryHandler(const msg::cl::AddInjury&);
+  void ClearCrimesHandler(const msg::cl::ClearCrimes&);
+  void ClearInjuriesHandler(const msg::cl::ClearInjuries&);
+  void RemoveCrimeHandler(const msg::cl::RemoveCrime&);
+  void RemoveInjuryHandler(const msg::cl::RemoveInjury&);
+  void ReloadHandler(const msg::cl::Reload&);
+  void LoadHandler(const msg::cl::Load&);
+  void StatsHandler(const msg::cl::Stats&);
+  void JumpHandler(const msg::cl::Jump&);
+  void StanceHandler(const msg::cl::Stance&);
+  void SerializedItemsHandler(const msg::cl::SerializedItems&);
+  void SerializedAttachmentsHandler(const msg::cl::SerializedAttachments&);
+  void SerializedWearablesHandler(const msg::cl::SerializedWearables&);
+  void SerializedOffensesHandler(const msg::cl::SerializedOffenses&);
+  void SerializedHealthHandler(const msg::cl::SerializedHealth&);
+  void RemoveWitnessHandler(const msg::cl::RemoveWitness&);
+  void ConsumeHandler(const msg::cl::Consume&);
+  void UpdateAmmoHandler(const msg::cl::UpdateAmmo&);
+  void UpdateModeHandler(const msg::cl::UpdateMode&);
+  void PointHandler(const msg::cl::Point&);
+  void AlertHandler(const msg::cl::Alert&);
+  void ExperienceHandler(const msg::cl::Experience&);
+  void RankHandler(const msg::cl::Rank&);
+  void BindHandler(const msg::cl::Bind&);
+  void UnbindHandler(const msg::cl::Unbind&);
+  void BindAttachmentHandler(const msg::cl::BindAttachment&);
+  void UnbindAttachmentHandler(const msg::cl::UnbindAttachment&);
+  void FireHandler(const msg::cl::Fire&);
+  void UnderbarrelHandler(const msg::cl::Underbarrel&);
+  void DisplayNameHandler(const msg::cl::DisplayName&);
+  void SpectateHandler(const msg::cl::Spectate&);
+  void RepositionSelf(const msg::cl::RepositionSelf&);
+  void Force(const msg::cl::Force&);
   // The job of a player from an index of the job list; false (logged) for
   // an index the list lacks.
   bool SetPlayerJob(ShPlayer& player, int index);
@@ -460,85 +468,85 @@ class ClManager : public ClientCoreService,
   bool ReadPlayerData(ShPlayer& player, MyReader& r);
   bool ReadPlayerActivation(ShPlayer& player, MyReader& r);
   // World (handlers/ClManager_World.cpp).
-  void CloneInteriorHandler();
-  void BuyApartmentHandler();
-  void SellApartmentHandler();
-  void DestroyApartmentHandler();
-  void TerritoryStatsHandler();
-  void SetColorHandler();
-  void SetScaleHandler();
-  void DrawLineHandler();
-  void DisarmHandler();
-  void AnimatorEnabledHandler();
-  void AnimatorFloatHandler();
-  void AnimatorIntHandler();
-  void AnimatorBoolHandler();
-  void AnimatorTriggerHandler();
-  void AnimatorStateHandler();
-  void VideoPlayHandler();
-  void VideoStopHandler();
+  void CloneInteriorHandler(const msg::cl::CloneInterior&);
+  void BuyApartmentHandler(const msg::cl::BuyApartment&);
+  void SellApartmentHandler(const msg::cl::SellApartment&);
+  void DestroyApartmentHandler(const msg::cl::DestroyApartment&);
+  void TerritoryStatsHandler(const msg::cl::TerritoryStats&);
+  void SetColorHandler(const msg::cl::SetColor&);
+  void SetScaleHandler(const msg::cl::SetScale&);
+  void DrawLineHandler(const msg::cl::DrawLine&);
+  void DisarmHandler(const msg::cl::Disarm&);
+  void AnimatorEnabledHandler(const msg::cl::AnimatorEnabled&);
+  void AnimatorFloatHandler(const msg::cl::AnimatorFloat&);
+  void AnimatorIntHandler(const msg::cl::AnimatorInt&);
+  void AnimatorBoolHandler(const msg::cl::AnimatorBool&);
+  void AnimatorTriggerHandler(const msg::cl::AnimatorTrigger&);
+  void AnimatorStateHandler(const msg::cl::AnimatorState&);
+  void VideoPlayHandler(const msg::cl::VideoPlay&);
+  void VideoStopHandler(const msg::cl::VideoStop&);
   // Views, trade, minigames, votes and progress (handlers/ClManager_Views.cpp).
-  void ViewHandler();
-  void SearchingHandler();
-  void ShoppingHandler();
-  void ShowTradeInventoryHandler();
-  void ShowSearchedInventoryHandler();
-  void OtherConfirmedHandler();
-  void SelfFinalizedHandler();
-  void OtherFinalizedHandler();
-  void FinishTradeHandler();
-  void UpdateShopValueHandler();
-  void ShowCrimesHandler();
-  void ShowHealthHandler();
-  void LocalChatMessageHandler();
-  void HackingMenuHandler();
-  void CrackingMenuHandler();
-  void HackingProbeHandler();
-  void HackingMarkHandler();
-  void CrackingAttemptHandler();
-  void MinigameOverHandler();
-  void StartVoteHandler();
-  void VoteUpdateHandler();
-  void StartProgressHandler();
-  void StopProgressHandler();
+  void ViewHandler(const msg::cl::View&);
+  void SearchingHandler(const msg::cl::Searching&);
+  void ShoppingHandler(const msg::cl::Shopping&);
+  void ShowTradeInventoryHandler(const msg::cl::ShowTradeInventory&);
+  void ShowSearchedInventoryHandler(const msg::cl::ShowSearchedInventory&);
+  void OtherConfirmedHandler(const msg::cl::OtherConfirmed&);
+  void SelfFinalizedHandler(const msg::cl::SelfFinalized&);
+  void OtherFinalizedHandler(const msg::cl::OtherFinalized&);
+  void FinishTradeHandler(const msg::cl::FinishTrade&);
+  void UpdateShopValueHandler(const msg::cl::UpdateShopValue&);
+  void ShowCrimesHandler(const msg::cl::ShowCrimes&);
+  void ShowHealthHandler(const msg::cl::ShowHealth&);
+  void LocalChatMessageHandler(const msg::cl::LocalChatMessage&);
+  void HackingMenuHandler(const msg::cl::HackingMenu&);
+  void CrackingMenuHandler(const msg::cl::CrackingMenu&);
+  void HackingProbeHandler(const msg::cl::HackingProbe&);
+  void HackingMarkHandler(const msg::cl::HackingMark&);
+  void CrackingAttemptHandler(const msg::cl::CrackingAttempt&);
+  void MinigameOverHandler(const msg::cl::MinigameOver&);
+  void StartVoteHandler(const msg::cl::StartVote&);
+  void VoteUpdateHandler(const msg::cl::VoteUpdate&);
+  void StartProgressHandler(const msg::cl::StartProgress&);
+  void StopProgressHandler(const msg::cl::StopProgress&);
   // Trade buttons: only while the trade menu is open.
   void TradeButtons(bool waiting, bool locked);
   // The phone, records, permissions and actions (handlers/ClManager_Phone.cpp).
-  void PlayerRecordsHandler();
-  void BanRecordsHandler();
-  void BanStateHandler();
-  void PermissionsHandler();
-  void AppsHandler();
-  void AppContactsHandler();
-  void AppBlockedHandler();
-  void AppCallsHandler();
-  void AppInboxHandler();
-  void AppServicesHandler();
-  void AppDepositHandler();
-  void AppWithdrawHandler();
-  void AppMessageHandler();
-  void AppAddMessageHandler();
-  void CallHandler();
-  void CallAcceptedHandler();
-  void CallCanceledHandler();
-  void UnreadMessagesHandler();
-  void AddDynamicActionHandler();
-  void RemoveDynamicActionHandler();
-  void AddSelfActionHandler();
-  void RemoveSelfActionHandler();
-  void AddTypeActionHandler();
-  void RemoveTypeActionHandler();
+  void PlayerRecordsHandler(const msg::cl::PlayerRecords&);
+  void BanRecordsHandler(const msg::cl::BanRecords&);
+  void BanStateHandler(const msg::cl::BanState&);
+  void PermissionsHandler(const msg::cl::Permissions&);
+  void AppsHandler(const msg::cl::Apps&);
+  void AppContactsHandler(const msg::cl::AppContacts&);
+  void AppBlockedHandler(const msg::cl::AppBlocked&);
+  void AppCallsHandler(const msg::cl::AppCalls&);
+  void AppInboxHandler(const msg::cl::AppInbox&);
+  void AppServicesHandler(const msg::cl::AppServices&);
+  void AppDepositHandler(const msg::cl::AppDeposit&);
+  void AppWithdrawHandler(const msg::cl::AppWithdraw&);
+  void AppMessageHandler(const msg::cl::AppMessage&);
+  void AppAddMessageHandler(const msg::cl::AppAddMessage&);
+  void CallHandler(const msg::cl::Call&);
+  void CallAcceptedHandler(const msg::cl::CallAccepted&);
+  void CallCanceledHandler(const msg::cl::CallCanceled&);
+  void UnreadMessagesHandler(const msg::cl::UnreadMessages&);
+  void AddDynamicActionHandler(const msg::cl::AddDynamicAction&);
+  void RemoveDynamicActionHandler(const msg::cl::RemoveDynamicAction&);
+  void AddSelfActionHandler(const msg::cl::AddSelfAction&);
+  void RemoveSelfActionHandler(const msg::cl::RemoveSelfAction&);
+  void AddTypeActionHandler(const msg::cl::AddTypeAction&);
+  void RemoveTypeActionHandler(const msg::cl::RemoveTypeAction&);
   // A phone screen: entity ID, clock text, then the screen's own fields.
-  void PhoneScreenHandler(PhoneScreen screen, bool list, bool balance);
+  void ShowPhone(PhoneScreen screen, const PhoneArgs& args);
   void BuildPlayerHandlers();
   // Transports, vaults and territories (handlers/ClManager_Transport.cpp).
   void BuildTransportHandlers();
-  void TransportStateHandler();
-  void TransportOwnerHandler();
-  void SetSirenHandler();
-  void ExplodeHandler();
-  void SetVaultHandler();
-  void SetTerritoryHandler();
+  void TransportStateHandler(const msg::cl::TransportState&);
+  void TransportOwnerHandler(const msg::cl::TransportOwner&);
+  void SetSirenHandler(const msg::cl::SetSiren&);
+  void ExplodeHandler(const msg::cl::Explode&);
+  void SetVaultHandler(const msg::cl::SetVault&);
+  void SetTerritoryHandler(const msg::cl::SetTerritory&);
   // TransportClientService (ClManager_TransportEffects.cpp): the effect pools.
   engine::GameObject* AttachEffect(Effect kind, engine::Transform* follow) override;
   void ReleaseEffect(Effect kind, engine::GameObject* effect) override;

@@ -113,7 +113,7 @@ void ClManager::Dispatch() {
   // A message that does not read or apply is dropped on its own; the
   // connection's other traffic goes on.
   try {
-    if (const Handler* h = handler_.Find(id)) (this->*(*h))();
+    if (const Handler* h = handler_.Find(id)) (*h)(*this);
   } catch (const std::exception& e) {
     Log::Error("[CLIENT] Dropped {0} message: {1}", ToString(id), e.what());
   }

@@ -1,5 +1,6 @@
-// The handler table: row k handles server message k. The handlers of the
-// messages whose client parts are not built yet leave them unread.
+// The handler table: one row per server message, made from the definition
+// its handler takes (foundation/messages/Handlers.h); a missing row fails
+// the start.
 #include <cmath>
 
 #include "client/ClManager.h"
@@ -14,80 +15,71 @@ namespace qw {
 void ClManager::BuildHandlerTable() {
   handler_ = {};
   handler_.Add({
-      {ClPacket::AddEntity, &ClManager::AddEntityHandler},
-      {ClPacket::DestroyEntity, &ClManager::DestroyEntity},
-      {ClPacket::ActivateEntity, &ClManager::ActivateEntity},
-      {ClPacket::DeactivateEntity, &ClManager::DeactivateEntity},
-      {ClPacket::Relocate, &ClManager::Relocate},
-      {ClPacket::Spawn, &ClManager::Spawn},
-      {ClPacket::AddEntityArray, &ClManager::AddEntityArray},
-      {ClPacket::UpdateSmooth, &ClManager::UpdateSmooth},
-      {ClPacket::Restore, &ClManager::Restore},
-      {ClPacket::TransferInfo, &ClManager::TransferInfo},
-      {ClPacket::JobData, &ClManager::ProcessJobs},
-      {ClPacket::AssetData, &ClManager::AssetData},
-      {ClPacket::MapData, &ClManager::MapData},
-      {ClPacket::FinishedData, &ClManager::FinishedData},
-      {ClPacket::LoadingMenu, &ClManager::LoadingMenu},
-      {ClPacket::ExecuteCS, &ClManager::ExecuteCSHandler},
-      {ClPacket::ExecuteJS, &ClManager::ExecuteJSHandler},
-      {ClPacket::GameMessage, &ClManager::GameMessageHandler},
-      {ClPacket::GlobalChatMessage, &ClManager::GlobalChatMessage},
-      {ClPacket::RegisterMenu, &ClManager::RegisterMenuHandler},
-      {ClPacket::RegisterFail, &ClManager::RegisterFailHandler},
-      {ClPacket::TextMenu, &ClManager::TextMenuHandler},
-      {ClPacket::OptionMenu, &ClManager::OptionMenuHandler},
-      {ClPacket::InputMenu, &ClManager::InputMenuHandler},
-      {ClPacket::ShowTextPanel, &ClManager::ShowTextPanelHandler},
-      {ClPacket::DestroyTextPanel, &ClManager::DestroyTextPanelHandler},
-      {ClPacket::Counter, &ClManager::CounterHandler},
-      {ClPacket::StopCounter, &ClManager::StopCounterHandler},
-      {ClPacket::ShowTimer, &ClManager::ShowTimerHandler},
-      {ClPacket::DestroyTimer, &ClManager::DestroyTimerHandler},
-      {ClPacket::DestroyMenu, &ClManager::DestroyMenuHandler},
-      {ClPacket::OpenURL, &ClManager::OpenURLHandler},
+      msg::Row<&ClManager::AddEntityHandler>(),
+      msg::Row<&ClManager::DestroyEntity>(),
+      msg::Row<&ClManager::ActivateEntity>(),
+      msg::Row<&ClManager::DeactivateEntity>(),
+      msg::Row<&ClManager::Relocate>(),
+      msg::Row<&ClManager::Spawn>(),
+      msg::Row<&ClManager::AddEntityArray>(),
+      msg::Row<&ClManager::UpdateSmooth>(),
+      msg::Row<&ClManager::Restore>(),
+      msg::Row<&ClManager::TransferInfo, &ClManager::TransferInfoUnread>(),
+      msg::Row<&ClManager::ProcessJobs>(),
+      msg::Row<&ClManager::AssetData>(),
+      msg::Row<&ClManager::MapData>(),
+      msg::Row<&ClManager::FinishedData>(),
+      msg::Row<&ClManager::LoadingMenu>(),
+      msg::Row<&ClManager::ExecuteCSHandler>(),
+      msg::Row<&ClManager::ExecuteJSHandler>(),
+      msg::Row<&ClManager::GameMessageHandler>(),
+      msg::Row<&ClManager::GlobalChatMessage>(),
+      msg::Row<&ClManager::RegisterMenuHandler>(),
+      msg::Row<&ClManager::RegisterFailHandler>(),
+      msg::Row<&ClManager::TextMenuHandler>(),
+      msg::Row<&ClManager::OptionMenuHandler>(),
+      msg::Row<&ClManager::InputMenuHandler>(),
+      msg::Row<&ClManager::ShowTextPanelHandler>(),
+      msg::Row<&ClManager::DestroyTextPanelHandler>(),
+      msg::Row<&ClManager::CounterHandler>(),
+      msg::Row<&ClManager::StopCounterHandler>(),
+      msg::Row<&ClManager::ShowTimerHandler>(),
+      msg::Row<&ClManager::DestroyTimerHandler>(),
+      msg::Row<&ClManager::DestroyMenuHandler>(),
+      msg::Row<&ClManager::OpenURLHandler>(),
   });
   // The clock, the environment and voice.
   handler_.Add({
-      {ClPacket::UpdateTime, &ClManager::UpdateTime},
-      {ClPacket::VoiceChat, &ClManager::VoiceChatHandler},
-      {ClPacket::VoiceCall, &ClManager::VoiceCallHandler},
-      {ClPacket::DefaultEnvironment, &ClManager::DefaultEnvironment},
-      {ClPacket::CustomEnvironment, &ClManager::CustomEnvironment},
-      {ClPacket::TimeInfo, &ClManager::TimeInfo},
+      msg::Row<&ClManager::UpdateTime>(),
+      msg::Row<&ClManager::VoiceChatHandler>(),
+      msg::Row<&ClManager::VoiceCallHandler>(),
+      msg::Row<&ClManager::DefaultEnvironment>(),
+      msg::Row<&ClManager::CustomEnvironment>(),
+      msg::Row<&ClManager::TimeInfo>(),
   });
   // Players, the world, views, the phone, records and actions.
   BuildPlayerHandlers();
   BuildTransportHandlers();
-  // Every other message waits for the client part that reads it.
-  for (int i = 0; i < kHandlerCount; ++i)
-    if (!handler_.HasRow(static_cast<ClPacket>(i)))
-      handler_.MarkUnhandled(static_cast<ClPacket>(i));
+  // A message without its row fails the start.
   handler_.CheckComplete();
 }
 
-void ClManager::UpdateTime() {
-  msg::cl::UpdateTime m;
-  msg::Read(Buffers::reader, m);
+void ClManager::UpdateTime(const msg::cl::UpdateTime& m) {
   if (SceneManager* sm = SceneMgr()) sm->SyncClock(m.time);
 }
 
-void ClManager::DefaultEnvironment() {
+void ClManager::DefaultEnvironment(const msg::cl::DefaultEnvironment&) {
   if (SceneManager* sm = SceneMgr()) sm->SetDefaultEnvironment();
 }
 
-void ClManager::CustomEnvironment() {
-  msg::cl::CustomEnvironment m;
-  msg::Read(Buffers::reader, m);
+void ClManager::CustomEnvironment(const msg::cl::CustomEnvironment& m) {
   if (SceneManager* sm = SceneMgr())
     sm->SetCustomEnvironment(m.dayFraction, m.weatherFraction, {m.skyR, m.skyG, m.skyB},
                              {m.cloudR, m.cloudG, m.cloudB}, {m.waterR, m.waterG, m.waterB},
                              m.cloudHeight);
 }
 
-void ClManager::TimeInfo() {
-  msg::cl::TimeInfo m;
-  msg::Read(Buffers::reader, m);
+void ClManager::TimeInfo(const msg::cl::TimeInfo& m) {
   // A day must last, and time may stop but not run backwards: the clock
   // divides by the day length and the physics step follows the scale.
   if (!std::isfinite(m.dayLength) || m.dayLength <= 0 || !std::isfinite(m.timeScale) ||
@@ -99,17 +91,13 @@ void ClManager::TimeInfo() {
   if (ShManager* sh = Shared()) sh->SetTimeScale(m.timeScale);
 }
 
-void ClManager::VoiceChatHandler() {
-  msg::cl::VoiceChat m;
-  msg::Read(Buffers::reader, m);
+void ClManager::VoiceChatHandler(const msg::cl::VoiceChat& m) {
   if (!EntityCollections::FindByID<ShPlayer>(m.speakerID)) return;
   VoiceOf(m.speakerID).ClVoiceChat(decoder.get(), m.frame.span());
 }
 
 // The other party of a call is heard through the local player's own voice.
-void ClManager::VoiceCallHandler() {
-  msg::cl::VoiceCall m;
-  msg::Read(Buffers::reader, m);
+void ClManager::VoiceCallHandler(const msg::cl::VoiceCall& m) {
   if (ShPlayer* me = myPlayer.Get()) VoiceOf(me->ID).ClVoiceChat(decoder.get(), m.frame.span());
 }
 
@@ -126,7 +114,7 @@ VoiceRing& ClManager::VoiceOf(int32_t speakerID) {
 }
 
 // The client never runs code that a server sends.
-void ClManager::ExecuteCSHandler() { Buffers::reader.ReadString(); }
-void ClManager::ExecuteJSHandler() { Buffers::reader.ReadString(); }
+void ClManager::ExecuteCSHandler(const msg::cl::ExecuteCS&) {}
+void ClManager::ExecuteJSHandler(const msg::cl::ExecuteJS&) {}
 
 }  // namespace qw

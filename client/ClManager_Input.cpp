@@ -12,6 +12,10 @@
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToServer.h"
+#include "foundation/messages/ToServerItems.h"
+#include "foundation/messages/ToServerMovement.h"
+#include "foundation/messages/ToServerWeapons.h"
 #include "world/SceneManager.h"
 #include "world/Template.h"
 
@@ -48,7 +52,7 @@ void ClManager::SendEquipable(int32_t equipableIndex) {
   ShPlayer* p = LocalPlayer();
   if (!p) return;
   if (ShEquipable* e = p->curEquipable.Get(); e && e->index == equipableIndex) return;
-  SendToServer(Channel::Reliable, SvPacket::TrySetEquipable, equipableIndex);
+  Send(Channel::Reliable, msg::sv::TrySetEquipable{equipableIndex});
 }
 
 void ClManager::HandleInput() {
@@ -124,7 +128,7 @@ void ClManager::HandleInput() {
         if (const Template* t = p->GetCachedItem("ShPhone"))
           SendEquipable(Util::GetPrefabIndex(t->name()));
       } else if (GetButton(InputType::Reload, true)) {
-        SendToServer(Channel::Reliable, SvPacket::Reload);
+        Send(Channel::Reliable, msg::sv::Reload{});
       } else if (GetButton(InputType::Underbarrel, true)) {
         if (held_item)
           if (ShUnderbarrel* u = held_item->curUnderbarrel.Get()) u->Underbarrel();
@@ -132,35 +136,34 @@ void ClManager::HandleInput() {
         if (ShMountable* m = p->GetControlled(); m && m != p && m->clMountable)
           m->clMountable->PlayAlert();
       } else if (GetButton(InputType::Drop, true)) {
-        SendToServer(Channel::Reliable, SvPacket::DropEquipable);
+        Send(Channel::Reliable, msg::sv::DropEquipable{});
       } else if (GetButton(InputType::Equipment1, true)) {
-        SendToServer(Channel::Reliable, SvPacket::UseBind, int32_t{0});
+        Send(Channel::Reliable, msg::sv::UseBind{0});
       } else if (GetButton(InputType::Equipment2, true)) {
-        SendToServer(Channel::Reliable, SvPacket::UseBind, int32_t{1});
+        Send(Channel::Reliable, msg::sv::UseBind{1});
       }
       // Crouch and jump.
       if (GetButton(InputType::Crouch, false)) {
         if (p->IsMounted()) {
-          if (GetButton(InputType::Crouch, true))
-            SendToServer(Channel::Reliable, SvPacket::MoveSeatDown);
+          if (GetButton(InputType::Crouch, true)) Send(Channel::Reliable, msg::sv::MoveSeatDown{});
         } else if (p->CanCrouch() && p->stance.index == StanceIndex::Stand) {
           cl->ClSetStance(StanceIndex::Crouch);
-          SendToServer(Channel::Reliable, SvPacket::Crouch, true);
+          Send(Channel::Reliable, msg::sv::Crouch{true});
         }
       } else if (p->stance.index == StanceIndex::Crouch) {
         cl->ClSetStance(StanceIndex::Stand);
-        SendToServer(Channel::Reliable, SvPacket::Crouch, false);
+        Send(Channel::Reliable, msg::sv::Crouch{false});
       } else if (GetButton(InputType::Jump, true)) {
         if (p->IsMounted()) {
-          SendToServer(Channel::Reliable, SvPacket::MoveSeatUp);
+          Send(Channel::Reliable, msg::sv::MoveSeatUp{});
         } else if (p->CanJump()) {
           cl->ClJump();
-          SendToServer(Channel::Reliable, SvPacket::Jump);
+          Send(Channel::Reliable, msg::sv::Jump{});
         }
       }
       if (GetButton(InputType::Point, false) != p->pointing) {
         p->pointing = !p->pointing;
-        SendToServer(Channel::Reliable, SvPacket::Point, p->pointing);
+        Send(Channel::Reliable, msg::sv::Point{p->pointing});
       }
       if (!p->OutsideController()) {
         engine::Vector2 look = lookInput;

@@ -17,6 +17,7 @@
 #include "foundation/ConstantSets.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToServer.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"
@@ -26,17 +27,15 @@ namespace qw {
 
 using engine::Log;
 
-void ClManager::TransferInfo() {
+// A list that does not fit the message ends the join like a bad name.
+void ClManager::TransferInfoUnread(const ReadError& e) {
+  if (!SceneMgr()) return;
+  EndJoin(DisconnectTypes::ClientIssue, std::string("Invalid transfer information: ") + e.what());
+}
+
+void ClManager::TransferInfo(const msg::cl::TransferInfo& m) {
   SceneManager* sm = SceneMgr();
   if (!sm) return;
-  msg::cl::TransferInfo m;
-  // A list that does not fit the message ends the join like a bad name.
-  try {
-    msg::Read(Buffers::reader, m);
-  } catch (const std::exception& e) {
-    EndJoin(DisconnectTypes::ClientIssue, std::string("Invalid transfer information: ") + e.what());
-    return;
-  }
   std::vector<std::string> keys;
   keys.reserve(m.assetKeys.size());
   for (size_t i = 0; i < m.assetKeys.size(); ++i) keys.emplace_back(m.assetKeys[i]);
@@ -54,9 +53,7 @@ void ClManager::TransferInfo() {
   }));
 }
 
-void ClManager::ProcessJobs() {
-  msg::cl::JobData m;
-  msg::Read(Buffers::reader, m);
+void ClManager::ProcessJobs(const msg::cl::JobData& m) {
   engine::Json list;
   try {
     list = engine::ParseJson(m.jobs.view(), "JobData");
@@ -74,11 +71,9 @@ void ClManager::ProcessJobs() {
   jobs = std::move(list);
 }
 
-void ClManager::LoadingMenu() {
+void ClManager::LoadingMenu(const msg::cl::LoadingMenu& m) {
   SceneManager* sm = SceneMgr();
   if (!sm) return;
-  msg::cl::LoadingMenu m;
-  msg::Read(Buffers::reader, m);
   const int32_t total = m.size;
   if (!incoming_.Begin(total)) {
     EndJoin(DisconnectTypes::ClientIssue, fmt::format("Invalid download size: {0}", total));
@@ -107,11 +102,9 @@ bool ClManager::TakeChunk(const msg::Bytes& chunk) {
   return true;
 }
 
-void ClManager::AssetData() {
+void ClManager::AssetData(const msg::cl::AssetData& m) {
   SceneManager* sm = SceneMgr();
   if (!sm) return;
-  msg::cl::AssetData m;
-  msg::Read(Buffers::reader, m);
   if (!TakeChunk(m.chunk) || !incoming_.Complete()) return;
   // The pack that completes: the first offered pack not cached, in key order.
   const std::vector<std::string> keys = sm->assetFiles.Keys();
@@ -127,20 +120,18 @@ void ClManager::AssetData() {
     EndJoin(DisconnectTypes::Incompatible, "AssetBundle Null");
 }
 
-void ClManager::MapData() {
+void ClManager::MapData(const msg::cl::MapData& m) {
   SceneManager* sm = SceneMgr();
   if (!sm) return;
   if (incoming_.size() > static_cast<size_t>(kMaxMapBytes)) {
     EndJoin(DisconnectTypes::ClientIssue, "The map is larger than the message buffer");
     return;
   }
-  msg::cl::MapData m;
-  msg::Read(Buffers::reader, m);
   if (!TakeChunk(m.chunk) || !incoming_.Complete()) return;
   SceneMap::Of(*sm).map().mapData = incoming_.Take();
 }
 
-void ClManager::FinishedData() {
+void ClManager::FinishedData(const msg::cl::FinishedData&) {
   if (SceneManager* sm = SceneMgr()) sm->FinishCustomAssets();
   ReceivedLevel();
 }

@@ -4,6 +4,12 @@
 #include "client/ClPlayer.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToServerCrime.h"
+#include "foundation/messages/ToServerInventory.h"
+#include "foundation/messages/ToServerJobs.h"
+#include "foundation/messages/ToServerMovement.h"
+#include "foundation/messages/ToServerNpc.h"
+#include "foundation/messages/ToServerProperty.h"
 
 namespace qw {
 
@@ -11,25 +17,25 @@ namespace qw {
 
 void ClPlayer::RefreshActions() {
   ClMovable::RefreshActions();
-  auto add = [this](bool (ClPlayer::*test)() const, SvPacket packet) {
+  auto add = [this]<class M>(bool (ClPlayer::*test)() const, M) {
     actions->emplace_back(
         ButtonIndex::Player, [this, test] { return (this->*test)(); },
-        [this, packet] { SendEntityRequest(packet); });
+        [this] { SendEntityRequest<M>(); });
   };
-  add(&ClPlayer::FollowerTest, SvPacket::Follower);
-  add(&ClPlayer::InviteTest, SvPacket::Invite);
-  add(&ClPlayer::KickOutTest, SvPacket::KickOut);
-  add(&ClPlayer::GetJobTest, SvPacket::GetJob);
-  add(&ClPlayer::QuitJobTest, SvPacket::QuitJob);
-  add(&ClPlayer::TradeTest, SvPacket::TradeRequest);
-  add(&ClPlayer::HandsUpTest, SvPacket::HandsUp);
-  add(&ClPlayer::SearchTest, SvPacket::Search);
-  add(&ClPlayer::FreeTest, SvPacket::Free);
-  add(&ClPlayer::LawEnforcementTest, SvPacket::ShowCrimes);
-  add(&ClPlayer::ShowHealthTest, SvPacket::ShowHealth);
-  add(&ClPlayer::DisembarkTest, SvPacket::Disembark);
-  add(&ClPlayer::JailCriminalTest, SvPacket::JailCriminal);
-  add(&ClPlayer::LawEnforcementTest, SvPacket::DrugTest);
+  add(&ClPlayer::FollowerTest, msg::sv::Follower{});
+  add(&ClPlayer::InviteTest, msg::sv::Invite{});
+  add(&ClPlayer::KickOutTest, msg::sv::KickOut{});
+  add(&ClPlayer::GetJobTest, msg::sv::GetJob{});
+  add(&ClPlayer::QuitJobTest, msg::sv::QuitJob{});
+  add(&ClPlayer::TradeTest, msg::sv::TradeRequest{});
+  add(&ClPlayer::HandsUpTest, msg::sv::HandsUp{});
+  add(&ClPlayer::SearchTest, msg::sv::Search{});
+  add(&ClPlayer::FreeTest, msg::sv::Free{});
+  add(&ClPlayer::LawEnforcementTest, msg::sv::ShowCrimes{});
+  add(&ClPlayer::ShowHealthTest, msg::sv::ShowHealth{});
+  add(&ClPlayer::DisembarkTest, msg::sv::Disembark{});
+  add(&ClPlayer::JailCriminalTest, msg::sv::JailCriminal{});
+  add(&ClPlayer::LawEnforcementTest, msg::sv::DrugTest{});
 }
 
 bool ClPlayer::FollowerTest() const { return player && player->CanFollow(); }

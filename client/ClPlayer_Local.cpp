@@ -9,6 +9,8 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToServerMovement.h"
+#include "foundation/messages/ToServerPlayer.h"
 #include "world/SceneManager.h"
 
 namespace qw {
@@ -55,12 +57,12 @@ void ClPlayer::SendPose() {
       engine::Vector3 offset;
       engine::Quaternion relative;
       if (body->isUnderwater)
-        m->SendToServer(ch, SvPacket::UpdatePhysicalWater, AboveWater(body->GetPosition()),
-                        body->GetRotation());
+        m->Send(ch,
+                msg::sv::UpdatePhysicalWater{AboveWater(body->GetPosition()), body->GetRotation()});
       else if (body->GroundEntityOffsets(groundID, offset, relative))
-        m->SendToServer(ch, SvPacket::UpdatePhysicalOffset, groundID, offset, relative);
+        m->Send(ch, msg::sv::UpdatePhysicalOffset{groundID, offset, relative});
       else
-        m->SendToServer(ch, SvPacket::UpdatePhysical, body->GetPosition(), body->GetRotation());
+        m->Send(ch, msg::sv::UpdatePhysical{body->GetPosition(), body->GetRotation()});
     }
     m->Send(ch, msg::sv::UpdateRotation{player->GetRotation()});
     return;
@@ -70,12 +72,12 @@ void ClPlayer::SendPose() {
   engine::Vector3 offset;
   engine::Quaternion relative;
   if (player->isUnderwater)
-    m->SendToServer(ch, SvPacket::UpdatePlayerWater, AboveWater(player->GetPosition()),
-                    player->GetRotation());
+    m->Send(ch,
+            msg::sv::UpdatePlayerWater{AboveWater(player->GetPosition()), player->GetRotation()});
   else if (player->GroundEntityOffsets(groundID, offset, relative))
-    m->SendToServer(ch, SvPacket::UpdatePlayerOffset, groundID, offset, relative);
+    m->Send(ch, msg::sv::UpdatePlayerOffset{groundID, offset, relative});
   else
-    m->SendToServer(ch, SvPacket::UpdatePlayer, player->GetPosition(), player->GetRotation());
+    m->Send(ch, msg::sv::UpdatePlayer{player->GetPosition(), player->GetRotation()});
 }
 
 engine::Routine ClPlayer::RaycastRoutine() {

@@ -52,6 +52,7 @@
 #include "foundation/MasterPacket.h"
 #include "foundation/PlayerRecord.h"
 #include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToMaster.h"
 #include "server/BuyerType.h"
 #include "server/Driver.h"
 #include "server/ServerFiles.h"
@@ -103,8 +104,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // The server record as compact JSON: every member, in order; IP,
   // Location and Validation null, PlayerCount 0.
   std::string MasterInfo() const;
-  // The id byte and the values, reliably to the master.
-  void SendToMaster(MasterPacket packet, std::span<const WireValue> args);
+  // One message, reliably to the master.
+  template <msg::MasterMessage M>
+  void SendToMaster(const M& message);
   // playerCount becomes the number of humans, which the master is sent.
   void SendPlayerCount();
   float masterRetryWait = 30;
@@ -181,15 +183,6 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   template <msg::ClMessage M>
   void SendToAll(Channel channel, const M& message) {
     msg::Encode(Buffers::writer, message);
-    SendWrittenToAll(channel);
-  }
-  // The same from an id and loose fields, for bytes without a definition
-  // (tests); the program sends definitions.
-  template <class... A>
-  void SendToAll(Channel channel, ClPacket packet, const A&... args) {
-    Buffers::writer.SeekZero();
-    Buffers::writer.WriteClPacket(packet);
-    Buffers::WriteObject(args...);
     SendWrittenToAll(channel);
   }
   void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color, float duration);

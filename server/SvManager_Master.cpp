@@ -52,18 +52,16 @@ std::string SvManager::MasterInfo() const {
   return j.dump();
 }
 
-void SvManager::SendToMaster(MasterPacket packet, std::span<const WireValue> args) {
+template <msg::MasterMessage M>
+void SvManager::SendToMaster(const M& message) {
   if (!masterHost || !masterConnection) return;
-  Buffers::writer.SeekZero();
-  Buffers::writer.WriteByte(static_cast<std::uint8_t>(packet));
-  Buffers::WriteObject(args);
+  msg::Encode(Buffers::writer, message);
   masterHost->Send(*masterConnection, Buffers::writer.Written(), engine::Delivery::Reliable);
 }
 
 void SvManager::SendPlayerCount() {
   playerCount = static_cast<int>(EntityCollections::Humans().Count());
-  const WireValue count(static_cast<std::int32_t>(playerCount));
-  SendToMaster(MasterPacket::PlayerCount, std::span(&count, 1));
+  SendToMaster(msg::master::PlayerCount{.count = playerCount});
 }
 
 engine::Routine SvManager::MasterLoop(std::string masterAddress) {
@@ -100,8 +98,8 @@ engine::Routine SvManager::MasterLoop(std::string masterAddress) {
     }
     if (result > 0 && event.type == engine::NetEventType::Connect) {
       Log::Info("[SVR] Successful master connection");
-      const WireValue info(MasterInfo());
-      SendToMaster(MasterPacket::Info, std::span(&info, 1));
+      const std::string info = MasterInfo();
+      SendToMaster(msg::master::Info{.json = info});
       if (playerCount != 0) SendPlayerCount();
       continue;
     }

@@ -8,19 +8,17 @@
 #include "engine/core/Component.h"
 #include "foundation/Channel.h"
 #include "foundation/SvPacket.h"
+#include "foundation/messages/RequestSender.h"
 
 namespace qw {
 
-class ClientCoreService : public engine::Component {
+class ClientCoreService : public engine::Component, public RequestSender {
  public:
   // Closes the current menu when it agrees to close for that id ("": any).
   virtual void DestroyCurrentMenu(const std::string& menuId) = 0;
   // Fills the handler table, starts the client host and connects.
   virtual void ConnectToServer(const std::string& hostName, uint16_t port) = 0;
-  // One request to the server: the id now, the fields into the shared
-  // writer, then EndRequest sends it. False when not connected.
-  virtual bool BeginRequest(SvPacket /*packet*/) { return false; }
-  virtual void EndRequest(Channel /*channel*/) {}
+  // Requests to the server go through RequestSender::Send.
 };
 
 }  // namespace qw

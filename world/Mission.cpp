@@ -9,10 +9,9 @@ namespace qw {
 
 void Mission::StartVote() {
   ClientCoreService* client = manager ? manager->clManager.Get() : nullptr;
-  if (!client || !client->BeginRequest(msg::sv::StartVote::kId)) return;
-  msg::Append(Buffers::writer,
-              msg::sv::StartVote{static_cast<std::uint8_t>(VoteIndex::Mission), index});
-  client->EndRequest(Channel::Reliable);
+  if (client)
+    client->Send(Channel::Reliable,
+                 msg::sv::StartVote{static_cast<std::uint8_t>(VoteIndex::Mission), index});
 }
 
 }  // namespace qw

@@ -8,6 +8,7 @@
 #include "entities/core/ShPlayer.h"
 #include "entities/items/ShGun.h"
 #include "foundation/SceneObjectUtil.h"
+#include "foundation/messages/ToServer.h"
 #include "world/ShManager.h"
 
 namespace qw {
@@ -79,8 +80,7 @@ void Tracer::Activation(bool active) {
 void Tracer::SendCheckBallistic(int32_t targetID) const {
   ShManager* sh = ShManager::Current();
   auto* cl = sh ? dynamic_cast<ClManager*>(sh->clManager.Get()) : nullptr;
-  if (cl)
-    cl->SendToServer(Channel::Reliable, SvPacket::CheckBallistic, targetID, burstIndex, fireIndex);
+  if (cl) cl->Send(Channel::Reliable, msg::sv::CheckBallistic{targetID, burstIndex, fireIndex});
 }
 
 void Tracer::OnCollisionEnter(const engine::Collision& collision) {

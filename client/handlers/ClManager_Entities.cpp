@@ -28,9 +28,6 @@ using engine::Log;
 
 namespace {
 
-// Bytes of an UpdateSmooth pose: position and rotation.
-constexpr size_t kPoseBytes = 28;
-
 // The class data of AddEntity, base level first; false when the entity's
 // class reads fields this client cannot read yet.
 bool ReadClassData(ShEntity& e, MyReader& r) {
@@ -69,16 +66,17 @@ bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
 
 }  // namespace
 
-void ClManager::AddEntityHandler() { AddEntityRecord(); }
-
-void ClManager::AddEntityArray() {
-  MyReader& r = Buffers::reader;
-  while (r.Position() < r.Length())
-    if (!AddEntityRecord()) return;
+void ClManager::AddEntityHandler(const msg::cl::AddEntity& m) {
+  MyReader r = msg::Open(m.record.bytes());
+  AddEntityRecord(r);
 }
 
-bool ClManager::AddEntityRecord() {
-  MyReader& r = Buffers::reader;
+void ClManager::AddEntityArray(const msg::cl::AddEntityArray&, MyReader& r) {
+  while (r.Remaining() > 0)
+    if (!AddEntityRecord(r)) return;
+}
+
+bool ClManager::AddEntityRecord(MyReader& r) {
   SceneManager* sm = SceneMgr();
   const int32_t index = r.ReadInt32();
   auto t = sm ? sm->GetEntity(index) : nullptr;
@@ -185,15 +183,14 @@ bool ClManager::ReadPlayerActivation(ShPlayer& player, MyReader& r) {
   return true;
 }
 
-void ClManager::DestroyEntity() {
-  if (ShEntity* e = EntityCollections::FindByID(Buffers::reader.ReadInt32())) e->Destroy();
+void ClManager::DestroyEntity(const msg::cl::DestroyEntity& m) {
+  if (ShEntity* e = EntityCollections::FindByID(m.entityID)) e->Destroy();
 }
 
-void ClManager::ActivateEntity() {
-  MyReader& r = Buffers::reader;
+void ClManager::ActivateEntity(const msg::cl::ActivateEntity& m, MyReader& r) {
   SceneManager* sm = SceneMgr();
   if (!sm) return;
-  const int32_t placeIndex = r.ReadInt32();
+  const int32_t placeIndex = m.placeIndex;
   if (placeIndex < 0 || placeIndex >= static_cast<int32_t>(sm->places.size())) {
     Log::Error("[CLIENT] Activate entity in no place: {0}", placeIndex);
     return;
@@ -206,8 +203,10 @@ void ClManager::ActivateEntity() {
   place->gameObject()->SetActive(true);
   // One place is shown at a time: the one the player is in.
   if (old && old != place) old->gameObject()->SetActive(false);
-  while (r.Position() < r.Length()) {
-    const int32_t id = r.ReadInt32();
+  while (r.Remaining() > 0) {
+    msg::cl::EntityID head;
+    msg::Read(r, head);
+    const int32_t id = head.entityID;
     ShEntity* e = EntityCollections::FindByID(id);
     if (!e) {
       Log::Error("[CLIENT] Activate entity not found: {0}", id);
@@ -224,10 +223,11 @@ void ClManager::ActivateEntity() {
   }
 }
 
-void ClManager::DeactivateEntity() {
-  MyReader& r = Buffers::reader;
-  while (r.Position() < r.Length()) {
-    const int32_t id = r.ReadInt32();
+void ClManager::DeactivateEntity(const msg::cl::DeactivateEntity&, MyReader& r) {
+  while (r.Remaining() > 0) {
+    msg::cl::EntityID record;
+    msg::Read(r, record);
+    const int32_t id = record.entityID;
     ShEntity* e = EntityCollections::FindByID(id);
     if (!e) {
       Log::Error("[CLIENT] Deactivate entity not found: {0}", id);
@@ -249,66 +249,50 @@ engine::Transform* ClManager::PlaceT(int32_t index) const {
   return o ? o->transform() : nullptr;
 }
 
-void ClManager::Relocate() {
-  MyReader& r = Buffers::reader;
-  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+void ClManager::Relocate(const msg::cl::Relocate& m) {
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
   if (!e) return;
-  const engine::Vector3 position = r.ReadVector3();
-  const engine::Quaternion rotation = r.ReadQuaternion();
   if (e->clEntity)
-    e->clEntity->ClRelocate(position, rotation);
+    e->clEntity->ClRelocate(m.position, m.rotation);
   else
-    e->SetTransform(position, rotation, true);
+    e->SetTransform(m.position, m.rotation, true);
 }
 
-void ClManager::Spawn() {
-  MyReader& r = Buffers::reader;
-  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+void ClManager::Spawn(const msg::cl::Spawn& m) {
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
   if (!e) return;
-  const engine::Vector3 position = r.ReadVector3();
-  const engine::Quaternion rotation = r.ReadQuaternion();
-  if (engine::Transform* place = PlaceT(r.ReadInt32())) e->Spawn(position, rotation, place);
+  if (engine::Transform* place = PlaceT(m.placeIndex)) e->Spawn(m.position, m.rotation, place);
 }
 
-void ClManager::Restore() {
-  MyReader& r = Buffers::reader;
-  ShEntity* e = EntityCollections::FindByID(r.ReadInt32());
+void ClManager::Restore(const msg::cl::Restore& m) {
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
   if (!e) return;
-  const engine::Vector3 position = r.ReadVector3();
-  const engine::Quaternion rotation = r.ReadQuaternion();
-  if (engine::Transform* place = PlaceT(r.ReadInt32())) e->Restore(position, rotation, place);
+  if (engine::Transform* place = PlaceT(m.placeIndex)) e->Restore(m.position, m.rotation, place);
 }
 
-void ClManager::UpdateSmooth() {
-  MyReader& r = Buffers::reader;
+void ClManager::UpdateSmooth(const msg::cl::UpdateSmooth&, MyReader& r) {
   ShPlayer* local = myPlayer.Get();
-  // Read in place; what this client simulates itself (its player, what
-  // that player drives) and what it does not show are skipped.
-  while (r.Position() < r.Length()) {
-    auto* p = EntityCollections::FindByID<ShPhysical>(r.ReadInt32());
+  // What this client simulates itself (its player, what that player
+  // drives) and what it does not show are skipped.
+  msg::cl::PoseRecord pose;
+  while (r.Remaining() > 0) {
+    msg::Read(r, pose);
+    auto* p = EntityCollections::FindByID<ShPhysical>(pose.entityID);
     auto* cl = p ? dynamic_cast<ClPhysical*>(p->clEntity) : nullptr;
-    if (!cl || !p->isActiveAndEnabled() || (local && (p == local || p->controller == local))) {
-      r.Claim(kPoseBytes);
+    if (!cl || !p->isActiveAndEnabled() || (local && (p == local || p->controller == local)))
       continue;
-    }
-    const engine::Vector3 position = r.ReadVector3();
-    const engine::Quaternion rotation = r.ReadQuaternion();
-    cl->UpdateLatestState(position, rotation);
+    cl->UpdateLatestState(pose.position, pose.rotation);
   }
 }
 
-void ClManager::RepositionSelf() {
-  MyReader& r = Buffers::reader;
-  const engine::Vector3 position = r.ReadVector3();
-  const engine::Quaternion rotation = r.ReadQuaternion();
+void ClManager::RepositionSelf(const msg::cl::RepositionSelf& m) {
   if (ShPlayer* local = myPlayer.Get())
-    local->GetControlled()->SetTransform(position, rotation, false);
+    local->GetControlled()->SetTransform(m.position, m.rotation, false);
 }
 
-void ClManager::Force() {
-  const engine::Vector3 force = Buffers::reader.ReadVector3();
+void ClManager::Force(const msg::cl::Force& m) {
   if (ShPlayer* local = myPlayer.Get())
-    if (auto* p = dynamic_cast<ShPhysical*>(local->GetControlled())) p->AddForce(force);
+    if (auto* p = dynamic_cast<ShPhysical*>(local->GetControlled())) p->AddForce(m.force);
 }
 
 }  // namespace qw

@@ -1,8 +1,8 @@
 // The handlers of the server messages that put something in front of the
 // player: game messages and chat lines, the registration prompt and its
 // refusal, the dialogs a server opens, the text panel, the counter and the
-// timer. Each reads its fields and hands them, typed, to the client
-// interface; without one they are read and dropped.
+// timer. Each hands the decoded fields, typed, to the client interface;
+// without one they are dropped.
 #include "client/ClManager.h"
 #include "engine/log/Log.h"
 #include "entities/core/EntityCollections.h"
@@ -26,24 +26,16 @@ void FillHead(Args& args, const M& m) {
 
 }  // namespace
 
-void ClManager::GameMessageHandler() {
-  msg::cl::GameMessage m;
-  msg::Read(Buffers::reader, m);
-  ShowGameMessage(m.text.str());
-}
+void ClManager::GameMessageHandler(const msg::cl::GameMessage& m) { ShowGameMessage(m.text.str()); }
 
-void ClManager::GlobalChatMessage() {
-  msg::cl::GlobalChatMessage m;
-  msg::Read(Buffers::reader, m);
+void ClManager::GlobalChatMessage(const msg::cl::GlobalChatMessage& m) {
   // Only a player speaks; a line from any other ID is dropped.
   auto* player = dynamic_cast<ShPlayer*>(EntityCollections::FindByID(m.speakerID));
   if (!player) return;
   ShowChatMessage(player->displayName, m.text.str());
 }
 
-void ClManager::RegisterMenuHandler() {
-  msg::cl::RegisterMenu m;
-  msg::Read(Buffers::reader, m);
+void ClManager::RegisterMenuHandler(const msg::cl::RegisterMenu& m) {
   ShManager* sh = Shared();
   SceneManager* sm = SceneMgr();
   if (!sh || !sm) return;
@@ -59,16 +51,12 @@ void ClManager::RegisterMenuHandler() {
   if (ui) ui->ShowRegisterMenu();
 }
 
-void ClManager::RegisterFailHandler() {
-  msg::cl::RegisterFail m;
-  msg::Read(Buffers::reader, m);
+void ClManager::RegisterFailHandler(const msg::cl::RegisterFail& m) {
   ShowGameMessage(m.message.str());
   if (ui) ui->RegisterFail();
 }
 
-void ClManager::TextMenuHandler() {
-  msg::cl::TextMenu m;
-  msg::Read(Buffers::reader, m);
+void ClManager::TextMenuHandler(const msg::cl::TextMenu& m) {
   TextMenuArgs a;
   FillHead(a, m);
   a.title = m.title.str();
@@ -76,9 +64,7 @@ void ClManager::TextMenuHandler() {
   if (ui) ui->ShowTextMenu(a);
 }
 
-void ClManager::OptionMenuHandler() {
-  msg::cl::OptionMenu m;
-  msg::Read(Buffers::reader, m);
+void ClManager::OptionMenuHandler(const msg::cl::OptionMenu& m) {
   OptionMenuArgs a;
   FillHead(a, m);
   a.title = m.title.str();
@@ -88,9 +74,7 @@ void ClManager::OptionMenuHandler() {
   if (ui) ui->ShowOptionMenu(a);
 }
 
-void ClManager::InputMenuHandler() {
-  msg::cl::InputMenu m;
-  msg::Read(Buffers::reader, m);
+void ClManager::InputMenuHandler(const msg::cl::InputMenu& m) {
   InputMenuArgs a;
   FillHead(a, m);
   a.title = m.title.str();
@@ -100,47 +84,35 @@ void ClManager::InputMenuHandler() {
   if (ui) ui->ShowInputMenu(a);
 }
 
-void ClManager::ShowTextPanelHandler() {
-  msg::cl::ShowTextPanel m;
-  msg::Read(Buffers::reader, m);
+void ClManager::ShowTextPanelHandler(const msg::cl::ShowTextPanel& m) {
   if (ui) ui->ShowTextPanel(m.menuID.str(), m.text.str(), m.options.str());
 }
 
-void ClManager::DestroyTextPanelHandler() {
-  msg::cl::DestroyTextPanel m;
-  msg::Read(Buffers::reader, m);
+void ClManager::DestroyTextPanelHandler(const msg::cl::DestroyTextPanel& m) {
   if (ui) ui->DestroyTextPanel(m.menuID.str());
 }
 
-void ClManager::CounterHandler() {
-  msg::cl::Counter m;
-  msg::Read(Buffers::reader, m);
+void ClManager::CounterHandler(const msg::cl::Counter& m) {
   if (ui) ui->Counter(m.count);
 }
 
-void ClManager::StopCounterHandler() {
+void ClManager::StopCounterHandler(const msg::cl::StopCounter&) {
   if (ui) ui->StopCounter();
 }
 
-void ClManager::ShowTimerHandler() {
-  msg::cl::ShowTimer m;
-  msg::Read(Buffers::reader, m);
+void ClManager::ShowTimerHandler(const msg::cl::ShowTimer& m) {
   if (ui) ui->ShowTimer(m.seconds);
 }
 
-void ClManager::DestroyTimerHandler() {
+void ClManager::DestroyTimerHandler(const msg::cl::DestroyTimer&) {
   if (ui) ui->DestroyTimer();
 }
 
-void ClManager::DestroyMenuHandler() {
-  msg::cl::DestroyMenu m;
-  msg::Read(Buffers::reader, m);
+void ClManager::DestroyMenuHandler(const msg::cl::DestroyMenu& m) {
   DestroyCurrentMenu(m.menuID.str());
 }
 
-void ClManager::OpenURLHandler() {
-  msg::cl::OpenURL m;
-  msg::Read(Buffers::reader, m);
+void ClManager::OpenURLHandler(const msg::cl::OpenURL& m) {
   if (ui) ui->ShowOpenURLMenu({m.url.str(), m.title.str()});
 }
 

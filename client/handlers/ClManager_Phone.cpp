@@ -9,14 +9,13 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEntity.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/messages/ToServerPhone.h"
 
 namespace qw {
 
 using engine::Log;
 
 namespace {
-
-MyReader& R() { return Buffers::reader; }
 
 // JSON of the expected kind (an array, or an object), else the empty one.
 engine::Json Decode(const std::string& text, bool array, const char* what) {
@@ -37,109 +36,132 @@ bool Flag(const engine::Json& j, const char* key) {
 
 }  // namespace
 
-void ClManager::PlayerRecordsHandler() {
-  playerRecords = Decode(R().ReadString(), true, "Player records");
+void ClManager::PlayerRecordsHandler(const msg::cl::PlayerRecords& m) {
+  playerRecords = Decode(m.records.str(), true, "Player records");
   if (ui) ui->ShowPlayerRecordsMenu();
 }
 
-void ClManager::BanRecordsHandler() {
-  banRecords = Decode(R().ReadString(), true, "Ban records");
+void ClManager::BanRecordsHandler(const msg::cl::BanRecords& m) {
+  banRecords = Decode(m.records.str(), true, "Ban records");
   if (ui) ui->ShowBanRecordsMenu();
 }
 
-void ClManager::BanStateHandler() {
-  const std::string ip = R().ReadString();
-  const bool banned = R().ReadBoolean();
-  if (!banned && ui && ui->CurrentMenu() == OpenMenu::BanRecords) ui->ClearBanRecords(ip);
-  ShowGameMessage("IP: " + ip + " Ban State: " + (banned ? "True" : "False"));
+void ClManager::BanStateHandler(const msg::cl::BanState& m) {
+  const std::string ip = m.IP.str();
+  if (!m.banned && ui && ui->CurrentMenu() == OpenMenu::BanRecords) ui->ClearBanRecords(ip);
+  ShowGameMessage("IP: " + ip + " Ban State: " + (m.banned ? "True" : "False"));
 }
 
-void ClManager::PermissionsHandler() {
-  msg::cl::Permissions m;
-  msg::Read(R(), m);
+void ClManager::PermissionsHandler(const msg::cl::Permissions& m) {
   if (!m.granted.valid()) return;
   permissions = m.granted.vector();
 }
 
-void ClManager::PhoneScreenHandler(PhoneScreen screen, bool list, bool balance) {
-  PhoneArgs a;
-  a.entityID = R().ReadInt32();
-  a.time = R().ReadString();
-  if (balance) a.balance = R().ReadInt32();
-  if (list) {
-    const bool array = screen != PhoneScreen::Message;
-    a.records = Decode(R().ReadString(), array, "Phone records").dump();
-  }
+void ClManager::ShowPhone(PhoneScreen screen, const PhoneArgs& a) {
   if (ui) ui->ShowPhoneScreen(screen, a);
 }
 
-void ClManager::AppsHandler() { PhoneScreenHandler(PhoneScreen::Apps, false, false); }
-void ClManager::AppContactsHandler() { PhoneScreenHandler(PhoneScreen::Contacts, true, false); }
-void ClManager::AppBlockedHandler() { PhoneScreenHandler(PhoneScreen::Blocked, true, false); }
-void ClManager::AppCallsHandler() { PhoneScreenHandler(PhoneScreen::Calls, true, false); }
-void ClManager::AppInboxHandler() { PhoneScreenHandler(PhoneScreen::Inbox, true, false); }
-void ClManager::AppServicesHandler() { PhoneScreenHandler(PhoneScreen::Services, false, false); }
-void ClManager::AppDepositHandler() { PhoneScreenHandler(PhoneScreen::Deposit, true, true); }
-void ClManager::AppWithdrawHandler() { PhoneScreenHandler(PhoneScreen::Withdraw, true, true); }
-void ClManager::AppMessageHandler() { PhoneScreenHandler(PhoneScreen::Message, true, false); }
+namespace {
 
-void ClManager::AppAddMessageHandler() {
-  const std::string chatName = R().ReadString();
-  const int32_t senderID = R().ReadInt32();
-  const int32_t unread = R().ReadInt32();
-  const engine::Json message = Decode(R().ReadString(), false, "Phone message");
+template <class M>
+PhoneArgs ScreenArgs(const M& m) {
+  PhoneArgs a;
+  a.entityID = m.entityID;
+  a.time = m.time.str();
+  return a;
+}
+template <class M>
+PhoneArgs ListArgs(const M& m, PhoneScreen screen) {
+  PhoneArgs a = ScreenArgs(m);
+  const bool array = screen != PhoneScreen::Message;
+  a.records = Decode(m.json.str(), array, "Phone records").dump();
+  return a;
+}
+template <class M>
+PhoneArgs BankArgs(const M& m, PhoneScreen screen) {
+  PhoneArgs a = ListArgs(m, screen);
+  a.balance = m.balance;
+  return a;
+}
+
+}  // namespace
+
+void ClManager::AppsHandler(const msg::cl::Apps& m) { ShowPhone(PhoneScreen::Apps, ScreenArgs(m)); }
+void ClManager::AppContactsHandler(const msg::cl::AppContacts& m) {
+  ShowPhone(PhoneScreen::Contacts, ListArgs(m, PhoneScreen::Contacts));
+}
+void ClManager::AppBlockedHandler(const msg::cl::AppBlocked& m) {
+  ShowPhone(PhoneScreen::Blocked, ListArgs(m, PhoneScreen::Blocked));
+}
+void ClManager::AppCallsHandler(const msg::cl::AppCalls& m) {
+  ShowPhone(PhoneScreen::Calls, ListArgs(m, PhoneScreen::Calls));
+}
+void ClManager::AppInboxHandler(const msg::cl::AppInbox& m) {
+  ShowPhone(PhoneScreen::Inbox, ListArgs(m, PhoneScreen::Inbox));
+}
+void ClManager::AppServicesHandler(const msg::cl::AppServices& m) {
+  ShowPhone(PhoneScreen::Services, ScreenArgs(m));
+}
+void ClManager::AppDepositHandler(const msg::cl::AppDeposit& m) {
+  ShowPhone(PhoneScreen::Deposit, BankArgs(m, PhoneScreen::Deposit));
+}
+void ClManager::AppWithdrawHandler(const msg::cl::AppWithdraw& m) {
+  ShowPhone(PhoneScreen::Withdraw, BankArgs(m, PhoneScreen::Withdraw));
+}
+void ClManager::AppMessageHandler(const msg::cl::AppMessage& m) {
+  ShowPhone(PhoneScreen::Message, ListArgs(m, PhoneScreen::Message));
+}
+
+void ClManager::AppAddMessageHandler(const msg::cl::AppAddMessage& m) {
+  const std::string chatName = m.partner.str();
+  const engine::Json message = Decode(m.json.str(), false, "Phone message");
   const std::string text = message.dump();
   const bool self = Flag(message, "self");
   const OpenMenu open = ui ? ui->CurrentMenu() : OpenMenu::None;
   if (open == OpenMenu::AppMessage && ui->OpenConversation() == chatName) {
-    if (!self)
-      SendToServer(Channel::Reliable, SvPacket::ReadMessage, ui->OpenPhoneEntity(), chatName);
+    if (!self) Send(Channel::Reliable, msg::sv::ReadMessage{ui->OpenPhoneEntity(), chatName});
     ui->AppendPhoneMessage(text);
     return;
   }
   if (open == OpenMenu::AppInbox) {
-    ShPlayer* sender = EntityCollections::Humans().TryGetValue(senderID);
+    ShPlayer* sender = EntityCollections::Humans().TryGetValue(m.authorID);
     ui->RefreshInbox(chatName, sender ? sender->profile : std::string(), text);
   }
   if (self) return;
   ShowGameMessage("Message received from " + chatName);
-  if (ui) ui->UpdateMessages(unread, true);
+  if (ui) ui->UpdateMessages(m.unread, true);
 }
 
-void ClManager::CallHandler() {
-  ShPlayer* other = EntityCollections::FindByID<ShPlayer>(R().ReadInt32());
-  const bool incoming = R().ReadBoolean();
-  if (ui) ui->ShowCallPanel(other, incoming);
+void ClManager::CallHandler(const msg::cl::Call& m) {
+  ShPlayer* other = EntityCollections::FindByID<ShPlayer>(m.otherID);
+  if (ui) ui->ShowCallPanel(other, m.incoming);
 }
 
-void ClManager::CallAcceptedHandler() {
+void ClManager::CallAcceptedHandler(const msg::cl::CallAccepted&) {
   if (ui && ui->HasCallPanel()) ui->CallAccepted();
 }
 
-void ClManager::CallCanceledHandler() {
+void ClManager::CallCanceledHandler(const msg::cl::CallCanceled&) {
   if (ui && ui->HasCallPanel()) ui->CallCanceled();
 }
 
-void ClManager::UnreadMessagesHandler() {
-  const int32_t count = R().ReadInt32();
-  if (ui) ui->UpdateMessages(count, true);
+void ClManager::UnreadMessagesHandler(const msg::cl::UnreadMessages& m) {
+  if (ui) ui->UpdateMessages(m.count, true);
 }
 
-void ClManager::AddDynamicActionHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
-  if (!e) return;
-  std::string event = R().ReadString();
-  e->dynamicActions[event] = R().ReadString();
+void ClManager::AddDynamicActionHandler(const msg::cl::AddDynamicAction& m) {
+  if (ShEntity* e = EntityCollections::FindByID(m.entityID))
+    e->dynamicActions[m.eventName.str()] = m.label.str();
 }
 
-void ClManager::RemoveDynamicActionHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
-  if (e) e->dynamicActions.erase(R().ReadString());
+void ClManager::RemoveDynamicActionHandler(const msg::cl::RemoveDynamicAction& m) {
+  if (ShEntity* e = EntityCollections::FindByID(m.entityID))
+    e->dynamicActions.erase(m.eventName.str());
 }
 
-void ClManager::AddSelfActionHandler() {
-  std::string event = R().ReadString();
-  std::string label = R().ReadString();
+void ClManager::AddSelfActionHandler(const msg::cl::AddSelfAction& m) {
+  std::string event = m.eventName.str();
+  std::string label = m.label.str();
   for (auto& [name, shown] : selfActions)
     if (name == event) {
       shown = std::move(label);
@@ -148,19 +170,18 @@ void ClManager::AddSelfActionHandler() {
   selfActions.emplace_back(std::move(event), std::move(label));
 }
 
-void ClManager::RemoveSelfActionHandler() {
-  const std::string event = R().ReadString();
+void ClManager::RemoveSelfActionHandler(const msg::cl::RemoveSelfAction& m) {
+  const std::string event = m.eventName.str();
   std::erase_if(selfActions, [&](const auto& a) { return a.first == event; });
 }
 
-void ClManager::AddTypeActionHandler() {
-  std::string event = R().ReadString();
-  std::string type = R().ReadString();
-  std::string label = R().ReadString();
-  typeActions[std::move(event)] = {std::move(type), std::move(label)};
+void ClManager::AddTypeActionHandler(const msg::cl::AddTypeAction& m) {
+  typeActions[m.eventName.str()] = {m.type.str(), m.label.str()};
 }
 
-void ClManager::RemoveTypeActionHandler() { typeActions.erase(R().ReadString()); }
+void ClManager::RemoveTypeActionHandler(const msg::cl::RemoveTypeAction& m) {
+  typeActions.erase(m.eventName.str());
+}
 
 std::vector<EntityClientService::TypeAction> ClManager::TypeActions() const {
   std::vector<TypeAction> out;

@@ -30,8 +30,6 @@ using engine::Log;
 
 namespace {
 
-MyReader& R() { return Buffers::reader; }
-
 ShPlayer* PlayerByID(int32_t id) { return EntityCollections::FindByID<ShPlayer>(id); }
 
 constexpr float kStatWarning = 0.25f;
@@ -106,69 +104,62 @@ bool ClManager::SetPlayerJob(ShPlayer& player, int index) {
   return true;
 }
 
-void ClManager::SetJobHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
-  if (!p) return;
-  SetPlayerJob(*p, R().ReadByte());
+void ClManager::SetJobHandler(const msg::cl::SetJob& m) {
+  if (ShPlayer* p = PlayerByID(m.playerID)) SetPlayerJob(*p, m.jobIndex);
 }
 
-void ClManager::MurderHandler() {
-  ShPlayer* killer = PlayerByID(R().ReadInt32());
+void ClManager::MurderHandler(const msg::cl::Murder& m) {
+  ShPlayer* killer = PlayerByID(m.attackerID);
   if (!killer) return;
-  if (ShPlayer* victim = PlayerByID(R().ReadInt32()))
+  if (ShPlayer* victim = PlayerByID(m.victimID))
     ShowGameMessage(killer->username + " murdered " + victim->username);
 }
 
-void ClManager::TransferItemHandler() {
-  const uint8_t code = R().ReadByte();
-  const int32_t item = R().ReadInt32();
-  const int32_t amount = R().ReadInt32();
+void ClManager::TransferItemHandler(const msg::cl::TransferItem& m) {
   ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  local->TransferItem(code, item, amount, true);
+  local->TransferItem(m.deltaType, m.itemIndex, m.amount, true);
   if (ui) ui->RefreshInventory();
 }
 
-void ClManager::SetEquipableHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+void ClManager::SetEquipableHandler(const msg::cl::SetEquipable& m) {
+  ShPlayer* p = PlayerByID(m.playerID);
   if (!p) return;
-  if (p->SetEquipable(R().ReadInt32(), true)) EquipableChanged(*p);
+  if (p->SetEquipable(m.equipableIndex, true)) EquipableChanged(*p);
   if (p == myPlayer.Get() && ui) ui->RefreshInventory();
 }
 
-void ClManager::SetAttachmentHandler() {
-  if (ShPlayer* p = PlayerByID(R().ReadInt32())) p->SetAttachment(R().ReadInt32());
+void ClManager::SetAttachmentHandler(const msg::cl::SetAttachment& m) {
+  if (ShPlayer* p = PlayerByID(m.playerID)) p->SetAttachment(m.attachmentIndex);
 }
 
-void ClManager::SetWearableHandler() {
-  if (ShPlayer* p = PlayerByID(R().ReadInt32())) p->SetWearable(R().ReadInt32());
+void ClManager::SetWearableHandler(const msg::cl::SetWearable& m) {
+  if (ShPlayer* p = PlayerByID(m.playerID)) p->SetWearable(m.wearableIndex);
 }
 
-void ClManager::MountHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+void ClManager::MountHandler(const msg::cl::Mount& m) {
+  ShPlayer* p = PlayerByID(m.playerID);
   if (!p) return;
-  auto* mount = EntityCollections::FindByID<ShMountable>(R().ReadInt32());
-  const uint8_t seat = R().ReadByte();
-  const int32_t ammo = R().ReadInt32();
-  if (!mount || seat >= mount->seats.size() || !p->clPlayer) return;
-  p->clPlayer->ClMount(mount, seat);
-  if (seat != 0 || p->curMount.Get() != mount) return;
+  auto* mount = EntityCollections::FindByID<ShMountable>(m.mountID);
+  if (!mount || m.seat >= mount->seats.size() || !p->clPlayer) return;
+  p->clPlayer->ClMount(mount, m.seat);
+  if (m.seat != 0 || p->curMount.Get() != mount) return;
   if (auto* cl = dynamic_cast<ClMountable*>(mount->clEntity)) cl->TurnOn();
-  mount->currentClip = ammo;
+  mount->currentClip = m.ammo;
 }
 
-void ClManager::DismountHandler() {
-  if (ShPlayer* p = PlayerByID(R().ReadInt32()); p && p->clPlayer) p->clPlayer->ClDismount();
+void ClManager::DismountHandler(const msg::cl::Dismount& m) {
+  if (ShPlayer* p = PlayerByID(m.playerID); p && p->clPlayer) p->clPlayer->ClDismount();
 }
 
-void ClManager::UpdateHealthHandler() {
-  auto* movable = EntityCollections::FindByID<ShMovable>(R().ReadInt32());
+void ClManager::UpdateHealthHandler(const msg::cl::UpdateHealth& m) {
+  auto* movable = EntityCollections::FindByID<ShMovable>(m.entityID);
   if (!movable) return;
-  const float health = R().ReadSingle();
+  const float health = m.health;
   // The hit angle is written for every client; only the one watching the
-  // controller reads it (it is the last field).
+  // controller takes it (it is the last field).
   float angle = 0;
-  if (movable->controller && movable->controller == WatchedPlayer()) angle = R().ReadSingle();
+  if (movable->controller && movable->controller == WatchedPlayer()) angle = m.unused;
   // A health or angle that is not a number would stay in the model.
   if (!std::isfinite(health) || !std::isfinite(angle)) {
     Log::Warn("[CLIENT] UpdateHealth of {0} is not a number; dropped", movable->ID);
@@ -183,71 +174,63 @@ void ClManager::UpdateHealthHandler() {
   }
 }
 
-void ClManager::HandsUpHandler() { ShowGameMessage("Hands up!"); }
+void ClManager::HandsUpHandler(const msg::cl::HandsUp&) { ShowGameMessage("Hands up!"); }
 
-void ClManager::AddCrimeHandler() {
-  const uint8_t crime = R().ReadByte();
-  ShPlayer* witness = PlayerByID(R().ReadInt32());
-  if (ShPlayer* local = myPlayer.Get()) local->AddCrime(crime, witness);
+void ClManager::AddCrimeHandler(const msg::cl::AddCrime& m) {
+  ShPlayer* witness = PlayerByID(m.witnessID);
+  if (ShPlayer* local = myPlayer.Get()) local->AddCrime(m.crimeIndex, witness);
 }
 
-void ClManager::AddInjuryHandler() {
-  const uint8_t part = R().ReadByte();
-  const uint8_t effect = R().ReadByte();
-  const uint8_t amount = R().ReadByte();
+void ClManager::AddInjuryHandler(const msg::cl::AddInjury& m) {
   ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  if (part >= static_cast<int>(BodyPart::Count) ||
-      effect > static_cast<int>(BodyEffect::Fracture)) {
-    Log::Error("[CLIENT] No injury {0}/{1}", int{part}, int{effect});
+  if (m.part >= static_cast<int>(BodyPart::Count) ||
+      m.effect > static_cast<int>(BodyEffect::Fracture)) {
+    Log::Error("[CLIENT] No injury {0}/{1}", int{m.part}, int{m.effect});
     return;
   }
-  local->AddInjury(static_cast<BodyPart>(part), static_cast<BodyEffect>(effect), amount);
+  local->AddInjury(static_cast<BodyPart>(m.part), static_cast<BodyEffect>(m.effect), m.amount);
 }
 
-void ClManager::ClearCrimesHandler() {
+void ClManager::ClearCrimesHandler(const msg::cl::ClearCrimes&) {
   if (ShPlayer* local = myPlayer.Get()) local->ClearCrimes();
 }
 
-void ClManager::ClearInjuriesHandler() {
+void ClManager::ClearInjuriesHandler(const msg::cl::ClearInjuries&) {
   if (ShPlayer* local = myPlayer.Get()) local->ClearInjuries();
 }
 
-void ClManager::RemoveCrimeHandler() {
-  const int32_t index = R().ReadInt32();
-  if (ShPlayer* local = myPlayer.Get()) local->RemoveCrime(index);
+void ClManager::RemoveCrimeHandler(const msg::cl::RemoveCrime& m) {
+  if (ShPlayer* local = myPlayer.Get()) local->RemoveCrime(m.index);
 }
 
-void ClManager::RemoveInjuryHandler() {
-  const int32_t index = R().ReadInt32();
+void ClManager::RemoveInjuryHandler(const msg::cl::RemoveInjury& m) {
   ShPlayer* local = myPlayer.Get();
-  if (local && index >= 0 && index < static_cast<int32_t>(local->injuries.size()))
-    local->RemoveInjury(index);
+  if (local && m.index >= 0 && m.index < static_cast<int32_t>(local->injuries.size()))
+    local->RemoveInjury(m.index);
 }
 
-void ClManager::ReloadHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+void ClManager::ReloadHandler(const msg::cl::Reload& m) {
+  ShPlayer* p = PlayerByID(m.playerID);
   if (auto* gun = p ? dynamic_cast<ShGun*>(p->curEquipable.Get()) : nullptr) gun->Reload();
 }
 
-// The count is read only while the local player holds a gun.
-void ClManager::LoadHandler() {
+// A count loads only while the local player holds a gun.
+void ClManager::LoadHandler(const msg::cl::Load& m) {
   ShPlayer* local = myPlayer.Get();
   auto* gun = local ? dynamic_cast<ShGun*>(local->curEquipable.Get()) : nullptr;
   if (!gun) return;
-  const int32_t count = R().ReadInt32();
-  if (count < 0 || count > gun->clipSize) {
-    Log::Error("[CLIENT] Load of {0} into a clip of {1} refused", count, gun->clipSize);
+  if (m.bulletCount < 0 || m.bulletCount > gun->clipSize) {
+    Log::Error("[CLIENT] Load of {0} into a clip of {1} refused", m.bulletCount, gun->clipSize);
     return;
   }
-  gun->Load(count);
+  gun->Load(m.bulletCount);
 }
 
-void ClManager::StatsHandler() {
+void ClManager::StatsHandler(const msg::cl::Stats& m) {
   ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  std::array<float, ShPlayer::kStatCount> values{};
-  for (float& v : values) v = R().ReadSingle();
+  const std::array<float, ShPlayer::kStatCount> values{m.hunger, m.thirst, m.energy};
   for (size_t i = 0; i < values.size(); ++i) {
     const float old = local->stats[i];
     local->stats[i] = values[i];
@@ -258,72 +241,68 @@ void ClManager::StatsHandler() {
   local->CorrectMoveMode();
 }
 
-void ClManager::JumpHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+void ClManager::JumpHandler(const msg::cl::Jump& m) {
+  ShPlayer* p = PlayerByID(m.playerID);
   if (!p) return;
   if (auto* a = dynamic_cast<engine::Animator*>(p->animator.Get())) a->SetTrigger("jump");
   p->Jump();
 }
 
-void ClManager::StanceHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+void ClManager::StanceHandler(const msg::cl::Stance& m) {
+  ShPlayer* p = PlayerByID(m.playerID);
   if (!p) return;
-  const uint8_t stance = R().ReadByte();
-  if (stance >= ShPlayer::kStanceCount) {
-    Log::Error("[CLIENT] No stance {0}", int{stance});
+  if (m.stanceIndex >= ShPlayer::kStanceCount) {
+    Log::Error("[CLIENT] No stance {0}", int{m.stanceIndex});
     return;
   }
-  if (p->clPlayer) p->clPlayer->ClSetStance(static_cast<StanceIndex>(stance));
+  if (p->clPlayer) p->clPlayer->ClSetStance(static_cast<StanceIndex>(m.stanceIndex));
 }
 
-void ClManager::SerializedItemsHandler() {
-  const auto bytes = R().ReadBytesAndSize();
+void ClManager::SerializedItemsHandler(const msg::cl::SerializedItems& m) {
   ShPlayer* local = myPlayer.Get();
-  if (!local || !bytes) return;
+  if (!local || !m.items.valid()) return;
+  const std::vector<uint8_t> bytes = m.items.vector();
   try {
-    local->DeserializeMyItems(&*bytes);
+    local->DeserializeMyItems(&bytes);
   } catch (const std::exception& e) {
     Log::Error("[CLIENT] Items dropped: {0}", e.what());
   }
 }
 
-void ClManager::SerializedAttachmentsHandler() {
-  const auto bytes = R().ReadBytesAndSize();
-  if (ShPlayer* local = myPlayer.Get(); local && bytes)
-    player_records::ApplyAttachments(*local, *bytes);
+void ClManager::SerializedAttachmentsHandler(const msg::cl::SerializedAttachments& m) {
+  if (ShPlayer* local = myPlayer.Get(); local && m.attachments.valid())
+    player_records::ApplyAttachments(*local, m.attachments.span());
 }
 
-void ClManager::SerializedWearablesHandler() {
-  const auto bytes = R().ReadBytesAndSize();
-  if (ShPlayer* local = myPlayer.Get(); local && bytes)
-    player_records::ApplyWearables(*local, *bytes);
+void ClManager::SerializedWearablesHandler(const msg::cl::SerializedWearables& m) {
+  if (ShPlayer* local = myPlayer.Get(); local && m.wearables.valid())
+    player_records::ApplyWearables(*local, m.wearables.span());
 }
 
-void ClManager::SerializedOffensesHandler() {
-  const auto bytes = R().ReadBytesAndSize();
-  if (ShPlayer* local = myPlayer.Get(); local && bytes)
-    player_records::ApplyOffenses(*local, *bytes);
+void ClManager::SerializedOffensesHandler(const msg::cl::SerializedOffenses& m) {
+  if (ShPlayer* local = myPlayer.Get(); local && m.offenses.valid())
+    player_records::ApplyOffenses(*local, m.offenses.span());
 }
 
-void ClManager::SerializedHealthHandler() {
-  const auto bytes = R().ReadBytesAndSize();
-  if (ShPlayer* local = myPlayer.Get(); local && bytes) player_records::ApplyHealth(*local, *bytes);
+void ClManager::SerializedHealthHandler(const msg::cl::SerializedHealth& m) {
+  if (ShPlayer* local = myPlayer.Get(); local && m.health.valid())
+    player_records::ApplyHealth(*local, m.health.span());
 }
 
-void ClManager::RemoveWitnessHandler() {
-  ShPlayer* witness = PlayerByID(R().ReadInt32());
+void ClManager::RemoveWitnessHandler(const msg::cl::RemoveWitness& m) {
+  ShPlayer* witness = PlayerByID(m.witnessID);
   if (!witness) return;
   ShowGameMessage("Witness " + witness->username + " eliminated");
   if (ShPlayer* local = myPlayer.Get()) local->RemoveWitness(witness);
 }
 
-void ClManager::ConsumeHandler() {
-  if (ShPlayer* p = PlayerByID(R().ReadInt32())) p->Consume(R().ReadInt32());
+void ClManager::ConsumeHandler(const msg::cl::Consume& m) {
+  if (ShPlayer* p = PlayerByID(m.playerID)) p->Consume(m.consumableIndex);
 }
 
-void ClManager::UpdateAmmoHandler() {
-  const int32_t delta = R().ReadInt32();
-  const int32_t ammo = R().ReadInt32();
+void ClManager::UpdateAmmoHandler(const msg::cl::UpdateAmmo& m) {
+  const int32_t delta = m.delta;
+  const int32_t ammo = m.ammoIndex;
   ShPlayer* local = myPlayer.Get();
   if (!local || delta == 0) return;
   if (ammo == 0) {
@@ -342,96 +321,84 @@ void ClManager::UpdateAmmoHandler() {
     local->RemoveFromMyItems(ammo, -delta, false);
 }
 
-void ClManager::UpdateModeHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+void ClManager::UpdateModeHandler(const msg::cl::UpdateMode& m) {
+  ShPlayer* p = PlayerByID(m.playerID);
   if (!p) return;
-  const uint8_t mode = R().ReadByte();
-  if (mode > MoveMode::Zoom) {
-    Log::Error("[CLIENT] No move mode {0}", int{mode});
+  if (m.mode > MoveMode::Zoom) {
+    Log::Error("[CLIENT] No move mode {0}", int{m.mode});
     return;
   }
-  p->mode = mode;
+  p->mode = m.mode;
 }
 
-void ClManager::PointHandler() {
-  if (ShPlayer* p = PlayerByID(R().ReadInt32())) p->pointing = R().ReadBoolean();
+void ClManager::PointHandler(const msg::cl::Point& m) {
+  if (ShPlayer* p = PlayerByID(m.playerID)) p->pointing = m.pointing;
 }
 
 // The server's horn: played only. Telling the server again would echo a
 // relayed horn back and forth.
-void ClManager::AlertHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+void ClManager::AlertHandler(const msg::cl::Alert& m) {
+  ShPlayer* p = PlayerByID(m.playerID);
   if (!p) return;
   if (auto* cl = dynamic_cast<ClMountable*>(p->GetControlled()->clEntity)) cl->PlayAlert(false);
 }
 
-void ClManager::ExperienceHandler() {
-  const int32_t experience = R().ReadInt32();
-  const bool show = R().ReadBoolean();
+void ClManager::ExperienceHandler(const msg::cl::Experience& m) {
   ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  const int64_t change = int64_t{experience} - local->experience;
-  if (show && change > 0) ShowGameMessage(fmt::format("Gained {0} experience points", change));
-  if (show && change < 0) ShowGameMessage(fmt::format("Lost {0} experience points", -change));
-  local->experience = experience;
+  const int64_t change = int64_t{m.experience} - local->experience;
+  if (m.showMessage && change > 0)
+    ShowGameMessage(fmt::format("Gained {0} experience points", change));
+  if (m.showMessage && change < 0)
+    ShowGameMessage(fmt::format("Lost {0} experience points", -change));
+  local->experience = m.experience;
   if (ui) ui->RefreshExperience();
 }
 
-void ClManager::RankHandler() {
-  const int32_t rank = R().ReadInt32();
+void ClManager::RankHandler(const msg::cl::Rank& m) {
   ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  if (rank > local->rank) ShowGameMessage("Rank up!");
-  if (rank < local->rank) ShowGameMessage("Rank down!");
-  local->rank = rank;
+  if (m.rank > local->rank) ShowGameMessage("Rank up!");
+  if (m.rank < local->rank) ShowGameMessage("Rank down!");
+  local->rank = m.rank;
   if (ui) ui->RefreshJob();
 }
 
-void ClManager::BindHandler() {
-  const int32_t equipable = R().ReadInt32();
-  const uint8_t slot = R().ReadByte();
-  if (ShPlayer* local = myPlayer.Get()) local->Bind(equipable, slot);
+void ClManager::BindHandler(const msg::cl::Bind& m) {
+  if (ShPlayer* local = myPlayer.Get()) local->Bind(m.equipableIndex, m.slot);
 }
 
-void ClManager::UnbindHandler() {
-  const uint8_t slot = R().ReadByte();
-  if (ShPlayer* local = myPlayer.Get()) local->Unbind(slot);
+void ClManager::UnbindHandler(const msg::cl::Unbind& m) {
+  if (ShPlayer* local = myPlayer.Get()) local->Unbind(m.slot);
 }
 
-void ClManager::BindAttachmentHandler() {
-  const int32_t attachment = R().ReadInt32();
-  const uint8_t slot = R().ReadByte();
-  if (ShPlayer* local = myPlayer.Get()) local->BindAttachment(attachment, slot);
+void ClManager::BindAttachmentHandler(const msg::cl::BindAttachment& m) {
+  if (ShPlayer* local = myPlayer.Get()) local->BindAttachment(m.attachmentIndex, m.slot);
 }
 
-void ClManager::UnbindAttachmentHandler() {
-  const int32_t attachment = R().ReadInt32();
-  const uint8_t slot = R().ReadByte();
-  if (ShPlayer* local = myPlayer.Get()) local->UnbindAttachment(attachment, slot);
+void ClManager::UnbindAttachmentHandler(const msg::cl::UnbindAttachment& m) {
+  if (ShPlayer* local = myPlayer.Get()) local->UnbindAttachment(m.attachmentIndex, m.slot);
 }
 
-void ClManager::FireHandler() {
-  if (ShPlayer* p = PlayerByID(R().ReadInt32())) p->Fire(R().ReadInt32());
+void ClManager::FireHandler(const msg::cl::Fire& m) {
+  if (ShPlayer* p = PlayerByID(m.playerID)) p->Fire(m.mountableIndex);
 }
 
-void ClManager::UnderbarrelHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
+void ClManager::UnderbarrelHandler(const msg::cl::Underbarrel& m) {
+  ShPlayer* p = PlayerByID(m.playerID);
   ShEquipable* held = p ? p->curEquipable.Get() : nullptr;
   if (ShUnderbarrel* u = held ? held->curUnderbarrel.Get() : nullptr) u->ToggleSetting();
 }
 
-void ClManager::DisplayNameHandler() {
-  ShPlayer* p = PlayerByID(R().ReadInt32());
-  if (!p) return;
+void ClManager::DisplayNameHandler(const msg::cl::DisplayName& m) {
   // Kept as sent; the colour codes are parsed where it is shown.
-  p->displayName = R().ReadString();
+  if (ShPlayer* p = PlayerByID(m.playerID)) p->displayName = m.displayName.str();
 }
 
-void ClManager::SpectateHandler() {
-  const int32_t id = R().ReadInt32();
+void ClManager::SpectateHandler(const msg::cl::Spectate& m) {
   // The local player's clean-up, the HUD and the camera come with it.
   if (auto* cl = myPlayer ? dynamic_cast<ClPlayer*>(myPlayer->clPlayer) : nullptr)
-    cl->ClSpectate(id);
+    cl->ClSpectate(m.entityID);
 }
 
 }  // namespace qw

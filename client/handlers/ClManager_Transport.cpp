@@ -15,31 +15,19 @@
 
 namespace qw {
 
-namespace {
-
-template <class M>
-M Read() {
-  M m;
-  msg::Read(Buffers::reader, m);
-  return m;
-}
-
-}  // namespace
-
 void ClManager::BuildTransportHandlers() {
   using C = ClManager;
   handler_.Add({
-      {ClPacket::TransportState, &C::TransportStateHandler},
-      {ClPacket::TransportOwner, &C::TransportOwnerHandler},
-      {ClPacket::SetSiren, &C::SetSirenHandler},
-      {ClPacket::Explode, &C::ExplodeHandler},
-      {ClPacket::SetVault, &C::SetVaultHandler},
-      {ClPacket::SetTerritory, &C::SetTerritoryHandler},
+      msg::Row<&C::TransportStateHandler>(),
+      msg::Row<&C::TransportOwnerHandler>(),
+      msg::Row<&C::SetSirenHandler>(),
+      msg::Row<&C::ExplodeHandler>(),
+      msg::Row<&C::SetVaultHandler>(),
+      msg::Row<&C::SetTerritoryHandler>(),
   });
 }
 
-void ClManager::TransportStateHandler() {
-  const auto m = Read<msg::cl::TransportState>();
+void ClManager::TransportStateHandler(const msg::cl::TransportState& m) {
   auto* t = EntityCollections::FindByID<ShTransport>(m.transportID);
   // A state outside the table would leave the vehicle in none of them.
   if (!t || m.state > static_cast<std::uint8_t>(EntityState::ForSale)) return;
@@ -50,8 +38,8 @@ void ClManager::TransportStateHandler() {
     t->state = state;
 }
 
-void ClManager::TransportOwnerHandler() {
-  auto* t = EntityCollections::FindByID<ShTransport>(Read<msg::cl::TransportOwner>().transportID);
+void ClManager::TransportOwnerHandler(const msg::cl::TransportOwner& m) {
+  auto* t = EntityCollections::FindByID<ShTransport>(m.transportID);
   ShPlayer* local = myPlayer.Get();
   if (!t || !local) return;
   if (ShPlayer* previous = t->Owner(); previous && previous != local)
@@ -60,8 +48,7 @@ void ClManager::TransportOwnerHandler() {
   local->ownedTransports.insert(t);
 }
 
-void ClManager::SetSirenHandler() {
-  const auto m = Read<msg::cl::SetSiren>();
+void ClManager::SetSirenHandler(const msg::cl::SetSiren& m) {
   auto* v = EntityCollections::FindByID<ShEmergencyVehicle>(m.vehicleID);
   if (!v) return;
   if (v->clEmergencyVehicle)
@@ -70,19 +57,17 @@ void ClManager::SetSirenHandler() {
     v->siren = m.setting;
 }
 
-void ClManager::ExplodeHandler() {
-  auto* t = EntityCollections::FindByID<ShTransport>(Read<msg::cl::Explode>().entityID);
+void ClManager::ExplodeHandler(const msg::cl::Explode& m) {
+  auto* t = EntityCollections::FindByID<ShTransport>(m.entityID);
   if (t && t->clTransport) t->clTransport->Explode();
 }
 
-void ClManager::SetVaultHandler() {
-  const auto m = Read<msg::cl::SetVault>();
+void ClManager::SetVaultHandler(const msg::cl::SetVault& m) {
   auto* v = EntityCollections::FindByID<ShVault>(m.vaultID);
   if (v && v->clVault) v->clVault->ClSetVault(m.state, true);
 }
 
-void ClManager::SetTerritoryHandler() {
-  const auto m = Read<msg::cl::SetTerritory>();
+void ClManager::SetTerritoryHandler(const msg::cl::SetTerritory& m) {
   auto* t = EntityCollections::FindByID<ShTerritory>(m.territoryID);
   if (t && t->clTerritory) t->clTerritory->ClSetTerritory(m.ownerIndex, m.attackerIndex);
 }

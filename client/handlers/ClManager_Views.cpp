@@ -2,7 +2,7 @@
 // and trade views, drive the trade buttons, show a player's crimes and
 // health, put a local chat line over a speaker, run the minigames and the
 // votes, and start and stop progress. Messages for a menu act only while
-// that menu is open and read nothing otherwise; blobs are checked before
+// that menu is open and are dropped otherwise; blobs are checked before
 // anything changes.
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
@@ -20,17 +20,14 @@ using engine::Log;
 
 namespace {
 
-MyReader& R() { return Buffers::reader; }
-
 // The entity's items or shop replaced by a blob; false (logged) for one
 // that is no whole number of elements.
-bool TakeBlob(ShEntity& e, const std::optional<std::vector<uint8_t>>& bytes, bool shop) {
-  if (!bytes) return false;
+bool TakeBlob(ShEntity& e, const std::vector<uint8_t>& bytes, bool shop) {
   try {
     if (shop)
-      e.DeserializeShop(&*bytes);
+      e.DeserializeShop(&bytes);
     else
-      e.DeserializeMyItems(&*bytes);
+      e.DeserializeMyItems(&bytes);
   } catch (const std::exception& ex) {
     Log::Error("[CLIENT] Inventory of {0} dropped: {1}", e.ID, ex.what());
     return false;
@@ -42,54 +39,55 @@ void SetGesture(ShPlayer& p, bool on) {
   if (auto* a = dynamic_cast<engine::Animator*>(p.animator.Get())) a->SetBool("gesture", on);
 }
 
-MinigameArgs ReadMinigame() {
+template <class M>
+MinigameArgs Minigame(const M& m) {
   MinigameArgs a;
-  a.title = R().ReadString();
-  a.targetID = R().ReadInt32();
-  a.menuData = R().ReadString();
-  a.optionID = R().ReadString();
-  a.difficulty = R().ReadSingle();
+  a.title = m.title.str();
+  a.targetID = m.targetID;
+  a.menuData = m.menuID.str();
+  a.optionID = m.optionID.str();
+  a.difficulty = m.difficulty;
   return a;
 }
 
 }  // namespace
 
-void ClManager::ViewHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+void ClManager::ViewHandler(const msg::cl::View& m) {
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
   ShPlayer* local = myPlayer.Get();
-  if (!e || !local) return;
-  if (!TakeBlob(*e, R().ReadBytesAndSize(), false)) return;
+  if (!e || !local || !m.inventory.valid()) return;
+  if (!TakeBlob(*e, m.inventory.vector(), false)) return;
   local->otherEntity = e;
   if (ui) ui->ShowInventoryMenu(InventoryView::View);
 }
 
-void ClManager::SearchingHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+void ClManager::SearchingHandler(const msg::cl::Searching& m) {
+  ShEntity* e = EntityCollections::FindByID(m.playerID);
   ShPlayer* local = myPlayer.Get();
-  if (!e || !local) return;
-  if (!TakeBlob(*e, R().ReadBytesAndSize(), false)) return;
+  if (!e || !local || !m.inventory.valid()) return;
+  if (!TakeBlob(*e, m.inventory.vector(), false)) return;
   local->otherEntity = e;
   if (ui) ui->ShowInventoryMenu(InventoryView::Searching);
 }
 
-void ClManager::ShoppingHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+void ClManager::ShoppingHandler(const msg::cl::Shopping& m) {
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
   ShPlayer* local = myPlayer.Get();
   if (!e || !local) return;
-  if (!TakeBlob(*e, R().ReadBytesAndSize(), true)) return;
+  if (!TakeBlob(*e, m.shop.array, true)) return;
   local->otherEntity = e;
   if (ui) ui->ShowInventoryMenu(InventoryView::Shopping);
 }
 
-void ClManager::ShowTradeInventoryHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+void ClManager::ShowTradeInventoryHandler(const msg::cl::ShowTradeInventory& m) {
+  ShEntity* e = EntityCollections::FindByID(m.partnerID);
   ShPlayer* local = myPlayer.Get();
   if (!e || !local) return;
   local->otherEntity = e;
   if (ui) ui->ShowInventoryMenu(InventoryView::Trade);
 }
 
-void ClManager::ShowSearchedInventoryHandler() {
+void ClManager::ShowSearchedInventoryHandler(const msg::cl::ShowSearchedInventory&) {
   if (myPlayer.Get() && ui) ui->ShowInventoryMenu(InventoryView::Searched);
 }
 
@@ -100,123 +98,101 @@ void ClManager::TradeButtons(bool waiting, bool locked) {
   local->lockedTrade = locked;
 }
 
-void ClManager::OtherConfirmedHandler() { TradeButtons(false, true); }
-void ClManager::SelfFinalizedHandler() { TradeButtons(true, true); }
-void ClManager::OtherFinalizedHandler() { TradeButtons(false, false); }
+void ClManager::OtherConfirmedHandler(const msg::cl::OtherConfirmed&) { TradeButtons(false, true); }
+void ClManager::SelfFinalizedHandler(const msg::cl::SelfFinalized&) { TradeButtons(true, true); }
+void ClManager::OtherFinalizedHandler(const msg::cl::OtherFinalized&) {
+  TradeButtons(false, false);
+}
 
-void ClManager::FinishTradeHandler() {
-  const bool completed = R().ReadBoolean();
+void ClManager::FinishTradeHandler(const msg::cl::FinishTrade& m) {
   ShPlayer* local = myPlayer.Get();
   if (!local) return;
-  local->FinishTrade(completed);
+  local->FinishTrade(m.isGood);
   local->tradeItems.clear();
   DestroyCurrentMenu("");
 }
 
-void ClManager::UpdateShopValueHandler() {
-  const int32_t item = R().ReadInt32();
-  const int32_t value = R().ReadInt32();
+void ClManager::UpdateShopValueHandler(const msg::cl::UpdateShopValue& m) {
   ShPlayer* local = myPlayer.Get();
   ShEntity* other = local ? local->otherEntity.Get() : nullptr;
   if (!other) return;
-  auto it = other->myItems.find(item);
+  auto it = other->myItems.find(m.itemIndex);
   if (it == other->myItems.end()) return;
-  it->second.currentValue = value;
+  it->second.currentValue = m.value;
   if (ui) ui->RefreshInventory();
 }
 
-void ClManager::ShowCrimesHandler() {
-  ShPlayer* p = EntityCollections::FindByID<ShPlayer>(R().ReadInt32());
-  if (!p) return;
-  const auto bytes = R().ReadBytesAndSize();
-  if (!bytes || !player_records::ApplyOffenses(*p, *bytes)) return;
+void ClManager::ShowCrimesHandler(const msg::cl::ShowCrimes& m) {
+  ShPlayer* p = EntityCollections::FindByID<ShPlayer>(m.playerID);
+  if (!p || !m.offenses.valid() || !player_records::ApplyOffenses(*p, m.offenses.span())) return;
   if (ui) ui->ShowCrimeMenu(*p);
 }
 
-void ClManager::ShowHealthHandler() {
-  ShPlayer* p = EntityCollections::FindByID<ShPlayer>(R().ReadInt32());
-  if (!p) return;
-  const auto bytes = R().ReadBytesAndSize();
-  if (!bytes || !player_records::ApplyHealth(*p, *bytes)) return;
+void ClManager::ShowHealthHandler(const msg::cl::ShowHealth& m) {
+  ShPlayer* p = EntityCollections::FindByID<ShPlayer>(m.playerID);
+  if (!p || !m.health.valid() || !player_records::ApplyHealth(*p, m.health.span())) return;
   if (ui) ui->ShowHealthMenu(*p);
 }
 
-void ClManager::LocalChatMessageHandler() {
-  msg::cl::LocalChatMessage m;
-  msg::Read(R(), m);
+void ClManager::LocalChatMessageHandler(const msg::cl::LocalChatMessage& m) {
   auto* speaker = EntityCollections::FindByID<ShPlayer>(m.speakerID);
   if (!speaker) return;
   Log::Info("[CLIENT] {0} (local): {1}", speaker->username, m.text.str());
   if (auto* cl = dynamic_cast<ClPlayer*>(speaker->clPlayer)) cl->ClLocalChatMessage(m.text.str());
 }
 
-void ClManager::HackingMenuHandler() {
-  const MinigameArgs a = ReadMinigame();
-  if (ui) ui->ShowHackingMenu(a);
+void ClManager::HackingMenuHandler(const msg::cl::HackingMenu& m) {
+  if (ui) ui->ShowHackingMenu(Minigame(m));
 }
 
-void ClManager::CrackingMenuHandler() {
-  const MinigameArgs a = ReadMinigame();
-  if (ui) ui->ShowCrackingMenu(a);
+void ClManager::CrackingMenuHandler(const msg::cl::CrackingMenu& m) {
+  if (ui) ui->ShowCrackingMenu(Minigame(m));
 }
 
-void ClManager::HackingProbeHandler() {
+void ClManager::HackingProbeHandler(const msg::cl::HackingProbe& m) {
   if (!ui || ui->CurrentMenu() != OpenMenu::Hacking) return;
-  const engine::Vector2 location{R().ReadSingle(), R().ReadSingle()};
-  const float distance = R().ReadSingle();
-  const bool discovered = R().ReadBoolean();
-  const uint8_t probe = R().ReadByte();
-  ui->HackingProbe(location, distance, discovered, probe);
+  ui->HackingProbe(m.location, m.distance, m.discovered, m.probeID);
 }
 
-void ClManager::HackingMarkHandler() {
+void ClManager::HackingMarkHandler(const msg::cl::HackingMark& m) {
   if (!ui || ui->CurrentMenu() != OpenMenu::Hacking) return;
-  const engine::Vector2 location{R().ReadSingle(), R().ReadSingle()};
-  const auto revealed = R().ReadBytesAndSize();
-  if (revealed) ui->HackingMark(location, *revealed);
+  if (m.probeIDs.valid()) ui->HackingMark(m.location, m.probeIDs.vector());
 }
 
-void ClManager::CrackingAttemptHandler() {
+void ClManager::CrackingAttemptHandler(const msg::cl::CrackingAttempt& m) {
   if (!ui || ui->CurrentMenu() != OpenMenu::Cracking) return;
-  const float solution = R().ReadSingle();
-  const float accuracy = R().ReadSingle();
-  ui->CrackingAttempt(solution, accuracy);
+  ui->CrackingAttempt(m.attempt, m.accuracy);
 }
 
-void ClManager::MinigameOverHandler() {
+void ClManager::MinigameOverHandler(const msg::cl::MinigameOver& m) {
   if (!ui) return;
   const OpenMenu open = ui->CurrentMenu();
-  if (open == OpenMenu::Hacking || open == OpenMenu::Cracking) ui->MinigameOver(R().ReadBoolean());
+  if (open == OpenMenu::Hacking || open == OpenMenu::Cracking) ui->MinigameOver(m.successful);
 }
 
-void ClManager::StartVoteHandler() {
-  const int32_t vote = R().ReadInt32();
-  const int32_t id = R().ReadInt32();
+void ClManager::StartVoteHandler(const msg::cl::StartVote& m) {
   ShManager* sh = Shared();
-  if (!sh || vote < 0 || vote >= static_cast<int32_t>(sh->votes.size())) {
-    Log::Error("[CLIENT] No vote {0}", vote);
+  if (!sh || m.voteIndex < 0 || m.voteIndex >= static_cast<int32_t>(sh->votes.size())) {
+    Log::Error("[CLIENT] No vote {0}", m.voteIndex);
     return;
   }
-  if (ui) ui->ShowVotePanel(vote, id);
+  if (ui) ui->ShowVotePanel(m.voteIndex, m.ID);
 }
 
-void ClManager::VoteUpdateHandler() {
+void ClManager::VoteUpdateHandler(const msg::cl::VoteUpdate& m) {
   if (!ui || !ui->HasVotePanel()) return;
-  const int32_t yes = R().ReadInt32();
-  const int32_t no = R().ReadInt32();
-  ui->UpdateVote(yes, no);
+  ui->UpdateVote(m.yes, m.no);
 }
 
-void ClManager::StartProgressHandler() {
-  ShPlayer* p = EntityCollections::FindByID<ShPlayer>(R().ReadInt32());
+void ClManager::StartProgressHandler(const msg::cl::StartProgress& m) {
+  ShPlayer* p = EntityCollections::FindByID<ShPlayer>(m.playerID);
   if (!p) return;
-  const float duration = R().ReadSingle();
-  if (p == myPlayer.Get() && ui) ui->StartProgress(duration);
+  if (p == myPlayer.Get() && ui) ui->StartProgress(m.duration);
   SetGesture(*p, true);
 }
 
-void ClManager::StopProgressHandler() {
-  ShPlayer* p = EntityCollections::FindByID<ShPlayer>(R().ReadInt32());
+void ClManager::StopProgressHandler(const msg::cl::StopProgress& m) {
+  ShPlayer* p = EntityCollections::FindByID<ShPlayer>(m.playerID);
   if (!p) return;
   if (p == myPlayer.Get() && ui) ui->DestroyProgressBar();
   SetGesture(*p, false);

@@ -26,8 +26,6 @@ using engine::Log;
 
 namespace {
 
-MyReader& R() { return Buffers::reader; }
-
 // The apartment copy at a place index; null (logged) for any other index.
 ApartmentPlace* CopyAt(SceneManager* sm, int32_t index) {
   if (!sm || index <= 0 || index >= static_cast<int32_t>(sm->places.size())) {
@@ -53,17 +51,15 @@ engine::AnimatorParameter* ParameterOf(engine::Animator& a, int32_t hash,
 
 }  // namespace
 
-void ClManager::CloneInteriorHandler() {
-  msg::cl::CloneInterior m;
-  msg::Read(R(), m);
+void ClManager::CloneInteriorHandler(const msg::cl::CloneInterior& m) {
   // The shared manager refuses indices that name no source or would make
   // unbounded places.
   if (ShManager* sh = Shared()) sh->CloneInterior(m.interiorPlace, m.copyPlace, m.copyKey);
 }
 
-void ClManager::BuyApartmentHandler() {
-  ShEntity* apartment = EntityCollections::FindByID(R().ReadInt32());
-  const int32_t placeIndex = R().ReadInt32();
+void ClManager::BuyApartmentHandler(const msg::cl::BuyApartment& m) {
+  ShEntity* apartment = EntityCollections::FindByID(m.apartmentID);
+  const int32_t placeIndex = m.copyPlace;
   ShPlayer* local = myPlayer.Get();
   if (!apartment || !local) return;
   SceneManager* sm = SceneMgr();
@@ -75,17 +71,17 @@ void ClManager::BuyApartmentHandler() {
   ShowGameMessage(bought && bought->isGarage ? "Garage bought!" : "Apartment bought!");
 }
 
-void ClManager::SellApartmentHandler() {
-  ShEntity* apartment = EntityCollections::FindByID(R().ReadInt32());
+void ClManager::SellApartmentHandler(const msg::cl::SellApartment& m) {
+  ShEntity* apartment = EntityCollections::FindByID(m.apartmentID);
   ShPlayer* local = myPlayer.Get();
   if (!apartment || !local) return;
   local->ownedApartments.erase(apartment);
   ShowGameMessage("Property sold!");
 }
 
-void ClManager::DestroyApartmentHandler() {
+void ClManager::DestroyApartmentHandler(const msg::cl::DestroyApartment& m) {
   SceneManager* sm = SceneMgr();
-  const int32_t index = R().ReadInt32();
+  const int32_t index = m.placeIndex;
   ApartmentPlace* copy = CopyAt(sm, index);
   if (!copy) return;
   // Entities inside survive the copy: they go to the scene root first.
@@ -103,96 +99,79 @@ void ClManager::DestroyApartmentHandler() {
   sm->places.erase(sm->places.begin() + index);
 }
 
-void ClManager::TerritoryStatsHandler() {
-  const int32_t defender = R().ReadInt32();
-  const int32_t attacker = R().ReadInt32();
-  const int32_t left = R().ReadInt32();
-  ShowGameMessage(fmt::format("Defender lives: {0} Attacker lives: {1} Timeleft: {2}", defender,
-                              attacker, left));
+void ClManager::TerritoryStatsHandler(const msg::cl::TerritoryStats& m) {
+  ShowGameMessage(fmt::format("Defender lives: {0} Attacker lives: {1} Timeleft: {2}",
+                              m.defenderLives, m.attackerLives, m.secondsLeft));
 }
 
-void ClManager::SetColorHandler() {
-  auto* trigger = EntityCollections::FindByID<ShTrigger>(R().ReadInt32());
+void ClManager::SetColorHandler(const msg::cl::SetColor& m) {
+  auto* trigger = EntityCollections::FindByID<ShTrigger>(m.entityID);
   if (!trigger) return;
-  const engine::Color colour = R().ReadColor();
   if (trigger->clTrigger)
-    trigger->clTrigger->SetColor(colour);
+    trigger->clTrigger->SetColor(m.color);
   else
-    trigger->color = colour;
+    trigger->color = m.color;
 }
 
-void ClManager::SetScaleHandler() {
-  auto* scalable = EntityCollections::FindByID<ShScalable>(R().ReadInt32());
-  if (!scalable) return;
-  scalable->MainT()->SetLocalScale(R().ReadVector3());
+void ClManager::SetScaleHandler(const msg::cl::SetScale& m) {
+  if (auto* scalable = EntityCollections::FindByID<ShScalable>(m.entityID))
+    scalable->MainT()->SetLocalScale(m.scale);
 }
 
-void ClManager::DisarmHandler() {
-  if (auto* explosive = EntityCollections::FindByID<ShExplosion>(R().ReadInt32()))
+void ClManager::DisarmHandler(const msg::cl::Disarm& m) {
+  if (auto* explosive = EntityCollections::FindByID<ShExplosion>(m.explosiveID))
     explosive->Disarm();
 }
 
-void ClManager::DrawLineHandler() {
-  const engine::Vector3 start = R().ReadVector3();
-  const engine::Vector3 end = R().ReadVector3();
-  const engine::Color colour = R().ReadColor();
-  const float duration = R().ReadSingle();
-  if (ui) ui->DrawLine(start, end, colour, duration);
+void ClManager::DrawLineHandler(const msg::cl::DrawLine& m) {
+  if (ui) ui->DrawLine(m.start, m.end, m.color, m.duration);
 }
 
-void ClManager::AnimatorEnabledHandler() {
-  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(R().ReadInt32()));
-  if (a) a->SetEnabled(R().ReadBoolean());
+void ClManager::AnimatorEnabledHandler(const msg::cl::AnimatorEnabled& m) {
+  if (engine::Animator* a = AnimatorOf(EntityCollections::FindByID(m.entityID)))
+    a->SetEnabled(m.enabled);
 }
 
-void ClManager::AnimatorFloatHandler() {
-  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(R().ReadInt32()));
+void ClManager::AnimatorFloatHandler(const msg::cl::AnimatorFloat& m) {
+  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(m.entityID));
   if (!a) return;
-  const int32_t hash = R().ReadInt32();
-  const float value = R().ReadSingle();
-  if (auto* p = ParameterOf(*a, hash, engine::AnimatorParameterType::Float)) p->floatValue = value;
+  if (auto* p = ParameterOf(*a, m.parameterHash, engine::AnimatorParameterType::Float))
+    p->floatValue = m.value;
 }
 
-void ClManager::AnimatorIntHandler() {
-  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(R().ReadInt32()));
+void ClManager::AnimatorIntHandler(const msg::cl::AnimatorInt& m) {
+  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(m.entityID));
   if (!a) return;
-  const int32_t hash = R().ReadInt32();
-  const int32_t value = R().ReadInt32();
-  if (auto* p = ParameterOf(*a, hash, engine::AnimatorParameterType::Int)) p->intValue = value;
+  if (auto* p = ParameterOf(*a, m.parameterHash, engine::AnimatorParameterType::Int))
+    p->intValue = m.value;
 }
 
-void ClManager::AnimatorBoolHandler() {
-  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(R().ReadInt32()));
+void ClManager::AnimatorBoolHandler(const msg::cl::AnimatorBool& m) {
+  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(m.entityID));
   if (!a) return;
-  const int32_t hash = R().ReadInt32();
-  const bool value = R().ReadBoolean();
-  if (auto* p = ParameterOf(*a, hash, engine::AnimatorParameterType::Bool)) p->boolValue = value;
+  if (auto* p = ParameterOf(*a, m.parameterHash, engine::AnimatorParameterType::Bool))
+    p->boolValue = m.value;
 }
 
-void ClManager::AnimatorTriggerHandler() {
-  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(R().ReadInt32()));
+void ClManager::AnimatorTriggerHandler(const msg::cl::AnimatorTrigger& m) {
+  engine::Animator* a = AnimatorOf(EntityCollections::FindByID(m.entityID));
   if (!a) return;
-  const int32_t hash = Util::GetPrefabIndex(R().ReadString());
+  const int32_t hash = Util::GetPrefabIndex(m.name.str());
   if (auto* p = ParameterOf(*a, hash, engine::AnimatorParameterType::Trigger)) p->boolValue = true;
 }
 
-void ClManager::AnimatorStateHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
-  if (!e) return;
-  const auto states = R().ReadBytesAndSize();
-  if (states && e->clEntity) e->clEntity->DeserializeAnimator(*states);
+void ClManager::AnimatorStateHandler(const msg::cl::AnimatorState& m) {
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
+  if (e && e->clEntity) e->clEntity->DeserializeAnimator(m.state.array);
 }
 
-void ClManager::VideoPlayHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
-  if (!e) return;
-  const std::string url = R().ReadString();
-  const float start = R().ReadSingle();
-  if (e->clEntity) e->clEntity->ClVideoPlay(url, start);
+void ClManager::VideoPlayHandler(const msg::cl::VideoPlay& m) {
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
+  if (e && e->clEntity) e->clEntity->ClVideoPlay(m.url.str(), m.startTime);
 }
 
-void ClManager::VideoStopHandler() {
-  ShEntity* e = EntityCollections::FindByID(R().ReadInt32());
+void ClManager::VideoStopHandler(const msg::cl::VideoStop& m) {
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
   if (e && e->clEntity && e->clEntity->HasVideoPlayer()) e->clEntity->ClVideoStop();
 }
 

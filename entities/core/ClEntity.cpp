@@ -18,6 +18,11 @@
 #include "foundation/MyConverter.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToServerCrime.h"
+#include "foundation/messages/ToServerInventory.h"
+#include "foundation/messages/ToServerItems.h"
+#include "foundation/messages/ToServerPlayer.h"
+#include "foundation/messages/ToServerProperty.h"
 #include "world/SceneManager.h"
 #include "world/Template.h"
 #include "world/TemplateClasses.h"
@@ -33,19 +38,9 @@ ShPlayer* ClEntity::LocalPlayer() const {
   return s ? s->LocalPlayer() : nullptr;
 }
 
-void ClEntity::SendEntityRequest(SvPacket packet) {
-  EntityClientService* s = Service();
-  if (!s || !entity || !s->BeginRequest(packet)) return;
-  Buffers::writer.WriteInt32(entity->ID);
-  s->EndRequest(Channel::Reliable);
-}
-
 void ClEntity::EventAction(const std::string& eventName) {
-  EntityClientService* s = Service();
-  if (!s || !entity || !s->BeginRequest(SvPacket::EntityAction)) return;
-  Buffers::writer.WriteInt32(entity->ID);
-  Buffers::writer.WriteString(eventName);
-  s->EndRequest(Channel::Reliable);
+  if (EntityClientService* s = Service(); s && entity)
+    s->Send(Channel::Reliable, msg::sv::EntityAction{entity->ID, eventName});
 }
 
 bool ClEntity::InventoryTest() const {
@@ -112,31 +107,28 @@ void ClEntity::RefreshActions() {
   }
   list.emplace_back(
       ButtonIndex::Entity, [this] { return ShopTest(); },
-      [this] { SendEntityRequest(SvPacket::Shop); });
+      [this] { SendEntityRequest<msg::sv::Shop>(); });
   list.emplace_back(
       ButtonIndex::Entity, [this] { return ViewTest(); },
-      [this] { SendEntityRequest(SvPacket::View); });
+      [this] { SendEntityRequest<msg::sv::View>(); });
   list.emplace_back(
       ButtonIndex::Entity, [this] { return CrackTest(); },
-      [this] { SendEntityRequest(SvPacket::CrackStart); });
+      [this] { SendEntityRequest<msg::sv::CrackStart>(); });
   list.emplace_back(
       ButtonIndex::Entity, [this] { return BuyEntityTest(); },
-      [this] { SendEntityRequest(SvPacket::GetEntityValue); });
+      [this] { SendEntityRequest<msg::sv::GetEntityValue>(); });
   list.emplace_back(
       ButtonIndex::Entity, [this] { return CollectTest(); },
       [this] {
-        EntityClientService* s = Service();
-        if (!s || !s->BeginRequest(SvPacket::Collect)) return;
-        Buffers::writer.WriteInt32(entity->ID);
-        Buffers::writer.WriteBoolean(false);
-        s->EndRequest(Channel::Reliable);
+        if (EntityClientService* s = Service())
+          s->Send(Channel::Reliable, msg::sv::Collect{entity->ID, false});
       });
   list.emplace_back(
       ButtonIndex::Entity, [this] { return AppsTest(); },
-      [this] { SendEntityRequest(SvPacket::Apps); });
+      [this] { SendEntityRequest<msg::sv::Apps>(); });
   list.emplace_back(
       ButtonIndex::Entity, [this] { return VideoPanelTest(); },
-      [this] { SendEntityRequest(SvPacket::VideoPanel); });
+      [this] { SendEntityRequest<msg::sv::VideoPanel>(); });
   list.emplace_back(
       ButtonIndex::Entity, [this] { return videoReadyAndPlaying; }, [this] { VideoSync(); });
 }

@@ -18,6 +18,7 @@
 #include "foundation/Channel.h"
 #include "foundation/LabelID.h"
 #include "foundation/SvPacket.h"
+#include "foundation/messages/RequestSender.h"
 
 namespace qw {
 
@@ -34,7 +35,7 @@ class VideoPlayer;
 
 // What a client entity needs of the client core (the client manager
 // implements it; tests give a fake).
-class EntityClientService {
+class EntityClientService : public RequestSender {
  public:
   struct TypeAction {
     std::string eventName;
@@ -45,10 +46,7 @@ class EntityClientService {
   virtual ShPlayer* LocalPlayer() const = 0;
   // The actions the server offers on every entity of a class.
   virtual std::vector<TypeAction> TypeActions() const { return {}; }
-  // Starts a request in the shared writer (its id byte); false when there
-  // is no connection. The caller writes the fields, then EndRequest.
-  virtual bool BeginRequest(SvPacket packet) = 0;
-  virtual void EndRequest(Channel channel) = 0;
+  // Requests to the server: RequestSender::Send(channel, definition).
   // The player's choice to see videos that servers and players set.
   virtual bool CustomProfileVideos() const { return true; }
   // Video screens: the size of the pictures they are drawn at, the picture
@@ -173,8 +171,11 @@ class ClEntity : public ClActionable {
   void ShowVideoPicture(bool loading);
   void InitializeVideo();
   ShPlayer* LocalPlayer() const;
-  // Sends a request of the id byte and an entity ID, reliably.
-  void SendEntityRequest(SvPacket packet);
+  // Sends a request that names this entity (M's one field), reliably.
+  template <msg::SvMessage M>
+  void SendEntityRequest() {
+    if (EntityClientService* s = Service(); s && entity) s->Send(Channel::Reliable, M{entity->ID});
+  }
 };
 
 }  // namespace qw

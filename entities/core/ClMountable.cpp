@@ -5,6 +5,7 @@
 #include "entities/core/ItemClientService.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/messages/ToServerMovement.h"
 
 namespace qw {
 
@@ -22,7 +23,7 @@ bool ClMountable::MountTest() const {
          p->CanMount(*mountable, true, true);
 }
 
-void ClMountable::MountAction() { SendEntityRequest(SvPacket::Mount); }
+void ClMountable::MountAction() { SendEntityRequest<msg::sv::Mount>(); }
 
 bool ClMountable::EmbarkTest() const {
   const ShPlayer* p = LocalPlayer();
@@ -30,7 +31,7 @@ bool ClMountable::EmbarkTest() const {
   return mountable && dragged && dragged->Player() && mountable->IsAccessible(p, true);
 }
 
-void ClMountable::EmbarkAction() { SendEntityRequest(SvPacket::Embark); }
+void ClMountable::EmbarkAction() { SendEntityRequest<msg::sv::Embark>(); }
 
 void ClMountable::PlayAlert(bool tellServer) {
   if (!horn && mountable) horn = ItemClientService::FindSound(mountable->MainT(), hornPath);
@@ -39,8 +40,8 @@ void ClMountable::PlayAlert(bool tellServer) {
   if (!tellServer) return;
   const ShPlayer* p = LocalPlayer();
   EntityClientService* s = Service();
-  if (mountable && p && mountable->controller == p && s && s->BeginRequest(SvPacket::Alert))
-    s->EndRequest(Channel::Reliable);
+  if (mountable && p && mountable->controller == p && s)
+    s->Send(Channel::Reliable, msg::sv::Alert{});
 }
 
 bool ClMountable::HornPlaying() const {

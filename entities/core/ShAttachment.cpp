@@ -105,9 +105,7 @@ void ShUnderbarrel::Underbarrel() {
 void ShUnderbarrel::SendSwitch() {
   ShManager* m = ShManager::Current();
   auto* s = m ? dynamic_cast<EntityClientService*>(m->clManager.Get()) : nullptr;
-  if (!s || !s->BeginRequest(SvPacket::Underbarrel)) return;
-  msg::Append(Buffers::writer, msg::sv::Underbarrel{});
-  s->EndRequest(Channel::Reliable);
+  if (s) s->Send(Channel::Reliable, msg::sv::Underbarrel{});
 }
 
 void ShUnderbarrel::EmptyClipUsed() {

@@ -18,6 +18,7 @@
 #include "foundation/DeltaInv.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
+#include "foundation/messages/ToClientPlay.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 
@@ -207,15 +208,15 @@ void ShMountable::Rearm(float fraction) {
   const float wanted = static_cast<float>(clipSize) * fraction;
   currentClip = std::min(currentClip + static_cast<int>(std::ceil(wanted)), clipSize);
   if (controller && controller->svEntity)
-    controller->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::UpdateAmmo,
-                               currentClip - before, int32_t{0});
+    controller->svEntity->Send(SvSendType::Self, Channel::Reliable,
+                               msg::cl::UpdateAmmo{currentClip - before, 0});
 }
 
 void ShMountable::UpdateAmmo() {
   if (!ShManager::isServer || ServersideAmmo()) return;
   if (controller && controller->svEntity)
-    controller->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::UpdateAmmo,
-                               int32_t{1}, AmmoItem());
+    controller->svEntity->Send(SvSendType::Self, Channel::Reliable,
+                               msg::cl::UpdateAmmo{1, AmmoItem()});
 }
 
 void ShMountable::MountFire() {

@@ -505,9 +505,7 @@ void ShPlayer::SendFire(int32_t mountableIndex) {
   ++fireIndex;  // wraps as a byte
   const ShManager* m = manager ? manager : ShManager::Current();
   auto* service = m ? dynamic_cast<EntityClientService*>(m->clManager.Get()) : nullptr;
-  if (!service || !service->BeginRequest(SvPacket::Fire)) return;
-  msg::Append(Buffers::writer, msg::sv::Fire{GetRotation(), mountableIndex});
-  service->EndRequest(Channel::Reliable);
+  if (service) service->Send(Channel::Reliable, msg::sv::Fire{GetRotation(), mountableIndex});
 }
 
 void ShPlayer::Consume(int32_t consumableIndex) {

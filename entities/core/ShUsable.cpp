@@ -125,12 +125,8 @@ bool ShHitscan::Hitscan(engine::Vector3& point, engine::Vector3& normal,
   auto* target = collider->gameObject()->GetComponentInParent<ShDestroyable>();
   if (!target || target == static_cast<ShEntity*>(holder)) return false;
   if (holder->IsClientMain())
-    if (auto* s = Requests()) {
-      if (s->BeginRequest(SvPacket::CheckHitscan)) {
-        msg::Append(Buffers::writer, msg::sv::CheckHitscan{target->ID, currentBurst});
-        s->EndRequest(Channel::Reliable);
-      }
-    }
+    if (auto* s = Requests())
+      s->Send(Channel::Reliable, msg::sv::CheckHitscan{target->ID, currentBurst});
   return true;
 }
 

@@ -22,16 +22,6 @@ SvEntity::Routing SvEntity::RoutingOf(SvSendType type) const {
   return sender[i];
 }
 
-void SvEntity::Send(SvSendType type, Channel channel, ClPacket id,
-                    std::span<const WireValue> values) {
-  Routing route = RoutingOf(type);
-  SharedWriterGuard::Scope scope;
-  Buffers::writer.SeekZero();
-  Buffers::writer.WriteClPacket(id);
-  Buffers::WriteObject(values);
-  (this->*route)(channel);
-}
-
 void SvEntity::Send(SvSendType type, Channel channel) {
   Routing route = RoutingOf(type);
   SharedWriterGuard::Scope scope;

@@ -139,18 +139,6 @@ class SvEntity : public engine::Component {
     msg::Encode(Buffers::writer, message);
     (this->*route)(channel);
   }
-  // The same from an id and loose fields, for bytes without a definition
-  // (routing tests, benchmarks); the program sends definitions.
-  template <class... A>
-  void Send(SvSendType type, Channel channel, ClPacket id, const A&... values) {
-    Routing route = RoutingOf(type);
-    SharedWriterGuard::Scope scope;
-    Buffers::writer.SeekZero();
-    Buffers::writer.WriteClPacket(id);
-    Buffers::WriteObject(values...);
-    (this->*route)(channel);
-  }
-  void Send(SvSendType type, Channel channel, ClPacket id, std::span<const WireValue> values);
   // Routes the message already in the shared writer.
   void Send(SvSendType type, Channel channel);
 

@@ -5,6 +5,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 
 namespace qw {
 
@@ -113,8 +114,8 @@ void SvMountable::SvSetParent(engine::Transform* parent) {
 void SvMountable::SvRepositionSelf() {
   ShPlayer* controller = mountable ? mountable->controller : nullptr;
   if (!controller || !controller->svEntity) return;
-  controller->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::RepositionSelf,
-                             entity->GetPosition(), entity->GetRotation());
+  controller->svEntity->Send(SvSendType::Self, Channel::Reliable,
+                             msg::cl::RepositionSelf{entity->GetPosition(), entity->GetRotation()});
 }
 
 }  // namespace qw

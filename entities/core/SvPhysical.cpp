@@ -7,6 +7,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 
@@ -66,7 +67,7 @@ void SvPhysical::SvForce(engine::Vector3 force) {
   physical->AddForce(force);
   ShPlayer* controller = physical->controller;
   if (controller && controller->isHuman && controller->svEntity)
-    controller->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::Force, force);
+    controller->svEntity->Send(SvSendType::Self, Channel::Reliable, msg::cl::Force{force});
 }
 
 void SvPhysical::RefreshActivateArgs() {
@@ -80,8 +81,8 @@ void SvPhysical::RefreshActivateArgs() {
 void SvPhysical::Destroy() {
   // Bodies simulated everywhere on their own: the others learn where it ended.
   if (physical && !physical->SyncTransform())
-    Send(SvSendType::LocalOthers, Channel::Reliable, ClPacket::Relocate, entity->ID,
-         entity->GetPosition(), entity->GetRotation());
+    Send(SvSendType::LocalOthers, Channel::Reliable,
+         msg::cl::Relocate{entity->ID, entity->GetPosition(), entity->GetRotation()});
   SvDestroyable::Destroy();
 }
 

@@ -63,12 +63,9 @@ class ClItem : public ClMountable {
   // The local player: the client manager's, else the button's.
   ShPlayer* Local() const;
   // Sends a request of this Part's messages, reliably.
-  template <class M>
+  template <msg::SvMessage M>
   void Request(const M& message) {
-    EntityClientService* s = Service();
-    if (!s || !s->BeginRequest(M::kId)) return;
-    msg::Append(Buffers::writer, message);
-    s->EndRequest(Channel::Reliable);
+    if (EntityClientService* s = Service()) s->Send(Channel::Reliable, message);
   }
 };
 

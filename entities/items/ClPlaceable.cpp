@@ -126,7 +126,7 @@ bool ClFurniture::BuyFurnitureTest() const {
   return ButtonTest() && p && p->PlaceItemCount() < p->GetPlaceItemLimit();
 }
 
-void ClFurniture::SellFurnitureAction() { SendEntityRequest(SvPacket::SellFurniture); }
+void ClFurniture::SellFurnitureAction() { SendEntityRequest<msg::sv::SellFurniture>(); }
 
 void ClFurniture::BuyFurnitureAction() {
   Request(msg::sv::BuyFurniture{IndexOrZero()});

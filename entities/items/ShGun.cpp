@@ -168,10 +168,8 @@ bool ShGun::HitCheck(engine::Vector3& point, engine::Vector3& normal, engine::Co
   }
   target->HitEffect(collider, DamageProperty(), point, normal);
   if (holder->IsClientMain())
-    if (EntityClientService* s = Requests(); s && s->BeginRequest(SvPacket::CheckHitscan)) {
-      msg::Append(Buffers::writer, msg::sv::CheckHitscan{target->ID, currentBurst});
-      s->EndRequest(Channel::Reliable);
-    }
+    if (EntityClientService* s = Requests())
+      s->Send(Channel::Reliable, msg::sv::CheckHitscan{target->ID, currentBurst});
   return true;
 }
 
@@ -342,10 +340,8 @@ void ShBallistic::BulletHit(engine::Collider* collider, engine::Vector3 point,
     }
     target->HitEffect(collider, DamageProperty(), point, normal);
     if (holder->IsClientMain())
-      if (EntityClientService* s = Requests(); s && s->BeginRequest(SvPacket::CheckBallistic)) {
-        msg::Append(Buffers::writer, msg::sv::CheckBallistic{target->ID, burst, fireIndex});
-        s->EndRequest(Channel::Reliable);
-      }
+      if (EntityClientService* s = Requests())
+        s->Send(Channel::Reliable, msg::sv::CheckBallistic{target->ID, burst, fireIndex});
     return;
   }
   if (!ShManager::isServer)

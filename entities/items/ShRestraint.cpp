@@ -63,9 +63,7 @@ bool ShPhone::HitCheck(engine::Vector3&, engine::Vector3&, engine::Collider*&) {
   if (items && items->MenuOpen()) return false;
   ShManager* m = ShManager::Current();
   auto* s = m ? dynamic_cast<EntityClientService*>(m->clManager.Get()) : nullptr;
-  if (!s || !s->BeginRequest(SvPacket::Apps)) return false;
-  msg::Append(Buffers::writer, msg::sv::Apps{0});
-  s->EndRequest(Channel::Reliable);
+  if (s) s->Send(Channel::Reliable, msg::sv::Apps{0});
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/messages/ToClientPlayer.h"
 #include "foundation/messages/ToClientProperty.h"
+#include "foundation/messages/ToServerProperty.h"
 #include "world/ApartmentPlace.h"
 #include "world/EntityParameters.h"
 #include "world/SceneManager.h"
@@ -110,7 +111,7 @@ bool ClDoor::EnterDoorTest() const {
   return p && !p->IsRestrained();
 }
 
-void ClDoor::EnterDoorAction() { SendEntityRequest(SvPacket::EnterDoor); }
+void ClDoor::EnterDoorAction() { SendEntityRequest<msg::sv::EnterDoor>(); }
 
 // ---- ShApartment ----
 
@@ -236,8 +237,8 @@ bool ClApartment::BuyEntityTest() const { return LocalPlayer() && !Owned(); }
 
 bool ClApartment::PreviewTest() const { return ClDoor::EnterDoorTest() && !Owned(); }
 
-void ClApartment::SecurityPanelAction() { SendEntityRequest(SvPacket::SecurityPanel); }
-void ClApartment::BuyApartmentAction() { SendEntityRequest(SvPacket::BuyApartment); }
-void ClApartment::SellApartmentAction() { SendEntityRequest(SvPacket::SellApartment); }
+void ClApartment::SecurityPanelAction() { SendEntityRequest<msg::sv::SecurityPanel>(); }
+void ClApartment::BuyApartmentAction() { SendEntityRequest<msg::sv::BuyApartment>(); }
+void ClApartment::SellApartmentAction() { SendEntityRequest<msg::sv::SellApartment>(); }
 
 }  // namespace qw

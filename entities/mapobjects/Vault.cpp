@@ -4,6 +4,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToClientProperty.h"
+#include "foundation/messages/ToServerProperty.h"
 #include "world/ShManager.h"
 #include "world/Template.h"
 
@@ -115,11 +116,8 @@ bool ClVault::BombTest() const {
 }
 
 void ClVault::BombAction() {
-  EntityClientService* s = Service();
-  if (!s || !entity || !s->BeginRequest(SvPacket::ProgressAction)) return;
-  Buffers::writer.WriteInt32(entity->ID);
-  Buffers::writer.WriteInt32(0);
-  s->EndRequest(Channel::Reliable);
+  if (EntityClientService* s = Service(); s && entity)
+    s->Send(Channel::Reliable, msg::sv::ProgressAction{entity->ID, 0});
 }
 
 void ClVault::RefreshActions() {

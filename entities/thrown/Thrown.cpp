@@ -179,7 +179,7 @@ bool ClExplosion::DisarmTest() const {
   return explosion && explosion->isWorldEntity && explosion->armed;
 }
 
-void ClExplosion::DisarmAction() { SendEntityRequest(SvPacket::Disarm); }
+void ClExplosion::DisarmAction() { SendEntityRequest<msg::sv::Disarm>(); }
 
 void ClExplosion::RefreshActions() {
   actions->emplace_back(

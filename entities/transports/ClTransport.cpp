@@ -12,6 +12,7 @@
 #include "entities/transports/ShWheeled.h"
 #include "foundation/Buffers.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToServerProperty.h"
 #include "foundation/messages/ToServerTransport.h"
 #include "world/ShManager.h"
 
@@ -206,26 +207,20 @@ bool ClTransport::ParkOutsideTest() const {
 }
 
 void ClTransport::SendLock(bool locked) {
-  EntityClientService* s = ClEntity::Service();
-  if (!s || !transport || !s->BeginRequest(SvPacket::TransportState)) return;
-  Buffers::writer.WriteInt32(transport->ID);
-  Buffers::writer.WriteBoolean(locked);
-  s->EndRequest(Channel::Reliable);
+  if (EntityClientService* s = ClEntity::Service(); s && transport)
+    s->Send(Channel::Reliable, msg::sv::TransportState{transport->ID, locked});
 }
 
 void ClTransport::SendProgress(int32_t progressIndex) {
-  EntityClientService* s = ClEntity::Service();
-  if (!s || !transport || !s->BeginRequest(SvPacket::ProgressAction)) return;
-  Buffers::writer.WriteInt32(transport->ID);
-  Buffers::writer.WriteInt32(progressIndex);
-  s->EndRequest(Channel::Reliable);
+  if (EntityClientService* s = ClEntity::Service(); s && transport)
+    s->Send(Channel::Reliable, msg::sv::ProgressAction{transport->ID, progressIndex});
 }
 
 void ClTransport::RefreshActions() {
   ClMovable::RefreshActions();
   actions->emplace_back(
       ButtonIndex::Transport, [this] { return BuyEntityTest(); },
-      [this] { SendEntityRequest(SvPacket::BuyTransport); });
+      [this] { SendEntityRequest<msg::sv::BuyTransport>(); });
   actions->emplace_back(
       ButtonIndex::Transport, [this] { return LockTest(); }, [this] { SendLock(true); });
   actions->emplace_back(
@@ -238,10 +233,10 @@ void ClTransport::RefreshActions() {
       [this] { SendProgress(kRepairProgress); });
   actions->emplace_back(
       ButtonIndex::Transport, [this] { return ParkInsideTest(); },
-      [this] { SendEntityRequest(SvPacket::ParkInside); });
+      [this] { SendEntityRequest<msg::sv::ParkInside>(); });
   actions->emplace_back(
       ButtonIndex::Transport, [this] { return ParkOutsideTest(); },
-      [this] { SendEntityRequest(SvPacket::ParkOutside); });
+      [this] { SendEntityRequest<msg::sv::ParkOutside>(); });
 }
 
 // ---- aircraft -----------------------------------------------------------------------
@@ -464,10 +459,8 @@ bool ClEmergencyVehicle::SirenOffTest() const {
 void ClEmergencyVehicle::RefreshActions() {
   ClVehicle::RefreshActions();
   auto send = [this](bool setting) {
-    EntityClientService* s = ClEntity::Service();
-    if (!s || !s->BeginRequest(SvPacket::SetSiren)) return;
-    Buffers::writer.WriteBoolean(setting);
-    s->EndRequest(Channel::Reliable);
+    if (EntityClientService* s = ClEntity::Service())
+      s->Send(Channel::Reliable, msg::sv::SetSiren{setting});
   };
   actions->emplace_back(
       ButtonIndex::EmergencyVehicle, [this] { return SirenOnTest(); }, [send] { send(true); });

@@ -8,6 +8,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClientProperty.h"
 #include "world/EntityParameters.h"
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
@@ -64,7 +65,7 @@ void SvTrigger::InitializeParameters(std::vector<WireValue>& parameters, bool is
 
 void SvTrigger::SvSetColor(engine::Color color) {
   trigger->color = color;
-  Send(SvSendType::AllOthers, Channel::Reliable, ClPacket::SetColor, trigger->ID, color);
+  Send(SvSendType::AllOthers, Channel::Reliable, msg::cl::SetColor{trigger->ID, color});
 }
 
 namespace {

@@ -135,6 +135,40 @@ struct Relocate {
   }
 };
 
+// The receiver's own controlled entity is put back where the server has it.
+struct RepositionSelf {
+  static constexpr ClPacket kId = ClPacket::RepositionSelf;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  template <class V>
+  void Fields(V& v) {
+    v(position, rotation);
+  }
+};
+
+// An entity spawns at a pose in a place.
+struct Spawn {
+  static constexpr ClPacket kId = ClPacket::Spawn;
+  std::int32_t entityID = 0;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  std::int32_t placeIndex = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, position, rotation, placeIndex);
+  }
+};
+
+// An impulse on the receiver's controlled body.
+struct Force {
+  static constexpr ClPacket kId = ClPacket::Force;
+  engine::Vector3 force;
+  template <class V>
+  void Fields(V& v) {
+    v(force);
+  }
+};
+
 // ---- inventories -----------------------------------------------------------
 
 struct TransferItem {

@@ -32,6 +32,16 @@ struct ClearCrimes {
   void Fields(V&) {}
 };
 
+struct AddCrime {
+  static constexpr ClPacket kId = ClPacket::AddCrime;
+  std::uint8_t crimeIndex = 0;
+  std::int32_t witnessID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(crimeIndex, witnessID);
+  }
+};
+
 // A witness of the receiver's offenses left the game.
 struct RemoveWitness {
   static constexpr ClPacket kId = ClPacket::RemoveWitness;

@@ -117,6 +117,77 @@ struct Murder {
   }
 };
 
+// A player takes a seat; the driver's seat carries the mount's clip.
+struct Mount {
+  static constexpr ClPacket kId = ClPacket::Mount;
+  std::int32_t playerID = 0;
+  std::int32_t mountID = 0;
+  std::uint8_t seat = 0;
+  std::int32_t ammo = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(playerID, mountID, seat, ammo);
+  }
+};
+
+struct Dismount {
+  static constexpr ClPacket kId = ClPacket::Dismount;
+  std::int32_t playerID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(playerID);
+  }
+};
+
+// The receiver is told to put its hands up.
+struct HandsUp {
+  static constexpr ClPacket kId = ClPacket::HandsUp;
+  template <class V>
+  void Fields(V&) {}
+};
+
+struct AddInjury {
+  static constexpr ClPacket kId = ClPacket::AddInjury;
+  std::uint8_t part = 0;
+  std::uint8_t effect = 0;
+  std::uint8_t amount = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(part, effect, amount);
+  }
+};
+
+// Ammunition handed back or added; index 0 is the armed mount's clip.
+struct UpdateAmmo {
+  static constexpr ClPacket kId = ClPacket::UpdateAmmo;
+  std::int32_t delta = 0;
+  std::int32_t ammoIndex = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(delta, ammoIndex);
+  }
+};
+
+struct Point {
+  static constexpr ClPacket kId = ClPacket::Point;
+  std::int32_t playerID = 0;
+  bool pointing = false;
+  template <class V>
+  void Fields(V& v) {
+    v(playerID, pointing);
+  }
+};
+
+// A driver's horn.
+struct Alert {
+  static constexpr ClPacket kId = ClPacket::Alert;
+  std::int32_t playerID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(playerID);
+  }
+};
+
 // The second value is always 0; clients read the health only.
 struct UpdateHealth {
   static constexpr ClPacket kId = ClPacket::UpdateHealth;

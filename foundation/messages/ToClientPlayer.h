@@ -192,6 +192,15 @@ struct SerializedOffenses {
   }
 };
 
+struct SerializedWearables {
+  static constexpr ClPacket kId = ClPacket::SerializedWearables;
+  Bytes wearables;
+  template <class V>
+  void Fields(V& v) {
+    v(wearables);
+  }
+};
+
 // The stats as floats, then part, effect and amount per injury.
 struct SerializedHealth {
   static constexpr ClPacket kId = ClPacket::SerializedHealth;

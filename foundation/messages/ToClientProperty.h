@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "foundation/ClPacket.h"
 #include "foundation/messages/Wire.h"
@@ -18,6 +19,26 @@ struct SetScale {
   template <class V>
   void Fields(V& v) {
     v(entityID, scale);
+  }
+};
+
+// A trigger's colour.
+struct SetColor {
+  static constexpr ClPacket kId = ClPacket::SetColor;
+  std::int32_t entityID = 0;
+  engine::Color color;
+  template <class V>
+  void Fields(V& v) {
+    v(entityID, color);
+  }
+};
+
+struct SellApartment {
+  static constexpr ClPacket kId = ClPacket::SellApartment;
+  std::int32_t apartmentID = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(apartmentID);
   }
 };
 

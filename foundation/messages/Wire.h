@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "foundation/Buffers.h"
+#include "foundation/MasterPacket.h"
 
 namespace qw::msg {
 
@@ -38,8 +39,11 @@ template <class M>
 concept ClMessage = std::same_as<std::remove_cv_t<decltype(M::kId)>, ClPacket>;
 template <class M>
 concept SvMessage = std::same_as<std::remove_cv_t<decltype(M::kId)>, SvPacket>;
+// One the master server receives.
 template <class M>
-concept Message = ClMessage<M> || SvMessage<M>;
+concept MasterMessage = std::same_as<std::remove_cv_t<decltype(M::kId)>, MasterPacket>;
+template <class M>
+concept Message = ClMessage<M> || SvMessage<M> || MasterMessage<M>;
 
 // Text: written from a view the caller keeps alive until the message is
 // written; read into storage of its own.

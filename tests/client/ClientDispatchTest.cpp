@@ -5,6 +5,7 @@
 #include <array>
 
 #include "engine/log/Log.h"
+#include "foundation/messages/ToServer.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/client/HandServer.h"
 
@@ -69,7 +70,7 @@ TEST(ClientConnection, ADisconnectWithItsCodeReturnsToTheMainMenuWithItsText) {
 TEST(ClientConnection, SendingWithoutAConnectionSendsNothing) {
   ClientFixture f;
   ClManager& m = f.Start();
-  m.SendToServer(Channel::Reliable, SvPacket::Loaded);  // no host: nothing, no crash
+  m.Send(Channel::Reliable, msg::sv::Loaded{});  // no host: nothing, no crash
   EXPECT_FALSE(m.connected());
 }
 

@@ -156,6 +156,35 @@ TEST_F(LocalPlayer, TheMapKeyFlipsTheMapAheadOfTheKeysAfterIt) {
   ClManager::platform().input = before;
 }
 
+// The two equipment keys ask for binding slot 0 and 1: one byte each, as
+// the server reads it.
+TEST_F(LocalPlayer, TheEquipmentKeysSendTheirSlotAsOneByte) {
+  ShPlayer* me = AddPlayer(10, true, "Ann");
+  ASSERT_NE(me, nullptr);
+  Spawn(me, {0, 0, 0});
+  engine::InputState keys;
+  engine::InputState* before = ClManager::platform().input;
+  ClManager::platform().input = &keys;
+  const auto key = [&](InputType t) {
+    return static_cast<engine::Key>(m->buttonInput[static_cast<size_t>(t)].button);
+  };
+  Run(kFrame);
+  Take(SvPacket::UseBind);
+  const std::vector<uint8_t> slot0{static_cast<uint8_t>(SvPacket::UseBind), 0};
+  const std::vector<uint8_t> slot1{static_cast<uint8_t>(SvPacket::UseBind), 1};
+  keys.SetKey(key(InputType::Equipment1), true);
+  Run(kFrame);
+  EXPECT_EQ(Take(SvPacket::UseBind), (std::vector<std::vector<uint8_t>>{slot0}));
+  keys.BeginFrame();
+  keys.SetKey(key(InputType::Equipment1), false);
+  Run(kFrame);
+  keys.BeginFrame();
+  keys.SetKey(key(InputType::Equipment2), true);
+  Run(kFrame);
+  EXPECT_EQ(Take(SvPacket::UseBind), (std::vector<std::vector<uint8_t>>{slot1}));
+  ClManager::platform().input = before;
+}
+
 TEST_F(LocalPlayer, AStanceEasesOverATenthAndANewerOneAbandonsIt) {
   // Another player: the local one's input step stands its own body up
   // whenever the crouch key is not held.

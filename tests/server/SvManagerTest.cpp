@@ -498,11 +498,11 @@ TEST_F(ServerLoopTest, SendToAllEncodesOnceAndHoldsOnlyReliableMessagesForJoinin
   std::vector<PacketInfo> queue;
   parts.humans = {HumanRoute{sv->connections.begin()->first, false, nullptr},
                   HumanRoute{0, true, &queue}};
-  sv->SendToAll(Channel::Reliable, ClPacket::DrawLine, 2.5f);
-  sv->SendToAll(Channel::Unsequenced, ClPacket::DrawLine, 3.5f);
+  sv->SendToAll(Channel::Reliable, msg::cl::UpdateTime{2.5f});
+  sv->SendToAll(Channel::Unsequenced, msg::cl::UpdateTime{3.5f});
   ASSERT_EQ(queue.size(), 1u);
   EXPECT_EQ(queue[0].channel, Channel::Reliable);
-  EXPECT_EQ(queue[0].buffer, (std::vector<std::uint8_t>{103, 0, 0, 0x20, 0x40}));
+  EXPECT_EQ(queue[0].buffer, (std::vector<std::uint8_t>{0, 0, 0, 0x20, 0x40}));
   ASSERT_TRUE(PumpUntil(c, [&] { return c.received.size() >= 2; }));
   Pump(c);
   ASSERT_EQ(c.received.size(), 2u);

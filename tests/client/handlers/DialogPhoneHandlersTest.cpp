@@ -62,7 +62,7 @@ TEST_F(DialogHandlers, ProgressOfAnotherPlayerStartsNoBar) {
   EXPECT_EQ(ui.calls, std::vector<std::string>{"progress 3.000000"});
 }
 
-TEST_F(DialogHandlers, MenuMessagesReadNothingWhileTheirMenuIsClosed) {
+TEST_F(DialogHandlers, MenuMessagesAreDroppedWhileTheirMenuIsClosed) {
   auto probe = [&] {
     Deliver(ClPacket::HackingProbe, [](MyWriter& w) {
       w.WriteSingle(1);
@@ -73,7 +73,7 @@ TEST_F(DialogHandlers, MenuMessagesReadNothingWhileTheirMenuIsClosed) {
     });
   };
   probe();
-  EXPECT_EQ(Unread(), 14u);
+  EXPECT_EQ(Unread(), 0u);
   EXPECT_TRUE(ui.calls.empty());
   ui.open = OpenMenu::Hacking;
   probe();
@@ -86,7 +86,8 @@ TEST_F(DialogHandlers, MenuMessagesReadNothingWhileTheirMenuIsClosed) {
     });
   };
   update();
-  EXPECT_EQ(Unread(), 8u);
+  EXPECT_EQ(Unread(), 0u);
+  EXPECT_FALSE(ui.Has("votes 4 1"));
   engine::LogCapture log;
   const int32_t votes = static_cast<int32_t>(ShManager::Current()->votes.size());
   for (int32_t vote : {votes, -1, 0})

@@ -58,6 +58,7 @@ struct RecordingInterface : ClientInterface {
 
   OpenMenu CurrentMenu() const override { return open; }
   void StartProgress(float d) override { Record("progress " + std::to_string(d)); }
+  void StartDamageMarker(float angle) override { Record(fmt::format("damage {0}", angle)); }
   void UpdateStat(int i, float v) override { Record(fmt::format("stat {0} {1}", i, v)); }
   void UpdateMessages(int32_t n, bool alert) override {
     Record(fmt::format("unread {0} {1}", n, alert));

@@ -154,8 +154,11 @@ TEST_F(PlayerHandlers, MurderNeedsAKillerAndAVictim) {
       w.WriteInt32(11);
     });
   EXPECT_EQ(Messages(), std::vector<std::string>{"Ann murdered Bob"});
-  Deliver(ClPacket::Murder, [&](MyWriter& w) { w.WriteInt32(99); });
-  EXPECT_EQ(Unread(), 0u);  // the victim is read only after a killer
+  // A message without its victim is dropped whole, whoever the killer is.
+  engine::LogCapture log;
+  Deliver(ClPacket::Murder, [&](MyWriter& w) { w.WriteInt32(10); });
+  EXPECT_TRUE(log.Contains("[CLIENT] Dropped Murder message"));
+  EXPECT_EQ(Messages().size(), 1u);
 }
 
 TEST_F(PlayerHandlers, AmmunitionComesAndGoes) {
@@ -220,7 +223,7 @@ TEST_F(PlayerHandlers, OffenseAndHealthRecordsAreRebuiltOrDroppedWhole) {
   EXPECT_TRUE(log.Contains("[CLIENT] Health with injury 9/4 dropped"));
 }
 
-TEST_F(PlayerHandlers, OnlyTheWatchingClientReadsTheHitAngle) {
+TEST_F(PlayerHandlers, OnlyTheWatchingClientTakesTheHitAngle) {
   ShPlayer* me = AddPlayer(10, true, "Ann");
   ShPlayer* other = AddPlayer(11, false, "Bob");
   auto health = [&](int32_t id, float value) {
@@ -230,17 +233,22 @@ TEST_F(PlayerHandlers, OnlyTheWatchingClientReadsTheHitAngle) {
       w.WriteSingle(1.5f);
     });
   };
+  ui.calls.clear();
   health(11, 50);
   EXPECT_FLOAT_EQ(other->health, 50);
-  EXPECT_EQ(Unread(), 4u);
+  EXPECT_EQ(Unread(), 0u);
+  EXPECT_FALSE(ui.Has("damage 1.5"));
   health(10, 60);
   EXPECT_FLOAT_EQ(me->health, 60);
   EXPECT_EQ(Unread(), 0u);
+  EXPECT_TRUE(ui.Has("damage 1.5"));
   // Spectating another player moves the angle to that player's messages.
   Deliver(ClPacket::Spectate, [](MyWriter& w) { w.WriteInt32(11); });
   EXPECT_EQ(me->specPlayer.Get(), other);
+  ui.calls.clear();
   health(11, 40);
   EXPECT_EQ(Unread(), 0u);
+  EXPECT_TRUE(ui.Has("damage 1.5"));
   // A dead player is not killed again.
   health(11, 0);
   EXPECT_TRUE(other->IsDead());
@@ -311,13 +319,14 @@ TEST_F(PlayerHandlers, CrimesAndInjuriesOfTheLocalPlayer) {
   EXPECT_TRUE(me->offenses.empty());
 }
 
-TEST_F(PlayerHandlers, LoadReadsItsCountOnlyWhileAGunIsHeld) {
+TEST_F(PlayerHandlers, LoadCountsOnlyWhileAGunIsHeld) {
   ShPlayer* me = AddPlayer(10, true, "Ann");
   auto load = [&](int32_t count) {
     Deliver(ClPacket::Load, [&](MyWriter& w) { w.WriteInt32(count); });
   };
+  engine::LogCapture quiet;
   load(3);
-  EXPECT_EQ(Unread(), 4u);
+  EXPECT_FALSE(quiet.Contains("refused") || quiet.Contains("Dropped"));
   ASSERT_TRUE(me->SetEquipable(Util::GetPrefabIndex("Pistol"), true));
   ShMountable* gun = me->HeldItem();
   ASSERT_NE(gun, nullptr);

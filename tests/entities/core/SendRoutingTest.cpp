@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EntityFakes.h"
+#include "tests/support/LooseSend.h"
 
 namespace qw::test {
 namespace {
@@ -26,7 +27,8 @@ struct Routing : ServerWorldFixture {
   // TransferItem {byte 3, int 5, int 7}
   static Bytes Message() { return {10, 3, 5, 0, 0, 0, 7, 0, 0, 0}; }
   void SendFrom(ShEntity* e, SvSendType type, Channel channel = Channel::Reliable) {
-    e->svEntity->Send(type, channel, ClPacket::TransferItem, uint8_t{3}, int32_t{5}, int32_t{7});
+    test::SendLoose(*e->svEntity, type, channel, ClPacket::TransferItem, uint8_t{3}, int32_t{5},
+                    int32_t{7});
   }
 };
 
@@ -71,10 +73,14 @@ TEST_F(Routing, ChannelsTravelAsTheirDelivery) {
 TEST_F(Routing, AJoiningPlayerGetsItsReliableMessagesInOrderOnceReady) {
   ShPlayer* d = Human("d", 13, {}, /*held=*/true);
   d->svEntity->packetQueue.clear();  // its window's activations, held as well
-  d->svEntity->Send(SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity, int32_t{1});
-  d->svEntity->Send(SvSendType::All, Channel::Unsequenced, ClPacket::DestroyEntity, int32_t{2});
-  d->svEntity->Send(SvSendType::All, Channel::Unreliable, ClPacket::DestroyEntity, int32_t{3});
-  d->svEntity->Send(SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity, int32_t{4});
+  test::SendLoose(*d->svEntity, SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity,
+                  int32_t{1});
+  test::SendLoose(*d->svEntity, SvSendType::All, Channel::Unsequenced, ClPacket::DestroyEntity,
+                  int32_t{2});
+  test::SendLoose(*d->svEntity, SvSendType::All, Channel::Unreliable, ClPacket::DestroyEntity,
+                  int32_t{3});
+  test::SendLoose(*d->svEntity, SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity,
+                  int32_t{4});
   EXPECT_TRUE(core->host.To(13).empty());
   ASSERT_EQ(d->svEntity->packetQueue.size(), 2u);
   EXPECT_EQ(core->host.To(10).size(), 4u);  // the others had them at once
@@ -92,7 +98,8 @@ TEST_F(Routing, AJoiningPlayerGetsItsReliableMessagesInOrderOnceReady) {
 
   // Live now: straight to the connection.
   core->host.sent.clear();
-  d->svEntity->Send(SvSendType::Self, Channel::Unreliable, ClPacket::DestroyEntity, int32_t{5});
+  test::SendLoose(*d->svEntity, SvSendType::Self, Channel::Unreliable, ClPacket::DestroyEntity,
+                  int32_t{5});
   EXPECT_EQ(core->host.To(13).size(), 1u);
 }
 
@@ -184,7 +191,7 @@ TEST_F(Routing, RandomSpawnsAndHumansAreNotRecreated) {
 class ReentrantHalf : public SvEntity {
  public:
   void SendToAll(Channel) {
-    Send(SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity, int32_t{1});
+    test::SendLoose(*this, SvSendType::All, Channel::Reliable, ClPacket::DestroyEntity, int32_t{1});
   }
   void SendToSelf(Channel channel) override { SendToAll(channel); }
 };

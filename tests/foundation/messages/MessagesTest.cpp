@@ -10,7 +10,12 @@
 
 #include "engine/log/Log.h"
 #include "foundation/messages/ToClient.h"
+#include "foundation/messages/ToClientCrime.h"
+#include "foundation/messages/ToClientPlay.h"
+#include "foundation/messages/ToClientPlayer.h"
+#include "foundation/messages/ToClientProperty.h"
 #include "foundation/messages/ToClientWeapons.h"
+#include "foundation/messages/ToMaster.h"
 #include "foundation/messages/ToServer.h"
 #include "foundation/messages/ToServerWeapons.h"
 #include "tests/support/ByteBuilder.h"
@@ -259,6 +264,39 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
   for (const Case& c : cases) {
     const Bytes encoded = c.encode();
     EXPECT_EQ(encoded, c.expected) << c.name;
+    EXPECT_EQ(c.again(c.expected), c.expected) << c.name;
+  }
+}
+
+// The messages only plugins send, the few the entities send from their
+// core, and the two to the master server.
+TEST(MessageDefinitions, PluginAndMasterMessagesRoundTripTheirExactBytes) {
+  using namespace msg::cl;
+  const Bytes wearables = {3, 1, 4};
+  const std::string info = "{\"Name\":\"Q\"}";
+  const Case cases[] = {
+      Whole("RepositionSelf", RepositionSelf{kP, kQ},
+            B(ClPacket::RepositionSelf).Vec(kP).Rot(kQ).b),
+      Whole("Spawn", Spawn{42, kP, kQ, 3}, B(ClPacket::Spawn).Int(42).Vec(kP).Rot(kQ).Int(3).b),
+      Whole("Force", Force{kP}, B(ClPacket::Force).Vec(kP).b),
+      Whole("Mount", Mount{42, 43, 2, 30}, B(ClPacket::Mount).Int(42).Int(43).Byte(2).Int(30).b),
+      Whole("Dismount", Dismount{42}, B(ClPacket::Dismount).Int(42).b),
+      Whole("HandsUp", HandsUp{}, B(ClPacket::HandsUp).b),
+      Whole("AddCrime", AddCrime{5, 42}, B(ClPacket::AddCrime).Byte(5).Int(42).b),
+      Whole("AddInjury", AddInjury{1, 2, 30}, B(ClPacket::AddInjury).Byte(1).Byte(2).Byte(30).b),
+      Whole("SerializedWearables", SerializedWearables{wearables},
+            B(ClPacket::SerializedWearables).Array(wearables).b),
+      Whole("SellApartment", SellApartment{42}, B(ClPacket::SellApartment).Int(42).b),
+      Whole("UpdateAmmo", UpdateAmmo{-1, 17}, B(ClPacket::UpdateAmmo).Int(-1).Int(17).b),
+      Whole("SetColor", SetColor{42, Color{1, 0.5f, 0, 1}},
+            B(ClPacket::SetColor).Int(42).Col({1, 0.5f, 0, 1}).b),
+      Whole("Point", Point{42, true}, B(ClPacket::Point).Int(42).Bool(true).b),
+      Whole("Alert", Alert{42}, B(ClPacket::Alert).Int(42).b),
+      Whole("master Info", msg::master::Info{info}, B().Byte(0).Str(info).b),
+      Whole("master PlayerCount", msg::master::PlayerCount{70000}, B().Byte(1).Int(70000).b),
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.encode(), c.expected) << c.name;
     EXPECT_EQ(c.again(c.expected), c.expected) << c.name;
   }
 }
