@@ -19,6 +19,7 @@
 #include "client/interface/ServersMenu.h"
 #include "client/interface/TextPanel.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Gui.h"
 #include "engine/time/Time.h"
 #include "entities/core/ShPlayer.h"
 #include "world/SceneManager.h"
@@ -34,6 +35,7 @@ class ClLoadingWindow final : public LoadingWindow {
   ClLoadingWindow(InterfaceManager& ui) : ui_(ui), canvas_(ui.canvas()) {
     ui.clientCursor = true;
     root_ = canvas_.root().Add<ui::Element>("LoadingWindow");
+    root_->layer = ui::layers::Modal;
     root_->anchorMin = root_->anchorMax = {0.5f, 0.5f};
     root_->sizeDelta = {420, 110};
     root_->background = {0.08f, 0.1f, 0.14f, 0.92f};
@@ -91,6 +93,8 @@ void InstallClientInterface() { ClManager::platform().makeInterface = &Interface
 
 void InterfaceManager::Awake() {
   canvas_ = std::make_shared<ui::Canvas>();
+  if (!engine::Gui::LoadFonts(ui::Theme::FontFaces(), canvas_->theme.FontSizes()))
+    engine::Log::Warn("[CLIENT] Interface fonts not found; only Latin letters show");
   uiObject_ = gameObject()->scene()->CreateObject("Interface");
   if (SceneManager* sm = SceneManager::Current()) {
     sm->uiRect = uiObject_.Get();
@@ -106,6 +110,7 @@ void InterfaceManager::Awake() {
     b->layout.kind = ui::LayoutGroup::Kind::Vertical;
     b->layout.padding = 0;
     b->layout.spacing = 2;
+    b->layer = ui::layers::Hud;
     return b;
   };
   gameMessageBox = box("GameMessageBox", -12);
@@ -157,8 +162,7 @@ Menu* InterfaceManager::Instantiate(const std::string& templateName) {
   menu->ui = this;
   menu->AttachCanvas(canvas_);
   menu->root = canvas_->root().Add<ui::Element>(templateName);
-  // Menus stay behind the message boxes and panels made before them.
-  menu->root->SetSiblingIndex(0);
+  menu->root->layer = ui::layers::Menu;
   menu->BuildTemplate();
   currentMenu = menu;
   return menu;
@@ -246,6 +250,10 @@ ActionMenu* InterfaceManager::EntityActionMenu(ClActionable* target) {
 void InterfaceManager::ClearHighlightEntity() {
   clManager_->highlightEntity = {};
   if (currentActionMenu && !currentMenu) DestroyActionMenu();
+}
+
+bool InterfaceManager::PointerWanted() const {
+  return MenuOpen() || ActionMenuOpen() || currentPanel.Get() != nullptr;
 }
 
 bool InterfaceManager::ActionMenuOpen() const { return currentActionMenu.Get() != nullptr; }
@@ -427,6 +435,11 @@ void InterfaceManager::ToggleChat() {
 
 void InterfaceManager::Draw(int width, int height) {
   canvas_->SetSize(static_cast<float>(width), static_cast<float>(height));
+  // Capture mode: the capturing panel hears every key pressed this frame.
+  if (const engine::InputState* in = ClManager::platform().input; in && canvas_->KeysCaptured())
+    for (int k = 1; k < engine::kKeyCount; ++k)
+      if (in->GetKeyDown(static_cast<engine::Key>(k)) && canvas_->keyCapture->onKey)
+        canvas_->keyCapture->onKey(static_cast<engine::Key>(k));
   if (const engine::Camera* view = ViewCamera())
     DrawFloatingTexts(*view, static_cast<float>(width), static_cast<float>(height));
   if (const engine::GameObject* root = uiObject_.Get())
