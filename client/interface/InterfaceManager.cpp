@@ -32,9 +32,10 @@ namespace {
 // The loading window: a progress bar and a cancel control.
 class ClLoadingWindow final : public LoadingWindow {
  public:
-  ClLoadingWindow(InterfaceManager& ui) : ui_(ui), canvas_(ui.canvas()) {
+  ClLoadingWindow(InterfaceManager& ui, std::shared_ptr<ui::Canvas> canvas)
+      : ui_(ui), canvas_(std::move(canvas)) {
     ui.clientCursor = true;
-    root_ = canvas_.root().Add<ui::Element>("LoadingWindow");
+    root_ = canvas_->root().Add<ui::Element>("LoadingWindow");
     root_->layer = ui::layers::Modal;
     root_->anchorMin = root_->anchorMax = {0.5f, 0.5f};
     root_->sizeDelta = {420, 110};
@@ -65,7 +66,9 @@ class ClLoadingWindow final : public LoadingWindow {
 
  private:
   InterfaceManager& ui_;
-  ui::Canvas& canvas_;
+  // The window may outlive the interface (the scene manager goes last):
+  // its elements live in the canvas.
+  std::shared_ptr<ui::Canvas> canvas_;
   ui::Element* root_ = nullptr;
 };
 
@@ -472,7 +475,7 @@ engine::Routine InterfaceManager::DamageMarker(float angle) {
 }
 
 std::unique_ptr<LoadingWindow> InterfaceManager::CreateLoadingWindow(engine::GameObject*) {
-  return std::make_unique<ClLoadingWindow>(*this);
+  return std::make_unique<ClLoadingWindow>(*this, canvas_);
 }
 
 // Items.

@@ -170,7 +170,8 @@ void Toggle::HandlePointer(PointerEvent& e) {
 
 void ScrollView::ScrollTo(float offset) {
   offset_ = std::clamp(offset, 0.0f, maxScroll_);
-  position_ = maxScroll_ > 0 ? 1 - offset_ / maxScroll_ : 1;
+  // Content that fits keeps the position asked for.
+  if (maxScroll_ > 0) position_ = 1 - offset_ / maxScroll_;
 }
 
 void ScrollView::HandlePointer(PointerEvent& e) {

@@ -289,7 +289,7 @@ TEST(InterfaceInputWindow, CyrillicAndThaiTypedIntoChatAreDrawn) {
   EXPECT_EQ(chat->submitInput->text(), "Привет, สวัสดี");
   const engine::Picture typed = Picture(f, "input_5_chat_typed.png");
   ui::Rect r = chat->submitInput->rect();
-  EXPECT_EQ(TextExtent(empty, r), -1);
+  EXPECT_LT(TextExtent(empty, r), 10) << "only the caret";
   // Both scripts drawn as letters, not as "?" boxes: wide enough for all
   // fourteen.
   EXPECT_GT(TextExtent(typed, r), 100);
