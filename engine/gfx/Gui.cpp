@@ -50,9 +50,11 @@ std::vector<unsigned char> ReadAll(const std::string& file) {
 // Line height over em square of a font file (1 when unreadable).
 float LineOverEm(const std::vector<unsigned char>& data) {
   stbtt_fontinfo info;
-  if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+  if (data.empty() ||
+      !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
     return 1;
-  const float h = stbtt_ScaleForPixelHeight(&info, 1), em = stbtt_ScaleForMappingEmToPixels(&info, 1);
+  const float h = stbtt_ScaleForPixelHeight(&info, 1),
+              em = stbtt_ScaleForMappingEmToPixels(&info, 1);
   return h > 0 ? em / h : 1;
 }
 

@@ -351,8 +351,7 @@ void Canvas::LayoutChildren(Element& e) {
     s.ScrollTo(s.offset_);
   }
   if (s.offset_ != 0)
-    for (auto& c : e.children_)
-      Shift(*c, -s.offset_, [](Element& x) -> Rect& { return x.rect_; });
+    for (auto& c : e.children_) Shift(*c, -s.offset_, [](Element& x) -> Rect& { return x.rect_; });
 }
 
 Element* Canvas::HitIn(Element& e, float x, float y) {
@@ -442,7 +441,8 @@ void Canvas::Pointer(engine::Vector2 position, const bool down[3], float wheel) 
         while (sel && !sel->Selectable()) sel = sel->parent_;
         if (hit_ != expandedDropdown_ || !hit_) Post([this, sel] { SetSelected(sel); });
       }
-      if (target) Post([this, target, b, position] { Raise(target, {T::Down, position, {}, 0, b}); });
+      if (target)
+        Post([this, target, b, position] { Raise(target, {T::Down, position, {}, 0, b}); });
     } else if (b == 0) {
       Element* pressed = pressed_;
       Element* dragged = dragging_;
@@ -469,8 +469,8 @@ void Canvas::Pointer(engine::Vector2 position, const bool down[3], float wheel) 
   }
   if (down[0] && down_[0] && pressed_) {
     const engine::Vector2 delta{position.x - last_.x, position.y - last_.y};
-    if (!dragStarted_ && std::hypot(position.x - pressAt_.x, position.y - pressAt_.y) >
-                          kDragThreshold) {
+    if (!dragStarted_ &&
+        std::hypot(position.x - pressAt_.x, position.y - pressAt_.y) > kDragThreshold) {
       // The drag begins where the press was; whoever takes it gets the rest.
       Element* from = pressed_;
       const engine::Vector2 moved{position.x - pressAt_.x, position.y - pressAt_.y};
@@ -686,8 +686,8 @@ void Canvas::DrawElement(Element& e) {
       // The captions are drawn as text: ImGui would read "##" in them.
       if (ImGui::BeginCombo("##dropdown", "")) {
         expandedDropdown_ = &d;
-        DrawCaption(dl, preview, {min.x + theme.framePadding, min.y},
-                    {max.x - r.height, max.y}, ToImColor(theme.text), theme, false);
+        DrawCaption(dl, preview, {min.x + theme.framePadding, min.y}, {max.x - r.height, max.y},
+                    ToImColor(theme.text), theme, false);
         if (!d.expanded_) Post([&d] { d.expanded_ = true; });
         ImDrawList* list = ImGui::GetWindowDrawList();
         for (int i = 0; i < static_cast<int>(d.options.size()); ++i) {

@@ -41,11 +41,11 @@ inline Color operator*(const Color& a, const Color& b) {
 // `layer` of a child of the canvas root; within a layer the sibling order
 // holds. The topmost element under the pointer gets it.
 namespace layers {
-inline constexpr int Menu = 0;        // full-screen menus
-inline constexpr int Hud = 10;        // message boxes, indicators
-inline constexpr int Panel = 20;      // panels beside a menu, text panels
-inline constexpr int ActionMenu = 30; // context action menus
-inline constexpr int Modal = 40;      // modal panels and windows, loading
+inline constexpr int Menu = 0;         // full-screen menus
+inline constexpr int Hud = 10;         // message boxes, indicators
+inline constexpr int Panel = 20;       // panels beside a menu, text panels
+inline constexpr int ActionMenu = 30;  // context action menus
+inline constexpr int Modal = 40;       // modal panels and windows, loading
 inline constexpr int Tooltip = 50;
 }  // namespace layers
 
@@ -55,9 +55,9 @@ struct PointerEvent {
   enum class Type { Down, Up, Click, BeginDrag, Drag, EndDrag, Scroll, Enter, Exit };
   Type type = Type::Down;
   engine::Vector2 position{0, 0};
-  engine::Vector2 delta{0, 0};  // drag: pixels moved since the last event
-  float wheel = 0;              // scroll: lines up (positive) or down
-  int button = 0;               // 0 left, 1 right, 2 middle
+  engine::Vector2 delta{0, 0};      // drag: pixels moved since the last event
+  float wheel = 0;                  // scroll: lines up (positive) or down
+  int button = 0;                   // 0 left, 1 right, 2 middle
   class Element* target = nullptr;  // the element first under the pointer
   bool used = false;
 };

@@ -17,8 +17,11 @@
 #include "client/interface/ServersMenu.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
+#include "engine/io/Files.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/SvPacket.h"
 #include "tests/client/interface/InterfaceFixture.h"
+#include "tests/support/ServerProgram.h"
 #include "tests/support/Xvfb.h"
 #include "world/SceneManager.h"
 
@@ -100,10 +103,11 @@ int TextExtent(const engine::Picture& p, const ui::Rect& r) {
   for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
     for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
       if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
-      const uint8_t* c = &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) +
-                                  static_cast<size_t>(x)) *
-                                 4];
-      if (c[0] > 190 && c[1] > 190 && c[2] > 190) right = std::max(right, x - static_cast<int>(r.x));
+      const uint8_t* c =
+          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) *
+                  4];
+      if (c[0] > 190 && c[1] > 190 && c[2] > 190)
+        right = std::max(right, x - static_cast<int>(r.x));
     }
   return right;
 }
@@ -195,8 +199,7 @@ TEST(InterfaceInputWindow, TabAndEnterFillAndSendTheRegistrationForm) {
   f.TakeSent();
   Picture(f, "input_2_register_form.png");
   Tap(SDL_SCANCODE_RETURN);
-  ASSERT_TRUE(f.RunUntil([&] { return !reg->goButton->interactable; }, 10s))
-      << "Enter presses Go";
+  ASSERT_TRUE(f.RunUntil([&] { return !reg->goButton->interactable; }, 10s)) << "Enter presses Go";
   EXPECT_EQ(reg->usernameField->text(), "alice");
   EXPECT_EQ(reg->passwordField->text(), "secret");
   const auto sent = f.TakeSent();
@@ -293,6 +296,91 @@ TEST(InterfaceInputWindow, CyrillicAndThaiTypedIntoChatAreDrawn) {
   // Both scripts drawn as letters, not as "?" boxes: wide enough for all
   // fourteen.
   EXPECT_GT(TextExtent(typed, r), 100);
+}
+
+// In the world of a real server: with the pause menu open the pointer is
+// free, moving it over the menu leaves the view as it is and W does not
+// walk; back in play the pointer is captured and the same motion turns the
+// view.
+TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
+  WindowClient w;
+  ASSERT_TRUE(w.x.running());
+  const uint16_t port = test::FreePort(SOCK_DGRAM);
+  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
+                             R"(, "hostName": "127.0.0.1"})");
+  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
+  server.AddPlugin(std::filesystem::path(QW_CHAT_PLUGIN_DIR) / "chatrules.so");
+  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  ASSERT_TRUE(w.Open());
+  test::InterfaceFixture& f = w.f;
+  ClManager& m = *f.manager;
+  f.Join(port);
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
+      << server.Output();
+  auto* reg = f.Current<RegisterMenu>();
+  reg->OpenRegisterMenu();
+  f.Frames(2);
+  // Registered by keys alone: the name field has the keyboard.
+  reg->usernameField->SetText("");
+  Type("carol");
+  f.Frames(2);
+  Tap(SDL_SCANCODE_TAB);
+  f.Frames(2);
+  Type("secret");
+  f.Frames(2);
+  Tap(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(
+      f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, 30s))
+      << "name " << reg->usernameField->text() << ", password " << reg->passwordField->text()
+      << ", message " << m.gameMessage << "\n"
+      << server.Output();
+  ShPlayer* me = m.myPlayer.Get();
+  // The fixture's rules greet the ready player with a dialog: Escape closes it.
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }, 10s));
+  Tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() == nullptr; }, 10s));
+  f.Frames(3);
+  EXPECT_FALSE(SceneManager::Current()->ClientCursor()) << "in play the pointer is captured";
+  EXPECT_TRUE(f.app->window().pointerCaptured());
+
+  // The pause menu: the pointer shows, the view and the place hold.
+  Tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }, 10s));
+  f.Frames(2);
+  EXPECT_TRUE(SceneManager::Current()->ClientCursor());
+  EXPECT_FALSE(f.app->window().pointerCaptured());
+  const engine::Quaternion view = me->ViewT()->rotation();
+  const engine::Vector3 at = me->GetPosition();
+  Key(SDL_SCANCODE_W, true);
+  for (int i = 0; i < 20; ++i) {
+    MoveTo({480.0f + static_cast<float>(i) * 8, 300}, 8, 3);
+    f.Frames(1);
+  }
+  f.RunUntil([] { return false; }, 500ms);
+  Key(SDL_SCANCODE_W, false);
+  f.Frames(2);
+  Picture(f, "input_6_pause_menu.png");
+  EXPECT_LT(engine::Quaternion::Angle(view, me->ViewT()->rotation()), 0.01f)
+      << "the pointer over the menu turned the view";
+  EXPECT_LT((me->GetPosition() - at).Magnitude(), 0.05f) << "W walked under the menu";
+
+  // Back in play the same motion turns the view.
+  Tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() == nullptr; }, 10s));
+  f.Frames(2);
+  EXPECT_TRUE(f.app->window().pointerCaptured());
+  for (int i = 0; i < 20; ++i) {
+    MoveTo({480, 300}, 8, 0);
+    f.Frames(1);
+  }
+  EXPECT_GT(engine::Quaternion::Angle(view, me->ViewT()->rotation()), 1.0f)
+      << "the look turns the view in play";
+  Picture(f, "input_7_play.png");
+  f.app.reset();
+  server.Stop();
+  EXPECT_EQ(server.WaitForExit(), 0);
 }
 
 }  // namespace

@@ -93,15 +93,24 @@ TEST(InterfaceLayers, PointerEventsPassToAncestorsUntilUsed) {
   inner->SetFixed(20, 20, 50, 50);
   auto name = [](PointerEvent::Type t) {
     switch (t) {
-      case PointerEvent::Type::Down: return "down";
-      case PointerEvent::Type::Up: return "up";
-      case PointerEvent::Type::Click: return "click";
-      case PointerEvent::Type::BeginDrag: return "begin";
-      case PointerEvent::Type::Drag: return "drag";
-      case PointerEvent::Type::EndDrag: return "end";
-      case PointerEvent::Type::Scroll: return "scroll";
-      case PointerEvent::Type::Enter: return "enter";
-      case PointerEvent::Type::Exit: return "exit";
+      case PointerEvent::Type::Down:
+        return "down";
+      case PointerEvent::Type::Up:
+        return "up";
+      case PointerEvent::Type::Click:
+        return "click";
+      case PointerEvent::Type::BeginDrag:
+        return "begin";
+      case PointerEvent::Type::Drag:
+        return "drag";
+      case PointerEvent::Type::EndDrag:
+        return "end";
+      case PointerEvent::Type::Scroll:
+        return "scroll";
+      case PointerEvent::Type::Enter:
+        return "enter";
+      case PointerEvent::Type::Exit:
+        return "exit";
     }
     return "";
   };
@@ -117,8 +126,7 @@ TEST(InterfaceLayers, PointerEventsPassToAncestorsUntilUsed) {
   Frame(c, {30, 30}, true);
   Frame(c, {30, 30}, false);
   EXPECT_EQ(seen, (std::vector<std::string>{"outer enter", "inner enter", "inner down",
-                                            "outer down", "inner up", "outer up",
-                                            "inner click"}));
+                                            "outer down", "inner up", "outer up", "inner click"}));
   seen.clear();
   // A drag begins past a few pixels; the outer element took it and gets it
   // to the end, wherever the pointer goes.
@@ -127,8 +135,8 @@ TEST(InterfaceLayers, PointerEventsPassToAncestorsUntilUsed) {
   Frame(c, {120, 30}, true);
   Frame(c, {120, 30}, false);
   EXPECT_EQ(seen, (std::vector<std::string>{"inner down", "outer down", "inner begin",
-                                            "outer begin", "inner exit", "outer drag",
-                                            "inner up", "outer up", "outer end"}));
+                                            "outer begin", "inner exit", "outer drag", "inner up",
+                                            "outer up", "outer end"}));
   EXPECT_TRUE(c.PointerOverInterface());
   Frame(c, {500, 500}, false);
   EXPECT_FALSE(c.PointerOverInterface());
