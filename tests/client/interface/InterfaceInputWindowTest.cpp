@@ -322,12 +322,11 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
   auto* reg = f.Current<RegisterMenu>();
   reg->OpenRegisterMenu();
   f.Frames(2);
-  // Registered by keys alone: the name field has the keyboard.
+  // Registered by pointer and keys: the name field has the keyboard.
   reg->usernameField->SetText("");
   Type("carol");
   f.Frames(2);
-  Tap(SDL_SCANCODE_TAB);
-  f.Frames(2);
+  ClickOn(f, *reg->passwordField);
   Type("secret");
   f.Frames(2);
   Tap(SDL_SCANCODE_RETURN);
