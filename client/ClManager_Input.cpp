@@ -58,6 +58,8 @@ void ClManager::SendEquipable(int32_t equipableIndex) {
 void ClManager::HandleInput() {
   ShPlayer* p = LocalPlayer();
   auto* cl = p ? dynamic_cast<ClPlayer*>(p->clPlayer) : nullptr;
+  // A panel in capture mode has every key this frame, Escape included.
+  if (ui && ui->KeysCaptured()) return;
   if (GetButton(InputType::Cancel, true)) {
     if (ui)
       ui->CancelKey();
@@ -85,7 +87,13 @@ void ClManager::HandleInput() {
   }
   if (p && cl && p->IsUp() && WatchedPlayer() == p) {
     const engine::InputState* in = platform().input;
-    auto held = [this](InputType t) { return GetButton(t, false) ? 1.0f : 0.0f; };
+    SceneManager* sm = SceneMgr();
+    // While the pointer is shown the keys belong to the interface: the
+    // desktop's move keys are its joystick and go still too.
+    const bool cursor = sm && sm->ClientCursor();
+    auto held = [this, cursor](InputType t) {
+      return !cursor && GetButton(t, false) ? 1.0f : 0.0f;
+    };
     moveInput = {held(InputType::Right) - held(InputType::Left),
                  held(InputType::Forward) - held(InputType::Backward)};
     p->input.x = moveInput.y;
@@ -93,8 +101,6 @@ void ClManager::HandleInput() {
     fire = false;
     const float dt = engine::Time::Get().deltaTime();
     const float lookScale = dt * kLookScale;
-    SceneManager* sm = SceneMgr();
-    const bool cursor = sm && sm->ClientCursor();
     if (!cursor) {
       if (in) lookInput += engine::Vector2{in->mouseDelta().x, -in->mouseDelta().y} * kMouseLook;
       lookInput.x += (held(InputType::YawRight) - held(InputType::YawLeft)) * lookScale;

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 #include "foundation/ConstantSets.h"
@@ -38,6 +39,13 @@ void PlaceOverviewCamera(engine::Transform& camera, const engine::Scene& scene) 
   }
   float size = any ? std::max({world.size.x, world.size.z, 10.0f}) : 100;
   Vector3 centre = any ? world.center : Vector3{};
+  // The view's centre stays well inside the fog's clear range, so the world
+  // shows behind the menus instead of a wall of fog colour.
+  const RenderSettings& rs = RenderSettings::Current();
+  if (rs.fog) {
+    const float reach = rs.fogStartDistance + (rs.fogEndDistance - rs.fogStartDistance) * 0.3f;
+    size = std::min(size, std::max(10.0f, reach / 0.627f));  // 0.627: |(0.3, 0.55)|
+  }
   camera.SetLocalPosition(centre + Vector3{0, size * 0.3f, -size * 0.55f});
   camera.SetLocalRotation(Quaternion::Euler(28, 0, 0));
 }
@@ -82,7 +90,11 @@ void ClientApp::Rebuild() {
 bool ClientApp::Frame() {
   window_->PollEvents(input_);
   if (input_.quitRequested() || clManager_->quitRequested) return false;
-  if (input_.focusChange() >= 0) clManager_->OnFocusChanged(input_.focusChange() == 1);
+  if (input_.focusChange() >= 0) {
+    focused_ = input_.focusChange() == 1;
+    clManager_->OnFocusChanged(focused_);
+  }
+  RoutePointer();
   loop_.Tick();
   if (reload_) {
     reload_ = false;
@@ -110,6 +122,15 @@ bool ClientApp::Frame() {
   DrawStatus();
   if (audio_) audio_->Update();
   return true;
+}
+
+void ClientApp::RoutePointer() {
+  SceneManager* sm = SceneManager::Current();
+  if (!sm) return;
+  const ClientInterface* ui = clManager_->ui;
+  const bool shown = !focused_ || (ui && ui->PointerWanted()) || sm->loadingWindowOpen();
+  sm->SetClientCursor(shown);
+  window_->SetPointerCaptured(!shown);
 }
 
 void ClientApp::DrawStatus() {

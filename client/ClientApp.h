@@ -42,6 +42,10 @@ class ClientApp {
  private:
   void Rebuild();
   void DrawStatus();
+  // Shows and frees the pointer while the interface wants it (any menu,
+  // panel, action menu or the loading window, or the window without the
+  // focus), else captures it for the look: before the game's input step.
+  void RoutePointer();
 
   std::unique_ptr<engine::Window> window_;
   std::unique_ptr<engine::AudioOutput> audio_;
@@ -53,6 +57,7 @@ class ClientApp {
   engine::InputState input_;
   engine::FrameStats stats_;
   bool reload_ = false;
+  bool focused_ = true;
   int reloads_ = 0;
   double lastFrame_ = 0;
 };

@@ -153,6 +153,13 @@ class ClientInterface {
   // A menu (not an action menu) is open.
   virtual bool MenuOpen() const { return false; }
   virtual bool ActionMenuOpen() const { return false; }
+  // Input routing, asked once a frame before the game's input step: the
+  // interface wants the pointer shown and free (a menu, panel, action menu
+  // or the loading window is open); a panel takes every key, Escape
+  // included; the pointer is over an element that takes it.
+  virtual bool PointerWanted() const { return MenuOpen() || ActionMenuOpen(); }
+  virtual bool KeysCaptured() const { return false; }
+  virtual bool PointerOverInterface() const { return false; }
   // The action menu of the highlighted entity.
   virtual void ShowEntityActionMenu(ClActionable*) {}
   virtual void DestroyActionMenu() {}

@@ -282,8 +282,9 @@ void SceneManager::ReloadGame(uint32_t code) {
   if (auto& load = SceneLoader()) load(0);
 }
 
-void SceneManager::SetClientCursor(bool) {
-  if (Interface()) Interface()->UnlockCursor();
+void SceneManager::SetClientCursor(bool shown) {
+  clientCursor_ = shown;
+  if (shown && Interface()) Interface()->UnlockCursor();
 }
 
 bool SceneManager::IsTyping() const { return Interface() && Interface()->IsTextFieldSelected(); }

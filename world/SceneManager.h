@@ -228,8 +228,10 @@ class SceneManager : public SceneSingleton<SceneManager> {
   void ResetCache();
 
   void ReloadGame(uint32_t disconnectCode);
-  bool ClientCursor() const { return false; }
-  void SetClientCursor(bool);
+  // The desktop pointer: shown and free (true) or captured for the look
+  // (false). The client's input routing sets it each frame.
+  bool ClientCursor() const { return clientCursor_; }
+  void SetClientCursor(bool shown);
   bool IsTyping() const;
 
   // The thumbnail an image shows for the object: a custom pack's, else the
@@ -274,6 +276,7 @@ class SceneManager : public SceneSingleton<SceneManager> {
   void DropPrototype(int32_t index);
 
   std::unique_ptr<LoadingWindow> loadingWindow_;
+  bool clientCursor_ = false;
   std::unique_ptr<engine::Scene> prototypes_;
   OrderedIndex<engine::Handle<engine::GameObject>> prototypeObjects_;
 };

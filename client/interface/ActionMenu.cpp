@@ -22,6 +22,7 @@ void ActionButton::Initialize(std::function<void()> action, std::function<void()
 
 void ActionMenu::BuildTemplate(ui::Element& parent) {
   containerT = parent.Add<ui::Element>("ActionMenu");
+  containerT->layer = ui::layers::ActionMenu;
   containerT->SetFixed(0, 0, 200, 0);
   containerT->layout.kind = ui::LayoutGroup::Kind::Vertical;
   containerT->layout.padding = 4;

@@ -14,6 +14,7 @@ namespace {
 
 ui::Element* Box(ui::Element& parent, const char* name, float y, float width) {
   auto* e = parent.Add<ui::Element>(name);
+  e->layer = ui::layers::Hud;
   e->anchorMin = e->anchorMax = {0.5f, 0};
   e->pivot = {0.5f, 0};
   e->anchoredPosition = {0, y};

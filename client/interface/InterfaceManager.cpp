@@ -19,6 +19,7 @@
 #include "client/interface/ServersMenu.h"
 #include "client/interface/TextPanel.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Gui.h"
 #include "engine/time/Time.h"
 #include "entities/core/ShPlayer.h"
 #include "world/SceneManager.h"
@@ -31,9 +32,11 @@ namespace {
 // The loading window: a progress bar and a cancel control.
 class ClLoadingWindow final : public LoadingWindow {
  public:
-  ClLoadingWindow(InterfaceManager& ui) : ui_(ui), canvas_(ui.canvas()) {
+  ClLoadingWindow(InterfaceManager& ui, std::shared_ptr<ui::Canvas> canvas)
+      : ui_(ui), canvas_(std::move(canvas)) {
     ui.clientCursor = true;
-    root_ = canvas_.root().Add<ui::Element>("LoadingWindow");
+    root_ = canvas_->root().Add<ui::Element>("LoadingWindow");
+    root_->layer = ui::layers::Modal;
     root_->anchorMin = root_->anchorMax = {0.5f, 0.5f};
     root_->sizeDelta = {420, 110};
     root_->background = {0.08f, 0.1f, 0.14f, 0.92f};
@@ -63,7 +66,9 @@ class ClLoadingWindow final : public LoadingWindow {
 
  private:
   InterfaceManager& ui_;
-  ui::Canvas& canvas_;
+  // The window may outlive the interface (the scene manager goes last):
+  // its elements live in the canvas.
+  std::shared_ptr<ui::Canvas> canvas_;
   ui::Element* root_ = nullptr;
 };
 
@@ -91,6 +96,8 @@ void InstallClientInterface() { ClManager::platform().makeInterface = &Interface
 
 void InterfaceManager::Awake() {
   canvas_ = std::make_shared<ui::Canvas>();
+  if (!engine::Gui::LoadFonts(ui::Theme::FontFaces(), canvas_->theme.FontSizes()))
+    engine::Log::Warn("[CLIENT] Interface fonts not found; only Latin letters show");
   uiObject_ = gameObject()->scene()->CreateObject("Interface");
   if (SceneManager* sm = SceneManager::Current()) {
     sm->uiRect = uiObject_.Get();
@@ -106,6 +113,7 @@ void InterfaceManager::Awake() {
     b->layout.kind = ui::LayoutGroup::Kind::Vertical;
     b->layout.padding = 0;
     b->layout.spacing = 2;
+    b->layer = ui::layers::Hud;
     return b;
   };
   gameMessageBox = box("GameMessageBox", -12);
@@ -157,8 +165,7 @@ Menu* InterfaceManager::Instantiate(const std::string& templateName) {
   menu->ui = this;
   menu->AttachCanvas(canvas_);
   menu->root = canvas_->root().Add<ui::Element>(templateName);
-  // Menus stay behind the message boxes and panels made before them.
-  menu->root->SetSiblingIndex(0);
+  menu->root->layer = ui::layers::Menu;
   menu->BuildTemplate();
   currentMenu = menu;
   return menu;
@@ -246,6 +253,10 @@ ActionMenu* InterfaceManager::EntityActionMenu(ClActionable* target) {
 void InterfaceManager::ClearHighlightEntity() {
   clManager_->highlightEntity = {};
   if (currentActionMenu && !currentMenu) DestroyActionMenu();
+}
+
+bool InterfaceManager::PointerWanted() const {
+  return MenuOpen() || ActionMenuOpen() || currentPanel.Get() != nullptr;
 }
 
 bool InterfaceManager::ActionMenuOpen() const { return currentActionMenu.Get() != nullptr; }
@@ -427,6 +438,11 @@ void InterfaceManager::ToggleChat() {
 
 void InterfaceManager::Draw(int width, int height) {
   canvas_->SetSize(static_cast<float>(width), static_cast<float>(height));
+  // Capture mode: the capturing panel hears every key pressed this frame.
+  if (const engine::InputState* in = ClManager::platform().input; in && canvas_->KeysCaptured())
+    for (int k = 1; k < engine::kKeyCount; ++k)
+      if (in->GetKeyDown(static_cast<engine::Key>(k)) && canvas_->keyCapture->onKey)
+        canvas_->keyCapture->onKey(static_cast<engine::Key>(k));
   if (const engine::Camera* view = ViewCamera())
     DrawFloatingTexts(*view, static_cast<float>(width), static_cast<float>(height));
   if (const engine::GameObject* root = uiObject_.Get())
@@ -459,7 +475,7 @@ engine::Routine InterfaceManager::DamageMarker(float angle) {
 }
 
 std::unique_ptr<LoadingWindow> InterfaceManager::CreateLoadingWindow(engine::GameObject*) {
-  return std::make_unique<ClLoadingWindow>(*this);
+  return std::make_unique<ClLoadingWindow>(*this, canvas_);
 }
 
 // Items.

@@ -138,6 +138,9 @@ class InterfaceManager : public engine::Component,
   void Screenshot() override;
   bool MenuOpen() const override { return currentMenu.Get() != nullptr; }
   bool ActionMenuOpen() const override;
+  bool PointerWanted() const override;
+  bool KeysCaptured() const override { return canvas_->KeysCaptured(); }
+  bool PointerOverInterface() const override { return canvas_->PointerOverInterface(); }
   void ShowEntityActionMenu(ClActionable* target) override { EntityActionMenu(target); }
   // The main camera's view once it follows a player or shows the
   // registration preview; null before.

@@ -16,7 +16,7 @@ ShManager* Menu::shManager() const { return ShManager::Current(); }
 void Menu::Initialize() {
   if (!gridLayoutGroups.empty()) StartRoutine(UpdateGrid());
   if (dynamicLayoutGroup) StartRoutine(ResetLayout());
-  if (submitInput) submitToken_ = canvas().AddSubmitListener([this] { HandleSubmit(); });
+  if (submitInput) submitToken_ = canvas().AddSubmitListener([this] { HandleSubmit(); }, root);
   if (bottomScrollRect) ScrollBottom();
 }
 

@@ -86,6 +86,7 @@ void RegisterMenu::BuildTemplate() {
   passwordField->contentType = ui::TextField::Password;
   goButton = credentialPanel->Add<ui::Button>("Go", "Go", [this] { Go(); });
   goButton->SetFixed(24, 150, 120, 34);
+  credentialPanel->defaultButton = goButton;
   backButton = credentialPanel->Add<ui::Button>("Back", "Back", [this] { OpenBaseMenu(); });
   backButton->SetFixed(156, 150, 120, 34);
 

@@ -463,6 +463,7 @@ void DirectConnectMenu::BuildTemplate() {
   addressInput->placeholder = "127.0.0.1:5557";
   auto* connect = panel->Add<ui::Button>("Connect", "Connect", [this] { Connect(); });
   connect->SetFixed(60, 110, 140, 34);
+  panel->defaultButton = connect;
   auto* back = panel->Add<ui::Button>("Back", "Back", [this] { ShowMainMenu(); });
   back->SetFixed(220, 110, 140, 34);
 }

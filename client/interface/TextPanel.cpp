@@ -8,6 +8,7 @@ namespace qw {
 
 void TextPanel::Build(ui::Element& parent) {
   root = parent.Add<ui::Element>("TextPanel");
+  root->layer = ui::layers::Panel;
   root->anchorMin = root->anchorMax = {1, 0.5f};
   root->pivot = {1, 0.5f};
   root->anchoredPosition = {-12, 0};

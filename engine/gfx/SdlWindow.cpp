@@ -157,6 +157,12 @@ class SdlWindow final : public Window {
   void* glContext() const override { return gl_; }
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
+  void SetPointerCaptured(bool captured) override {
+    if (captured == pointerCaptured_) return;
+    pointerCaptured_ = captured;
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    SDL_ShowCursor(captured ? SDL_DISABLE : SDL_ENABLE);
+  }
 
   void PollEvents(InputState& input) override {
     input.BeginFrame();

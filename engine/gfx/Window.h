@@ -32,12 +32,19 @@ class Window {
   // Shows what was drawn.
   virtual void SwapBuffers() = 0;
   virtual void SetTitle(const std::string& title) = 0;
+  // Captured: the pointer is hidden and held in the window, and only its
+  // motion counts (play); else it is shown and free (menus).
+  virtual void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
+  bool pointerCaptured() const { return pointerCaptured_; }
 
   // Platform handles for the interface back end (null when headless).
   virtual void* nativeWindow() const { return nullptr; }
   virtual void* glContext() const { return nullptr; }
   // Called with every platform event before the input sees it.
   std::function<void(const void* event)> eventHook;
+
+ protected:
+  bool pointerCaptured_ = false;
 };
 
 // A real window, or null with the reason in error (no display, no OpenGL 3.3).

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 
 #include "engine/gfx/Gui.h"
 
@@ -12,13 +15,60 @@ namespace qw::ui {
 
 namespace {
 
+// Pixels the pointer moves with the button held before a drag begins.
+constexpr float kDragThreshold = 6;
+
 ImU32 ToImColor(const Color& c) { return ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a}); }
+
+ImFont* FontFor(float size) {
+  if (void* f = engine::Gui::Font(size)) return static_cast<ImFont*>(f);
+  return ImGui::GetFont();
+}
+
+// The element's rectangle corners (top left, top right, bottom right,
+// bottom left), turned about its pivot.
+std::array<ImVec2, 4> Corners(const Element& e) {
+  const Rect& r = e.rect();
+  std::array<ImVec2, 4> c{ImVec2{r.x, r.y}, ImVec2{r.x + r.width, r.y},
+                          ImVec2{r.x + r.width, r.y + r.height}, ImVec2{r.x, r.y + r.height}};
+  if (e.rotation == 0) return c;
+  const float px = r.x + e.pivot.x * r.width, py = r.y + e.pivot.y * r.height;
+  const float a = e.rotation * std::numbers::pi_v<float> / 180;
+  const float cs = std::cos(a), sn = std::sin(a);
+  for (ImVec2& p : c) {
+    const float dx = p.x - px, dy = p.y - py;
+    p = {px + dx * cs - dy * sn, py + dx * sn + dy * cs};
+  }
+  return c;
+}
+
+// A point of the element's own space (pixels from its top left), turned.
+ImVec2 Local(const Element& e, engine::Vector2 v) {
+  const Rect& r = e.rect();
+  ImVec2 p{r.x + v.x, r.y + v.y};
+  if (e.rotation == 0) return p;
+  const float px = r.x + e.pivot.x * r.width, py = r.y + e.pivot.y * r.height;
+  const float a = e.rotation * std::numbers::pi_v<float> / 180;
+  const float dx = p.x - px, dy = p.y - py;
+  return {px + dx * std::cos(a) - dy * std::sin(a), py + dx * std::sin(a) + dy * std::cos(a)};
+}
+
+void AddOutlinedText(ImDrawList* dl, ImFont* font, float size, ImVec2 at, ImU32 color,
+                     const std::string& text, bool outline, ImU32 outlineColor) {
+  if (outline)
+    for (const ImVec2 d : {ImVec2{-1, 0}, ImVec2{1, 0}, ImVec2{0, -1}, ImVec2{0, 1}})
+      dl->AddText(font, size, {at.x + d.x, at.y + d.y}, outlineColor, text.data(),
+                  text.data() + text.size());
+  dl->AddText(font, size, at, color, text.data(), text.data() + text.size());
+}
 
 // Draws rich text word by word so that colours and wrapping go together;
 // returns the height used.
-float DrawRichText(const Label& label, const Rect& r) {
+float DrawRichText(const Label& label, const Rect& r, const Theme& theme) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float lineHeight = ImGui::GetTextLineHeight();
+  const float size = label.fontSize > 0 ? label.fontSize : theme.bodySize;
+  ImFont* font = FontFor(size);
+  const float lineHeight = size;
   std::vector<TextRun> runs;
   if (label.rich()) {
     runs = ParseRichText(label.text());
@@ -48,7 +98,7 @@ float DrawRichText(const Label& label, const Rect& r) {
       while (end < run.text.size() && run.text[end] != ' ' && run.text[end] != '\n') ++end;
       if (end < run.text.size() && run.text[end] == ' ') ++end;
       std::string word = run.text.substr(i, end - i);
-      float w = ImGui::CalcTextSize(word.c_str()).x;
+      float w = font->CalcTextSizeA(size, FLT_MAX, 0, word.data(), word.data() + word.size()).x;
       if (label.wrap && x > 0 && x + w > r.width) {
         lines.emplace_back();
         x = 0;
@@ -64,12 +114,26 @@ float DrawRichText(const Label& label, const Rect& r) {
     for (const Piece& p : line) width += p.width;
     float px = label.centered ? r.x + std::max(0.0f, (r.width - width) / 2) : r.x;
     for (const Piece& p : line) {
-      dl->AddText({px, y}, p.color, p.text.c_str());
+      AddOutlinedText(dl, font, size, {px, y}, p.color, p.text, label.outline,
+                      ToImColor(theme.outline));
       px += p.width;
     }
     y += lineHeight;
   }
   return y - r.y;
+}
+
+// A caption centred in a rectangle, clipped to it.
+void DrawCaption(ImDrawList* dl, const std::string& text, ImVec2 min, ImVec2 max, ImU32 color,
+                 const Theme& theme, bool centre = true) {
+  ImFont* font = FontFor(theme.bodySize);
+  const float size = theme.bodySize;
+  const ImVec2 s = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+  const float x = centre ? std::max(min.x + 2, (min.x + max.x - s.x) / 2) : min.x;
+  const float y = (min.y + max.y - s.y) / 2;
+  dl->PushClipRect(min, max, true);
+  dl->AddText(font, size, {x, y}, color, text.data(), text.data() + text.size());
+  dl->PopClipRect();
 }
 
 // A std::string behind an ImGui text box.
@@ -82,29 +146,63 @@ int ResizeCallback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+void Shift(Element& e, float dy, Rect& (*rectOf)(Element&)) {
+  rectOf(e).y += dy;
+  for (auto& c : e.children()) Shift(*c, dy, rectOf);
+}
+
+// Hides the pointer from ImGui's widgets while an element above them has it.
+class PointerScope {
+ public:
+  explicit PointerScope(bool sees) {
+    ImGuiIO& io = ImGui::GetIO();
+    saved_ = io.MousePos;
+    if (!sees) io.MousePos = {-FLT_MAX, -FLT_MAX};
+  }
+  ~PointerScope() { ImGui::GetIO().MousePos = saved_; }
+  PointerScope(const PointerScope&) = delete;
+  PointerScope& operator=(const PointerScope&) = delete;
+
+ private:
+  ImVec2 saved_;
+};
+
 }  // namespace
 
 Canvas::Canvas() : root_(std::make_unique<Element>("Canvas")) { root_->canvas_ = this; }
 
 Canvas::~Canvas() {
   selected_ = nullptr;
+  hit_ = pressed_ = dragging_ = expandedDropdown_ = keyCapture = nullptr;
+  hoverChain_.clear();
   root_.reset();
 }
 
 void Canvas::SetSize(float width, float height) {
   width_ = width;
   height_ = height;
+  theme.ScaleFor(height);
 }
 
 void Canvas::Forget(Element* element) {
   if (selected_ == element) selected_ = nullptr;
+  if (hit_ == element) hit_ = nullptr;
+  if (pressed_ == element) pressed_ = nullptr;
+  if (dragging_ == element) dragging_ = nullptr;
+  if (expandedDropdown_ == element) expandedDropdown_ = nullptr;
+  if (keyCapture == element) keyCapture = nullptr;
+  std::erase(hoverChain_, element);
 }
 
 void Canvas::SetSelected(Element* element) {
   if (element == selected_) return;
   Element* old = selected_;
   selected_ = element;
-  if (auto* f = dynamic_cast<TextField*>(old); f && f->ActiveInHierarchy()) f->EndEdit();
+  if (old && old->ActiveInHierarchy()) {
+    if (auto* f = dynamic_cast<TextField*>(old)) f->EndEdit();
+    if (old->onDeselect) old->onDeselect();
+  }
+  if (element && element->onSelect) element->onSelect();
 }
 
 bool Canvas::TextFieldSelected() const {
@@ -112,19 +210,83 @@ bool Canvas::TextFieldSelected() const {
          selected_->ActiveInHierarchy();
 }
 
-int Canvas::AddSubmitListener(std::function<void()> listener) {
-  submit_.emplace_back(nextToken_, std::move(listener));
+std::vector<Element*> Canvas::Layers() const {
+  std::vector<Element*> layers;
+  for (auto& c : root_->children_) layers.push_back(c.get());
+  std::stable_sort(layers.begin(), layers.end(),
+                   [](const Element* a, const Element* b) { return a->layer < b->layer; });
+  return layers;
+}
+
+const Element* Canvas::TopLayer() const {
+  const std::vector<Element*> layers = Layers();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+    if ((*it)->modal && (*it)->ActiveInHierarchy()) return *it;
+  if (selected_ && selected_->ActiveInHierarchy())
+    for (const Element* e = selected_; e; e = e->parent_)
+      if (e->parent_ == root_.get()) return e;
+  std::function<bool(const Element&)> any = [&any](const Element& e) {
+    if (!e.active || e.destroyed_) return false;
+    if (e.Selectable()) return true;
+    for (auto& c : e.children_)
+      if (any(*c)) return true;
+    return false;
+  };
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+    if (any(**it)) return *it;
+  return nullptr;
+}
+
+void Canvas::MoveFocus(bool backwards) {
+  const Element* layer = TopLayer();
+  if (!layer) return;
+  std::vector<Element*> order;
+  std::function<void(const Element&)> walk = [&](const Element& e) {
+    if (!e.active || e.destroyed_) return;
+    if (e.Selectable()) order.push_back(const_cast<Element*>(&e));
+    for (auto& c : e.children_) walk(*c);
+  };
+  walk(*layer);
+  if (order.empty()) return;
+  auto at = std::find(order.begin(), order.end(), selected_);
+  int i = at == order.end() ? (backwards ? 0 : -1) : static_cast<int>(at - order.begin());
+  const int n = static_cast<int>(order.size());
+  i = ((backwards ? i - 1 : i + 1) % n + n) % n;
+  SetSelected(order[static_cast<size_t>(i)]);
+}
+
+int Canvas::AddSubmitListener(std::function<void()> listener, const Element* owner) {
+  submit_.push_back({nextToken_, owner, std::move(listener)});
   return nextToken_++;
 }
 
 void Canvas::RemoveSubmitListener(int token) {
-  std::erase_if(submit_, [token](const auto& p) { return p.first == token; });
+  std::erase_if(submit_, [token](const Listener& l) { return l.token == token; });
 }
 
 void Canvas::Submit() {
+  Element* sel = selected_ && selected_->ActiveInHierarchy() ? selected_ : nullptr;
+  if (auto* b = dynamic_cast<Button*>(sel)) {
+    b->Click();
+    return;
+  }
+  // A form's default button answers Enter in its fields.
+  if (sel && sel->kind() == Element::Kind::TextField)
+    for (Element* e = sel; e; e = e->parent_)
+      if (Button* d = e->defaultButton) {
+        if (d->ActiveInHierarchy()) d->Click();
+        break;
+      }
+  // The selection's menu hears it; with none selected, every menu.
+  bool owned = false;
+  if (sel)
+    for (const Listener& l : submit_)
+      if (l.owner && sel->IsChildOf(l.owner)) owned = true;
   auto listeners = submit_;
-  for (auto& [token, l] : listeners)
-    if (l) l();
+  for (const Listener& l : listeners) {
+    if (owned && !(l.owner && sel->IsChildOf(l.owner))) continue;
+    if (l.call) l.call();
+  }
 }
 
 void Canvas::Layout() {
@@ -175,11 +337,188 @@ void Canvas::LayoutChildren(Element& e) {
     c.rect_ = r;
     LayoutChildren(c);
   }
+  if (e.kind_ != Element::Kind::ScrollView) return;
+  // The content scrolls under the view: its height against the view's.
+  auto& s = static_cast<ScrollView&>(e);
+  float bottom = 0;
+  for (auto& c : e.children_)
+    if (c->active && !c->destroyed_) bottom = std::max(bottom, c->rect_.y + c->rect_.height - p.y);
+  s.maxScroll_ = std::max(0.0f, bottom + g.padding - p.height);
+  if (s.pending_) {
+    s.pending_ = false;
+    s.ScrollTo(s.position_ <= 0 ? s.maxScroll_ : (1 - s.position_) * s.maxScroll_);
+  } else {
+    s.ScrollTo(s.offset_);
+  }
+  if (s.offset_ != 0)
+    for (auto& c : e.children_) Shift(*c, -s.offset_, [](Element& x) -> Rect& { return x.rect_; });
+}
+
+Element* Canvas::HitIn(Element& e, float x, float y) {
+  if (!e.active || e.destroyed_) return nullptr;
+  // A scroll view shows its content only inside itself.
+  const bool clips = e.kind_ == Element::Kind::ScrollView;
+  if (!clips || e.HitTest(x, y))
+    for (auto it = e.children_.rbegin(); it != e.children_.rend(); ++it)
+      if (Element* hit = HitIn(**it, x, y)) return hit;
+  if (e.raycastTarget && e.TakesPointer() && e.HitTest(x, y)) return &e;
+  return nullptr;
+}
+
+Element* Canvas::HitAt(float x, float y) {
+  // An open option list lies over everything and takes the pointer.
+  if (expandedDropdown_ && expandedDropdown_->ActiveInHierarchy()) return expandedDropdown_;
+  const std::vector<Element*> layers = Layers();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if (Element* hit = HitIn(**it, x, y)) return hit;
+    // Nothing below a modal layer gets the pointer.
+    if ((*it)->modal && (*it)->ActiveInHierarchy()) return *it;
+  }
+  return nullptr;
+}
+
+void Canvas::Raise(Element* target, PointerEvent e) {
+  e.target = target;
+  for (Element* el = target; el && el != root_.get(); el = el->parent_) {
+    if (!el->ActiveInHierarchy()) return;
+    el->HandlePointer(e);
+    if (el->onPointer) el->onPointer(e);
+    if (e.type == PointerEvent::Type::Click && e.button == 0 && el->onPointerClicked) {
+      el->onPointerClicked();
+      e.used = true;
+    }
+    if (e.used) {
+      if (e.type == PointerEvent::Type::BeginDrag) dragging_ = el;
+      return;
+    }
+  }
+}
+
+void Canvas::Pointer(engine::Vector2 position, const bool down[3], float wheel) {
+  using T = PointerEvent::Type;
+  pointer = position;
+  hit_ = HitAt(position.x, position.y);
+  // Enter and leave along the hovered element and its ancestors.
+  std::vector<Element*> chain;
+  for (Element* e = hit_; e && e != root_.get(); e = e->parent_) chain.push_back(e);
+  for (Element* old : hoverChain_)
+    if (std::find(chain.begin(), chain.end(), old) == chain.end()) {
+      old->hovered_ = false;
+      Post([this, old] {
+        if (!old->ActiveInHierarchy()) return;
+        PointerEvent e{T::Exit, pointer};
+        e.target = old;
+        if (old->onPointer) old->onPointer(e);
+        if (old->onPointerLeft) old->onPointerLeft();
+      });
+    }
+  // Entering runs from the outermost element in.
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (Element* now = *it;
+        std::find(hoverChain_.begin(), hoverChain_.end(), now) == hoverChain_.end()) {
+      now->hovered_ = true;
+      Post([this, now] {
+        if (!now->ActiveInHierarchy()) return;
+        PointerEvent e{T::Enter, pointer};
+        e.target = now;
+        if (now->onPointer) now->onPointer(e);
+        if (now->onPointerEntered) now->onPointerEntered();
+      });
+    }
+  hoverChain_ = std::move(chain);
+
+  for (int b = 0; b < 3; ++b) {
+    if (down[b] == down_[b]) continue;
+    Element* target = hit_;
+    if (down[b]) {
+      if (b == 0) {
+        pressed_ = hit_;
+        pressAt_ = position;
+        last_ = position;
+        // The press selects what it lands on, and a press elsewhere ends
+        // the selection.
+        Element* sel = hit_;
+        while (sel && !sel->Selectable()) sel = sel->parent_;
+        if (hit_ != expandedDropdown_ || !hit_) Post([this, sel] { SetSelected(sel); });
+      }
+      if (target)
+        Post([this, target, b, position] { Raise(target, {T::Down, position, {}, 0, b}); });
+    } else if (b == 0) {
+      Element* pressed = pressed_;
+      Element* dragged = dragging_;
+      const bool wasDrag = dragStarted_;
+      pressed_ = dragging_ = nullptr;
+      dragStarted_ = false;
+      if (pressed) Post([this, pressed, position] { Raise(pressed, {T::Up, position}); });
+      if (wasDrag) {
+        if (dragged)
+          Post([dragged, position] {
+            if (!dragged->ActiveInHierarchy()) return;
+            PointerEvent e{T::EndDrag, position};
+            e.target = dragged;
+            dragged->HandlePointer(e);
+            if (dragged->onPointer) dragged->onPointer(e);
+          });
+      } else if (pressed && hit_ && hit_->IsChildOf(pressed)) {
+        Post([this, pressed, position] { Raise(pressed, {T::Click, position}); });
+      }
+    } else if (target) {
+      Post([this, target, b, position] { Raise(target, {T::Up, position, {}, 0, b}); });
+      Post([this, target, b, position] { Raise(target, {T::Click, position, {}, 0, b}); });
+    }
+  }
+  if (down[0] && down_[0] && pressed_) {
+    const engine::Vector2 delta{position.x - last_.x, position.y - last_.y};
+    if (!dragStarted_ &&
+        std::hypot(position.x - pressAt_.x, position.y - pressAt_.y) > kDragThreshold) {
+      // The drag begins where the press was; whoever takes it gets the rest.
+      Element* from = pressed_;
+      const engine::Vector2 moved{position.x - pressAt_.x, position.y - pressAt_.y};
+      dragging_ = nullptr;
+      dragStarted_ = true;
+      Post([this, from, position, moved] { Raise(from, {T::BeginDrag, position, moved}); });
+      last_ = position;
+    } else if (dragging_ && (delta.x != 0 || delta.y != 0)) {
+      Element* to = dragging_;
+      Post([to, position, delta] {
+        if (!to->ActiveInHierarchy()) return;
+        PointerEvent e{T::Drag, position, delta};
+        e.target = to;
+        to->HandlePointer(e);
+        if (to->onPointer) to->onPointer(e);
+      });
+      last_ = position;
+    }
+  }
+  if (wheel != 0 && hit_) {
+    Element* target = hit_;
+    Post([this, target, position, wheel] { Raise(target, {T::Scroll, position, {}, wheel}); });
+  }
+  for (int b = 0; b < 3; ++b) down_[b] = down[b];
+}
+
+bool Canvas::ImGuiSeesPointer(const Element& e) const {
+  return (hit_ && hit_->IsChildOf(&e)) || pressed_ == &e;
+}
+
+void Canvas::KeyInput() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab)))
+    Post([this, back = io.KeyShift] { MoveFocus(back); });
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))
+    Post([this] { Submit(); });
 }
 
 void Canvas::Draw() {
   Layout();
   if (ImGui::GetCurrentContext() && ImGui::GetCurrentContext()->WithinFrameScope) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool down[3] = {io.MouseDown[0], io.MouseDown[1], io.MouseDown[2]};
+    if (ImGui::IsMousePosValid())
+      Pointer({io.MousePos.x, io.MousePos.y}, down, io.MouseWheel);
+    else
+      Pointer({-1e9f, -1e9f}, down, 0);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({width_, height_});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
@@ -187,75 +526,139 @@ void Canvas::Draw() {
     ImGui::Begin("##interface", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoScrollWithMouse);
-    const ImVec2 mouse = ImGui::GetIO().MousePos;
-    pointer = {mouse.x, mouse.y};
-    for (auto& c : root_->children_)
-      if (c->active && !c->destroyed_) DrawElement(*c, 0, 0);
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))
-      Post([this] { Submit(); });
+                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
+    ImGui::PushFont(FontFor(theme.bodySize));
+    // Our Tab order, not ImGui's.
+    ImGui::PushAllowKeyboardFocus(false);
+    expandedDropdown_ = nullptr;
+    for (Element* layer : Layers())
+      if (layer->active && !layer->destroyed_) DrawElement(*layer);
+    ImGui::PopAllowKeyboardFocus();
+    ImGui::PopFont();
+    KeyInput();
     ImGui::End();
     ImGui::PopStyleVar(2);
   }
-  auto events = std::move(events_);
-  events_.clear();
-  for (auto& e : events) e();
+  RunEvents();
   Collect();
 }
 
-void Canvas::DrawElement(Element& e, float ox, float oy) {
-  // Inside a scroll view the rectangles move with the scrolled content.
-  const ImVec2 offset{ox, oy};
+void Canvas::RunEvents() {
+  while (!events_.empty()) {
+    auto events = std::move(events_);
+    events_.clear();
+    for (auto& e : events) e();
+  }
+}
+
+void Canvas::DrawElement(Element& e) {
   const Rect& r = e.rect_;
-  const ImVec2 min{r.x + offset.x, r.y + offset.y}, max{min.x + r.width, min.y + r.height};
+  const ImVec2 min{r.x, r.y}, max{r.x + r.width, r.y + r.height};
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImGui::PushID(&e);
-  if (e.background.a > 0) dl->AddRectFilled(min, max, ToImColor(e.background), 4);
-  bool hovered = false;
+  if (e.background.a > 0) {
+    if (e.rotation == 0) {
+      dl->AddRectFilled(min, max, ToImColor(e.background), theme.rounding);
+    } else {
+      const auto c = Corners(e);
+      dl->AddQuadFilled(c[0], c[1], c[2], c[3], ToImColor(e.background));
+    }
+  }
+  const bool under = hit_ && hit_->IsChildOf(&e);
   switch (e.kind_) {
     case Element::Kind::Label: {
-      Rect shown = r;
-      shown.x = min.x;
-      shown.y = min.y;
       // A label never draws over its neighbours.
       ImGui::PushClipRect(min, max, true);
-      DrawRichText(static_cast<Label&>(e), shown);
+      DrawRichText(static_cast<Label&>(e), r, theme);
       ImGui::PopClipRect();
       break;
     }
     case Element::Kind::Image: {
       auto& image = static_cast<Image&>(e);
-      dl->AddRectFilled(min, max, ToImColor(image.color));
-      if (void* id = engine::Gui::TextureId(image.texture)) dl->AddImage(id, min, max);
+      const auto c = Corners(e);
+      if (image.color.a > 0) dl->AddQuadFilled(c[0], c[1], c[2], c[3], ToImColor(image.color));
+      const Rect& uv = image.uvRect;
+      void* id = nullptr;
+      bool flipped = false;
+      if (image.renderTarget) {
+        if (unsigned name = image.renderTarget())
+          id = reinterpret_cast<void*>(static_cast<intptr_t>(name));
+        flipped = true;  // a render target's rows run bottom up
+      } else {
+        id = engine::Gui::TextureId(image.texture);
+      }
+      if (id) {
+        const float v0 = flipped ? 1 - uv.y : uv.y;
+        const float v1 = flipped ? 1 - (uv.y + uv.height) : uv.y + uv.height;
+        dl->AddImageQuad(id, c[0], c[1], c[2], c[3], {uv.x, v0}, {uv.x + uv.width, v0},
+                         {uv.x + uv.width, v1}, {uv.x, v1}, ToImColor(image.tint));
+      }
+      break;
+    }
+    case Element::Kind::Graphic: {
+      auto& g = static_cast<Graphic&>(e);
+      const ImU32 col = ToImColor(g.color);
+      if (g.shape == Graphic::Shape::Line) {
+        for (size_t i = 1; i < g.points.size(); ++i)
+          dl->AddLine(Local(e, g.points[i - 1]), Local(e, g.points[i]), col, g.thickness);
+      } else if (g.shape == Graphic::Shape::Quad && g.points.size() >= 4) {
+        const ImVec2 a = Local(e, g.points[0]), b = Local(e, g.points[1]),
+                     c = Local(e, g.points[2]), d = Local(e, g.points[3]);
+        if (g.filled)
+          dl->AddQuadFilled(a, b, c, d, col);
+        else
+          dl->AddQuad(a, b, c, d, col, g.thickness);
+      } else if (g.shape == Graphic::Shape::Circle && !g.points.empty()) {
+        if (g.filled)
+          dl->AddCircleFilled(Local(e, g.points[0]), g.radius, col, 32);
+        else
+          dl->AddCircle(Local(e, g.points[0]), g.radius, col, 32, g.thickness);
+      }
       break;
     }
     case Element::Kind::Button: {
       auto& b = static_cast<Button&>(e);
-      ImGui::SetCursorScreenPos(min);
-      ImGui::BeginDisabled(!b.interactable);
-      if (ImGui::Button(b.text.c_str(), {r.width, r.height}))
-        Post([this, &b] {
-          SetSelected(&b);
-          b.Click();
-        });
-      ImGui::EndDisabled();
-      hovered = ImGui::IsItemHovered();
+      b.pressed_ = pressed_ && pressed_ == &b && under && down_[0];
+      Color c = !b.interactable ? theme.button * Color{0.6f, 0.6f, 0.6f, 0.6f}
+                : b.pressed_    ? theme.buttonPressed
+                : under         ? theme.buttonHovered
+                                : theme.button;
+      c = c * b.colorMultiplier;
+      if (e.rotation == 0) {
+        dl->AddRectFilled(min, max, ToImColor(c), theme.rounding);
+      } else {
+        const auto q = Corners(e);
+        dl->AddQuadFilled(q[0], q[1], q[2], q[3], ToImColor(c));
+      }
+      if (selected_ == &b) dl->AddRect(min, max, ToImColor(theme.selectedFrame), theme.rounding);
+      DrawCaption(dl, b.text, min, max, ToImColor(b.interactable ? theme.text : theme.textDisabled),
+                  theme);
       break;
     }
     case Element::Kind::Toggle: {
       auto& t = static_cast<Toggle&>(e);
-      ImGui::SetCursorScreenPos(min);
-      bool on = t.isOn();
-      if (ImGui::Checkbox(t.text.c_str(), &on)) Post([&t, on] { t.SetIsOn(on); });
-      hovered = ImGui::IsItemHovered();
+      const float side = std::min(r.height, 22.0f);
+      const ImVec2 box{min.x, min.y + (r.height - side) / 2};
+      const ImVec2 boxMax{box.x + side, box.y + side};
+      dl->AddRectFilled(box, boxMax, ToImColor(under ? theme.buttonHovered : theme.field),
+                        theme.rounding);
+      if (t.isOn())
+        dl->AddRectFilled({box.x + 5, box.y + 5}, {boxMax.x - 5, boxMax.y - 5},
+                          ToImColor(theme.check), 2);
+      if (selected_ == &t) dl->AddRect(box, boxMax, ToImColor(theme.selectedFrame), theme.rounding);
+      DrawCaption(dl, t.text, {boxMax.x + theme.framePadding, min.y}, max, ToImColor(theme.text),
+                  theme, false);
       break;
     }
     case Element::Kind::TextField: {
       auto& f = static_cast<TextField&>(e);
+      PointerScope scope(ImGuiSeesPointer(f));
       ImGui::SetCursorScreenPos(min);
       ImGui::SetNextItemWidth(r.width);
-      if (selected_ == &f && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+      const ImGuiID id = ImGui::GetID("##field");
+      // The canvas's selection owns the keyboard.
+      if (selected_ != &f && ImGui::GetActiveID() == id) ImGui::ClearActiveID();
+      if (selected_ == &f && ImGui::GetActiveID() != id) ImGui::SetKeyboardFocusHere();
       std::string buffer = f.text();
       ImGuiInputTextFlags flags =
           ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue;
@@ -268,74 +671,76 @@ void Canvas::DrawElement(Element& e, float ox, float oy) {
       if (buffer != f.text()) Post([&f, buffer] { f.SetText(buffer); });
       if (ImGui::IsItemActivated()) Post([this, &f] { SetSelected(&f); });
       if (entered) Post([&f] { f.Submit(); });
-      hovered = ImGui::IsItemHovered();
       break;
     }
     case Element::Kind::Dropdown: {
       auto& d = static_cast<Dropdown&>(e);
+      PointerScope scope(ImGuiSeesPointer(d) || d.expanded_);
       ImGui::SetCursorScreenPos(min);
       ImGui::SetNextItemWidth(r.width);
-      const char* preview = d.value_ >= 0 && d.value_ < static_cast<int>(d.options.size())
-                                ? d.options[d.value_].c_str()
-                                : "";
+      const std::string preview = d.value_ >= 0 && d.value_ < static_cast<int>(d.options.size())
+                                      ? d.options[static_cast<size_t>(d.value_)]
+                                      : std::string();
       const ImGuiID popup = ImHashStr("##ComboPopup", 0, ImGui::GetID("##dropdown"));
       if (d.expanded_ && !ImGui::IsPopupOpen(popup, 0)) ImGui::OpenPopupEx(popup);
-      if (ImGui::BeginCombo("##dropdown", preview)) {
+      // The captions are drawn as text: ImGui would read "##" in them.
+      if (ImGui::BeginCombo("##dropdown", "")) {
+        expandedDropdown_ = &d;
+        DrawCaption(dl, preview, {min.x + theme.framePadding, min.y}, {max.x - r.height, max.y},
+                    ToImColor(theme.text), theme, false);
         if (!d.expanded_) Post([&d] { d.expanded_ = true; });
+        ImDrawList* list = ImGui::GetWindowDrawList();
         for (int i = 0; i < static_cast<int>(d.options.size()); ++i) {
           ImGui::PushID(i);
-          if (ImGui::Selectable(d.options[i].c_str(), i == d.value_))
+          const ImVec2 at = ImGui::GetCursorScreenPos();
+          if (ImGui::Selectable("##option", i == d.value_, 0, {0, ImGui::GetTextLineHeight()}))
             Post([&d, i] {
               d.expanded_ = false;
               d.SetValue(i);
             });
+          const std::string& text = d.options[static_cast<size_t>(i)];
+          list->AddText(at, ToImColor(theme.text), text.data(), text.data() + text.size());
           ImGui::PopID();
         }
         ImGui::EndCombo();
-      } else if (d.expanded_) {
-        Post([&d] { d.expanded_ = false; });
+      } else {
+        DrawCaption(dl, preview, {min.x + theme.framePadding, min.y}, {max.x - r.height, max.y},
+                    ToImColor(theme.text), theme, false);
+        if (d.expanded_) Post([&d] { d.expanded_ = false; });
       }
-      hovered = ImGui::IsItemHovered();
       break;
     }
     case Element::Kind::ScrollView: {
       auto& s = static_cast<ScrollView&>(e);
-      ImGui::SetCursorScreenPos(min);
-      ImGui::BeginChild("##scroll", {r.width, r.height}, false);
-      float bottom = 0;
-      const ImVec2 origin = ImGui::GetWindowPos();
-      const float sx = origin.x - r.x - ImGui::GetScrollX(),
-                  sy = origin.y - r.y - ImGui::GetScrollY();
+      ImGui::PushClipRect(min, max, true);
       for (auto& c : e.children_)
-        if (c->active && !c->destroyed_) {
-          DrawElement(*c, sx, sy);
-          bottom = std::max(bottom, c->rect_.y + c->rect_.height - r.y);
-        }
-      ImGui::SetCursorPos({0, bottom + e.layout.padding});
-      ImGui::Dummy({1, 1});
-      if (s.pending_) {
-        ImGui::SetScrollY(s.position_ <= 0 ? FLT_MAX : (1 - s.position_) * ImGui::GetScrollMaxY());
-        s.pending_ = false;
+        if (c->active && !c->destroyed_) DrawElement(*c);
+      ImGui::PopClipRect();
+      if (s.maxScroll_ > 0 && r.height > 0) {
+        const float content = r.height + s.maxScroll_;
+        const float thumb = std::max(16.0f, r.height * r.height / content);
+        const float y = min.y + (r.height - thumb) * (s.offset_ / s.maxScroll_);
+        dl->AddRectFilled({max.x - 6, y}, {max.x - 2, y + thumb}, ToImColor(theme.scrollbar), 2);
       }
-      ImGui::EndChild();
       ImGui::PopID();
       return;
+    }
+    case Element::Kind::Raw: {
+      auto& raw = static_cast<RawElement&>(e);
+      PointerScope scope(ImGuiSeesPointer(raw));
+      ImGui::PushClipRect(min, max, true);
+      ImGui::SetCursorScreenPos(min);
+      ImGui::BeginGroup();
+      if (raw.draw) raw.draw(r);
+      ImGui::EndGroup();
+      ImGui::PopClipRect();
+      break;
     }
     case Element::Kind::Panel:
       break;
   }
-  if (e.kind_ == Element::Kind::Panel || e.kind_ == Element::Kind::Label ||
-      e.kind_ == Element::Kind::Image)
-    hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
-              ImGui::IsMouseHoveringRect(min, max, false);
-  if (hovered != e.hovered_) {
-    e.hovered_ = hovered;
-    if (hovered && e.onPointerEntered) Post(e.onPointerEntered);
-    if (!hovered && e.onPointerLeft) Post(e.onPointerLeft);
-  }
-  if (hovered && e.onPointerClicked && ImGui::IsMouseClicked(0)) Post(e.onPointerClicked);
   for (auto& c : e.children_)
-    if (c->active && !c->destroyed_) DrawElement(*c, ox, oy);
+    if (c->active && !c->destroyed_) DrawElement(*c);
   ImGui::PopID();
 }
 

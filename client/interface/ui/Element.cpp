@@ -1,6 +1,11 @@
 #include "client/interface/ui/Element.h"
 
+#include <imgui.h>
+
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
 
 #include "client/interface/ui/Canvas.h"
 
@@ -21,6 +26,33 @@ char32_t DecodeAt(std::string_view s, size_t& i) {
 }  // namespace
 
 Element::Element(std::string n, Kind kind) : name(std::move(n)), kind_(kind) {}
+
+bool Element::TakesPointer() const {
+  switch (kind_) {
+    case Kind::Button:
+    case Kind::TextField:
+    case Kind::Toggle:
+    case Kind::Dropdown:
+    case Kind::ScrollView:
+    case Kind::Image:
+    case Kind::Raw:
+      return true;
+    default:
+      return background.a > 0 || onPointer || onPointerClicked || onPointerEntered;
+  }
+}
+
+bool Element::HitTest(float x, float y) const {
+  if (rotation != 0) {
+    // Into the element's unturned frame about its pivot.
+    const float px = rect_.x + pivot.x * rect_.width, py = rect_.y + pivot.y * rect_.height;
+    const float a = -rotation * std::numbers::pi_v<float> / 180;
+    const float dx = x - px, dy = y - py;
+    x = px + dx * std::cos(a) - dy * std::sin(a);
+    y = py + dx * std::sin(a) + dy * std::cos(a);
+  }
+  return rect_.Contains(x, y);
+}
 
 Element::~Element() {
   children_.clear();
@@ -119,6 +151,48 @@ void Label::SetRichText(std::string text) {
 void Label::SetColorCoded(std::string_view raw) { SetRichText(ColorCoded(raw)); }
 
 std::string Label::VisibleText() const { return rich_ ? qw::VisibleText(text_) : text_; }
+
+void Button::HandlePointer(PointerEvent& e) {
+  if (e.type == PointerEvent::Type::Click && e.button == 0) {
+    e.used = true;
+    Click();
+  } else if (e.type == PointerEvent::Type::Down || e.type == PointerEvent::Type::Up) {
+    e.used = e.button == 0;
+  }
+}
+
+void Toggle::HandlePointer(PointerEvent& e) {
+  if (e.type == PointerEvent::Type::Click && e.button == 0) {
+    e.used = true;
+    SetIsOn(!on_);
+  }
+}
+
+void ScrollView::ScrollTo(float offset) {
+  offset_ = std::clamp(offset, 0.0f, maxScroll_);
+  // Content that fits keeps the position asked for.
+  if (maxScroll_ > 0) position_ = 1 - offset_ / maxScroll_;
+}
+
+void ScrollView::HandlePointer(PointerEvent& e) {
+  if (e.type == PointerEvent::Type::Scroll) {
+    e.used = true;
+    ScrollTo(offset_ - e.wheel * scrollSensitivity);
+  } else if (e.type == PointerEvent::Type::BeginDrag || e.type == PointerEvent::Type::Drag ||
+             e.type == PointerEvent::Type::EndDrag) {
+    e.used = true;
+    ScrollTo(offset_ - e.delta.y);
+  }
+}
+
+engine::Vector2 Label::PreferredSize(float maxWidth) const {
+  if (!ImGui::GetCurrentContext()) return {0, 0};
+  const std::string shown = VisibleText();
+  ImFont* font = ImGui::GetFont();
+  const float size = fontSize > 0 ? fontSize : ImGui::GetFontSize();
+  const ImVec2 s = font->CalcTextSizeA(size, FLT_MAX, wrap ? maxWidth : 0, shown.c_str());
+  return {s.x, s.y};
+}
 
 void Button::Click() {
   if (!interactable || !ActiveInHierarchy()) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/RichText.h"
+#include "engine/gfx/Input.h"
 #include "engine/math/Vector.h"
 #include "engine/render/ImageControl.h"
 
@@ -32,6 +33,35 @@ struct Rect {
 
 using Color = TextColor;
 
+inline Color operator*(const Color& a, const Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// The top-level layers in drawing order, bottom first. A layer is the
+// `layer` of a child of the canvas root; within a layer the sibling order
+// holds. The topmost element under the pointer gets it.
+namespace layers {
+inline constexpr int Menu = 0;         // full-screen menus
+inline constexpr int Hud = 10;         // message boxes, indicators
+inline constexpr int Panel = 20;       // panels beside a menu, text panels
+inline constexpr int ActionMenu = 30;  // context action menus
+inline constexpr int Modal = 40;       // modal panels and windows, loading
+inline constexpr int Tooltip = 50;
+}  // namespace layers
+
+// One pointer event, passed from the element under the pointer to its
+// ancestors until a handler sets used.
+struct PointerEvent {
+  enum class Type { Down, Up, Click, BeginDrag, Drag, EndDrag, Scroll, Enter, Exit };
+  Type type = Type::Down;
+  engine::Vector2 position{0, 0};
+  engine::Vector2 delta{0, 0};      // drag: pixels moved since the last event
+  float wheel = 0;                  // scroll: lines up (positive) or down
+  int button = 0;                   // 0 left, 1 right, 2 middle
+  class Element* target = nullptr;  // the element first under the pointer
+  bool used = false;
+};
+
 // How a parent places its children instead of their own anchors.
 struct LayoutGroup {
   enum class Kind { None, Vertical, Horizontal, Grid };
@@ -45,7 +75,18 @@ struct LayoutGroup {
 
 class Element {
  public:
-  enum class Kind { Panel, Label, Button, TextField, Toggle, Dropdown, ScrollView, Image };
+  enum class Kind {
+    Panel,
+    Label,
+    Button,
+    TextField,
+    Toggle,
+    Dropdown,
+    ScrollView,
+    Image,
+    Graphic,
+    Raw
+  };
 
   explicit Element(std::string name, Kind kind = Kind::Panel);
   virtual ~Element();
@@ -64,8 +105,30 @@ class Element {
   LayoutGroup layout;
   // Filled behind the children; alpha 0 draws nothing.
   Color background{0, 0, 0, 0};
+  // Degrees about the pivot, clockwise on the screen: the element's own
+  // fill, picture and graphics turn, and so does its hit area.
+  float rotation = 0;
+  // A top-level element's layer (layers::...), and whether it is modal:
+  // nothing below a modal layer gets the pointer or the Tab key.
+  int layer = layers::Menu;
+  bool modal = false;
+  // False: the pointer passes through this element (not its children).
+  bool raycastTarget = true;
   // Pointer events, raised by the canvas.
   std::function<void()> onPointerEntered, onPointerLeft, onPointerClicked;
+  // Every pointer event that reaches this element; set used to stop it.
+  std::function<void(PointerEvent&)> onPointer;
+  std::function<void()> onSelect, onDeselect;
+  // Every key pressed while this element holds the canvas's capture mode.
+  std::function<void(engine::Key)> onKey;
+  // Enter in a text field below clicks this button (a form's default).
+  class Button* defaultButton = nullptr;
+  // Takes the pointer at all (a widget, a fill or a pointer handler).
+  virtual bool TakesPointer() const;
+  // Inside the drawn, turned rectangle.
+  bool HitTest(float x, float y) const;
+  // Can hold the selection (Tab and Enter).
+  virtual bool Selectable() const { return false; }
 
   // Places the element at a fixed size at (x, y) of its parent's top left.
   void SetFixed(float x, float y, float width, float height);
@@ -101,10 +164,14 @@ class Element {
   bool destroyed() const { return destroyed_; }
   Canvas* canvas() const;
 
-  // The rectangle computed by the last layout pass.
+  // The rectangle computed by the last layout pass, on the screen.
   const Rect& rect() const { return rect_; }
+  // The element is hovered (it or a descendant is under the pointer).
+  bool hovered() const { return hovered_; }
 
  protected:
+  // The element's own part of an event that reached it (before onPointer).
+  virtual void HandlePointer(PointerEvent&) {}
   friend class Canvas;
   Kind kind_;
   Element* parent_ = nullptr;
@@ -136,6 +203,13 @@ class Label : public Element {
   Color color;
   bool wrap = true;
   bool centered = false;
+  // Pixels; 0: the theme's body size.
+  float fontSize = 0;
+  // A dark outline around the letters, for text over the world.
+  bool outline = false;
+  bool TakesPointer() const override { return onPointer || onPointerClicked; }
+  // The size the text wants, wrapped at maxWidth (0: one line each).
+  engine::Vector2 PreferredSize(float maxWidth = 0) const;
 
  private:
   std::string text_;
@@ -150,11 +224,22 @@ class Button : public Element {
   }
   std::string text;
   bool interactable = true;
+  // Multiplies the theme's colours of the button (a tinted button).
+  Color colorMultiplier{1, 1, 1, 1};
   // Listeners in the order they were added; a click runs them all.
   std::vector<std::function<void()>> onClick;
   // What a pointer click or the submit action does; nothing when not
   // interactable.
   void Click();
+  bool Selectable() const override { return interactable; }
+  bool pressed() const { return pressed_; }
+
+ protected:
+  void HandlePointer(PointerEvent& e) override;
+
+ private:
+  friend class Canvas;
+  bool pressed_ = false;
 };
 
 class TextField : public Element {
@@ -187,6 +272,7 @@ class TextField : public Element {
   std::function<void(const std::string&)> onValueChanged, onSubmit, onEndEdit;
   // Accepted by the field's content type.
   bool Accepts(char32_t c) const;
+  bool Selectable() const override { return true; }
 
  private:
   std::string text_;
@@ -200,6 +286,10 @@ class Toggle : public Element {
   bool isOn() const { return on_; }
   void SetIsOn(bool on);
   std::function<void(bool)> onValueChanged;
+  bool Selectable() const override { return true; }
+
+ protected:
+  void HandlePointer(PointerEvent& e) override;
 
  private:
   bool on_ = false;
@@ -226,6 +316,7 @@ class Dropdown : public Element {
   void Show() { expanded_ = true; }
   void Hide() { expanded_ = false; }
   std::function<void(int)> onValueChanged;
+  bool Selectable() const override { return true; }
 
  private:
   friend class Canvas;
@@ -245,10 +336,20 @@ class ScrollView : public Element {
     position_ = v;
     pending_ = true;
   }
+  // Pixels the content is scrolled down, and how far it can go.
+  float scrollOffset() const { return offset_; }
+  float maxScroll() const { return maxScroll_; }
+  // Pixels one wheel line scrolls.
+  float scrollSensitivity = 40;
+
+ protected:
+  void HandlePointer(PointerEvent& e) override;
 
  private:
   friend class Canvas;
+  void ScrollTo(float offset);
   float position_ = 1;
+  float offset_ = 0, maxScroll_ = 0;
   bool pending_ = false;
 };
 
@@ -260,6 +361,43 @@ class Image : public Element, public engine::ImageControl {
   explicit Image(std::string name, Color c = {})
       : Element(std::move(name), Kind::Image), color(c) {}
   Color color;
+  // The part of the texture shown (fractions, y down) and the colour the
+  // picture is multiplied by.
+  Rect uvRect{0, 0, 1, 1};
+  Color tint{1, 1, 1, 1};
+  // A picture drawn this frame by the renderer (a camera's target): its
+  // texture name in the current context, or 0; drawn upside up.
+  std::function<unsigned()> renderTarget;
+};
+
+// Line, quad and circle graphics in the parent's space (pixels from the
+// element's top left), drawn in tree order.
+class Graphic : public Element {
+ public:
+  enum class Shape { Line, Quad, Circle };
+  explicit Graphic(std::string name, Shape s = Shape::Line)
+      : Element(std::move(name), Kind::Graphic), shape(s) {
+    raycastTarget = false;
+  }
+  Shape shape;
+  // Line: from, to; quad: four corners in order; circle: centre, radius.
+  std::vector<engine::Vector2> points;
+  float thickness = 2;
+  float radius = 10;
+  bool filled = true;
+  Color color{1, 1, 1, 1};
+  bool TakesPointer() const override { return false; }
+};
+
+// Runs raw Dear ImGui inside its rectangle (inspectors, dialogs, file
+// browsers); it counts as interface under the pointer, and its widgets see
+// the pointer only while it is the topmost element there.
+class RawElement : public Element {
+ public:
+  explicit RawElement(std::string name, std::function<void(const Rect&)> draw = {})
+      : Element(std::move(name), Kind::Raw), draw(std::move(draw)) {}
+  std::function<void(const Rect&)> draw;
+  bool TakesPointer() const override { return true; }
 };
 
 }  // namespace qw::ui

@@ -253,7 +253,9 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     const auto at = ScreenPoint(*view, bobCl->messageObject->transform()->position(), 960, 600);
     ASSERT_TRUE(at) << "the bubble in view";
     const auto [bright, dark] = TextAround(world, *at, 40, 8);
-    EXPECT_GT(bright, 40) << "the bubble's letters at " << at->x << ", " << at->y;
+    // The white "see" (the yellow "you" is not counted) in the smoothed
+    // interface font.
+    EXPECT_GT(bright, 25) << "the bubble's letters at " << at->x << ", " << at->y;
     EXPECT_GT(dark, 300) << "the bubble's backdrop";
   }
 

@@ -8,6 +8,7 @@
 
 #include "engine/gfx/Window.h"
 #include "tests/client/interface/InterfaceFixture.h"
+#include "world/SceneManager.h"
 
 namespace qw {
 namespace {
@@ -59,11 +60,15 @@ TEST(WindowFocus, ALostFocusReleasesEveryKeyAndAsksForThePointer) {
   f.Frames(2);
   EXPECT_FALSE(m.GetButton(InputType::Forward, false)) << "and none comes back by itself";
 
-  // Back in focus: the scene manager is asked again (any value shows it).
+  EXPECT_TRUE(SceneManager::Current()->ClientCursor());
+
+  // Back in focus with no menu open: a desktop client captures the pointer
+  // for the look again.
   f.ui().clientCursor = false;
   window->next = [](engine::InputState& in) { in.SetFocus(true); };
   f.Frames();
-  EXPECT_TRUE(f.ui().clientCursor);
+  EXPECT_FALSE(SceneManager::Current()->ClientCursor());
+  EXPECT_FALSE(f.ui().clientCursor);
 }
 
 TEST(WindowFocus, ADedicatedServerIgnoresIt) {
