@@ -89,7 +89,10 @@ TEST(VideoScreenWindow, AScreenShowsTheLoadingPictureThenItsVideoSecondBySecond)
       clock->Advance(seconds);
       f.app->loop().Tick();
     };
+    // The clock starts at a random time of day, which shades the screen's
+    // frame and stand: drawn at noon, they never pass for the loading grey.
     auto draw = [&](const char* file) {
+      test::DrawAtNoon();
       renderer->Render(scene, *camera, w.width(), w.height(), engine::RenderSettings::Current());
       engine::Picture p = engine::ReadFrame(w.width(), w.height());
       w.SwapBuffers();

@@ -5,6 +5,8 @@
 // loopback.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/io/Files.h"
 #include "foundation/DisconnectTypes.h"
 #include "foundation/Util.h"
@@ -19,8 +21,9 @@ using test::Out;
 using test::Player;
 using test::Register;
 
-// The fixture's 2 s votes, in game time, which lags on a loaded machine.
-constexpr auto kVote = 20s;
+// The fixture's 2 s votes, in game time, which lags on a loaded machine;
+// the server's clock looks at the time every 0.1 s.
+constexpr double kVoteSeconds = 2.1;
 
 class MissionsVotes : public ::testing::Test {
  protected:
@@ -91,6 +94,24 @@ class MissionsVotes : public ::testing::Test {
     });
     return money;
   }
+  // The server's game clock (the fixture plugin's "/clock"), s.
+  double ServerTime(Player& p) {
+    const std::size_t from = p.received.size();
+    Say(p, "/clock");
+    double t = -1;
+    EXPECT_TRUE(Until([&] {
+      for (std::size_t i = from; i < p.received.size() && t < 0; ++i)
+        if (p.received[i].id() == ClPacket::GameMessage)
+          std::sscanf(p.received[i].Fields().ReadString().c_str(), "clock %lf", &t);
+      return t >= 0;
+    }));
+    return t;
+  }
+  // Until a vote that had started by since (a ServerTime) is over.
+  void PassVote(Player& p, double since) {
+    ASSERT_TRUE(test::WaitUntil([&] { return ServerTime(p) >= since + kVoteSeconds; }))
+        << "the server's clock did not pass the vote's end";
+  }
   // Pumps everyone for a while, so nothing waits unread.
   static void PumpAll(const std::vector<Player*>& players, std::chrono::milliseconds d) {
     for (auto end = std::chrono::steady_clock::now() + d; std::chrono::steady_clock::now() < end;
@@ -115,6 +136,7 @@ TEST_F(MissionsVotes, AKickVoteNeedsThreeYesAndMoreThanThreeQuarters) {
   // is not counted and sends no update.
   StartVote(*ann, 1, tomID);
   ASSERT_TRUE(Until([&] { return tom->Has(ClPacket::StartVote); })) << server.Output();
+  const double voteStarted = ServerTime(*ann);
   MyReader started = All(*tom, ClPacket::StartVote).front();
   EXPECT_EQ(started.ReadInt32(), 1);
   EXPECT_EQ(started.ReadInt32(), tomID);
@@ -131,7 +153,8 @@ TEST_F(MissionsVotes, AKickVoteNeedsThreeYesAndMoreThanThreeQuarters) {
   MyReader last = updates.back();
   EXPECT_EQ(last.ReadInt32(), 3);
   EXPECT_EQ(last.ReadInt32(), 1);
-  PumpAll(all, kVote);
+  PassVote(*ann, voteStarted);
+  PumpAll(all, 300ms);
   EXPECT_FALSE(tom->disconnected);
   EXPECT_EQ(All(*eve, ClPacket::StartVote).size(), 1u);
 
@@ -150,7 +173,7 @@ TEST_F(MissionsVotes, AKickVoteNeedsThreeYesAndMoreThanThreeQuarters) {
   ASSERT_TRUE(Until([&] { return eve->Has(ClPacket::StartVote, before); }));
   for (Player* p : {ann.get(), bob.get(), cid.get(), eve.get()}) Yes(*p);
   No(*dan);
-  ASSERT_TRUE(Until([&] { return tom->disconnected; }, kVote)) << server.Output();
+  ASSERT_TRUE(Until([&] { return tom->disconnected; })) << server.Output();
   EXPECT_EQ(tom->disconnectData, static_cast<std::uint32_t>(DisconnectTypes::Kicked));
   // After the target's display name, which no plugin here sets.
   ASSERT_TRUE(Until([&] {
@@ -178,7 +201,7 @@ TEST_F(MissionsVotes, LastManStandingCountsDownToAWinnerWhoIsPaid) {
   for (Player* p : {ann.get(), bob.get(), cid.get()}) Yes(*p);
   No(*dan);
   for (Player* p : {ann.get(), bob.get(), cid.get()})
-    ASSERT_TRUE(Until([&] { return !Counters(*p).empty(); }, kVote)) << server.Output();
+    ASSERT_TRUE(Until([&] { return !Counters(*p).empty(); })) << server.Output();
   EXPECT_EQ(All(*dan, ClPacket::StartVote).size(), 1u);
 
   Say(*cid, "/die");
@@ -200,7 +223,7 @@ TEST_F(MissionsVotes, TwoLastParticipantsDyingTogetherLeaveNoWinner) {
   ASSERT_TRUE(Until([&] { return bob->Has(ClPacket::StartVote); })) << server.Output();
   Yes(*ann);
   Yes(*bob);
-  ASSERT_TRUE(Until([&] { return !Counters(*ann).empty(); }, kVote)) << server.Output();
+  ASSERT_TRUE(Until([&] { return !Counters(*ann).empty(); })) << server.Output();
   Say(*ann, "/killall");
   ASSERT_TRUE(Until([&] { return bob->Said("No winner"); })) << server.Output();
   ASSERT_TRUE(Until([&] { return Counters(*ann).size() == 2; }));
@@ -231,7 +254,7 @@ TEST_F(MissionsVotes, ARaceDisqualifiesWalkersAndCountsCheckpointsToTheFinish) {
   StartVote(*ann, 0, 4);
   ASSERT_TRUE(Until([&] { return dan->Has(ClPacket::StartVote); })) << server.Output();
   for (Player* p : all) Yes(*p);
-  ASSERT_TRUE(Until([&] { return dan->Said("You're disqualified for an invalid vehicle"); }, kVote))
+  ASSERT_TRUE(Until([&] { return dan->Said("You're disqualified for an invalid vehicle"); }))
       << server.Output();
   ASSERT_TRUE(Until([&] { return Newest(*ann, "GreenCheckpoint", 0).has_value(); }))
       << server.Output();
@@ -276,7 +299,7 @@ TEST_F(MissionsVotes, ARaceOutOfTimeEndsWithoutAWinner) {
   ASSERT_TRUE(Until([&] { return bob->Has(ClPacket::StartVote); })) << server.Output();
   Yes(*ann);
   Yes(*bob);
-  ASSERT_TRUE(Until([&] { return Newest(*ann, "GreenCheckpoint", 0).has_value(); }, kVote))
+  ASSERT_TRUE(Until([&] { return Newest(*ann, "GreenCheckpoint", 0).has_value(); }))
       << server.Output();
   const std::int32_t marker = *Newest(*ann, "GreenCheckpoint", 0);
   Say(*ann, "/expire");
