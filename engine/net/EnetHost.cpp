@@ -22,6 +22,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/net/NetHost.h"
+#include "engine/net/ThreadedHost.h"
 
 namespace qw::engine {
 namespace {
@@ -30,6 +31,9 @@ namespace {
 // disconnect is heard just before its event, so a disconnect after a second
 // of silence (or half the peer's time-out, when shorter) is a time-out.
 constexpr enet_uint32 kSilenceOfTimeoutMs = 1000;
+// A peer heard within this time still answers, so what it has not yet
+// acknowledged is worth waiting for at shutdown.
+constexpr enet_uint32 kAnsweringMs = 500;
 // How often half-open peers are looked at outside connection requests.
 constexpr enet_uint32 kSweepIntervalMs = 100;
 // At most one summary of dropped half-open peers in this time.
@@ -275,6 +279,21 @@ class EnetHost final : public NetHost {
     if (host_ != nullptr) enet_host_flush(host_);
   }
 
+  bool Settled() const {
+    if (host_ == nullptr) return true;
+    const enet_uint32 now = enet_time_get();
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& p = host_->peers[i];
+      if (p.state != ENET_PEER_STATE_CONNECTED && p.state != ENET_PEER_STATE_DISCONNECT_LATER &&
+          p.state != ENET_PEER_STATE_DISCONNECTING)
+        continue;
+      const bool pending =
+          !enet_list_empty(&p.outgoingCommands) || !enet_list_empty(&p.sentReliableCommands);
+      if (pending && now - p.lastReceiveTime < kAnsweringMs) return false;
+    }
+    return true;
+  }
+
  private:
   // Stamps the peer a datagram comes from, then lets ENet handle it; a
   // connection request may first free a slot for itself, or be dropped.
@@ -420,6 +439,10 @@ thread_local EnetHost* EnetHost::servicing_ = nullptr;
 
 std::unique_ptr<NetHost> CreateEnetHost(const HostSettings& settings) {
   return std::make_unique<EnetHost>(settings);
+}
+
+bool EnetHostSettled(const NetHost& enetHost) {
+  return static_cast<const EnetHost&>(enetHost).Settled();
 }
 
 std::optional<std::string> ResolveIPv4(const std::string& hostName) {
