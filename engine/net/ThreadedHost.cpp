@@ -2,6 +2,8 @@
 // side that fills, the one handed over, and the side that empties. A buffer
 // handed over is taken only when the other side's last one was taken, so
 // neither side ever waits for the other's work, only for the swap itself.
+#include "engine/net/ThreadedHost.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -18,7 +20,6 @@
 
 #include "engine/log/Log.h"
 #include "engine/net/NetHost.h"
-#include "engine/net/ThreadedHost.h"
 
 namespace qw::engine {
 namespace {
@@ -382,7 +383,8 @@ class ThreadedHost final : public NetHost {
       {
         std::unique_lock lock(mutex_);
         wake_.wait_for(lock, kIdleWait, [&] {
-          return stop_ || connectRequest_ || !handedOut_.Empty() || (ready_.Empty() && !in_.Empty());
+          return stop_ || connectRequest_ || !handedOut_.Empty() ||
+                 (ready_.Empty() && !in_.Empty());
         });
         std::swap(work_, handedOut_);
         connect = std::move(connectRequest_);

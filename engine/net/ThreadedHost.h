@@ -19,9 +19,9 @@ namespace qw::engine {
 
 // What one frame may hand over each way.
 struct HandOverLimits {
-  std::size_t events = 4096;                 // received events per frame
+  std::size_t events = 4096;  // received events per frame
   std::size_t eventBytes = std::size_t{8} << 20;
-  std::size_t packets = 65536;               // sends per frame
+  std::size_t packets = 65536;  // sends per frame
   std::size_t packetBytes = std::size_t{8} << 20;
   std::size_t receivers = std::size_t{4} << 20;  // peers named by SendToMany calls per frame
 };

@@ -1,5 +1,3 @@
-#include "engine/net/ThreadedHost.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/net/NetHost.h"
+#include "engine/net/ThreadedHost.h"
 #include "tests/support/NetPump.h"
 
 namespace qw::engine {
@@ -144,8 +143,7 @@ TEST(ThreadedHost, EventsComeOnceAFrameInBoundedBatches) {
     }
     largestBatch = std::max(largestBatch, batch);
     ++frames;
-    Pump(
-        {{c.hosts[0].get(), &c.seen[0]}}, [] { return true; });
+    Pump({{c.hosts[0].get(), &c.seen[0]}}, [] { return true; });
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(NumbersFrom(got, c.ids[0]), Count(kCount));
@@ -168,19 +166,21 @@ TEST(ThreadedHost, AFullOutgoingQueueDropsOrClosesByDelivery) {
   ASSERT_TRUE(Pump(c.All(*server, atServer), [] { return true; }));  // an empty queue
   LogCapture log;
   int queued = 0;
-  for (std::uint32_t n = 0; n < 10; ++n) queued += server->Send(peer, Numbered(n), Delivery::Unreliable);
+  for (std::uint32_t n = 0; n < 10; ++n)
+    queued += server->Send(peer, Numbered(n), Delivery::Unreliable);
   EXPECT_EQ(queued, 4);
   EXPECT_TRUE(server->IsConnected(peer));
   EXPECT_TRUE(log.Contains(
       "[NET] Outgoing packets did not fit the transport's queue: 1 unreliable dropped, 0 "
       "connections closed"));
   ASSERT_TRUE(Pump(
-      c.All(*server, atServer),
-      [&] { return NumbersFrom(c.seen[0], peer).size() == 4; }, std::chrono::seconds(20)));
+      c.All(*server, atServer), [&] { return NumbersFrom(c.seen[0], peer).size() == 4; },
+      std::chrono::seconds(20)));
   EXPECT_EQ(NumbersFrom(c.seen[0], peer), Count(4));
 
   queued = 0;
-  for (std::uint32_t n = 0; n < 10; ++n) queued += server->Send(peer, Numbered(n), Delivery::Reliable);
+  for (std::uint32_t n = 0; n < 10; ++n)
+    queued += server->Send(peer, Numbered(n), Delivery::Reliable);
   EXPECT_EQ(queued, 4);
   EXPECT_FALSE(server->IsConnected(peer));
   ASSERT_TRUE(Pump(
@@ -200,7 +200,9 @@ TEST(ThreadedHost, ShutdownWithPacketsInFlightLosesNone) {
   std::vector<Seen> atServer, atClient;
   ASSERT_TRUE(Pump(
       {{server.get(), &atServer}, {client.get(), &atClient}},
-      [&] { return Find(atClient, NetEventType::Connect) && Find(atServer, NetEventType::Connect); },
+      [&] {
+        return Find(atClient, NetEventType::Connect) && Find(atServer, NetEventType::Connect);
+      },
       std::chrono::seconds(20)));
   constexpr std::uint32_t kCount = 2000;
   for (std::uint32_t n = 0; n < kCount; ++n)
