@@ -137,7 +137,7 @@ class SvEntity : public engine::Component {
     Routing route = RoutingOf(type);
     SharedWriterGuard::Scope scope;
     msg::Encode(Buffers::writer, message);
-    (this->*route)(channel);
+    Route(route, channel);
   }
   // The same from an id and loose fields, for bytes without a definition
   // (routing tests, benchmarks); the program sends definitions.
@@ -148,13 +148,16 @@ class SvEntity : public engine::Component {
     Buffers::writer.SeekZero();
     Buffers::writer.WriteClPacket(id);
     Buffers::WriteObject(values...);
-    (this->*route)(channel);
+    Route(route, channel);
   }
   void Send(SvSendType type, Channel channel, ClPacket id, std::span<const WireValue> values);
   // Routes the message already in the shared writer.
   void Send(SvSendType type, Channel channel);
 
-  // Delivery to one candidate receiver.
+  // Runs the routing and hands the shared writer's message to the
+  // transport once, as one packet shared by every receiver it found.
+  void Route(Routing route, Channel channel);
+  // Delivery to one candidate receiver (gathered while a Route runs).
   void SendToPlayer(ShPlayer* receiver, Channel channel);
   void SendToLocalOthers(Channel channel);
   void SendToAll(Channel channel);
