@@ -145,15 +145,25 @@ TEST(EnetHost, RealClientsJoinThroughAFloodOfForgedConnects) {
     ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server->Port(), 7));
     hosts.push_back({clients.back().get(), &atClients[i]});
   }
+  // The server takes its events once a frame (20 ms), as a server loop
+  // does: hundreds of forged requests come between a real client's
+  // request and its answer's acknowledgement.
   const auto joining = std::chrono::steady_clock::now();
-  const bool joined = Pump(
-      hosts,
-      [&] {
-        for (auto& seen : atClients)
-          if (!Find(seen, NetEventType::Connect)) return false;
-        return true;
-      },
-      std::chrono::seconds(10));
+  auto served = joining - std::chrono::seconds(1);
+  bool joined = false;
+  while (!joined && std::chrono::steady_clock::now() - joining < std::chrono::seconds(10)) {
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+      if (i == 0 && std::chrono::steady_clock::now() - served < std::chrono::milliseconds(20))
+        continue;
+      if (i == 0) served = std::chrono::steady_clock::now();
+      NetEvent ev;
+      while (hosts[i].first->Service(ev) > 0)
+        hosts[i].second->push_back({ev, {ev.packet.begin(), ev.packet.end()}});
+    }
+    joined = true;
+    for (auto& seen : atClients) joined = joined && Find(seen, NetEventType::Connect) != nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   const auto took = std::chrono::steady_clock::now() - joining;
   stop = true;
   flood.join();
