@@ -22,6 +22,14 @@
 //   bench_load --burst [N]  N bots (default 200) register and leave, then
 //                           all log in at once; the frames are timed from the
 //                           first login until the last player is spawned.
+//   bench_load --large [N]  as bench_load N on a generated town of about
+//                           3 km by 3 km (tools/LargeMap), the bots spread
+//                           over its east-west streets, so each sees a share
+//                           of the others.
+//   bench_load --flood [N]  N bots (default 10) join while forged connection
+//                           requests (never completed) come from 2,000
+//                           addresses in 127.2.0.0/16 at 20,000 a second (or
+//                           QW_FLOOD_RATE); reports when the last bot was in.
 //
 // Reports the server's frame time (median, p99, worst; one frame is one
 // Tick of the frame loop, paced at 50 a second), its resident memory and
@@ -73,7 +81,9 @@
 #include "server/SvManager.h"
 #include "server/gameplay/DedicatedServer.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/RawConnect.h"
 #include "tests/support/TempDir.h"
+#include "tools/LargeMap.h"
 
 extern char** environ;
 
@@ -374,7 +384,7 @@ struct Bot {
 // The bots' process: connects the bots, then keeps them walking until it is
 // stopped.
 [[noreturn]] void RunBots(int count, uint16_t port, uint32_t version, bool login, int threads,
-                          bool fire, std::int32_t pistol) {
+                          bool fire, std::int32_t pistol, bool large) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the server side
   std::vector<Bot> bots(count);
   for (int i = 0; i < count; ++i) {
@@ -392,11 +402,25 @@ struct Bot {
     const int row = i / 25 % 48;
     b.start = {-180.0f + static_cast<float>(i % 25) * 6, 0,
                -235.0f + static_cast<float>(row / 2) * 20 + static_cast<float>(row % 2) * 5};
+    if (large) {
+      // On the large town's east-west streets, in four lanes, spread along
+      // each street: every street holds an equal share.
+      const int streets = tools::kLargeMapGrid;
+      const int street = i % streets, place = i / streets;
+      const int perStreet = (count + streets - 1) / streets;
+      const float west =
+          -static_cast<float>((tools::kLargeMapGrid - 1) * tools::kLargeMapSpacing) / 2;
+      const float span =
+          static_cast<float>((tools::kLargeMapGrid - 1) * tools::kLargeMapSpacing) - 200;
+      b.start = {west + 10 + span * static_cast<float>(place) / static_cast<float>(perStreet), 0,
+                 west + static_cast<float>(street * tools::kLargeMapSpacing) - 4.5f +
+                     static_cast<float>(place % 4) * 3};
+    }
     b.position = b.start;
     // The bot beside in the other row of the pair, across the line of walk
     // (so the target's motion matters to the rewind); without one, the
     // next of the row.
-    if (fire && count > 1) {
+    if (fire && count > 1 && !large) {
       b.fires = true;
       b.pistol = pistol;
       const int across = row % 2 == 0 ? i + 25 : i - 25;
@@ -502,7 +526,7 @@ double CpuSeconds() {
 }
 
 pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t version, bool login,
-                bool fire, std::int32_t pistol) {
+                bool fire, std::int32_t pistol, bool large) {
   std::vector<std::string> args{self,
                                 "--bots",
                                 std::to_string(count),
@@ -510,7 +534,8 @@ pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t vers
                                 std::to_string(version),
                                 login ? "login" : "register",
                                 fire ? "fire" : "walk",
-                                std::to_string(pistol)};
+                                std::to_string(pistol),
+                                large ? "large" : "crowd"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -524,8 +549,15 @@ pid_t SpawnBots(const std::string& self, int count, uint16_t port, uint32_t vers
 
 class LoadRun {
  public:
-  LoadRun(const std::string& self, int bots, bool burst, bool fire, bool npcs)
-      : self_(self), bots_(bots), burst_(burst), fire_(fire), npcs_(npcs) {}
+  LoadRun(const std::string& self, int bots, bool burst, bool fire, bool npcs, bool large,
+          bool flood)
+      : self_(self),
+        bots_(bots),
+        burst_(burst),
+        fire_(fire),
+        npcs_(npcs),
+        large_(large),
+        flood_(flood) {}
 
   int Run() {
     if (!Prepare()) return 1;
@@ -569,7 +601,8 @@ class LoadRun {
       return Humans() >= bots_ ? 0 : 1;
     }
 
-    BotPhase walkers(self_, bots_, port_, version, false, fire_, pistol);
+    if (flood_) return Flood(server, version);
+    BotPhase walkers(self_, bots_, port_, version, false, fire_, pistol, large_);
     Frames joinFrames;
     const auto joinStart = Clock::now();
     Tick(server, &joinFrames, AllInOrStalled(), kGiveUpSeconds);
@@ -616,8 +649,8 @@ class LoadRun {
   struct BotPhase {
     pid_t pid = -1;
     BotPhase(const std::string& self, int n, uint16_t port, uint32_t version, bool login, bool fire,
-             std::int32_t pistol) {
-      pid = SpawnBots(self, n, port, version, login, fire, pistol);
+             std::int32_t pistol, bool large = false) {
+      pid = SpawnBots(self, n, port, version, login, fire, pistol, large);
     }
     void Stop() {
       if (pid > 0) {
@@ -661,11 +694,12 @@ class LoadRun {
     const fs::path plugin = npcs_ ? QW_NPC_PLUGIN : QW_LOAD_PLUGIN;
     fs::copy_file(plugin, dir_.path / "Plugins" / plugin.filename());
     engine::WriteFileAtomic(dir_.path / "skins.txt", "Citizen\n");
+    if (large_) engine::WriteFileAtomic(dir_.path / "Maps" / "Large.qwm", tools::LargeMapText());
     port_ = test::FreePort(SOCK_DGRAM);
-    engine::WriteFileAtomic(dir_.path / "settings.json",
-                            R"({"port": )" + std::to_string(port_) +
-                                R"(, "hostName": "127.0.0.1", "players": )" +
-                                std::to_string(bots_ + 8) + "}");
+    engine::WriteFileAtomic(
+        dir_.path / "settings.json",
+        R"({"port": )" + std::to_string(port_) + R"(, "hostName": "127.0.0.1", "players": )" +
+            std::to_string(bots_ + 8) + (large_ ? R"(, "map": "Large")" : "") + "}");
     engine::SetProgramDirOverride(dir_.path);
     engine::SetUserDirOverride(dir_.path / "user");
     Paths::Rebuild();
@@ -714,6 +748,59 @@ class LoadRun {
     }
   }
 
+  // Forged requests from another thread of this process while the bots
+  // join; the frames are timed from the first bot's start until all are in.
+  int Flood(DedicatedServer& server, uint32_t version) {
+    const char* rateText = std::getenv("QW_FLOOD_RATE");
+    const double rate = rateText ? std::atof(rateText) : 20000;
+    std::vector<std::unique_ptr<test::RawSocket>> forged;
+    for (int i = 0; i < 2000; ++i) {
+      forged.push_back(std::make_unique<test::RawSocket>("127.2." + std::to_string(i / 250) + "." +
+                                                         std::to_string(1 + i % 250)));
+      if (!forged.back()->Ok()) return Fail("cannot bind a forged address");
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread flood([&] {
+      const auto start = Clock::now();
+      std::uint32_t id = 1u << 30;
+      long n = 0, drained = 0;
+      while (!stop) {
+        const long due = static_cast<long>(Seconds(Clock::now() - start) * rate);
+        for (; n < due; ++n)
+          forged[static_cast<std::size_t>(n) % forged.size()]->SendTo(
+              port_, test::EnetConnectRequest(++id));
+        sent = n;
+        // The answers are never read: a few sockets' worth dropped each round.
+        for (int k = 0; k < 20; ++k)
+          forged[static_cast<std::size_t>(drained++) % forged.size()]->Drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+    });
+    Frames warm;
+    Tick(
+        server, &warm, [] { return false; }, 1);  // the half-open slots fill first
+    std::printf("flooding at %.0f requests a second; %d bots join...\n", rate, bots_);
+    std::fflush(stdout);
+    Frames frames;
+    const auto t0 = Clock::now();
+    double lastIn = -1;
+    {
+      BotPhase joiners(self_, bots_, port_, version, false, false, 0);
+      Tick(
+          server, &frames, [&] { return Humans() >= bots_; }, 60);
+      lastIn = Humans() >= bots_ ? Seconds(Clock::now() - t0) : -1;
+    }
+    stop = true;
+    flood.join();
+    Report("flood", frames, Seconds(Clock::now() - t0), 0);
+    std::printf(
+        "%d of %d bots in; the last after %.2f s (bots spawn, not just connect); %ld "
+        "forged requests sent\n",
+        Humans(), bots_, lastIn, sent.load());
+    return lastIn >= 0 ? 0 : 1;
+  }
+
   void Report(const char* phase, Frames& f, double wall, double cpu) {
     std::printf(
         "%-12s bots %4d  frames %5zu  median %6.2f ms  p99 %6.2f ms  worst %7.2f ms  "
@@ -736,6 +823,8 @@ class LoadRun {
   bool burst_;
   bool fire_;
   bool npcs_;
+  bool large_;
+  bool flood_;
   uint16_t port_ = 0;
   double slowMs_ = std::getenv("QW_LOAD_SLOW") ? std::atof(std::getenv("QW_LOAD_SLOW")) : 0;
   test::TempDir dir_{"qwload"};
@@ -747,13 +836,13 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 7 && args[0] == "--bots") {
+  if (args.size() == 8 && args[0] == "--bots") {
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4);
     RunBots(std::stoi(args[1]), static_cast<uint16_t>(std::stoi(args[2])),
             static_cast<uint32_t>(std::stoul(args[3])), args[4] == "login", threads,
-            args[5] == "fire", std::stoi(args[6]));
+            args[5] == "fire", std::stoi(args[6]), args[7] == "large");
   }
-  bool burst = false, fire = false, npcs = false;
+  bool burst = false, fire = false, npcs = false, large = false, flood = false;
   int bots = 0;
   for (const auto& a : args) {
     if (a == "--burst") {
@@ -762,12 +851,16 @@ int main(int argc, char** argv) {
       fire = true;
     } else if (a == "--npcs") {
       npcs = true;
+    } else if (a == "--large") {
+      large = true;
+    } else if (a == "--flood") {
+      flood = true;
     } else {
       bots = std::atoi(a.c_str());
     }
   }
-  if (bots <= 0) bots = burst ? 200 : 100;
-  const int code = LoadRun(self, bots, burst, fire, npcs).Run();
+  if (bots <= 0) bots = burst ? 200 : flood ? 10 : 100;
+  const int code = LoadRun(self, bots, burst, fire, npcs, large, flood).Run();
   std::fflush(stdout);
   std::_Exit(code);
 }

@@ -440,6 +440,7 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
  private:
   void Raise(GameSourceEvent event);
   void SendWrittenToAll(Channel channel);
+  std::vector<engine::PeerId> writtenToAll_;  // its receivers, reused
   void Admit(engine::NetHost& host, const engine::NetEvent& event);
   bool IsBanned(const std::string& address);
   void Dispatch(const engine::NetEvent& event);

@@ -144,13 +144,16 @@ void SvManager::SendToConnections(std::span<const engine::PeerId> connections, C
 }
 
 void SvManager::SendWrittenToAll(Channel channel) {
+  // One packet shared by everyone it goes to.
+  writtenToAll_.clear();
   parts_->ForEachHuman([&](HumanRoute& route) {
     if (!route.holdPackets) {
-      SendToConnection(route.connection, channel);
+      writtenToAll_.push_back(route.connection);
     } else if (channel == Channel::Reliable && route.packetQueue) {
       HoldMessage(*route.packetQueue, channel);
     }
   });
+  if (!writtenToAll_.empty()) SendToConnections(writtenToAll_, channel);
 }
 
 void SvManager::DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/Log.h"
+#include "engine/net/ThreadedHost.h"
 #include "foundation/Util.h"
 #include "world/ShManager.h"
 
@@ -24,7 +25,10 @@ std::unique_ptr<engine::NetHost> ShManager::StartHost(int connectionCount, uint1
         Log::Error("[MGR] Invalid hostName");  // bound to every local address instead
     }
   }
-  std::unique_ptr<engine::NetHost> host = engine::CreateEnetHost(settings);
+  // The transport runs beside the frame; a client takes fewer events a frame.
+  engine::HandOverLimits limits;
+  if (!settings.bind) limits.events = 1024;
+  std::unique_ptr<engine::NetHost> host = engine::CreateThreadedHost(settings, limits);
   if (!host->IsSet()) {
     Log::Error("[MGR] Failed creating host: {0}", host->Error());
     Log::Error("[MGR] Host not set");

@@ -7,9 +7,10 @@
 // ENet answers a connection request at once and keeps the new peer in
 // ACKNOWLEDGING_CONNECT until the answer is acknowledged; nothing reaches
 // the game before that. A forged request (no round trip needed) is never
-// acknowledged, so the host itself bounds such half-open peers: a time-out,
-// a limit per address, and a request that finds every slot taken replaces
-// the oldest of them (ENet would drop it unanswered).
+// acknowledged, so the host itself bounds such half-open peers: spare slots
+// for them, a time-out, a limit per address, and a request that finds every
+// slot taken replaces the oldest of them once that one is older than a
+// round trip, unless its /24 holds its share already.
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -18,10 +19,12 @@
 #include <mutex>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/net/NetHost.h"
+#include "engine/net/ThreadedHost.h"
 
 namespace qw::engine {
 namespace {
@@ -30,6 +33,9 @@ namespace {
 // disconnect is heard just before its event, so a disconnect after a second
 // of silence (or half the peer's time-out, when shorter) is a time-out.
 constexpr enet_uint32 kSilenceOfTimeoutMs = 1000;
+// A peer heard within this time still answers, so what it has not yet
+// acknowledged is worth waiting for at shutdown.
+constexpr enet_uint32 kAnsweringMs = 500;
 // How often half-open peers are looked at outside connection requests.
 constexpr enet_uint32 kSweepIntervalMs = 100;
 // At most one summary of dropped half-open peers in this time.
@@ -89,7 +95,10 @@ class EnetHost final : public NetHost {
     }
     errno = 0;
     // One channel: every message travels on channel 0.
-    host_ = enet_host_create(s.bind ? &address : nullptr, s.peerCount, 1, 0, 0);
+    const std::size_t slots =
+        s.bind ? std::min<std::size_t>(s.peerCount + s.halfOpenSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID)
+               : s.peerCount;
+    host_ = enet_host_create(s.bind ? &address : nullptr, std::max(slots, s.peerCount), 1, 0, 0);
     if (host_ == nullptr) {
       error_ = errno != 0 ? std::strerror(errno) : "ENet could not create the host";
       return;
@@ -103,7 +112,10 @@ class EnetHost final : public NetHost {
     host_->intercept = &EnetHost::Intercept;
     connectTimeoutMs_ = std::max<enet_uint32>(1, s.connectTimeoutMs);
     halfOpenPerAddress_ = std::max<std::size_t>(1, s.halfOpenPerAddress);
+    halfOpenPerSubnet_ = std::max<std::size_t>(1, s.halfOpenPerSubnet);
+    halfOpenMinimumAgeMs_ = s.halfOpenMinimumAgeMs;
     halfOpenSince_.assign(host_->peerCount, 0);
+    Sweep();
     ENetAddress bound{};
     if (enet_socket_get_address(host_->socket, &bound) == 0) port_ = bound.port;
   }
@@ -147,7 +159,7 @@ class EnetHost final : public NetHost {
       servicing_ = this;
       int r = enet_host_service(host_, &ev, 0);
       servicing_ = nullptr;
-      if (host_->serviceTime - lastSweep_ >= kSweepIntervalMs) Sweep(nullptr);
+      if (host_->serviceTime - lastSweep_ >= kSweepIntervalMs) Sweep();
       if (r <= 0) return r;
       switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT: {
@@ -162,6 +174,8 @@ class EnetHost final : public NetHost {
             }
             Track(ev.peer);
           }
+          // No longer half-open.
+          if (endpoints_.contains(Endpoint(ev.peer->address))) Count(ev.peer->address, -1);
           auto* rec = static_cast<PeerRecord*>(ev.peer->data);
           rec->lastHeard = host_->serviceTime;
           out.type = NetEventType::Connect;
@@ -275,6 +289,21 @@ class EnetHost final : public NetHost {
     if (host_ != nullptr) enet_host_flush(host_);
   }
 
+  bool Settled() const {
+    if (host_ == nullptr) return true;
+    const enet_uint32 now = enet_time_get();
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      const ENetPeer& p = host_->peers[i];
+      if (p.state != ENET_PEER_STATE_CONNECTED && p.state != ENET_PEER_STATE_DISCONNECT_LATER &&
+          p.state != ENET_PEER_STATE_DISCONNECTING)
+        continue;
+      const bool pending =
+          !enet_list_empty(&p.outgoingCommands) || !enet_list_empty(&p.sentReliableCommands);
+      if (pending && now - p.lastReceiveTime < kAnsweringMs) return false;
+    }
+    return true;
+  }
+
  private:
   // Stamps the peer a datagram comes from, then lets ENet handle it; a
   // connection request may first free a slot for itself, or be dropped.
@@ -291,7 +320,7 @@ class EnetHost final : public NetHost {
           (header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 ||
           (host->receivedData[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
         return 0;
-      return servicing_->Sweep(&host->receivedAddress) ? 0 : 1;
+      return servicing_->Admit(host->receivedAddress) ? 0 : 1;
     }
     if (index >= host->peerCount) return 0;
     ENetPeer& peer = host->peers[index];
@@ -302,52 +331,103 @@ class EnetHost final : public NetHost {
     return 0;
   }
 
-  // Frees half-open peers that waited too long. For a connection request
-  // from `from`: false when that address holds its share of half-open
-  // peers already; otherwise, when no slot is free, the oldest half-open
-  // peer gives up its slot.
-  bool Sweep(const ENetAddress* from) {
+  // Every kSweepIntervalMs: frees half-open peers that waited too long and
+  // counts the rest (per address, per /24, oldest first) for the requests
+  // that come until the next sweep, which keep the counts up to date; a
+  // request must cost little, since a flood brings thousands a second.
+  void Sweep() {
     const enet_uint32 now = host_->serviceTime;
     lastSweep_ = now;
-    std::size_t free = 0, fromThere = 0;
-    bool resent = false;  // a request repeated: ENet knows its peer already
-    ENetPeer* oldest = nullptr;
-    enet_uint32 oldestAge = 0;
+    free_ = 0;
+    perAddress_.clear();
+    perSubnet_.clear();
+    endpoints_.clear();
+    byAge_.clear();
+    ageCursor_ = 0;
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
       ENetPeer& p = host_->peers[i];
       if (p.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p.data != nullptr) {
         halfOpenSince_[i] = 0;
-        free += p.state == ENET_PEER_STATE_DISCONNECTED;
+        free_ += p.state == ENET_PEER_STATE_DISCONNECTED;
         continue;
       }
       enet_uint32& since = halfOpenSince_[i];
       if (since == 0) since = now != 0 ? now : 1;  // 0 marks a slot that is not half-open
-      const enet_uint32 age = now - since;         // ENet's clock wraps; so does this
-      if (age >= connectTimeoutMs_) {
+      if (now - since >= connectTimeoutMs_) {      // ENet's clock wraps; so does this
         Drop(p);
-        ++free;
+        ++free_;
         continue;
       }
-      if (oldest == nullptr || age > oldestAge) {
-        oldest = &p;
-        oldestAge = age;
-      }
-      if (from != nullptr && p.address.host == from->host) {
-        ++fromThere;
-        resent = resent || p.address.port == from->port;
-      }
+      Count(p.address, +1);
+      byAge_.push_back({i, since});
     }
-    bool admit = true;
-    if (from != nullptr && !resent) {
-      if (fromThere >= halfOpenPerAddress_) {
-        ++dropped_;
-        admit = false;
-      } else if (free == 0 && oldest != nullptr) {
-        Drop(*oldest);
-      }
-    }
+    std::sort(byAge_.begin(), byAge_.end(),
+              [now](const Aged& x, const Aged& y) { return now - x.since > now - y.since; });
     Report(now);
-    return admit;
+  }
+
+  static enet_uint32 SubnetOf(enet_uint32 host) { return host & ENET_HOST_TO_NET_32(0xFFFFFF00u); }
+  static std::uint64_t Endpoint(const ENetAddress& a) {
+    return std::uint64_t{a.host} << 16 | a.port;
+  }
+
+  void Count(const ENetAddress& a, int by) {
+    perAddress_[a.host] += by;
+    perSubnet_[SubnetOf(a.host)] += by;
+    if (by > 0)
+      endpoints_.insert(Endpoint(a));
+    else
+      endpoints_.erase(Endpoint(a));
+  }
+
+  // For a connection request from `from`: false when that address holds
+  // its share of half-open peers already; otherwise, when no slot is free,
+  // the oldest half-open peer gives up its slot if it waited longer than a
+  // round trip and the request's /24 holds less than its share, and the
+  // request is dropped if not (a real client asks again).
+  bool Admit(const ENetAddress& from) {
+    const enet_uint32 now = host_->serviceTime;
+    if (now - lastSweep_ >= kSweepIntervalMs) Sweep();
+    // A request repeated: ENet knows its peer already.
+    if (endpoints_.contains(Endpoint(from))) return true;
+    auto there = perAddress_.find(from.host);
+    if (there != perAddress_.end() && there->second >= static_cast<int>(halfOpenPerAddress_)) {
+      ++dropped_;
+      Report(now);
+      return false;
+    }
+    if (free_ == 0) {
+      // The oldest that is still half-open as counted.
+      while (ageCursor_ < byAge_.size()) {
+        const Aged& a = byAge_[ageCursor_];
+        const ENetPeer& p = host_->peers[a.index];
+        if (halfOpenSince_[a.index] == a.since &&
+            p.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT && p.data == nullptr)
+          break;
+        ++ageCursor_;
+      }
+      auto subnet = perSubnet_.find(SubnetOf(from.host));
+      const bool subnetFull =
+          subnet != perSubnet_.end() && subnet->second >= static_cast<int>(halfOpenPerSubnet_);
+      if (ageCursor_ == byAge_.size()) {
+        // No half-open peer: every slot is a connection; ENet drops it.
+        return true;
+      }
+      const Aged oldest = byAge_[ageCursor_];
+      if (now - oldest.since < halfOpenMinimumAgeMs_ || subnetFull) {
+        ++dropped_;
+        Report(now);
+        return false;
+      }
+      ++ageCursor_;
+      ENetPeer& p = host_->peers[oldest.index];
+      Count(p.address, -1);
+      Drop(p);
+      ++free_;
+    }
+    --free_;
+    Count(from, +1);
+    return true;
   }
 
   void Drop(ENetPeer& p) {
@@ -404,8 +484,20 @@ class EnetHost final : public NetHost {
 
   // Half-open peers: when each slot was first seen so (0: it is not).
   std::vector<enet_uint32> halfOpenSince_;
+  // As the last sweep counted them, kept up to date by each request since.
+  struct Aged {
+    std::size_t index;
+    enet_uint32 since;
+  };
+  std::size_t free_ = 0;
+  std::unordered_map<enet_uint32, int> perAddress_, perSubnet_;
+  std::unordered_set<std::uint64_t> endpoints_;
+  std::vector<Aged> byAge_;  // oldest first
+  std::size_t ageCursor_ = 0;
   enet_uint32 connectTimeoutMs_ = 0;
   std::size_t halfOpenPerAddress_ = 0;
+  std::size_t halfOpenPerSubnet_ = 0;
+  enet_uint32 halfOpenMinimumAgeMs_ = 0;
   enet_uint32 lastSweep_ = 0;
   std::size_t dropped_ = 0;  // since the last report
   enet_uint32 lastReport_ = 0;
@@ -420,6 +512,10 @@ thread_local EnetHost* EnetHost::servicing_ = nullptr;
 
 std::unique_ptr<NetHost> CreateEnetHost(const HostSettings& settings) {
   return std::make_unique<EnetHost>(settings);
+}
+
+bool EnetHostSettled(const NetHost& enetHost) {
+  return static_cast<const EnetHost&>(enetHost).Settled();
 }
 
 std::optional<std::string> ResolveIPv4(const std::string& hostName) {

@@ -70,11 +70,18 @@ struct HostSettings {
   std::size_t maxPacketSize = 8388608;
   // A connection request is answered at once but holds its slot until the
   // remote end acknowledges the answer, which a forged sender never does.
-  // Such a half-open slot is freed after connectTimeoutMs, one address may
-  // hold at most halfOpenPerAddress of them, and a request that finds no
-  // free slot takes the slot of the oldest one.
+  // Such a half-open slot is freed after connectTimeoutMs, and one address
+  // may hold at most halfOpenPerAddress of them. A bound host has
+  // halfOpenSlots more slots than peerCount for them (ENet allows 4095 in
+  // all). A request that finds no free slot takes the slot of the oldest
+  // half-open one, but only of one older than a round trip
+  // (halfOpenMinimumAgeMs), which a real client has answered by then, and
+  // only when its /24 holds fewer than halfOpenPerSubnet of them.
   std::uint32_t connectTimeoutMs = 3000;
   std::size_t halfOpenPerAddress = 4;
+  std::size_t halfOpenSlots = 3072;
+  std::uint32_t halfOpenMinimumAgeMs = 250;
+  std::size_t halfOpenPerSubnet = 32;
 };
 
 class NetHost {

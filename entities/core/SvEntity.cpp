@@ -25,7 +25,40 @@ SvEntity::Routing SvEntity::RoutingOf(SvSendType type) const {
 void SvEntity::Send(SvSendType type, Channel channel) {
   Routing route = RoutingOf(type);
   SharedWriterGuard::Scope scope;
+  Route(route, channel);
+}
+
+namespace {
+
+// The connections a message being routed goes to: one list, reused, since
+// routing never sends another message meanwhile.
+struct Receivers {
+  std::vector<engine::PeerId> peers;
+  bool gathering = false;
+};
+
+Receivers& Gathered() {
+  static Receivers r;
+  return r;
+}
+
+}  // namespace
+
+void SvEntity::Route(Routing route, Channel channel) {
+  Receivers& r = Gathered();
+  if (r.gathering || !svManager) {
+    (this->*route)(channel);
+    return;
+  }
+  r.peers.clear();
+  r.gathering = true;
+  struct End {
+    Receivers& r;
+    ~End() { r.gathering = false; }
+  } end{r};
   (this->*route)(channel);
+  r.gathering = false;
+  if (!r.peers.empty()) svManager->SendToConnections(r.peers, channel);
 }
 
 void SvEntity::SendToPlayer(ShPlayer* receiver, Channel channel) {
@@ -34,7 +67,11 @@ void SvEntity::SendToPlayer(ShPlayer* receiver, Channel channel) {
   SvEntity* half = receiver->svEntity;
   if (!half) return;
   if (!half->holdPackets) {
-    if (svManager && half->playerService)
+    if (!svManager || !half->playerService) return;
+    Receivers& r = Gathered();
+    if (r.gathering)
+      r.peers.push_back(half->playerService->Connection());
+    else
       svManager->SendToConnection(half->playerService->Connection(), channel);
   } else if (channel == Channel::Reliable) {
     HoldMessage(half->packetQueue, channel);

@@ -137,12 +137,15 @@ class SvEntity : public engine::Component {
     Routing route = RoutingOf(type);
     SharedWriterGuard::Scope scope;
     msg::Encode(Buffers::writer, message);
-    (this->*route)(channel);
+    Route(route, channel);
   }
   // Routes the message already in the shared writer.
   void Send(SvSendType type, Channel channel);
 
-  // Delivery to one candidate receiver.
+  // Runs the routing and hands the shared writer's message to the
+  // transport once, as one packet shared by every receiver it found.
+  void Route(Routing route, Channel channel);
+  // Delivery to one candidate receiver (gathered while a Route runs).
   void SendToPlayer(ShPlayer* receiver, Channel channel);
   void SendToLocalOthers(Channel channel);
   void SendToAll(Channel channel);

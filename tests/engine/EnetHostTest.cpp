@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -97,6 +99,86 @@ TEST(EnetHost, ConnectRequestsNeverCompletedLeaveRoomForARealClient) {
   }));
   EXPECT_EQ(Find(atServer, NetEventType::Connect, 1), nullptr);
   EXPECT_EQ(server->Address(Find(atServer, NetEventType::Connect)->event.peer), "127.0.0.1");
+}
+
+// 20,000 forged connection requests a second from 2,000 addresses (in a
+// few /24s, none of them the real clients') go on while 10 real clients
+// join: each of them gets in within 2 s.
+TEST(EnetHost, RealClientsJoinThroughAFloodOfForgedConnects) {
+  engine::HostSettings s;
+  s.peerCount = 16;
+  s.bind = true;
+  s.bindAddress = "127.0.0.1";
+  auto server = CreateEnetHost(s);
+  ASSERT_TRUE(server->IsSet());
+  std::vector<std::unique_ptr<test::RawSocket>> forged;
+  for (int i = 0; i < 2000; ++i) {
+    forged.push_back(std::make_unique<test::RawSocket>("127.1." + std::to_string(i / 250) + "." +
+                                                       std::to_string(1 + i % 250)));
+    ASSERT_TRUE(forged.back()->Ok());
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> sent{0};
+  std::thread flood([&] {
+    const auto start = std::chrono::steady_clock::now();
+    std::uint32_t id = 1u << 30;
+    while (!stop) {
+      // 20 requests a millisecond, kept to the clock.
+      const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count() *
+                       20;
+      for (; sent < due; ++sent)
+        forged[sent % forged.size()]->SendTo(server->Port(), test::EnetConnectRequest(++id));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  std::vector<Seen> atServer;
+  // The flood fills the half-open slots first.
+  Pump(
+      {{server.get(), &atServer}}, [] { return false; }, std::chrono::milliseconds(500));
+  std::vector<std::unique_ptr<NetHost>> clients;
+  std::vector<std::vector<Seen>> atClients(10);
+  std::vector<std::pair<NetHost*, std::vector<Seen>*>> hosts{{server.get(), &atServer}};
+  for (int i = 0; i < 10; ++i) {
+    clients.push_back(CreateEnetHost({}));
+    ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server->Port(), 7));
+    hosts.push_back({clients.back().get(), &atClients[i]});
+  }
+  // The server takes its events once a frame (20 ms), as a server loop
+  // does: hundreds of forged requests come between a real client's
+  // request and its answer's acknowledgement.
+  const auto joining = std::chrono::steady_clock::now();
+  auto served = joining - std::chrono::seconds(1);
+  bool joined = false;
+  while (!joined && std::chrono::steady_clock::now() - joining < std::chrono::seconds(10)) {
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+      if (i == 0 && std::chrono::steady_clock::now() - served < std::chrono::milliseconds(20))
+        continue;
+      if (i == 0) served = std::chrono::steady_clock::now();
+      NetEvent ev;
+      while (hosts[i].first->Service(ev) > 0)
+        hosts[i].second->push_back({ev, {ev.packet.begin(), ev.packet.end()}});
+    }
+    joined = true;
+    for (auto& seen : atClients) joined = joined && Find(seen, NetEventType::Connect) != nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto took = std::chrono::steady_clock::now() - joining;
+  stop = true;
+  flood.join();
+  int in = 0;
+  for (auto& seen : atClients) in += Find(seen, NetEventType::Connect) != nullptr;
+  EXPECT_TRUE(joined) << in << " of 10 clients got in";
+  EXPECT_LT(took, std::chrono::seconds(2))
+      << "the last client waited "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_GT(sent, 20000 * 0.5 / 2) << "the flood ran";
+  for (const Seen& e : atServer) {
+    if (e.event.type == NetEventType::Connect) {
+      EXPECT_EQ(server->Address(e.event.peer), "127.0.0.1");
+    }
+  }
 }
 
 TEST(EnetHost, OneAddressHoldsFewRequestsThatAreNotCompleted) {

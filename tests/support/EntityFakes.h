@@ -56,6 +56,9 @@ class FakeEntityCore final : public engine::Component, public EntityCoreService 
   void SendToConnection(engine::PeerId connection, Channel channel) override {
     Util::CustomSend(host, connection, Buffers::Message(), channel);
   }
+  void SendToConnections(std::span<const engine::PeerId> connections, Channel channel) override {
+    host.SendToMany(connections, Buffers::Message(), Util::ToDelivery(channel));
+  }
   void ReturnID(int32_t id) override { freeIDs.push_back(id); }
   void AddNewEntityDelay(int32_t templateIndex, int placeIndex, engine::Vector3 position,
                          engine::Quaternion, bool, float delay) override {

@@ -22,6 +22,8 @@ struct SentPacket {
 class RecordingNetHost final : public engine::NetHost {
  public:
   std::vector<SentPacket> sent;
+  // Calls of SendToMany: packets shared by their receivers (each also in sent).
+  std::size_t sharedPackets = 0;
 
   // The packets one peer received, in order.
   std::vector<SentPacket> To(engine::PeerId peer) const {
@@ -47,6 +49,12 @@ class RecordingNetHost final : public engine::NetHost {
             engine::Delivery delivery) override {
     sent.push_back({peer, delivery, {bytes.begin(), bytes.end()}});
     return true;
+  }
+  std::size_t SendToMany(std::span<const engine::PeerId> peers, std::span<const uint8_t> bytes,
+                         engine::Delivery delivery) override {
+    ++sharedPackets;
+    for (engine::PeerId p : peers) sent.push_back({p, delivery, {bytes.begin(), bytes.end()}});
+    return peers.size();
   }
   void DisconnectNow(engine::PeerId, uint32_t) override {}
   void DisconnectLater(engine::PeerId, uint32_t) override {}

@@ -62,6 +62,26 @@ TEST_F(Routing, EachRecipientSetGetsOnePacketOfTheSameBytes) {
   }
 }
 
+// A message for several receivers is written once and handed to the
+// transport once, as one packet they share; one for a single receiver too.
+TEST_F(Routing, AMessageForManyIsOnePacketTheyShare) {
+  struct Case {
+    SvSendType type;
+    std::size_t receivers;
+  };
+  for (const Case& k : {Case{SvSendType::Local, 2}, Case{SvSendType::All, 3},
+                        Case{SvSendType::AllOthers, 2}, Case{SvSendType::Self, 1}}) {
+    core->host.sent.clear();
+    core->host.sharedPackets = 0;
+    SendFrom(a, k.type);
+    EXPECT_EQ(core->host.sent.size(), k.receivers) << static_cast<int>(k.type);
+    EXPECT_EQ(core->host.sharedPackets, 1u) << static_cast<int>(k.type);
+  }
+  core->host.sharedPackets = 0;
+  SendFrom(crate, SvSendType::Self);  // nobody: nothing handed over
+  EXPECT_EQ(core->host.sharedPackets, 0u);
+}
+
 TEST_F(Routing, ChannelsTravelAsTheirDelivery) {
   SendFrom(crate, SvSendType::All, Channel::Unsequenced);
   SendFrom(crate, SvSendType::All, Channel::Unreliable);
