@@ -64,7 +64,7 @@ bool SvPhysical::CheckUpdatable() const {
 
 void SvPhysical::SvForce(engine::Vector3 force) {
   physical->AddForce(force);
-  ShPlayer* controller = physical->controller;
+  ShPlayer* controller = physical->controller.Get();
   if (controller && controller->isHuman && controller->svEntity)
     controller->svEntity->Send(SvSendType::Self, Channel::Reliable, ClPacket::Force, force);
 }
@@ -119,7 +119,7 @@ void SvMovable::OnContact(const engine::Collision& collision) {
   Damage(DamageIndex::Collision, std::ceil(impact * DamageScalar() * movable->maxStat), attacker,
          first.thisCollider, first.point, first.point);
   if (movable->OutsideController() && impact * kDriverShare > kDriverThreshold) {
-    ShPlayer* driver = movable->controller;
+    ShPlayer* driver = movable->controller.Get();
     if (!driver->isHuman) GameEvents::Raise(GameSourceEvent::PlayerAlert, driver);
     if (driver->svEntity)
       driver->svEntity->Damage(DamageIndex::Random, impact * kDriverShare, nullptr, nullptr, {},
