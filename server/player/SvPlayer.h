@@ -823,6 +823,9 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   engine::Handle<ShEntity> openModeEntity_;
   // Trade: a computer-controlled partner prices its money offer anew.
   void RepriceOffer(ShPlayer& buyer);
+  // A table of the trade changed: both confirmations are void, and both
+  // sides are told.
+  void OffersChanged(SvPlayer& partnerSv);
   // Phone and bank.
   engine::Json ContactList(std::vector<std::string>& set);
   void SendBankScreen(std::int32_t entityID, bool deposit);

@@ -122,5 +122,91 @@ TEST_F(HostilePlayers, ABriefcaseDestroyedUnderAPlayersFeetLeavesTheServerUp) {
   EXPECT_EQ(Counted(*bob), "Money=1000 Soup=4 Pistol=0");
 }
 
+TEST_F(HostilePlayers, AConfirmationHoldsOnlyForTheOffersItSaw) {
+  auto ada = Ready("ada");
+  auto bob = Ready("bob");
+  const std::int32_t adaID = ada->Self()->id, bobID = bob->Self()->id;
+  ada->Send(Out(SvPacket::TradeRequest).Int(bobID).Bytes());
+  ASSERT_TRUE(bob->Until([&] { return bob->Said("ada wants to trade"); })) << server.Output();
+  bob->Send(Out(SvPacket::TradeRequest).Int(adaID).Bytes());
+  ASSERT_TRUE(Next(*ada, ClPacket::ShowTradeInventory, 0)) << server.Output();
+  ASSERT_TRUE(Next(*bob, ClPacket::ShowTradeInventory, 0));
+
+  // Two soups for 300; bob confirms, then ada takes her soups back and
+  // confirms: bob's confirmation was for the soups, so nothing changes hands.
+  ada->Send(Move(SvPacket::TransferTrade, DeltaInv::MeToTrade, kSoup, 2));
+  bob->Send(Move(SvPacket::TransferTrade, DeltaInv::MeToTrade, kMoney, 300));
+  ASSERT_TRUE(Next(*ada, ClPacket::TransferItem, 0));
+  bob->Send(Out(SvPacket::ConfirmTrade).Bytes());
+  ASSERT_TRUE(Next(*ada, ClPacket::OtherConfirmed, 0)) << server.Output();
+  std::size_t bobFrom = bob->received.size();
+  ada->Send(Move(SvPacket::TransferTrade, DeltaInv::TradeToMe, kSoup, 2));
+  ada->Send(Out(SvPacket::ConfirmTrade).Bytes());
+  ASSERT_TRUE(Next(*bob, ClPacket::OtherConfirmed, bobFrom)) << server.Output();
+  for (Player* p : {ada.get(), bob.get()}) {
+    EXPECT_TRUE(p->Until([&] { return p->Said("Trade changed - confirm again"); }));
+    EXPECT_FALSE(p->Has(ClPacket::FinishTrade));
+  }
+  EXPECT_EQ(Counted(*ada), "Money=1000 Soup=3 Pistol=0");
+  EXPECT_EQ(Counted(*bob), "Money=700 Soup=3 Pistol=0");
+
+  // Bob confirms what he now sees: 300 for nothing.
+  bob->Send(Out(SvPacket::ConfirmTrade).Bytes());
+  for (Player* p : {ada.get(), bob.get()}) {
+    const auto done = Next(*p, ClPacket::FinishTrade, 0);
+    ASSERT_TRUE(done) << server.Output();
+    EXPECT_TRUE(p->received[*done].Fields().ReadBoolean());
+  }
+  EXPECT_EQ(Counted(*ada), "Money=1300 Soup=3 Pistol=0");
+  EXPECT_EQ(Counted(*bob), "Money=700 Soup=3 Pistol=0");
+}
+
+TEST_F(HostilePlayers, ACountThatWouldPassThe32BitRangeIsRefused) {
+  auto ada = Ready("ada");
+  auto bob = Ready("bob");
+  const std::int32_t adaID = ada->Self()->id, bobID = bob->Self()->id;
+  const std::string rich = "Money=2147483547 Soup=3 Pistol=0";
+  ASSERT_EQ(Ask(*bob, "Rich", "Money="), rich) << server.Output();
+
+  // A trade bob cannot receive whole is called off: both get their offers back.
+  ada->Send(Out(SvPacket::TradeRequest).Int(bobID).Bytes());
+  ASSERT_TRUE(bob->Until([&] { return bob->Said("ada wants to trade"); })) << server.Output();
+  bob->Send(Out(SvPacket::TradeRequest).Int(adaID).Bytes());
+  ASSERT_TRUE(Next(*ada, ClPacket::ShowTradeInventory, 0)) << server.Output();
+  ada->Send(Move(SvPacket::TransferTrade, DeltaInv::MeToTrade, kMoney, 500));
+  bob->Send(Move(SvPacket::TransferTrade, DeltaInv::MeToTrade, kSoup, 1));
+  ASSERT_TRUE(Next(*bob, ClPacket::TransferItem, 0));
+  ada->Send(Out(SvPacket::ConfirmTrade).Bytes());
+  ASSERT_TRUE(Next(*bob, ClPacket::OtherConfirmed, 0)) << server.Output();
+  bob->Send(Out(SvPacket::ConfirmTrade).Bytes());
+  for (Player* p : {ada.get(), bob.get()}) {
+    const auto done = Next(*p, ClPacket::FinishTrade, 0);
+    ASSERT_TRUE(done) << server.Output();
+    EXPECT_FALSE(p->received[*done].Fields().ReadBoolean());
+  }
+  EXPECT_EQ(Counted(*ada), "Money=1000 Soup=3 Pistol=0");
+  EXPECT_EQ(Counted(*bob), rich);
+
+  // Taking 200 from a briefcase would pass the limit: refused, both whole;
+  // 100 fits.
+  std::size_t from = ada->received.size();
+  ada->Send(Out(SvPacket::Drop).Bytes());
+  const auto view = Next(*ada, ClPacket::View, from);
+  ASSERT_TRUE(view) << server.Output();
+  const std::int32_t briefcase = ada->received[*view].Fields().ReadInt32();
+  ada->Send(Move(SvPacket::TransferView, DeltaInv::MeToOther, kMoney, 300));
+  ada->Send(Out(SvPacket::StopInventory).Bytes());
+  EXPECT_EQ(Counted(*ada), "Money=700 Soup=3 Pistol=0");
+  from = bob->received.size();
+  bob->Send(Out(SvPacket::View).Int(briefcase).Bytes());
+  ASSERT_TRUE(Next(*bob, ClPacket::View, from)) << server.Output();
+  bob->Send(Move(SvPacket::TransferView, DeltaInv::OtherToMe, kMoney, 200));
+  EXPECT_EQ(Counted(*bob), rich);
+  bob->Send(Move(SvPacket::TransferView, DeltaInv::OtherToMe, kMoney, 100));
+  EXPECT_EQ(Counted(*bob), "Money=2147483647 Soup=3 Pistol=0");
+  bob->Send(Move(SvPacket::TransferView, DeltaInv::OtherToMe, kMoney, 1));
+  EXPECT_EQ(Counted(*bob), "Money=2147483647 Soup=3 Pistol=0");
+}
+
 }  // namespace
 }  // namespace qw
