@@ -32,6 +32,10 @@ bool SvPhysical::SvTryUpdateSmooth(engine::Vector3 position, engine::Quaternion 
     return false;
   }
   rotation = {rotation.x / length, rotation.y / length, rotation.z / length, rotation.w / length};
+  if (!PoseAllowed(position)) {
+    SvRepositionSelf();
+    return false;
+  }
   const float d2 = (physical->GetPosition() - position).SqrMagnitude();
   const float v2 = physical->Velocity().SqrMagnitude();
   if (d2 <= v2 * kAllowanceSeconds * kAllowanceSeconds + kAllowanceMargin) {

@@ -208,5 +208,33 @@ TEST_F(HostilePlayers, ACountThatWouldPassThe32BitRangeIsRefused) {
   EXPECT_EQ(Counted(*bob), "Money=2147483647 Soup=3 Pistol=0");
 }
 
+TEST_F(HostilePlayers, APlayerRisingWithNoGroundJumpOrMountIsPutBack) {
+  auto ada = Ready("ada");
+  ASSERT_TRUE(Standing(*ada, [](const std::string& s) {
+    return s.starts_with("Ground=") && s != "Ground=none";
+  })) << server.Output();
+  const auto where = [&] {
+    std::istringstream in(Ask(*ada, "Where", "Where=").substr(6));
+    engine::Vector3 p;
+    in >> p.x >> p.y >> p.z;
+    return p;
+  };
+  const engine::Vector3 start = where();
+  // Thirty reports, each 0.5 m higher, at the client's pace of 8 a second.
+  const std::size_t from = ada->received.size();
+  for (int i = 1; i <= 30; ++i) {
+    ada->Send(Out(SvPacket::UpdatePlayer)
+                  .Vector({start.x, start.y + 0.5f * static_cast<float>(i), start.z})
+                  .Rotation(engine::Quaternion::Identity())
+                  .Bytes());
+    ada->Until([] { return false; }, 125ms);
+  }
+  int putBack = 0;
+  for (std::size_t i = from; i < ada->received.size(); ++i)
+    putBack += ada->received[i].id() == ClPacket::RepositionSelf;
+  EXPECT_GE(putBack, 20) << server.Output();
+  EXPECT_LT(where().y, start.y + 3) << server.Output();
+}
+
 }  // namespace
 }  // namespace qw
