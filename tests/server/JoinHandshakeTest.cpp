@@ -950,7 +950,9 @@ TEST_F(JoinTest, ANewNameThatIsNoCleanCredentialIsRefused) {
       {"ESC", "ada\x1b[31m"},
       {"NUL", std::string("ad\0a", 4)},
       {"DEL", "ada\x7f"},
-      {"a C1 control", "ad\xc2\x85" "a"},
+      {"a C1 control",
+       "ad\xc2\x85"
+       "a"},
       {"zero-width space",
        "ad\xe2\x80\x8b"
        "a"},
