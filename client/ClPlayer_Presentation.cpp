@@ -431,7 +431,7 @@ engine::Routine ClPlayer::FootstepsRoutine() {
   static std::minstd_rand random{7};
   while (player && !player->IsDead()) {
     ClManager* m = Manager();
-    engine::Collider* ground = player->ground;
+    engine::Collider* ground = player->ground.Get();
     auto clips = m && ground ? m->footsteps.find(ground->gameObject()->tag())
                              : decltype(m->footsteps.end()){};
     if (m && ground && player->IsUp() && !player->IsMounted() && clips != m->footsteps.end() &&

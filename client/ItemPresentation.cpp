@@ -44,20 +44,20 @@ bool UnderbarrelLaser::Exists() const { return underbarrel_.Get() != nullptr; }
 
 bool UnderbarrelLaser::On() const {
   const ShUnderbarrel* u = underbarrel_.Get();
-  const ShPlayer* holder = u ? u->controller : nullptr;
+  const ShPlayer* holder = u ? u->controller.Get() : nullptr;
   return holder && holder->Go()->activeInHierarchy() && holder->enabled() && u->Setting();
 }
 
 bool UnderbarrelLaser::Aimed() const {
   const ShUnderbarrel* u = underbarrel_.Get();
-  const ShPlayer* holder = u ? u->controller : nullptr;
+  const ShPlayer* holder = u ? u->controller.Get() : nullptr;
   const auto* cl = holder ? dynamic_cast<const ClPlayer*>(holder->clPlayer) : nullptr;
   return cl && cl->EquipmentAimed();
 }
 
 engine::Transform* UnderbarrelLaser::Origin() const {
   const ShUnderbarrel* u = underbarrel_.Get();
-  const ShPlayer* holder = u ? u->controller : nullptr;
+  const ShPlayer* holder = u ? u->controller.Get() : nullptr;
   if (!holder) return nullptr;
   return holder->originT ? holder->originT : holder->MainT();
 }

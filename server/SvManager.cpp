@@ -23,11 +23,16 @@ constexpr float kWatchdogStep = 0.25f;
 // Game seconds a single-player server waits for its client.
 constexpr double kWatchdogGrace = 5;
 
-// The files an admin edits, written at the very first start (the one that
-// wrote "settings.json") so it needs no set-up; never again, so a file the
-// admin deletes stays deleted and its missing-file line shows. A file that
-// exists is never touched.
+// The files an admin edits, each written at the first start if it is
+// missing then (whether or not "settings.json" was there), so the server
+// needs no set-up; never again, so a file the admin deletes afterwards stays
+// deleted and its missing-file line shows. A marker file beside the settings
+// remembers that first start. A file that exists is never touched.
 void WriteFirstStartFiles() {
+  std::error_code ec;
+  const std::filesystem::path marker =
+      std::filesystem::path(Paths::settingsFile).parent_path() / ".first-start";
+  if (std::filesystem::exists(marker, ec)) return;
   const std::pair<const std::string*, const char*> defaults[] = {
       {&Paths::npcFile, "# Names of computer-controlled characters, one per line.\n"},
       {&Paths::skinsFile,
@@ -36,7 +41,6 @@ void WriteFirstStartFiles() {
       {&Paths::videosFile, "[]\n"},
       {&Paths::serverInfoFile, ""},
   };
-  std::error_code ec;
   for (const auto& [file, text] : defaults)
     if (!std::filesystem::exists(*file, ec) && !engine::WriteFileAtomic(*file, text))
       Log::Warn("[SVR] Could not write the default file {}", *file);
@@ -45,6 +49,8 @@ void WriteFirstStartFiles() {
       !engine::WriteFileAtomic(whitelist,
                                "# Accounts let in while the whitelist is on, one per line.\n"))
     Log::Warn("[SVR] Could not write the default file {}", whitelist);
+  if (!engine::WriteFileAtomic(marker, "Default files written at the first start.\n"))
+    Log::Warn("[SVR] Could not write the default file {}", marker.string());
 }
 
 }  // namespace
@@ -87,13 +93,12 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
 
   // 2. Settings; start-up cannot go on without them.
   Log::Info("[SVR] Reading settings..");
-  bool firstStart = false;
   try {
-    settings = Settings::Read(Paths::settingsFile, &firstStart);
+    settings = Settings::Read(Paths::settingsFile);
   } catch (const std::exception& e) {
     ForceQuit(e.what());
   }
-  if (firstStart) WriteFirstStartFiles();
+  WriteFirstStartFiles();
 
   // 3, 4.
   manager->SetDayLength(settings.dayLength);

@@ -49,6 +49,7 @@
 #include "foundation/DisconnectTypes.h"
 #include "foundation/IDCollection.h"
 #include "foundation/LimitQueue.h"
+#include "foundation/LogLimiter.h"
 #include "foundation/MasterPacket.h"
 #include "foundation/PlayerRecord.h"
 #include "foundation/messages/ToClient.h"
@@ -315,6 +316,10 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // Registrations and logins one address, and logins of one account name,
   // may try within attemptWindow seconds; further tries are refused with
   // RegisterFail.
+  // Joins in progress: at most as many as players, at most kJoinPlaces,
+  // at most kJoinsPerAddress from one address.
+  static constexpr std::int64_t kJoinPlaces = 32;
+  static constexpr std::size_t kJoinsPerAddress = 2;
   static constexpr int attemptLimit = 5;
   static constexpr float attemptWindow = 60;
   static constexpr const char* tooManyAttempts = "Too many attempts. Wait a minute, then try again";
@@ -390,7 +395,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // Registration and login attempts per address, login attempts per
   // account name.
   LimitQueue<std::string> joinAttempts{attemptLimit - 1, attemptWindow};
-  LimitQueue<std::string> loginAttempts{attemptLimit - 1, attemptWindow};
+  // Wrong passwords per account and address: guesses from elsewhere never
+  // lock the owner out.
+  LimitQueue<std::string> loginFailures{attemptLimit - 1, attemptWindow};
   // Seconds of engine time a joining connection may owe the next handshake
   // message (Ready, Cache, a chunk acknowledgement, Loaded) before it is
   // ended with Timeout; at the registration menu a person types, so that
@@ -451,6 +458,17 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // Logs a plugin's exception from a registration or login and ends the
   // connection.
   void JoinFailed(engine::PeerId peer, bool registering, const std::exception& e);
+  // The key of a login failure: the account and the address it came from.
+  std::string LoginKey(const std::string& username, engine::PeerId peer) const;
+  // Whether an error that connection's packets caused may be logged now: a
+  // few pass, then one line every 10 s counts those held back.
+  bool MayWarn(engine::PeerId peer);
+  bool toldNoSkins_ = false;  // the log said once that the menu has no skin
+  // Admission: a place for one more join in progress from that address.
+  bool JoinPlaceFree(const std::string& address) const;
+  // A player's place for a connection that logged in, or it is told "Full".
+  bool PlayerPlaceFree(engine::PeerId peer);
+  std::unordered_map<engine::PeerId, LogLimiter> warningLimits_;
   // A new account's digest, or a stored one and whether the login's value
   // matches it.
   struct Digested {

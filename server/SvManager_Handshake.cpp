@@ -2,6 +2,8 @@
 // platform, its cache report, the registration menu, and the registration
 // or login data handed to the plugins, which decide with the operations
 // below whether and how the player enters the world.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -11,7 +13,9 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/crypto/PasswordDigest.h"
 #include "engine/log/Log.h"
+#include "foundation/ClientText.h"
 #include "foundation/GameEvents.h"
+#include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
 #include "foundation/messages/ToClient.h"
@@ -64,6 +68,11 @@ void SvManager::HandshakeMessage(ConnectionData& connection, SvPacket id) {
       TryJoin(connection, false);
       break;
     case SvPacket::Loaded: {
+      if (manager->SkinNames().empty() && !toldNoSkins_) {
+        toldNoSkins_ = true;
+        Log::Warn("[SVR] The registration menu offers no skin: {} names no player template",
+                  Paths::skinsFile);
+      }
       msg::Encode(Buffers::writer, msg::cl::RegisterMenu{manager->SkinNames()});
       SendToConnection(connection.connection, Channel::Reliable);
       break;
@@ -104,15 +113,23 @@ void SvManager::TryJoin(ConnectionData& connection, bool registering) {
       return;
     }
     // Nobody may try passwords without end: counted per address, so a new
-    // connection starts no new count, and per account for logins.
+    // connection starts no new count, and wrong passwords per account and
+    // address.
     const std::string address = Host() ? Host()->Address(peer) : std::string();
     if (joinAttempts.Limit(address, false) ||
-        (!registering && loginAttempts.Limit(connection.username, false))) {
+        (!registering && loginFailures.Limit(LoginKey(connection.username, peer), false))) {
       RegisterFail(peer, tooManyAttempts);
       return;
     }
     joinAttempts.Limit(address, true);
-    if (!registering) loginAttempts.Limit(connection.username, true);
+    // A name ends up in logs, lists and files: a new one must be a clean,
+    // printable credential.
+    if (registering && (!Util::ValidCredential(connection.username) ||
+                        Util::HasControlOrFormat(connection.username))) {
+      RegisterFail(peer, fmt::format("Invalid username (min: {0}, max: {1})", Util::minCredential,
+                                     Util::maxCredential));
+      return;
+    }
     if (registering) {
       SvTryRegister(connection);
     } else {
@@ -121,6 +138,10 @@ void SvManager::TryJoin(ConnectionData& connection, bool registering) {
   } catch (const std::exception& e) {
     JoinFailed(peer, registering, e);
   }
+}
+
+std::string SvManager::LoginKey(const std::string& username, engine::PeerId peer) const {
+  return username + '\n' + (Host() ? Host()->Address(peer) : std::string());
 }
 
 void SvManager::JoinFailed(engine::PeerId peer, bool registering, const std::exception& e) {
@@ -220,6 +241,7 @@ void SvManager::RaiseWhenDigested(ConnectionData& connectionData, bool registeri
           } else {
             // The rules' check of this value against the stored digest.
             const engine::PasswordDigest::Checked checked(value, made.digest, made.matches);
+            if (!made.matches) loginFailures.Limit(LoginKey(username, peer), true);
             GameEvents::Raise(GameSourceEvent::ManagerTryLogin, this, &it->second);
           }
         } catch (const std::exception& e) {
@@ -263,8 +285,15 @@ bool SvManager::HandleWhitelist(const std::string& accountID) const {
   return files && files->HandleWhitelist(accountID, true);
 }
 
+bool SvManager::PlayerPlaceFree(engine::PeerId peer) {
+  if (static_cast<std::int64_t>(connectedPlayers.size()) < settings.players) return true;
+  Disconnect(peer, DisconnectTypes::Full);
+  return false;
+}
+
 void SvManager::LoadSavedPlayer(const User& playerData, ConnectionData& connectionData) {
   const engine::PeerId peer = connectionData.connection;
+  if (!PlayerPlaceFree(peer)) return;
   const auto templateName = manager->PlayerTemplateName(playerData.Character.SkinIndex);
   if (!templateName) {
     Disconnect(peer, DisconnectTypes::ServerIssue);
@@ -290,6 +319,7 @@ void SvManager::LoadSavedPlayer(const User& playerData, ConnectionData& connecti
 
 void SvManager::AddNewPlayer(ConnectionData& connectionData, const Persistent* persistent) {
   const engine::PeerId peer = connectionData.connection;
+  if (!PlayerPlaceFree(peer)) return;
   const auto& skins = manager->SkinNames();
   if (connectionData.skinIndex >= skins.size()) {
     Log::Error("[SVR] No skin {0} for the new player {1}", connectionData.skinIndex,

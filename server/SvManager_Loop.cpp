@@ -61,7 +61,7 @@ void SvManager::HandleEvent(engine::NetHost& host, const engine::NetEvent& event
 void SvManager::Admit(engine::NetHost& host, const engine::NetEvent& event) {
   const engine::PeerId peer = event.peer;
   const std::string address = host.Address(peer);
-  if (static_cast<std::int64_t>(connections.size()) >= settings.players) {
+  if (!JoinPlaceFree(address)) {
     Disconnect(peer, DisconnectTypes::Full);
   } else if (recentConnections.Limit(address, true)) {
     // Recorded even when a later test refuses the attempt.
@@ -81,6 +81,22 @@ void SvManager::Admit(engine::NetHost& host, const engine::NetEvent& event) {
         engine::Time::Get().unscaledTime();
     // The client speaks first.
   }
+}
+
+bool SvManager::JoinPlaceFree(const std::string& address) const {
+  // Joins in progress have a small pool of their own, at most kJoinsPerAddress
+  // of it per address, so connections that never log in keep no player out.
+  if (static_cast<std::int64_t>(connectedPlayers.size()) >= settings.players) return false;
+  const engine::NetHost* host = Host();
+  std::size_t joining = 0, fromAddress = 0;
+  for (const auto& [peer, data] : connections) {
+    if (connectedPlayers.contains(peer)) continue;
+    ++joining;
+    if (host && host->Address(peer) == address) ++fromAddress;
+  }
+  return static_cast<std::int64_t>(joining) <
+             std::min<std::int64_t>(settings.players, kJoinPlaces) &&
+         fromAddress < kJoinsPerAddress;
 }
 
 bool SvManager::IsBanned(const std::string& address) {
@@ -107,11 +123,21 @@ void SvManager::Dispatch(const engine::NetEvent& event) {
       if (!h) throw std::runtime_error("no handler for this message");
       (*h)(*player->second);
     } catch (const std::exception& e) {
-      Log::Error("[SVR] Error handling packet {0}: {1}", ToString(id), e.what());
+      if (MayWarn(event.peer))
+        Log::Error("[SVR] Error handling packet {0}: {1}", ToString(id), e.what());
     }
     return;
   }
   HandleHandshake(event.peer, id);
+}
+
+bool SvManager::MayWarn(engine::PeerId peer) {
+  int heldBack = 0;
+  const bool allowed = warningLimits_[peer].Allow(engine::Time::Get().unscaledTime(), heldBack);
+  if (heldBack > 0)
+    Log::Warn("[SVR] {0} more warnings from {1} held back", heldBack,
+              Host() ? Host()->Address(peer) : std::string("?"));
+  return allowed;
 }
 
 void SvManager::HandleHandshake(engine::PeerId peer, SvPacket id) {
@@ -129,7 +155,7 @@ void SvManager::HandleHandshake(engine::PeerId peer, SvPacket id) {
   try {
     HandshakeMessage(it->second, id);
   } catch (const std::exception& e) {
-    Log::Error("[SVR] Error handling packet {0}: {1}", ToString(id), e.what());
+    if (MayWarn(peer)) Log::Error("[SVR] Error handling packet {0}: {1}", ToString(id), e.what());
   }
 }
 
@@ -172,6 +198,7 @@ void SvManager::KickConnection(engine::PeerId connection) {
 }
 
 void SvManager::RemoveConnection(engine::PeerId connection) {
+  warningLimits_.erase(connection);
   if (connections.erase(connection) == 0) return;
   auto it = connectedPlayers.find(connection);
   if (it != connectedPlayers.end() && it->second) parts_->DestroyPlayer(*it->second);

@@ -109,8 +109,9 @@ void SvManager::PostProcess() {
     // slots for requests still in the transport's connect, so a flood of
     // requests that are never completed leaves room for real ones. A limit
     // at the top of the range stays there; the transport refuses it.
-    const int peers = static_cast<int>(std::min<std::int64_t>(
-        std::int64_t{settings.players} + 1 + kConnectingPeers, std::numeric_limits<int>::max()));
+    const int peers = static_cast<int>(
+        std::min<std::int64_t>(std::int64_t{settings.players} + 1 + kJoinPlaces + kConnectingPeers,
+                               std::numeric_limits<int>::max()));
     host = manager->StartHost(peers, settings.port, settings.hostName);
     MasterLoopStarter();
   }

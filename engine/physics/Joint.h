@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Vector.h"
 
 namespace qw::engine {
@@ -19,7 +20,9 @@ class Joint : public Component {
  public:
   ~Joint() override;
 
-  Rigidbody* connectedBody = nullptr;
+  // Often another object's body: reads as null once that is destroyed, and
+  // the joint then holds to the world.
+  Handle<Rigidbody> connectedBody;
   // The pivot in the own body's local space.
   Vector3 anchor;
   float breakForce = std::numeric_limits<float>::infinity();

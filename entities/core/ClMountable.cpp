@@ -64,7 +64,7 @@ bool ClMountable::ClActivateEntity(MyReader& r, engine::Transform* place) {
 
 void ClMountable::DeserializeRiders(const std::vector<uint8_t>* bytes) {
   if (!bytes || !mountable) return;
-  std::vector<ShPlayer*>& slots = mountable->occupants;
+  std::vector<engine::Handle<ShPlayer>>& slots = mountable->occupants;
   slots.resize(mountable->seats.size(), nullptr);
   for (size_t i = 0; i < slots.size(); ++i) {
     // A blob shorter than the seats leaves the rest free.

@@ -92,7 +92,7 @@ engine::Routine ClPhysical::Resetter() {
   while (true) {
     co_await engine::WaitSeconds{kResetInterval};
     if (!physical) continue;
-    const ShPlayer* c = physical->controller;
+    const ShPlayer* c = physical->controller.Get();
     const bool local = c && c->IsClientMain();
     if (!local && SceneClock() - latestState.timestamp > kStaleAfter)
       physical->SetTransform(latestState.position, latestState.rotation, true);

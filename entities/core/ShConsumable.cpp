@@ -54,7 +54,8 @@ bool ShConsumable::HitCheck(engine::Vector3& point, engine::Vector3& normal,
   if (!Hitscan(point, normal, collider)) return false;
   if (!ShManager::isServer || !collider) return true;
   ShPlayer* target = collider->gameObject()->GetComponentInParent<ShPlayer>();
-  if (target && target->svPlayer && target->svPlayer->SvConsume(this, controller)) RemoveAmmo();
+  if (target && target->svPlayer && target->svPlayer->SvConsume(this, controller.Get()))
+    RemoveAmmo();
   return true;
 }
 

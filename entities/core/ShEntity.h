@@ -184,6 +184,10 @@ class ShEntity : public Serialized, public PlaceEntity {
   bool HasItem(int32_t itemIndex) const { return myItems.find(itemIndex) != myItems.end(); }
   bool HasItem(const ShItem& item) const;
   static int32_t ItemCount(const Inventory& inventory, int32_t itemIndex);
+  // Whether amount more of the item keeps its count in the 32-bit range.
+  static bool Fits(const Inventory& inventory, int32_t itemIndex, int32_t amount);
+  // Whether every entry of the offer fits into the own items.
+  bool CanTake(const Inventory& offer) const;
   int32_t MyItemCount(int32_t itemIndex) const { return ItemCount(myItems, itemIndex); }
   int32_t MyItemCount(const ShEntity& item) const { return MyItemCount(item.index); }
   int32_t TradeItemCount(int32_t itemIndex) const { return ItemCount(tradeItems, itemIndex); }

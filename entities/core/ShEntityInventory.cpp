@@ -1,7 +1,9 @@
 // The inventory half of ShEntity: counting, adding and removing with their
 // game events, the entity-level transfer, the viewers' updates and the
 // inventory and shop blobs.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShEntity.h"
@@ -54,6 +56,16 @@ int32_t ShEntity::ItemCount(const Inventory& inventory, int32_t itemIndex) {
   return it == inventory.end() ? 0 : it->second.count;
 }
 
+bool ShEntity::Fits(const Inventory& inventory, int32_t itemIndex, int32_t amount) {
+  return int64_t{ItemCount(inventory, itemIndex)} + amount <= std::numeric_limits<int32_t>::max();
+}
+
+bool ShEntity::CanTake(const Inventory& offer) const {
+  for (const auto& [key, entry] : offer)
+    if (!Fits(myItems, key, entry.count)) return false;
+  return true;
+}
+
 int32_t ShEntity::MoneyIndex() const {
   const ShManager* m = manager ? manager : ShManager::Current();
   if (m && m->money) return Util::GetPrefabIndex(m->money->name());
@@ -64,10 +76,11 @@ int32_t ShEntity::MyMoneyCount() const { return MyItemCount(MoneyIndex()); }
 int32_t ShEntity::TradeMoneyCount() const { return TradeItemCount(MoneyIndex()); }
 
 int32_t ShEntity::InventoryValue() const {
-  int32_t sum = 0;
+  int64_t sum = 0;
   for (const auto& [key, entry] : myItems)
-    if (const ShItem* item = entry.item.Get()) sum += entry.count * item->value;
-  return sum;
+    if (const ShItem* item = entry.item.Get()) sum += int64_t{entry.count} * item->value;
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 bool ShEntity::ShopCanBuy(int32_t itemIndex) const {
@@ -93,6 +106,8 @@ bool ShEntity::CanCrack(const ShPlayer* player) const {
 }
 
 void ShEntity::AddToInventory(Inventory& inventory, int32_t itemIndex, int32_t amount) {
+  // Callers refuse such a move first; this only keeps a count from wrapping.
+  if (amount > 0 && !Fits(inventory, itemIndex, amount)) return;
   if (auto it = inventory.find(itemIndex); it != inventory.end()) {
     it->second.count += amount;
   } else if (ShItem* item = ItemTemplate(itemIndex)) {
@@ -125,6 +140,7 @@ void ShEntity::TransferItem(uint8_t deltaType, int32_t itemIndex, int32_t amount
     if (MyItemCount(itemIndex) < amount) return;
     RemoveFromMyItems(itemIndex, amount, dispatch);
   } else if (deltaType == DeltaInv::AddToMe) {
+    if (!Fits(myItems, itemIndex, amount)) return;
     AddToMyItems(itemIndex, amount, dispatch);
   }
   if (!ShManager::isServer) return;

@@ -45,7 +45,7 @@ void ShEquipable::RecalulcateFactors() {
 }
 
 bool ShEquipable::CanZoom() const {
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   return holder && !holder->IsMounted() && !holder->switching;
 }
 

@@ -43,7 +43,7 @@ bool ShMountable::IsSimulated() const {
 }
 
 bool ShMountable::OutsideController() const {
-  return controller && static_cast<const ShEntity*>(controller) != this;
+  return controller && static_cast<const ShEntity*>(controller.Get()) != this;
 }
 
 void ShMountable::PreInitialize(int32_t id, ShManager* sharedManager,
@@ -158,7 +158,7 @@ bool ShMountable::CanUse() {
   if (now > nextFire && currentClip > 0) {
     // A placed mount always can; a held item only while its holder can.
     if (isWorldEntity) return true;
-    ShPlayer* c = controller;
+    ShPlayer* c = controller.Get();
     return c && c->CanFireHeld(MustAim());
   }
   if (currentClip == 0 && now > nextFire) {
@@ -220,7 +220,7 @@ void ShMountable::UpdateAmmo() {
 }
 
 void ShMountable::MountFire() {
-  ShPlayer* c = controller;
+  ShPlayer* c = controller.Get();
   if (!c) return;
   const bool underbarrel = dynamic_cast<ShUnderbarrel*>(this) != nullptr;
   if (c->IsSimulated()) {
@@ -264,7 +264,7 @@ engine::Routine ShMountable::RearmRoutine() {
 
 engine::Routine ShMountable::MoveTurret() {
   while (controller) {
-    ShPlayer* c = controller;
+    ShPlayer* c = controller.Get();
     if (turretT) {
       turretT->SetRotation(c->GetRotation());
       if (barrelT && c->ViewT()) barrelT->SetLocalRotation(c->ViewT()->localRotation());

@@ -71,10 +71,10 @@ class ShMountable : public ShEntity {
   std::string thrownSound;
   int clipSize = 1;  // template setting
   // One slot per seat, null when free.
-  std::vector<ShPlayer*> occupants;
+  std::vector<engine::Handle<ShPlayer>> occupants;
   // The occupant of seat 0 of a vehicle, the holder of an item, the player
-  // itself for a player.
-  ShPlayer* controller = nullptr;
+  // itself for a player; null once that player is destroyed.
+  engine::Handle<ShPlayer> controller;
   int currentClip = 0;
   double nextFire = 0;  // engine time
 

@@ -34,7 +34,9 @@ class ShPhysical : public ShDestroyable {
   // Holds a player on a moving ground (made by the player level).
   engine::SpringJoint* joint = nullptr;
   bool destroyedJoint = false;
-  engine::Collider* ground = nullptr;
+  // What it stood on in the last step; another object's, so it reads as
+  // gone once that object is destroyed.
+  engine::Handle<engine::Collider> ground;
   engine::Vector3 lastPosition;
 
   template <class V>

@@ -25,7 +25,7 @@ engine::Transform* EyeOf(const ShPlayer& holder) {
 
 bool ShPlaceable::UpdateHitPoint() {
   hit.reset();
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   if (!holder) return false;
   engine::Transform* eye = EyeOf(*holder);
   hit = engine::Physics::Raycast(*Go()->scene(), eye->position(), eye->forward(), kAimRange,
@@ -34,14 +34,14 @@ bool ShPlaceable::UpdateHitPoint() {
 }
 
 engine::Quaternion ShPlaceable::FacingHolder() const {
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   if (!holder) return engine::Quaternion::Identity();
   return engine::Quaternion::LookRotation(holder->MainT()->forward() * -1.0f);
 }
 
 bool ShPlaceable::CanPlace() {
   if (!UpdateHitPoint()) return false;
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   const engine::Vector3 offset{-colliderCenter.x, colliderCenter.y, -colliderCenter.z};
   const engine::Vector3 center = hit->point + holder->MainT()->rotation() * offset;
   if (engine::Physics::CheckBox(*Go()->scene(), center, colliderExtents, FacingHolder(),
@@ -54,7 +54,7 @@ bool ShPlaceable::CanPlace() {
 }
 
 void ShPlaceable::TellHolder(const std::string& text) const {
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   if (!ShManager::isServer && holder && holder->IsClientMain() && holder->clPlayer)
     holder->clPlayer->ShowGameMessage(text);
 }
@@ -62,7 +62,7 @@ void ShPlaceable::TellHolder(const std::string& text) const {
 bool ShPlaceable::PlaceOnGround(engine::Vector3& point, engine::Vector3& normal,
                                 engine::Collider*& collider) {
   placed_ = false;
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) return false;
   const bool ok = UpdateHitPoint() && CanPlace();
   if (hit) {

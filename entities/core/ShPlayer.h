@@ -372,6 +372,8 @@ class ShPlayer : public ShMovable, public engine::ContactListener {
   void UnbindAllAttachments(uint8_t slot);
   bool MayTransferWith(uint8_t code, const ShEntity* other) const;
   void ReportTheft(int32_t itemIndex, ShEntity& other);
+  // The inventory a move of that code adds to, if any.
+  const Inventory* Receiving(uint8_t code, const ShEntity* other) const;
   void NotifyTransfer(uint8_t code, int32_t itemIndex, int32_t amount, bool dispatch,
                       ShEntity* other);
   int spawnDepth_ = 0;

@@ -268,7 +268,7 @@ void ShPlayer::Move() {
     relativeVelocity = m->Velocity();
   } else if (!ground) {
     relativeVelocity = own;
-  } else if (engine::Rigidbody* under = ground->attachedRigidbody()) {
+  } else if (engine::Rigidbody* under = ground.Get()->attachedRigidbody()) {
     relativeVelocity = own - under->velocity();
   } else {
     relativeVelocity = own;
@@ -286,7 +286,7 @@ void ShPlayer::UpdateGrounded() {
 }
 
 float ShPlayer::WalkSpeedLimit() const {
-  const ShPlayer* c = controller ? controller : this;
+  const ShPlayer* c = controller ? controller.Get() : this;
   float limit = maxSpeed * HeldMoveSpeed() * stance.input;
   if (c->mode > MoveMode::Positive)
     limit *= 0.5f;
@@ -316,7 +316,7 @@ void ShPlayer::MoveControlled() {
     return;
   }
   if (!positionRB) return;
-  const ShPlayer* c = controller ? controller : this;
+  const ShPlayer* c = controller ? controller.Get() : this;
   const float limit = WalkSpeedLimit();
   speedLimit = limit;
   const engine::Vector3 v = relativeVelocity;

@@ -608,6 +608,10 @@ void ShPlayer::TransferItem(uint8_t code, int32_t itemIndex, int32_t amount, boo
   if (usesOther && !MayTransferWith(code, other)) return;
   const bool iHold = MyItemCount(itemIndex) >= amount;
   const bool otherHolds = other && other->MyItemCount(itemIndex) >= amount;
+  // A move that would take the receiving count past the 32-bit range is
+  // refused whole.
+  if (const Inventory* into = Receiving(code, other); into && !Fits(*into, itemIndex, amount))
+    return;
   switch (code) {
     case DeltaInv::AddToMe:
       AddToMyItems(itemIndex, amount, dispatch);
@@ -671,6 +675,26 @@ void ShPlayer::TransferItem(uint8_t code, int32_t itemIndex, int32_t amount, boo
       break;
   }
   NotifyTransfer(code, itemIndex, amount, dispatch, other);
+}
+
+const Inventory* ShPlayer::Receiving(uint8_t code, const ShEntity* other) const {
+  switch (code) {
+    case DeltaInv::AddToMe:
+    case DeltaInv::OtherToMe:
+    case DeltaInv::TradeToMe:
+    case DeltaInv::StealFromOther:
+      return &myItems;
+    case DeltaInv::MeToTrade:
+      return &tradeItems;
+    case DeltaInv::AddToOther:
+    case DeltaInv::MeToOther:
+    case DeltaInv::TradeToOther:
+      return other ? &other->myItems : nullptr;
+    case DeltaInv::OtherToTrade:
+      return other ? &other->tradeItems : nullptr;
+    default:
+      return nullptr;
+  }
 }
 
 void ShPlayer::ReportTheft(int32_t itemIndex, ShEntity& other) {

@@ -8,7 +8,7 @@
 namespace qw {
 
 bool ShRestrained::HitCheck(engine::Vector3&, engine::Vector3&, engine::Collider*&) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (ShManager::isServer && holder && holder->svPlayer && Util::RandomValue() < kEscapeChance)
     holder->svPlayer->SvFree(holder->ID);
   return false;

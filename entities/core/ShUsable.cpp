@@ -69,7 +69,7 @@ void ShHitscan::PlayUseEffects() {
 int ShHitscan::HitscanMask() const { return MaskIndex::allHitscan; }
 
 engine::Vector3 ShHitscan::OffsetToVector(engine::Vector2 offset) const {
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   engine::Transform* eye = holder && holder->originT ? holder->originT : MainT();
   return eye->rotation() *
          (engine::Quaternion::Euler(offset.x, offset.y, 0) * engine::Vector3{0, 0, 1});
@@ -89,7 +89,7 @@ engine::Vector3 ShHitscan::FireVector() {
 }
 
 void ShHitscan::PushHitscanUpdate(engine::Vector2 fireOffset) {
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   if (!holder) return;
   hitscanBuffer.emplace_back(holder->GetPosition(), holder->GetRotation(), holder->GetStanceIndex(),
                              fireOffset, holder->fireIndex, currentBurst);
@@ -112,7 +112,7 @@ bool ShHitscan::GetValidHitscanState(uint8_t fireIndex, uint8_t burst, HitscanSt
 
 bool ShHitscan::Hitscan(engine::Vector3& point, engine::Vector3& normal,
                         engine::Collider*& collider) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) return false;
   const engine::Vector3 direction = FireVector();
   if (ShManager::isServer && !checkHitscan && holder->isHuman) return false;

@@ -14,7 +14,7 @@ void SvMountable::SerializeRiders(SizedArray& out) const {
   out.array.resize(4 * seats);
   out.size = static_cast<int32_t>(4 * seats);
   for (size_t i = 0; i < seats; ++i) {
-    const ShPlayer* p = i < mountable->occupants.size() ? mountable->occupants[i] : nullptr;
+    const ShPlayer* p = i < mountable->occupants.size() ? mountable->occupants[i].Get() : nullptr;
     const uint32_t id = p ? static_cast<uint32_t>(p->ID) : 0;
     out.array[4 * i] = static_cast<uint8_t>(id >> 24);
     out.array[4 * i + 1] = static_cast<uint8_t>(id >> 16);
@@ -30,7 +30,7 @@ std::vector<uint8_t> SvMountable::SerializeRiders() const {
 }
 
 void SvMountable::MoveLookWaypointPath() {
-  ShPlayer* c = mountable ? mountable->controller : nullptr;
+  ShPlayer* c = mountable ? mountable->controller.Get() : nullptr;
   ServerPlayerService* s = c && c->svEntity ? c->svEntity->playerService : nullptr;
   engine::Vector3 next;
   if (!s || !s->NextWaypoint(next)) return;
@@ -43,7 +43,7 @@ void SvMountable::MoveLookWaypointPath() {
 }
 
 bool SvMountable::MoveLookNavPath() {
-  ShPlayer* c = mountable ? mountable->controller : nullptr;
+  ShPlayer* c = mountable ? mountable->controller.Get() : nullptr;
   ServerPlayerService* s = c && c->svEntity ? c->svEntity->playerService : nullptr;
   if (!s) return false;
   const std::vector<engine::Vector3>* corners = s->PathCorners();
@@ -72,7 +72,7 @@ bool SvMountable::MoveLookNavPath() {
 }
 
 void SvMountable::MoveLookNodePath() {
-  ShPlayer* c = mountable ? mountable->controller : nullptr;
+  ShPlayer* c = mountable ? mountable->controller.Get() : nullptr;
   ServerPlayerService* s = c && c->svEntity ? c->svEntity->playerService : nullptr;
   engine::Vector3 next;
   if (!s || !s->NextNode(next)) return;
@@ -95,8 +95,9 @@ void SvMountable::RefreshActivateArgs() {
 void SvMountable::DismountAll() {
   if (!mountable) return;
   // A copy: the plugins' handling empties the seats as it goes.
-  const std::vector<ShPlayer*> riders = mountable->occupants;
-  for (ShPlayer* p : riders) {
+  const std::vector<engine::Handle<ShPlayer>> riders = mountable->occupants;
+  for (const engine::Handle<ShPlayer>& rider : riders) {
+    ShPlayer* p = rider.Get();
     if (!p) continue;
     if (p->IsMounted()) GameEvents::Raise(GameSourceEvent::PlayerDismount, p);
     // A computer-controlled occupant picks a new behaviour on foot.
@@ -107,12 +108,12 @@ void SvMountable::DismountAll() {
 void SvMountable::SvSetParent(engine::Transform* parent) {
   SvEntity::SvSetParent(parent);
   if (!mountable) return;
-  for (ShPlayer* p : mountable->occupants)
-    if (p && p->svEntity) p->svEntity->SvSetParent(parent);
+  for (const engine::Handle<ShPlayer>& rider : mountable->occupants)
+    if (ShPlayer* p = rider.Get(); p && p->svEntity) p->svEntity->SvSetParent(parent);
 }
 
 void SvMountable::SvRepositionSelf() {
-  ShPlayer* controller = mountable ? mountable->controller : nullptr;
+  ShPlayer* controller = mountable ? mountable->controller.Get() : nullptr;
   if (!controller || !controller->svEntity) return;
   controller->svEntity->Send(SvSendType::Self, Channel::Reliable,
                              msg::cl::RepositionSelf{entity->GetPosition(), entity->GetRotation()});

@@ -33,6 +33,10 @@ bool SvPhysical::SvTryUpdateSmooth(engine::Vector3 position, engine::Quaternion 
     return false;
   }
   rotation = {rotation.x / length, rotation.y / length, rotation.z / length, rotation.w / length};
+  if (!PoseAllowed(position)) {
+    SvRepositionSelf();
+    return false;
+  }
   const float d2 = (physical->GetPosition() - position).SqrMagnitude();
   const float v2 = physical->Velocity().SqrMagnitude();
   if (d2 <= v2 * kAllowanceSeconds * kAllowanceSeconds + kAllowanceMargin) {
@@ -65,7 +69,7 @@ bool SvPhysical::CheckUpdatable() const {
 
 void SvPhysical::SvForce(engine::Vector3 force) {
   physical->AddForce(force);
-  ShPlayer* controller = physical->controller;
+  ShPlayer* controller = physical->controller.Get();
   if (controller && controller->isHuman && controller->svEntity)
     controller->svEntity->Send(SvSendType::Self, Channel::Reliable, msg::cl::Force{force});
 }
@@ -120,7 +124,7 @@ void SvMovable::OnContact(const engine::Collision& collision) {
   Damage(DamageIndex::Collision, std::ceil(impact * DamageScalar() * movable->maxStat), attacker,
          first.thisCollider, first.point, first.point);
   if (movable->OutsideController() && impact * kDriverShare > kDriverThreshold) {
-    ShPlayer* driver = movable->controller;
+    ShPlayer* driver = movable->controller.Get();
     if (!driver->isHuman) GameEvents::Raise(GameSourceEvent::PlayerAlert, driver);
     if (driver->svEntity)
       driver->svEntity->Damage(DamageIndex::Random, impact * kDriverShare, nullptr, nullptr, {},

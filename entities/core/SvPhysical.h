@@ -38,6 +38,10 @@ class SvPhysical : public SvDestroyable {
   // the velocity. Otherwise refused: the controller is sent the server's
   // pose. Answers whether the pose was taken.
   bool SvTryUpdateSmooth(engine::Vector3 position, engine::Quaternion rotation);
+  // Whether the body may be where a client reports it, beyond the distance
+  // check (a player bounds its rise and its path); a refusal is answered
+  // like a pose too far away.
+  virtual bool PoseAllowed(engine::Vector3 /*position*/) { return true; }
   void PushStateUpdate(bool hard) const;
   // An impulse here and, for a human controller, on its client too.
   void SvForce(engine::Vector3 force) override;

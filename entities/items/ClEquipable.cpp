@@ -37,11 +37,11 @@ float ClEquipable::ZoomFactor() const {
 void ClEquipable::StartDelayRender() { StartRoutine(DelayRender()); }
 
 engine::Routine ClEquipable::DelayRender() {
-  const ShPlayer* holder = equipable ? equipable->controller : nullptr;
+  const ShPlayer* holder = equipable ? equipable->controller.Get() : nullptr;
   if (!equipable || (holder && holder->IsHiddenInterior())) co_return;
   for (engine::Renderer* r : equipable->renderers) r->SetEnabled(false);
   co_await engine::WaitSeconds{kDelayRender};
-  holder = equipable->controller;
+  holder = equipable->controller.Get();
   if (holder && holder->IsHiddenInterior()) co_return;
   for (engine::Renderer* r : equipable->renderers) r->SetEnabled(true);
 }

@@ -37,7 +37,7 @@ void ClItem::TakeAmount(int count) {
 
 ShPlayer* ClItem::Local() const {
   if (ShPlayer* p = LocalPlayer()) return p;
-  return buttonInfo ? buttonInfo->myPlayer : nullptr;
+  return buttonInfo ? buttonInfo->myPlayer.Get() : nullptr;
 }
 
 bool ClItem::IsMoney() const { return item && item->index == item->MoneyIndex(); }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Object.h"
 #include "foundation/InventoryItem.h"
 
 namespace qw {
@@ -33,7 +34,7 @@ struct ItemInfo {
   // The equipment menu names a bound item's button by its binding slot
   // (followed by the attachment type + 1 for an attachment).
   std::string objectName;
-  ShPlayer* myPlayer = nullptr;  // the local player
+  engine::Handle<ShPlayer> myPlayer;  // the local player
 };
 
 class InventoryMenuView {

@@ -12,7 +12,7 @@ namespace qw {
 int ShExtinguisher::HitscanMask() const { return MaskIndex::fire; }
 
 bool ShExtinguisher::HitCheck(engine::Vector3&, engine::Vector3&, engine::Collider*&) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!ShManager::isServer || !holder) return false;
   engine::Transform* eye = holder->originT ? holder->originT : holder->MainT();
   auto hit = engine::Physics::SphereCast(*Go()->scene(), eye->position(), kRadius,

@@ -20,7 +20,7 @@ bool ShSeed::CanPlace() {
 
 bool ShFurniture::HitCheck(engine::Vector3& point, engine::Vector3& normal,
                            engine::Collider*& collider) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) return false;
   if (!holder->InOwnApartment()) {
     TellHolder("Must place in your apartment");

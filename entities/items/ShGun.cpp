@@ -59,7 +59,7 @@ bool ShGun::CanZoom() const {
 }
 
 bool ShGun::CanReload() const {
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   return !reloading && currentClip < clipSize && holder && holder->IsUp() &&
          currentClip < AmmoTotal();
 }
@@ -108,7 +108,7 @@ engine::Vector2 ShGun::FireOffset() const {
 void ShGun::Use() {
   ShWeapon::Use();
   reloading = false;
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) return;
   if (ShManager::isServer && holder->svEntity) {
     for (ShPlayer* p : holder->svEntity->GetLocalInRange<ShPlayer>(kFleeRange)) {
@@ -138,7 +138,7 @@ void ShGun::DrawTrail(engine::Vector3 end) const {
 }
 
 bool ShGun::HitCheck(engine::Vector3& point, engine::Vector3& normal, engine::Collider*& collider) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) return false;
   const engine::Vector3 direction = FireVector();
   const bool server = ShManager::isServer;
@@ -175,7 +175,7 @@ bool ShGun::HitCheck(engine::Vector3& point, engine::Vector3& normal, engine::Co
 
 engine::Routine ShGun::HandleRecoil() {
   while (true) {
-    ShPlayer* holder = controller;
+    ShPlayer* holder = controller.Get();
     if (!holder || holder->IsDead()) co_return;
     const float dt = engine::Time::Get().deltaTime();
     ItemClientService* s = ShManager::isServer ? nullptr : ItemClientService::Current();
@@ -204,13 +204,13 @@ engine::Routine ShGun::HandleRecoil() {
 // ---- reloading ----
 
 void ShGun::SendReload() {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (holder && holder->svEntity)
     holder->svEntity->Send(SvSendType::Local, Channel::Reliable, msg::cl::Reload{holder->ID});
 }
 
 void ShGun::Reload() {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   reloading = true;
   if (!incrementalReload && holder) holder->CancelZoom();
   if (!ShManager::isServer) {
@@ -226,7 +226,7 @@ void ShGun::Reload() {
 engine::Routine ShGun::ReloadRoutine() {
   if (!incrementalReload) {
     co_await engine::WaitSeconds{kReloadTime};
-    ShPlayer* holder = controller;
+    ShPlayer* holder = controller.Get();
     if (ShManager::isServer && holder && holder->IsUp()) {
       const int n =
           std::min(std::clamp(AmmoTotal() - currentClip, 0, clipSize), clipSize - currentClip);
@@ -236,7 +236,7 @@ engine::Routine ShGun::ReloadRoutine() {
     co_return;
   }
   while (true) {
-    ShPlayer* holder = controller;
+    ShPlayer* holder = controller.Get();
     if (!reloading || currentClip >= clipSize || !holder ||
         currentClip >= holder->CurrentAmmoTotal() || !holder->IsUp())
       break;
@@ -253,13 +253,13 @@ engine::Routine ShGun::LoadOne() {
     reloading = false;
     co_return;
   }
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (reloading && holder && holder->IsUp()) Load(1);
 }
 
 void ShGun::Load(int bulletCount) {
   currentClip += bulletCount;
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (ShManager::isServer) {
     if (holder && holder->svEntity)
       holder->svEntity->Send(SvSendType::Self, Channel::Reliable, msg::cl::Load{bulletCount});
@@ -273,7 +273,7 @@ void ShGun::Load(int bulletCount) {
 
 bool ShBallistic::RaycastBallistic(std::optional<engine::RaycastHit>& hit) const {
   hit.reset();
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   if (!holder) return false;
   const engine::Scene& scene = *Go()->scene();
   const engine::Vector3 g = scene.physics().gravity();
@@ -300,12 +300,13 @@ bool ShBallistic::RaycastBallistic(std::optional<engine::RaycastHit>& hit) const
 void ShBallistic::DoDamage(ShDestroyable& target, engine::Collider* collider,
                            engine::Vector3 source, engine::Vector3 hitPoint) {
   if (target.IsDead() || !target.svDestroyable) return;
-  target.svDestroyable->Damage(DamageProperty(), damage, controller, collider, source, hitPoint);
+  target.svDestroyable->Damage(DamageProperty(), damage, controller.Get(), collider, source,
+                               hitPoint);
 }
 
 bool ShBallistic::HitCheck(engine::Vector3& point, engine::Vector3& normal,
                            engine::Collider*& collider) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) return false;
   if (!checkHitscan) {
     const engine::Vector3 direction = FireVector();
@@ -330,7 +331,7 @@ bool ShBallistic::HitCheck(engine::Vector3& point, engine::Vector3& normal,
 
 void ShBallistic::BulletHit(engine::Collider* collider, engine::Vector3 point,
                             engine::Vector3 normal, uint8_t burst, uint8_t fireIndex) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) return;
   ShDestroyable* target = TargetOf(collider);
   if (target && target != static_cast<ShEntity*>(holder)) {
@@ -349,7 +350,7 @@ void ShBallistic::BulletHit(engine::Collider* collider, engine::Vector3 point,
 }
 
 engine::Routine ShBallistic::FlyBullet(engine::Vector3 direction, uint8_t burst) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) co_return;
   const uint8_t fireIndex = holder->fireIndex;
   engine::Vector3 p = holder->GetOrigin();

@@ -13,7 +13,7 @@
 namespace qw {
 
 bool ShProjectile::HitCheck(engine::Vector3&, engine::Vector3&, engine::Collider*&) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder) return false;
   if (!ShManager::isServer) {
     if (ItemClientService* s = ItemClientService::Current())
@@ -48,7 +48,7 @@ bool ShProjectile::HitCheck(engine::Vector3&, engine::Vector3&, engine::Collider
 
 engine::Routine ShProjectile::ResetWeapon() {
   co_await engine::WaitSeconds{useDelay - kResetLead};
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder || !holder->svPlayer) co_return;
   if (AmmoTotal() <= 0 && AmmoItem() == index)
     holder->svPlayer->SvSetEquipable(holder->HandsIndex());

@@ -25,7 +25,7 @@ bool ShRestraint::HitCheck(engine::Vector3& point, engine::Vector3& normal,
 }
 
 bool ShRestraint::RestrainVictim(ShPlayer* victim) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!holder || !holder->svPlayer || !victim || !victim->svPlayer) return false;
   SceneManager* sm = SceneManager::Current();
   ShRestrained* hands =
@@ -45,7 +45,7 @@ bool ShRestraint::RestrainVictim(ShPlayer* victim) {
 }
 
 bool ShDetonator::HitCheck(engine::Vector3&, engine::Vector3&, engine::Collider*&) {
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   if (!ShManager::isServer || !holder || !holder->svPlayer) return false;
   const int32_t chargeIndex = Util::GetPrefabIndex(charge);
   std::vector<engine::Handle<ShEntity>> charges;
@@ -57,7 +57,7 @@ bool ShDetonator::HitCheck(engine::Vector3&, engine::Vector3&, engine::Collider*
 }
 
 bool ShPhone::HitCheck(engine::Vector3&, engine::Vector3&, engine::Collider*&) {
-  const ShPlayer* holder = controller;
+  const ShPlayer* holder = controller.Get();
   if (ShManager::isServer || !holder || !holder->IsClientMain()) return false;
   ItemClientService* items = ItemClientService::Current();
   if (items && items->MenuOpen()) return false;

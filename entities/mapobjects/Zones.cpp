@@ -44,7 +44,7 @@ ServerPlayerService* ServerHalf(ShPlayer* player) {
 
 ShPlayer* LivingHumanController(engine::Collider* collider) {
   const auto* movable = OnColliderObject<ShMovable>(collider);
-  ShPlayer* controller = movable ? movable->controller : nullptr;
+  ShPlayer* controller = movable ? movable->controller.Get() : nullptr;
   if (!controller || !controller->isHuman || controller->IsDead() || !controller->ValidCollider())
     return nullptr;
   return controller;
@@ -140,7 +140,7 @@ void TransportZone::OnZoneStay(engine::Collider* collider) {
     ServerEffect(*transport);
     return;
   }
-  const ShPlayer* driver = transport->controller;
+  const ShPlayer* driver = transport->controller.Get();
   if (!driver || !driver->clEntity || !driver->clEntity->isMain) return;
   finishTime = nextTime;
   if (highlighted) return;

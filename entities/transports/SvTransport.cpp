@@ -126,7 +126,7 @@ void SvTransport::Disappear() {
 }
 
 void SvTransport::Despawn(bool removeSectors) {
-  ShPlayer* driver = transport->controller;
+  ShPlayer* driver = transport->controller.Get();
   if (driver && !driver->isHuman && driver->svEntity) {
     if (driver->svEntity->playerService) driver->svEntity->playerService->SvDismount();
     driver->svEntity->Respawn();
@@ -174,7 +174,7 @@ engine::Vector3 SvTransport::DriveInput(engine::Vector3 f, engine::Vector3 d, fl
 }
 
 void SvTransport::MoveTo(engine::Vector3 next) {
-  ShPlayer* driver = transport->controller;
+  ShPlayer* driver = transport->controller.Get();
   if (!driver) return;
   engine::RaycastHit hit;
   std::optional<float> blockedAt;
@@ -186,7 +186,7 @@ void SvTransport::MoveTo(engine::Vector3 next) {
 }
 
 bool SvTransport::IsBlocked(engine::RaycastHit& out) {
-  ShPlayer* driver = transport->controller;
+  ShPlayer* driver = transport->controller.Get();
   if (!driver) return false;
   engine::Transform* t = transport->MainT();
   const engine::Vector3 from = t->TransformPoint(frontOffset);
@@ -254,7 +254,7 @@ engine::Routine SvEmergencyVehicle::ClearPath() {
       ShTransport* other = hit && hit->collider
                                ? hit->collider->gameObject()->GetComponentInParent<ShTransport>()
                                : nullptr;
-      ShPlayer* driver = other ? other->controller : nullptr;
+      ShPlayer* driver = other ? other->controller.Get() : nullptr;
       ServerPlayerService* s = driver && !driver->isHuman && driver->svEntity
                                    ? driver->svEntity->playerService
                                    : nullptr;
@@ -290,7 +290,7 @@ engine::Vector3 SvAircraft::PilotInput(engine::Vector3 q, float roll, float pitc
 }
 
 void SvAircraft::MoveTo(engine::Vector3 next) {
-  ShPlayer* pilot = transport->controller;
+  ShPlayer* pilot = transport->controller.Get();
   if (!pilot || !aircraft) return;
   engine::Transform* f = aircraft->forwardT ? aircraft->forwardT : aircraft->MainT();
   const engine::Quaternion r = f->rotation();
@@ -300,7 +300,7 @@ void SvAircraft::MoveTo(engine::Vector3 next) {
 }
 
 void SvAirplane::MoveTo(engine::Vector3 next) {
-  ShPlayer* pilot = transport->controller;
+  ShPlayer* pilot = transport->controller.Get();
   if (!pilot) return;
   const bool climb = next.y >= transport->GetPosition().y ||
                      transport->forwardVelocity < 0.75f * transport->maxSpeed;
@@ -315,7 +315,7 @@ void SvHelo::Initialize() {
 }
 
 void SvHelo::MoveTo(engine::Vector3 next) {
-  ShPlayer* pilot = transport->controller;
+  ShPlayer* pilot = transport->controller.Get();
   if (!pilot) return;
   if (pilot->svEntity && pilot->svEntity->playerService)
     pilot->svEntity->playerService->SvUpdateMode(
@@ -327,7 +327,7 @@ void SvHelo::OnContact(const engine::Collision& collision) {
   if (ShManager::IgnoreCollision(collision.collider ? collision.collider->gameObject() : nullptr))
     return;
   SvAircraft::OnContact(collision);
-  ShPlayer* pilot = transport->controller;
+  ShPlayer* pilot = transport->controller.Get();
   if (!pilot || !helo || collision.contacts.empty() || !collision.collider) return;
   const engine::ContactPoint& first = collision.contacts[0];
   if (first.thisCollider != helo->rotorCollider) return;

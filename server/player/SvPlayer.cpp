@@ -51,6 +51,14 @@ void SvPlayer::OnCreated() { PlayerData = User{}; }
 
 SvManager* SvPlayer::Manager() const { return dynamic_cast<SvManager*>(svManager); }
 
+bool SvPlayer::MayWarn() {
+  int heldBack = 0;
+  const bool allowed = warnings_.Allow(engine::Time::Get().unscaledTime(), heldBack);
+  if (heldBack > 0)
+    Log::Warn("[SVR] {0} more warnings about {1} held back", heldBack, player->username);
+  return allowed;
+}
+
 bool SvPlayer::IsHuman() const { return player && player->isHuman && connection.has_value(); }
 
 std::string SvPlayer::AddressText() const {

@@ -45,6 +45,7 @@
 #include "foundation/Enums.h"
 #include "foundation/IDCollection.h"
 #include "foundation/LabelID.h"
+#include "foundation/LogLimiter.h"
 #include "foundation/ProgressAction.h"
 #include "foundation/Util.h"
 #include "server/BuyerType.h"
@@ -390,6 +391,9 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SvUpdatePhysicalOffset(std::int32_t groundID, engine::Vector3 position,
                               engine::Quaternion rotation);
   void SvJump();
+  // A reported pose may rise only with support (ground, a climb, a jump or
+  // upward speed) and may not pass through a static collider.
+  bool PoseAllowed(engine::Vector3 position) override;
   void SvCrouch(bool crouch);
   // A requested stance: only from a settable one, to another one.
   void SvSetStance(StanceIndex newStance);
@@ -708,6 +712,12 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   static constexpr std::size_t kMessageBytes = 1024;
   // A voice frame's most bytes: it is relayed to everyone near.
   static constexpr std::size_t kVoiceFrameBytes = static_cast<std::size_t>(Util::maxPacketLength);
+  // What a speaker's voice codec makes at most: frames (20 ms each at the
+  // shortest) and bytes a second, with half a second of either in hand.
+  // Anything past that is dropped, not relayed.
+  static constexpr double kVoiceFramesPerSecond = 50;
+  static constexpr double kVoiceBytesPerSecond = 16000;
+  static constexpr double kVoiceBurstSeconds = 0.5;
   static constexpr double kRingTime = 10;  // s
   // The player is mobile and the device (0: the held item, else an entity
   // within reach) offers the app.
@@ -789,6 +799,9 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SvCrackAttempt(float attempt);
 
   SvManager* Manager() const;
+  // Whether a warning this player's requests caused may be logged now: a
+  // few pass, then one line every 10 s counts those held back.
+  bool MayWarn();
   bool IsHuman() const;
 
  private:
@@ -826,6 +839,23 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   engine::Handle<ShEntity> openModeEntity_;
   // Trade: a computer-controlled partner prices its money offer anew.
   void RepriceOffer(ShPlayer& buyer);
+  LogLimiter warnings_;
+  // Voice: frames and bytes in hand, filled at the codec's rates.
+  bool TakeVoice(std::size_t bytes);
+  // Poses: game times of the last ground contact (or climb) and jump.
+  static constexpr double kSupportGrace = 0.5;  // s after leaving the ground
+  static constexpr double kJumpRise = 1.5;      // s after a jump
+  static constexpr float kFreeRise = 0.2f;      // m a report may rise unsupported
+  static constexpr float kPathLift = 0.5f;      // m above the feet
+  static constexpr float kPathMin = 0.05f;      // m: shorter moves are not traced
+  double lastSupport_ = -1e9;
+  double lastJump_ = -1e9;
+  double voiceFrames_ = kVoiceFramesPerSecond * kVoiceBurstSeconds;
+  double voiceBytes_ = kVoiceBytesPerSecond * kVoiceBurstSeconds;
+  double voiceAt_ = -1;
+  // A table of the trade changed: both confirmations are void, and both
+  // sides are told.
+  void OffersChanged(SvPlayer& partnerSv);
   // Phone and bank.
   engine::Json ContactList(std::vector<std::string>& set);
   void SendBankScreen(std::int32_t entityID, bool deposit);

@@ -7,6 +7,7 @@
 
 #include "engine/log/Log.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/ClientText.h"
 #include "foundation/GameEvents.h"
 #include "foundation/messages/ToClientPlayer.h"
 #include "server/player/SvPlayer.h"
@@ -91,7 +92,9 @@ void SvPlayer::SvOptionAction(int targetID, const std::string& menuID, const std
   const ShownMenu& m = shownMenu_;
   if (m.kind != ShownMenu::Kind::Option || m.menuID != menuID || m.targetID != targetID ||
       !Contains(m.options, optionID) || !Contains(m.actions, actionID)) {
-    Log::Warn("[SVR] {0} answered an option menu it was not shown ({1})", player->username, menuID);
+    if (MayWarn())
+      Log::Warn("[SVR] {0} answered an option menu it was not shown ({1})", player->username,
+                Util::LogText(menuID));
     return;
   }
   GameEvents::Raise(GameSourceEvent::PlayerOptionAction, player, targetID, menuID, optionID,
@@ -102,7 +105,9 @@ void SvPlayer::SvSubmitInput(int targetID, const std::string& menuID, const std:
   const ShownMenu& m = shownMenu_;
   // The text itself is never logged: a password field sends one.
   if (m.kind != ShownMenu::Kind::Input || m.menuID != menuID || m.targetID != targetID) {
-    Log::Warn("[SVR] {0} answered an input menu it was not shown ({1})", player->username, menuID);
+    if (MayWarn())
+      Log::Warn("[SVR] {0} answered an input menu it was not shown ({1})", player->username,
+                Util::LogText(menuID));
     return;
   }
   GameEvents::Raise(GameSourceEvent::PlayerSubmitInput, player, targetID, menuID, input);
@@ -111,7 +116,9 @@ void SvPlayer::SvSubmitInput(int targetID, const std::string& menuID, const std:
 void SvPlayer::SvTextPanelButton(const std::string& menuID, const std::string& optionID) {
   if (!shownPanel_.shown || shownPanel_.menuID != menuID ||
       !Contains(shownPanel_.options, optionID)) {
-    Log::Warn("[SVR] {0} pressed a panel button it was not shown ({1})", player->username, menuID);
+    if (MayWarn())
+      Log::Warn("[SVR] {0} pressed a panel button it was not shown ({1})", player->username,
+                Util::LogText(menuID));
     return;
   }
   GameEvents::Raise(GameSourceEvent::PlayerTextPanelButton, player, menuID, optionID);

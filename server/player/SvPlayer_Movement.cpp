@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/ConstantSets.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
 #include "foundation/UtilMath.h"
@@ -46,6 +49,26 @@ void SvPlayer::SvUpdatePlayer(engine::Vector3 position, engine::Quaternion rotat
   SvTryUpdateSmooth(position, rotation);
 }
 
+bool SvPlayer::PoseAllowed(engine::Vector3 position) {
+  const engine::Vector3 from = player->GetPosition();
+  const double now = engine::Time::Get().time();
+  if (player->Grounded() || player->climbing) lastSupport_ = now;
+  // Rising needs something to rise from: ground a moment ago, a jump, or
+  // the body's own upward speed.
+  const bool lifted = now - lastSupport_ <= kSupportGrace || now - lastJump_ <= kJumpRise ||
+                      player->Velocity().y > 0;
+  if (position.y - from.y > kFreeRise && !lifted) return false;
+  // No way through a wall or floor: a line at knee height between the two
+  // poses that meets a static collider is refused.
+  const engine::Vector3 lift{0, kPathLift, 0};
+  const engine::Vector3 a = from + lift, path = position - from;
+  const float length = path.Magnitude();
+  if (length < kPathMin) return true;
+  const auto hit = engine::Physics::Raycast(*player->gameObject()->scene(), a, path / length,
+                                            length, MaskIndex::hard);
+  return !hit || hit->rigidbody;
+}
+
 void SvPlayer::SvUpdatePlayerWater(engine::Vector3 position, engine::Quaternion rotation) {
   position.y += WaterHeight(position);
   SvUpdatePlayer(position, rotation);
@@ -78,6 +101,7 @@ void SvPlayer::SvUpdatePhysicalOffset(std::int32_t groundID, engine::Vector3 pos
 void SvPlayer::SvJump() {
   if (!player->CanJump()) return;
   player->Jump();
+  lastJump_ = engine::Time::Get().time();
   Send(SvSendType::LocalOthers, Channel::Reliable, msg::cl::Jump{player->ID});
 }
 

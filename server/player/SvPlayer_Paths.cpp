@@ -89,7 +89,7 @@ void SvPlayer::GetPathAvoidance(engine::Vector3 destination) {
     ShMountable* m = targetMount.Get();
     auto* sv = p && !p->destroyed() ? dynamic_cast<SvPlayer*>(p->svEntity) : nullptr;
     if (!sv || !p->isActiveAndEnabled() || !m || m->destroyed() || !m->controller) return;
-    ShPlayer* controller = m->controller;
+    ShPlayer* controller = m->controller.Get();
     WaypointGroup* group = sv->ControlledGroup();
     SvManager* manager = sv->Manager();
     engine::NavMesh* graph =

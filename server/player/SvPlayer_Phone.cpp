@@ -304,8 +304,9 @@ void SvPlayer::SvAddMessage(std::int32_t entityID, const std::string& other,
                             const std::string& message) {
   if (!CanUseApp(entityID, AppIndex::Inbox)) return;
   if (message.size() > kMessageBytes) {
-    Log::Warn("[SVR] {} sent a phone message of {} bytes; refused", player->username,
-              message.size());
+    if (MayWarn())
+      Log::Warn("[SVR] {} sent a phone message of {} bytes; refused", player->username,
+                message.size());
     return;
   }
   if (other == player->username) {
@@ -540,8 +541,23 @@ void SvPlayer::CleanupCall(ShPlayer* other) {
 
 // ---- voice ------------------------------------------------------------------------------------
 
+bool SvPlayer::TakeVoice(std::size_t bytes) {
+  const double now = engine::Time::Get().unscaledTime();
+  const double elapsed = voiceAt_ < 0 ? 0 : std::max(0.0, now - voiceAt_);
+  voiceAt_ = now;
+  voiceFrames_ = std::min(voiceFrames_ + elapsed * kVoiceFramesPerSecond,
+                          kVoiceFramesPerSecond * kVoiceBurstSeconds);
+  voiceBytes_ = std::min(voiceBytes_ + elapsed * kVoiceBytesPerSecond,
+                         kVoiceBytesPerSecond * kVoiceBurstSeconds);
+  if (voiceFrames_ < 1 || voiceBytes_ < static_cast<double>(bytes)) return false;
+  voiceFrames_ -= 1;
+  voiceBytes_ -= static_cast<double>(bytes);
+  return true;
+}
+
 void SvPlayer::SvVoiceChat(std::span<const std::uint8_t> voiceData) {
   if (voiceData.size() > kVoiceFrameBytes) return;  // no client sends one that long
+  if (!TakeVoice(voiceData.size())) return;
   ShPlayer* partner = callTarget.Get();
   if (partner && callActive) {
     if (partner->svEntity)

@@ -19,6 +19,8 @@ namespace qw {
 
 namespace {
 
+constexpr const char* kOffersChanged = "Trade changed - confirm again";
+
 bool Roaming(const SvPlayer& s) {
   const int state = s.CurrentState();
   return s.randomSpawn && (state == static_cast<int>(StateIndex::Wander) ||
@@ -82,9 +84,19 @@ void SvPlayer::SvTransferTrade(std::uint8_t deltaType, std::int32_t itemIndex,
   if (deltaType != DeltaInv::MeToTrade && deltaType != DeltaInv::TradeToMe) return;
   ShPlayer* partner = TradePartner();
   if (!partner || player->lockedTrade || tradeConfirmed) return;
+  const std::int32_t offered = player->TradeItemCount(itemIndex);
   player->TransferItem(deltaType, itemIndex, amount, true);
-  if (SvPlayer* partnerSv = SvPlayer::Of(partner); partnerSv && !partner->isHuman)
-    partnerSv->RepriceOffer(*player);
+  SvPlayer* partnerSv = SvPlayer::Of(partner);
+  if (partnerSv && !partner->isHuman) partnerSv->RepriceOffer(*player);
+  if (partnerSv && player->TradeItemCount(itemIndex) != offered) OffersChanged(*partnerSv);
+}
+
+void SvPlayer::OffersChanged(SvPlayer& partnerSv) {
+  // A confirmation holds for the tables it saw: the partner confirms again.
+  if (!tradeConfirmed && !partnerSv.tradeConfirmed) return;
+  tradeConfirmed = partnerSv.tradeConfirmed = false;
+  SendGameMessage(kOffersChanged);
+  partnerSv.SendGameMessage(kOffersChanged);
 }
 
 void SvPlayer::RepriceOffer(ShPlayer& seller) {
@@ -135,6 +147,10 @@ void SvPlayer::FinishTradeComplete(bool isGood, ShPlayer* otherPlayer) {
   SvPlayer* otherSv = SvPlayer::Of(otherPlayer);
   // The two receive before either table is emptied, and never twice.
   if (!otherSv || otherPlayer == player) return;
+  // A trade either side cannot receive whole is called off: both tables go back.
+  if (isGood &&
+      (!player->CanTake(otherPlayer->tradeItems) || !otherPlayer->CanTake(player->tradeItems)))
+    isGood = false;
   player->FinishTrade(isGood);
   otherPlayer->FinishTrade(isGood);
   FinishTradeServer(isGood);

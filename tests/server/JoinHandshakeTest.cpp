@@ -13,6 +13,7 @@
 #include "engine/core/BackgroundWork.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scenes.h"
+#include "engine/crypto/PasswordDigest.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
@@ -771,14 +772,50 @@ TEST_F(JoinTest, AFloodOfConnectRequestsNeverCompletedKeepsNoPlayerOut) {
   EXPECT_LT(test::ResidentKb() - before, 32 * 1024);
 }
 
+// Connections sitting at the registration menu have a pool of their own,
+// at most two from one address: players still come in, and a player who
+// logs in takes a player's place, not a join's.
+TEST_F(JoinTest, ConnectionsThatNeverLogInKeepNoPlayerOut) {
+  Start("", 32);
+  auto attempt = [&](const std::string& from) {
+    auto c = std::make_unique<JoinClient>(from);
+    sv->recentConnections.items.clear();
+    c->peer = *c->host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
+    for (int i = 0; i < 300 && !c->disconnected && !(c->connected && Data(*c)); ++i) Pump(*c, 1);
+    return c;
+  };
+  // Eight addresses try four connections each and sit at the menu.
+  std::vector<std::unique_ptr<JoinClient>> squatters;
+  int full = 0;
+  for (int a = 2; a < 10; ++a)
+    for (int k = 0; k < 4; ++k) {
+      auto c = attempt("127.0.0." + std::to_string(a));
+      if (c->disconnected) {
+        EXPECT_EQ(c->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Full));
+        ++full;
+        continue;
+      }
+      c->Send(Out(SvPacket::Ready).Byte(0).Bytes());
+      c->Send(Out(SvPacket::Cache).Array({1, 1, 1}).Bool(true).Bytes());
+      squatters.push_back(std::move(c));
+    }
+  EXPECT_EQ(full, 16);
+  EXPECT_EQ(squatters.size(), 16u);
+  // A player from an address of its own still reaches the menu.
+  auto player = attempt("127.0.0.20");
+  ASSERT_FALSE(player->disconnected);
+  player->Send(Out(SvPacket::Ready).Byte(0).Bytes());
+  EXPECT_TRUE(PumpUntil(*player, ClPacket::TransferInfo));
+}
+
 // Connections that owe the next handshake message and send nothing for
 // the time-out are ended, and their places go to others; at the
 // registration menu a person types, so that wait is longer.
 TEST_F(JoinTest, JoinsThatStopMovingAreEndedWithTimeout) {
   Start("", 3);
   std::vector<std::unique_ptr<JoinClient>> silent;
-  for (int i = 0; i < 3; ++i) silent.push_back(Connect());
-  auto refused = std::make_unique<JoinClient>();
+  for (int i = 0; i < 3; ++i) silent.push_back(Connect("127.0.0." + std::to_string(i + 1)));
+  auto refused = std::make_unique<JoinClient>("127.0.0.4");
   refused->peer = *refused->host->Connect("127.0.0.1", sv->Host()->Port(), sv->VersionHash());
   for (int i = 0; i < 300 && !refused->disconnected; ++i) Pump(*refused, 1);
   EXPECT_EQ(refused->disconnected, static_cast<std::uint32_t>(DisconnectTypes::Full));
@@ -855,17 +892,110 @@ TEST_F(JoinTest, AttemptsAreCountedPerAddressAndPerAccountNotPerConnection) {
   EXPECT_EQ(send(*again, Login("u6")), SvManager::tooManyAttempts);
   EXPECT_EQ(send(*again, Register("u6", 0, kWearables, 0)), SvManager::tooManyAttempts);
 
-  // One account guessed at from two addresses.
+  // One account tried from two addresses: each address has its own count.
   auto second = JoinTo(ConnectionStatus::LoadedMap, "127.0.0.2");
   auto third = JoinTo(ConnectionStatus::LoadedMap, "127.0.0.3");
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(send(*second, Login("alice")), "login alice found no listed yes");
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < 3; ++i)
     EXPECT_EQ(send(*third, Login("alice")), "login alice found no listed yes");
-  EXPECT_EQ(send(*third, Login("alice")), SvManager::tooManyAttempts);
   EXPECT_EQ(send(*third, Login("bob")), "login bob found no listed yes");
   EXPECT_EQ(send(*third, Register("carol", 0, kWearables, 0)).rfind("register carol", 0), 0u);
   EXPECT_FALSE(third->disconnected);
+}
+
+TEST_F(JoinTest, WrongPasswordsFromOtherAddressesLeaveTheOwnerIn) {
+  Start();
+  User alice;
+  alice.ID = "alice";
+  alice.PasswordHash = engine::PasswordDigest::Make(1234);
+  sv->database->Users->Insert(alice);
+  auto send = [&](JoinClient& c, const std::vector<std::uint8_t>& message) {
+    const int before = c.Count(ClPacket::RegisterFail);
+    c.Send(message);
+    for (int i = 0; i < 60 && c.Count(ClPacket::RegisterFail) == before; ++i) Pump(c, 1);
+    return RefusalText(c).value_or("");
+  };
+  const auto guess = [](std::int32_t password) {
+    return Out(SvPacket::Login).Text("alice").Int(password).Byte(0).Text("d").Text("").Bytes();
+  };
+  // Three addresses guess until each is held back.
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    SCOPED_TRACE(from);
+    auto c = JoinTo(ConnectionStatus::LoadedMap, from);
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(send(*c, guess(100 + i)), "login alice found yes listed yes");
+    EXPECT_EQ(send(*c, guess(200)), SvManager::tooManyAttempts);
+  }
+  // The owner, from an address of its own, is let in with the right one.
+  auto owner = JoinTo(ConnectionStatus::LoadedMap, "127.0.0.5");
+  EXPECT_EQ(send(*owner, Login("alice")), "login alice found yes listed yes");
+}
+
+TEST_F(JoinTest, ANewNameThatIsNoCleanCredentialIsRefused) {
+  Start();
+  const std::string refusal = "Invalid username (min: 3, max: 16)";
+  struct Case {
+    const char* what;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"blanks and marks only", "  \"/ "},
+      {"two characters", "ab"},
+      {"3000 characters", std::string(3000, 'a')},
+      {"seventeen characters", std::string(17, 'b')},
+      {"a newline", "ada\n[SVR] x"},
+      {"a carriage return", "ada\rbob"},
+      {"ESC", "ada\x1b[31m"},
+      {"NUL", std::string("ad\0a", 4)},
+      {"DEL", "ada\x7f"},
+      {"a C1 control",
+       "ad\xc2\x85"
+       "a"},
+      {"zero-width space",
+       "ad\xe2\x80\x8b"
+       "a"},
+      {"zero-width joiner",
+       "ad\xe2\x80\x8d"
+       "a"},
+      {"right-to-left override",
+       "ad\xe2\x80\xae"
+       "a"},
+      {"byte order mark",
+       "\xef\xbb\xbf"
+       "ada"},
+      {"line separator",
+       "ad\xe2\x80\xa8"
+       "a"},
+      {"soft hyphen",
+       "ad\xc2\xad"
+       "a"},
+  };
+  auto c = JoinTo(ConnectionStatus::LoadedMap);
+  int refusals = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    // The attempts limit is not what is tested here.
+    sv->joinAttempts.items.clear();
+    c->Send(Register(k.name, 0, kWearables, 0));
+    for (int i = 0; i < 60 && c->Count(ClPacket::RegisterFail) == refusals; ++i) Pump(*c, 1);
+    ++refusals;
+    EXPECT_EQ(RefusalText(*c), refusal);
+  }
+  EXPECT_FALSE(c->disconnected);
+  EXPECT_TRUE(parts.calls.empty());
+  EXPECT_TRUE(sv->database->Users->FindAll().empty());
+
+  // Letters of any script, and invalid UTF-8 that arrives as U+FFFD, pass on.
+  for (const std::string name : {"Zoë Ångström", "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", "ab\xff"}) {
+    SCOPED_TRACE(name);
+    sv->joinAttempts.items.clear();
+    c->Send(Register(name, 0, kWearables, 0));
+    for (int i = 0; i < 60 && c->Count(ClPacket::RegisterFail) == refusals; ++i) Pump(*c, 1);
+    ++refusals;
+    EXPECT_EQ(RefusalText(*c).value_or("").rfind("register ", 0), 0u);
+  }
 }
 
 TEST_F(JoinTest, SpawnOperationsChooseThePlacementAndRefuseWhatCannotSpawn) {

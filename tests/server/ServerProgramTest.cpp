@@ -25,6 +25,7 @@
 #include "foundation/DisconnectTypes.h"
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
+#include "tests/support/BotClient.h"
 #include "tests/support/ServerProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/world/PackFixtures.h"
@@ -131,6 +132,46 @@ TEST(ServerProgram, AdmissionRefusesInTheTestsOrderWithTheirCodes) {
 }
 
 // The program has no stand-ins: every part it lacks says so as it starts.
+// The settings file is there before the first start, as an admin would
+// write it: the default files are written all the same, once.
+TEST(ServerProgram, TheFirstStartWritesTheMissingDefaultFilesOnce) {
+  const uint16_t port = FreePort(SOCK_DGRAM);
+  ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})");
+  engine::WriteFileAtomic(server.dir.path / "announcements.txt", "# mine\n");
+  const auto start = [&] {
+    server.Start();
+    ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  };
+  const auto stop = [&] {
+    server.Stop();
+    EXPECT_EQ(server.WaitForExit(), 0) << server.Output();
+  };
+  start();
+  for (const char* file : {"skins.txt", "npc_names.txt", "videos.json", "whitelist.txt"})
+    EXPECT_TRUE(std::filesystem::exists(server.dir.path / file)) << file;
+  EXPECT_EQ(engine::ReadFile(server.dir.path / "announcements.txt"), "# mine\n");
+  EXPECT_NE(engine::ReadFile(server.dir.path / "skins.txt").value_or("").find("Citizen"),
+            std::string::npos);
+  stop();
+
+  // Deleted after the first start: it stays deleted, and a registration
+  // menu with nothing to offer is named in the log once.
+  std::filesystem::remove(server.dir.path / "skins.txt");
+  start();
+  EXPECT_FALSE(std::filesystem::exists(server.dir.path / "skins.txt"));
+  for (int i = 0; i < 2; ++i) {
+    test::Player p(port, server.VersionHash(), "127.0.0." + std::to_string(2 + i));
+    p.Handshake();
+  }
+  const std::string out = server.Output();
+  const std::string line =
+      "[SVR] The registration menu offers no skin: " + (server.dir.path / "skins.txt").string();
+  const auto first = out.find(line);
+  EXPECT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find(line, first + 1), std::string::npos) << out;
+  stop();
+}
+
 TEST(ServerProgram, NamesEachPartNotBuiltYetAsItStarts) {
   const uint16_t port = FreePort(SOCK_DGRAM);
   ServerProgram server(R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1"})");

@@ -187,10 +187,11 @@ TEST_F(ServerManager, StartUpRunsItsStepsInOrderAndEndsWithTheReadyLines) {
   EXPECT_EQ(events.raised[0].first, GameSourceEvent::ManagerReadGroups);
   EXPECT_EQ(events.raised[1].first, GameSourceEvent::ManagerLoad);
   EXPECT_EQ(events.Count(GameSourceEvent::ManagerStart), 1);
-  // Not a first start ("settings.json" was there): no file is written.
+  // The first start, with "settings.json" there already: the default files
+  // are written all the same.
   for (const char* f : {"npc_names.txt", "skins.txt", "announcements.txt", "whitelist.txt",
                         "videos.json", "server_info.txt"})
-    EXPECT_FALSE(std::filesystem::exists(dir.path / f)) << f;
+    EXPECT_TRUE(std::filesystem::exists(dir.path / f)) << f;
 }
 
 TEST_F(ServerManager, DefaultFilesAreWrittenAtTheVeryFirstStartOnly) {

@@ -275,7 +275,8 @@ void PhysicsWorldImpl::BuildJoint(JointSlot* s) {
   Rigidbody* own = j->GetComponent<Rigidbody>();
   if (!own || !own->slot_ || !own->slot_->body) return;
   BodySlot* a = own->slot_;
-  BodySlot* b = j->connectedBody && j->connectedBody->slot_ ? j->connectedBody->slot_ : nullptr;
+  Rigidbody* other = j->connectedBody.Get();
+  BodySlot* b = other && other->slot_ ? other->slot_ : nullptr;
   if (b && !b->body) return;
   // The anchor in each body's frame, holding the pose they have now.
   btTransform worldA = a->body->getWorldTransform();

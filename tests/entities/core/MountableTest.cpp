@@ -19,6 +19,13 @@ namespace {
 
 using engine::Vector3;
 
+// The seats' occupants as pointers, null where free or gone.
+std::vector<ShPlayer*> Riders(const ShMountable& m) {
+  std::vector<ShPlayer*> out;
+  for (const auto& rider : m.occupants) out.push_back(rider.Get());
+  return out;
+}
+
 struct Expect : test::ByteBuilder<Expect> {
   using ByteBuilder::ByteBuilder;
 };
@@ -269,11 +276,11 @@ TEST_F(Mounts, ARidersBlobShorterThanTheSeatsReadsTheMissingSeatsAsFree) {
   for (const Case& c : cases) {
     m->occupants.assign(3, a);
     cl->DeserializeRiders(&c.blob);
-    EXPECT_EQ(m->occupants, c.seats) << c.blob.size();
+    EXPECT_EQ(Riders(*m), c.seats) << c.blob.size();
   }
   m->occupants.assign(3, a);
   cl->DeserializeRiders(nullptr);  // no blob: nothing changes
-  EXPECT_EQ(m->occupants, (std::vector<ShPlayer*>{a, a, a}));
+  EXPECT_EQ(Riders(*m), (std::vector<ShPlayer*>{a, a, a}));
 }
 
 // The server's activation record of a level, read back by the client half
@@ -315,7 +322,7 @@ TEST_F(Mounts, TheClientHalvesReadTheServersActivationRecordsWhole) {
   MyReader r(w.Written());
   EXPECT_EQ(r.ReadInt32(), gun->ID);
   ASSERT_TRUE(cl->ClActivateEntity(r, Exterior()));
-  EXPECT_EQ(copy->occupants, (std::vector<ShPlayer*>{nullptr, a}));
+  EXPECT_EQ(Riders(*copy), (std::vector<ShPlayer*>{nullptr, a}));
   EXPECT_EQ(copy->GetPosition(), (Vector3{3, 4, 5}));
   EXPECT_EQ(copy->transform()->parent(), Exterior());
   EXPECT_EQ(r.ReadInt32(), cart->ID);

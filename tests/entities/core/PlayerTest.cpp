@@ -258,7 +258,7 @@ TEST_F(Players, AStillBodyOnGroundIsAnchoredButNotInTheStepAfterItsJointWentAway
   EXPECT_FLOAT_EQ(p->joint->breakForce, 140 * p->positionRB->mass());
   EXPECT_FLOAT_EQ(p->joint->damper, 0.5f);
   p->DestroyJoint(true);
-  engine::Collider* floor = p->ground ? p->ground : p->colliders.front();
+  engine::Collider* floor = p->ground ? p->ground.Get() : p->colliders.front();
   p->ground = floor;
   p->MoveControlled();
   EXPECT_EQ(p->joint, nullptr) << "no joint in the step right after one was dropped";

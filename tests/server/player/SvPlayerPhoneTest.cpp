@@ -463,6 +463,48 @@ TEST_F(Phone, VoiceGoesToTheNeighboursUntilTheCallIsAnsweredThenToThePartnerOnly
   EXPECT_TRUE(voice(bob, ClPacket::VoiceCall).empty());
 }
 
+TEST_F(Phone, AFloodOfVoiceIsRelayedOnlyAtTheCodecsRate) {
+  SvPlayer* ada = Spawn("ada");
+  SvPlayer* near = Spawn("nia", {3, 0, 0});
+  Advance(0.02);
+  auto relayed = [&] {
+    std::size_t frames = 0, bytes = 0;
+    for (const auto& p : world.host.To(*near->connection))
+      if (static_cast<ClPacket>(p.bytes[0]) == ClPacket::VoiceChat) {
+        ++frames;
+        bytes += p.bytes.size();
+      }
+    return std::pair{frames, bytes};
+  };
+  // 5 MB in 5 s: 1000-byte frames, a thousand every second.
+  Clear();
+  const std::vector<std::uint8_t> big(1000, 7);
+  for (int s = 0; s < 5; ++s) {
+    for (int i = 0; i < 1000; ++i) ada->SvVoiceChat(big);
+    Advance(1);
+  }
+  const auto [frames, bytes] = relayed();
+  EXPECT_GT(frames, 0u);
+  // At most half a second in hand plus 16000 bytes a second.
+  EXPECT_LE(bytes, static_cast<std::size_t>((0.5 + 5) * 16000 + frames * 16));
+  // Small frames: at most 50 a second are relayed.
+  Clear();
+  const std::vector<std::uint8_t> small(40, 7);
+  for (int s = 0; s < 5; ++s) {
+    for (int i = 0; i < 1000; ++i) ada->SvVoiceChat(small);
+    Advance(1);
+  }
+  EXPECT_LE(relayed().first, static_cast<std::size_t>(25 + 5 * 50));
+  // A speaker at the codec's pace loses nothing: 50 frames of 80 bytes a second.
+  Advance(1);
+  Clear();
+  for (int i = 0; i < 250; ++i) {
+    ada->SvVoiceChat(std::vector<std::uint8_t>(80, 1));
+    Advance(0.02);
+  }
+  EXPECT_EQ(relayed().first, 250u);
+}
+
 TEST_F(Phone, TheBankMovesMoneyOnlyForHonestAmountsAndNeverPastItsRange) {
   SvPlayer* ada = Spawn("ada");
   ada->player->TransferItem(DeltaInv::AddToMe, money, 500, false);

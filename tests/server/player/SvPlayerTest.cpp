@@ -7,6 +7,7 @@
 #include "engine/db/SqliteDatabase.h"
 #include "engine/log/Log.h"
 #include "foundation/Buffers.h"
+#include "foundation/ClientText.h"
 #include "foundation/messages/ToClientPlayer.h"
 #include "server/SvManager.h"
 #include "server/player/ClientMessages.h"
@@ -17,6 +18,7 @@
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WireBytes.h"
 
 namespace qw {
 namespace {
@@ -146,6 +148,67 @@ TEST_F(SvPlayerTest, AnswersRaiseTheirEventsOnlyForWhatThePlayerWasShown) {
   EXPECT_EQ(events.Of(GameSourceEvent::PlayerMenuClosed).size(), 1u);
   // A typed answer is never written to the log.
   for (const auto& line : log.Lines()) EXPECT_EQ(line.find("again"), std::string::npos) << line;
+}
+
+TEST_F(SvPlayerTest, BadAnswersWithHugeIdsGrowTheLogByLittle) {
+  MakeHuman();
+  engine::LogCapture log;
+  // Through the table of client messages, as the server's receive path
+  // hands each packet to it.
+  const std::string id = "x\n[SVR] forged\x1b" + std::string(60000, 'y');
+  std::vector<std::uint8_t> buffer(id.size() + 64);
+  MyWriter w(buffer);
+  w.WriteByte(static_cast<std::uint8_t>(SvPacket::OptionAction));
+  w.WriteInt32(12);
+  w.WriteString(id);
+  w.WriteString("o");
+  w.WriteString("a");
+  const std::vector<std::uint8_t> answer(w.Written().begin(), w.Written().end());
+  const auto& row = kClientMessages[static_cast<std::size_t>(SvPacket::OptionAction)];
+  const auto send = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(Buffers::Receive(answer));
+      ASSERT_EQ(Buffers::reader.ReadSvPacket(), SvPacket::OptionAction);
+      row.handler(*sv);
+    }
+  };
+  const auto logged = [&] {
+    std::size_t bytes = 0;
+    for (const auto& line : log.Lines()) bytes += line.size() + 1;
+    return bytes;
+  };
+  send(10000);
+  EXPECT_LT(logged(), 100000u);
+  ASSERT_EQ(log.Lines().size(), 5u);
+  const std::string line = log.Lines().front();
+  EXPECT_NE(line.find("[SVR] ada answered an option menu it was not shown (x\\n[SVR] forged\\x1b" +
+                      std::string(49, 'y') + "... (60015 bytes))"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+
+  // Ten seconds on, one line counts what was held back, and a few pass again.
+  Advance(10);
+  send(10000);
+  EXPECT_LT(logged(), 100000u);
+  ASSERT_EQ(log.Lines().size(), 11u);
+  EXPECT_NE(log.Lines()[5].find("[SVR] 9995 more warnings about ada held back"), std::string::npos)
+      << log.Lines()[5];
+}
+
+TEST(LogText, ClientTextIsEscapedAndCut) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {std::string("nul\0esc\x1b", 8), "nul\\x00esc\\x1b"},
+      {"zero\xe2\x80\x8bwidth", "zero\\u200bwidth"},
+      {"Zo\xc3\xab", "Zo\xc3\xab"},
+      {std::string(64, 'a'), std::string(64, 'a')},
+      {std::string(65, 'a'), std::string(64, 'a') + "... (65 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Util::LogText(c.in), c.out) << c.in;
 }
 
 TEST_F(SvPlayerTest, GameMessagesGoOutUnchangedUnlessBlank) {
