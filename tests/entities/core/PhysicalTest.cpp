@@ -527,7 +527,7 @@ TEST_F(RemoteBodies, AStaleBodySnapsToItsLastReportAtTheFiveSecondCheck) {
 
 TEST_F(RemoteBodies, OnlyABodyWithoutAReportForAQuarterSecondSnapsAtTheCheck) {
   // The last report this long before the check at five seconds.
-  const std::pair<double, bool> cases[] = {{0.35, true}, {0.2, false}};
+  const std::pair<double, bool> cases[] = {{0.3, true}, {0.2, false}};
   for (auto [gap, snaps] : cases) {
     ShMovable* car = Remote({0, 10, 0});
     car->clPhysical->StartRoutine(car->clPhysical->Resetter());
