@@ -17,8 +17,8 @@ bool ShWeapon::HitCheck(engine::Vector3& point, engine::Vector3& normal,
   if (!ShManager::isServer) {
     target->HitEffect(collider, DamageProperty(), point, normal);
   } else if (!target->IsDead() && target->svDestroyable) {
-    target->svDestroyable->Damage(DamageProperty(), damage, holder, collider,
-                                  holder->GetPosition(), point);
+    target->svDestroyable->Damage(DamageProperty(), damage, holder, collider, holder->GetPosition(),
+                                  point);
   }
   return true;
 }
