@@ -254,6 +254,7 @@ void ClPlayer::ClMount(int32_t mountID, uint8_t seat, int32_t ammo) {
   if (seat == 0) {
     if (mount->clMountable && mount->clMountable->isActiveAndEnabled())
       mount->clMountable->TurnOn();
+    if (mount->hideInterior) mount->hideInterior->SetActive(!(SpecMain() && FirstPerson()));
     mount->currentClip = ammo;
   }
   if (!player->IsDead()) {
@@ -275,6 +276,7 @@ void ClPlayer::ClDismount() {
   if (seat == 0) {
     if (mount->clMountable && mount->clMountable->isActiveAndEnabled())
       mount->clMountable->TurnOff();
+    if (mount->hideInterior) mount->hideInterior->SetActive(true);
     if (isMain)
       if (auto* body = dynamic_cast<ClPhysical*>(mount->clMountable)) body->ForceLatestState();
   }

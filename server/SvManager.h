@@ -392,6 +392,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   LimitQueue<const ShPlayer*> placedItem{8, 20};
   LimitQueue<const ShPlayer*> healed{3, 60};
   LimitQueue<const ShPlayer*> unstuck{2, 60};
+  // Phone messages to offline accounts (each a database read and write):
+  // ten per sender's account in ten seconds.
+  LimitQueue<std::string> offlineMessages{9, 10};
   // Registration and login attempts per address, login attempts per
   // account name.
   LimitQueue<std::string> joinAttempts{attemptLimit - 1, attemptWindow};

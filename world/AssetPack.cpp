@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "engine/io/Picture.h"
+#include "engine/io/PictureSize.h"
 #include "engine/io/Zip.h"
 #include "world/PropertyRecords.h"
 
@@ -139,7 +141,13 @@ AssetPackContent ReadAssetPack(std::span<const std::uint8_t> bytes,
       if (j.contains("name") && j["name"].is_string()) names.push_back(j["name"]);
       pack.templates.push_back({e.name, std::move(j), {}});
     } else if (name.starts_with(kPictures) && name.size() > kPictures.size()) {
-      if (!engine::DecodePicture(e.data))
+      const auto size = engine::ReadPictureSize(e.data);
+      if (size && (size->width > kMaxPackPictureSide || size->height > kMaxPackPictureSide))
+        throw AssetPackError(e.name + ": picture of " + std::to_string(size->width) + " x " +
+                             std::to_string(size->height) + " pixels is larger than " +
+                             std::to_string(kMaxPackPictureSide) + " x " +
+                             std::to_string(kMaxPackPictureSide));
+      if (!size || !engine::DecodePicture(e.data))
         throw AssetPackError(e.name + ": picture does not decode");
       pack.resources[e.name.substr(kPictures.size())] = std::move(e.data);
     } else if (name.starts_with(kMeshes) && name.size() > kMeshes.size()) {

@@ -46,6 +46,11 @@ struct AssetPackContent {
 using ReferenceResolver =
     std::function<std::optional<std::string>(const std::string& name, const std::string& self)>;
 
+// A pack's picture may be at most this many pixels wide and high: its size
+// is read from its header before any decode, so a small file that would
+// unpack into gigabytes is refused.
+inline constexpr int kMaxPackPictureSide = 4096;
+
 // Throws AssetPackError when the bytes are no pack ("unable to load") and
 // std::exception (AssetPackError, TemplateError) for a broken entry.
 AssetPackContent ReadAssetPack(std::span<const std::uint8_t> bytes,

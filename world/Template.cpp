@@ -161,12 +161,12 @@ TemplateNode ReadNode(const Json& j, const std::string& source, const std::strin
   if (isRoot)
     CheckMembers(j,
                  {"name", "layer", "tag", "active", "sh", "sv", "cl", "components", "colliders",
-                  "rigidbody", "visual", "sound", "children"},
+                  "rigidbody", "visual", "line", "sound", "children"},
                  source, where);
   else
     CheckMembers(j,
                  {"name", "position", "rotation", "scale", "layer", "tag", "active", "components",
-                  "colliders", "rigidbody", "visual", "sound", "children"},
+                  "colliders", "rigidbody", "visual", "line", "sound", "children"},
                  source, where);
   TemplateNode n;
   n.name = ReadText(j, "name", source, where);
@@ -215,6 +215,16 @@ TemplateNode ReadNode(const Json& j, const std::string& source, const std::strin
     v.color = ReadColor(*it, source, here + " visual");
     v.texture = ReadText(*it, "texture", source, here + " visual");
     n.visual = std::move(v);
+  }
+  if (auto it = j.find("line"); it != j.end() && !it->is_null()) {
+    const std::string w = here + " line";
+    if (!it->is_object()) Fail(source, here, "\"line\" must be an object");
+    CheckMembers(*it, {"color", "width"}, source, w);
+    TemplateLine l;
+    l.color = ReadColor(*it, source, w);
+    l.width = ReadNumber(*it, "width", l.width, source, w);
+    if (!(l.width > 0 && std::isfinite(l.width))) Fail(source, w, "\"width\" must be positive");
+    n.line = l;
   }
   if (auto it = j.find("sound"); it != j.end() && !it->is_null()) {
     const std::string w = here + " sound";

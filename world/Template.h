@@ -63,6 +63,12 @@ struct TemplateVisual {
   std::string texture;
 };
 
+// A line drawn by a node (a laser sight's beam): its colour and width.
+struct TemplateLine {
+  engine::Vector4 color{1, 1, 1, 1};
+  float width = 0.01f;  // m
+};
+
 // A sound source on a node: the clip's name and how it plays. Items and
 // mounts name such nodes for their use, reload, shot and horn sounds.
 struct TemplateSound {
@@ -87,6 +93,7 @@ struct TemplateNode {
   std::vector<TemplateCollider> colliders;
   std::optional<TemplateRigidbody> rigidbody;
   std::optional<TemplateVisual> visual;
+  std::optional<TemplateLine> line;
   std::optional<TemplateSound> sound;
   std::vector<TemplateNode> children;
 };

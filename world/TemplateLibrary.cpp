@@ -11,6 +11,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "foundation/Paths.h"
 #include "world/TemplateClasses.h"
@@ -108,6 +109,13 @@ void AddVisual(engine::GameObject& o, const TemplateVisual& v) {
   o.AddComponent<engine::MeshRenderer>()->sharedMaterials.push_back(std::move(material));
 }
 
+// A line with no points yet: its user (a laser sight) takes its colour.
+void AddLine(engine::GameObject& o, const TemplateLine& l) {
+  auto* line = o.AddComponent<engine::LineRenderer>();
+  line->color = {l.color.x, l.color.y, l.color.z, l.color.w};
+  line->startWidth = line->endWidth = l.width;
+}
+
 void AddSound(engine::GameObject& o, const TemplateSound& a) {
   auto* source = o.AddComponent<engine::AudioSource>();
   source->clip = a.clip;
@@ -198,6 +206,7 @@ void FillNode(engine::GameObject& o, const TemplateNode& n,
   link->node = &n;
   for (const auto& c : n.components) AddComponent(o, c, *t, warnUnknown);
   if (n.visual) AddVisual(o, *n.visual);
+  if (n.line) AddLine(o, *n.line);
   if (n.sound) AddSound(o, *n.sound);
   AddColliders(o, n);
   for (const auto& child : n.children) {

@@ -2,12 +2,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 namespace qw::engine {
 
 namespace {
+
+constexpr std::uint64_t kReadChunk = std::uint64_t{1} << 16;
 
 struct ArchiveCloser {
   void operator()(zip_t* z) const { zip_discard(z); }
@@ -71,13 +74,18 @@ std::optional<std::vector<ZipEntry>> ReadZip(std::span<const std::uint8_t> bytes
       SetError(error, name + ": " + zip_strerror(archive.get()));
       return std::nullopt;
     }
-    ZipEntry entry{std::move(name), std::vector<std::uint8_t>(st.size)};
+    // The size is the header's claim: the entry grows as its bytes come,
+    // so a lying header costs no memory.
+    ZipEntry entry{std::move(name), {}};
     std::uint64_t got = 0;
     while (got < st.size) {
-      const zip_int64_t n = zip_fread(file.get(), entry.data.data() + got, st.size - got);
+      const std::uint64_t want = std::min<std::uint64_t>(st.size - got, kReadChunk);
+      entry.data.resize(got + want);
+      const zip_int64_t n = zip_fread(file.get(), entry.data.data() + got, want);
       if (n <= 0) break;
       got += static_cast<std::uint64_t>(n);
     }
+    entry.data.resize(got);
     // One byte more than announced, or fewer, or a bad check sum, is a broken entry.
     std::uint8_t extra;
     if (got != st.size || zip_fread(file.get(), &extra, 1) != 0) {

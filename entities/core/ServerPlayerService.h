@@ -74,6 +74,9 @@ class ServerPlayerService {
   // Jobs: a character told to stop stays stopped through behaviour resets.
   virtual bool Stopped() const { return false; }
   virtual void SvStopInventory(bool /*sendToSelf*/) {}
+  // The clean-up's close (death, despawn, leaving): the same, but a player
+  // searched at that moment obstructs nobody.
+  virtual void CloseInventoryForCleanUp() { SvStopInventory(false); }
   virtual void SvMinigameStop(bool /*sendToSelf*/) {}
   // Ends a phone call with the current call target.
   virtual void CleanupCall() {}

@@ -4,6 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/render/LineRenderer.h"
 #include "entities/core/ClEntity.h"
 #include "entities/core/ItemClientService.h"
 #include "entities/core/ShEquipable.h"
@@ -57,6 +59,14 @@ void ShAttachment::DestroySpecialT() {
 void ShAttachment::Initialize() {
   ShItem::Initialize();
   DestroySpecialT();
+}
+
+void ShUnderbarrel::Awake() {
+  ShAttachment::Awake();
+  if (laser.empty()) return;
+  engine::Transform* t = transform()->Find(laser);
+  laserRenderer = t ? t->gameObject()->GetComponent<engine::LineRenderer>() : nullptr;
+  if (!laserRenderer) engine::Log::Warn("[SM] {0} has no line {1}", Go()->name(), laser);
 }
 
 void ShAttachment::DestroyExtras() {

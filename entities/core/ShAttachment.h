@@ -79,9 +79,18 @@ class ShSight : public ShAttachment {
 
 class ShUnderbarrel : public ShAttachment {
  public:
+  // Template: path of the object whose line is the laser sight's beam.
+  std::string laser;
   // The laser sight's line (client presentation); null without one.
   engine::Component* laserRenderer = nullptr;
   bool setting = false;  // the on/off switch
+
+  template <class V>
+  void VisitFields(V& v) {
+    ShAttachment::VisitFields(v);
+    v("laserRenderer", laser);
+  }
+  void Awake() override;
 
   bool Setting() const { return setting; }
   // Stores the switch, shows or hides the special part on a client, and

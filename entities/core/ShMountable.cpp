@@ -68,6 +68,7 @@ void ShMountable::Initialize() {
   turretT = find(turret);
   barrelT = find(barrel);
   exitTransform = find(exit);
+  if (engine::Transform* t = find(hideInteriorPath)) hideInterior = t->gameObject();
 
   if (!mobsUpdate)
     for (Seat& s : seats)
@@ -114,7 +115,11 @@ void ShMountable::Mounted(ShPlayer* occupant, int seatIndex) {
   // Damage done with the mount is credited to its driver.
   if (ShManager::isServer && svEntity) svEntity->thrower = occupant;
   ResetInputs();
-  if (barrelT && occupant) occupant->StartRoutine(MoveTurret());
+  // The turret's own routine: it ends with the turret, gunner or not.
+  if (barrelT && occupant) {
+    if (turretRoutine_) StopRoutine(turretRoutine_);
+    turretRoutine_ = StartRoutine(MoveTurret());
+  }
 }
 
 void ShMountable::Dismounted(int seatIndex) {
@@ -273,6 +278,7 @@ engine::Routine ShMountable::MoveTurret() {
     }
     co_await engine::NextFrame{};
   }
+  turretRoutine_ = 0;
 }
 
 bool ShMountable::CanSpawn(engine::Vector3 position, engine::Quaternion rotation) const {

@@ -61,6 +61,10 @@ class ShMountable : public ShEntity {
   std::string turret;       // template: path of turretT
   std::string barrel;       // template: path of barrelT
   std::string exit;         // template: path of exitTransform
+  // Template: path of the interior model a client hides while the player it
+  // watches drives from seat 0 in first person; null without one.
+  std::string hideInteriorPath;
+  engine::GameObject* hideInterior = nullptr;
   engine::Transform* exitTransform = nullptr;
   float viewAngleLimit = 89;  // template setting, degrees
   engine::Transform* turretT = nullptr;
@@ -83,6 +87,7 @@ class ShMountable : public ShEntity {
     ShEntity::VisitFields(v);
     v("mobsUpdate", mobsUpdate);
     v("seats", seats);
+    v("hideInterior", hideInteriorPath);
     v("exitTransform", exit);
     v("viewAngleLimit", viewAngleLimit);
     v("turretT", turret);
@@ -114,7 +119,7 @@ class ShMountable : public ShEntity {
   virtual bool IsAircraft() const { return false; }
   // Mounts with a hidden-interior object answer true: the rider of seat 0
   // is hidden.
-  virtual bool HasHiddenInterior() const { return false; }
+  virtual bool HasHiddenInterior() const { return hideInterior != nullptr; }
 
   ShMountable* GetMount() const override { return const_cast<ShMountable*>(this); }
   void CleanUp() override;
@@ -155,12 +160,16 @@ class ShMountable : public ShEntity {
   void Dismounted(int seatIndex);
 
   engine::Routine RearmRoutine();
-  // Runs on the occupant of seat 0 while the mountable has a controller.
+  // Runs on the mountable while it has a controller, turning the turret and
+  // barrel after the controller's view.
   engine::Routine MoveTurret();
 
  protected:
   // The own player's use of an empty clip (client): the click.
   virtual void EmptyClipUsed();
+
+ private:
+  int turretRoutine_ = 0;
 };
 
 }  // namespace qw

@@ -171,7 +171,7 @@ void ShPlayer::CleanUp() {
   if (ShManager::isServer) {
     if (ServerPlayerService* sv = svPlayer) {
       if (!isHuman) sv->SetState(static_cast<int>(StateIndex::Null));
-      sv->SvStopInventory(false);
+      sv->CloseInventoryForCleanUp();
       sv->SvMinigameStop(false);
       sv->CleanupCall();
       if (ShPlayer* follower = sv->Follower()) {

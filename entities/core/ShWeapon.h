@@ -16,6 +16,11 @@ class ShWeapon : public ShHitscan {
     ShHitscan::VisitFields(v);
     v("damage", damage);
   }
+
+  // The hitscan trace; a hit on a destroyable other than the holder shows
+  // its hit effect on a client and deals `damage` on the server.
+  bool HitCheck(engine::Vector3& point, engine::Vector3& normal,
+                engine::Collider*& collider) override;
 };
 
 }  // namespace qw

@@ -225,11 +225,22 @@ void StopState::EnterState() {
   MovingState::EnterState();
   Sv().SvDismount();
   if (StateChanged()) return;
+  unreachable = false;
   if (!Sv().IsOffOrigin()) {
     onOrigin = true;
   } else if (player->MainT()->parent() != Sv().StopParent()) {
     onOrigin = true;
-    Sv().ResetOriginal();
+    // The restore runs the fallback, which chooses Stop again: only the
+    // outermost entry restores, so a parent it cannot reach ends the chain.
+    SvPlayer& sv = Sv();
+    if (sv.resettingOrigin) {
+      unreachable = true;
+      return;
+    }
+    sv.resettingOrigin = true;
+    sv.ResetOriginal();
+    sv.resettingOrigin = false;
+    if (player->MainT()->parent() != sv.StopParent()) unreachable = true;
   } else {
     onOrigin = false;
     Sv().GetPath(Sv().StopPosition());
@@ -240,7 +251,7 @@ void StopState::UpdateState() {
   MovingState::UpdateState();
   if (StateChanged()) return;
   if (onOrigin) {
-    if (Sv().IsOffOrigin())
+    if (Sv().IsOffOrigin() && !unreachable)
       Sv().SetState(static_cast<int>(StateIndex::Stop));
     else
       Sv().LookAt(Sv().StopRotation());

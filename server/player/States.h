@@ -78,6 +78,9 @@ class PullOverState : public TimedState {
 class StopState : public MovingState {
  public:
   bool onOrigin = false;
+  // A restore that could not bring it under its stop parent: it stands
+  // where it is instead of restoring again every frame.
+  bool unreachable = false;
   std::uint8_t StateMoveMode() const override { return 0; }
   // Back to the stop pose: at once from another place, else along a path.
   void EnterState() override;

@@ -477,6 +477,9 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
 
   // ---- Equipment, wearables and attachments (SvPlayer_Equipment.cpp) ----
   void SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch);
+  // Whether SvTrySetEquipable could take it in hand: not restrained, the
+  // template exists and needs no item or one is carried.
+  bool MayHold(std::int32_t equipableIndex) const;
   // Raises PlayerSetEquipable; a handler switches with SvForceEquipable.
   void SvSetEquipable(const ShEquipable* equipable);
   void SvSetEquipable(std::int32_t equipableIndex) override;
@@ -577,7 +580,11 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SvGetItemValue(std::int32_t itemIndex);
   void SvCollect(std::int32_t collectedID, bool consume);
   void CollectItem(const ShItem& collectedItem, std::int32_t count);
-  void SvStopInventory(bool sendToSelf) override;
+  void SvStopInventory(bool sendToSelf) override { StopInventory(sendToSelf, true); }
+  void CloseInventoryForCleanUp() override { StopInventory(false, false); }
+  // Closes what is open and sends the viewers away; a searchee who closes
+  // (obstructing) while law enforcement looks is charged.
+  void StopInventory(bool sendToSelf, bool obstructing);
   void RestockAmount(float amount) override;
   // Raise PlayerRemoveItemsDeath and PlayerRemoveItemsJail: what goes is
   // the plugins' rule.
@@ -758,6 +765,7 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   engine::Routine StartCall(std::int32_t entityID, engine::Handle<ShPlayer> other,
                             std::int32_t phoneIndex);
   void AppendCall(ShPlayer* other, bool success);
+  void AppendCall(const std::string& otherName, const std::string& otherProfile, bool success);
   void AppendTransaction(std::int32_t amount);
   void CleanupCall(ShPlayer* other);
   void CleanupCall() override;

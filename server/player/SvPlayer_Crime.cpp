@@ -170,8 +170,10 @@ void SvPlayer::SvFree(std::int32_t restrainedID) {
   auto* restrained = dynamic_cast<ShRestrained*>(other->curEquipable.Get());
   auto* sv = SvPlayer::Of(other);
   if (!restrained || !sv) return;
-  player->TransferItem(DeltaInv::AddToMe, Util::GetPrefabIndex(restrained->restraint), 1, true);
+  const std::int32_t restraint = Util::GetPrefabIndex(restrained->restraint);
   sv->Unrestrain(player);
+  // The rules decide: the restraint comes back only when they freed the target.
+  if (!other->IsRestrained()) player->TransferItem(DeltaInv::AddToMe, restraint, 1, true);
 }
 
 // ---- jail ------------------------------------------------------------------------------------

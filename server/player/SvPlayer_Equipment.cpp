@@ -60,6 +60,11 @@ static bool Usable(const ShPlayer& player, std::int32_t index, const ShItem* ite
   return item && (!item->needItem || player.HasItem(index));
 }
 
+bool SvPlayer::MayHold(std::int32_t equipableIndex) const {
+  return !player->IsRestrained() &&
+         Usable(*player, equipableIndex, Prototype<ShEquipable>(equipableIndex));
+}
+
 // ---- the held equipable --------------------------------------------------------------
 
 void SvPlayer::SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch) {

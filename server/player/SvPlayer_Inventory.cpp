@@ -297,10 +297,10 @@ void SvPlayer::CloseOpenEntity() {
   SetOpenMode(InventoryMode::None);
 }
 
-void SvPlayer::SvStopInventory(bool sendToSelf) {
+void SvPlayer::StopInventory(bool sendToSelf, bool obstructing) {
   if (player->otherEntity.Get()) {
     CloseOpenEntity();
-  } else {
+  } else if (obstructing) {
     for (ShPlayer* viewer : player->viewers)
       if (GroupOf(viewer) == kLaw) {
         SvAddCrime(CrimeIndex::Obstruction, static_cast<ShEntity*>(nullptr));

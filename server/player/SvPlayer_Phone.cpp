@@ -314,13 +314,16 @@ void SvPlayer::SvAddMessage(std::int32_t entityID, const std::string& other,
     return;
   }
   SvManager* manager = Manager();
+  auto online = EntityCollections::Accounts().find(other);
+  if (manager && online == EntityCollections::Accounts().end() &&
+      manager->offlineMessages.Limit(player->username))
+    return;
   User stored;
   if (!manager || !manager->TryGetUserData(other, stored)) {
     SendGameMessage("Player doesn't exist");
     return;
   }
   const std::string& me = player->username;
-  auto online = EntityCollections::Accounts().find(other);
   SvPlayer* receiver =
       online != EntityCollections::Accounts().end() ? SvPlayer::Of(online->second) : nullptr;
   if (receiver) {
@@ -418,10 +421,14 @@ void SvPlayer::SvReadAll(std::int32_t entityID) {
 // ---- calls ----------------------------------------------------------------------------------
 
 void SvPlayer::AppendCall(ShPlayer* other, bool success) {
-  if (!other) return;
+  if (other) AppendCall(other->username, other->profile, success);
+}
+
+void SvPlayer::AppendCall(const std::string& otherName, const std::string& otherProfile,
+                          bool success) {
   if (!appCalls.is_array()) appCalls = Json::array();
-  appCalls.push_back({{"playerName", other->username},
-                      {"profileURL", other->profile},
+  appCalls.push_back({{"playerName", otherName},
+                      {"profileURL", otherProfile},
                       {"status", success},
                       {"time", Now()}});
   while (appCalls.size() > kAppLimit) appCalls.erase(appCalls.begin());
@@ -469,6 +476,13 @@ engine::Routine SvPlayer::StartCall(std::int32_t entityID, engine::Handle<ShPlay
   ShPlayer* callee = other.Get();
   SvPlayer* otherSv = SvPlayer::Of(callee);
   if (!otherSv) co_return;
+  // A callee who leaves while it rings still gets its unanswered entry.
+  const std::string calleeName = callee->username, calleeProfile = callee->profile;
+  auto end = [&] {
+    callRoutine_ = 0;
+    if (!other.Get() && caller && !callActive) AppendCall(calleeName, calleeProfile, false);
+    CleanupCall(other.Get());
+  };
   caller = true;
   callTarget = callee;
   otherSv->callTarget = player;
@@ -483,16 +497,14 @@ engine::Routine SvPlayer::StartCall(std::int32_t entityID, engine::Handle<ShPlay
   };
   while (continues() && !callActive && Clock() < ringEnd) co_await engine::NextFrame{};
   if (!callActive || !continues()) {
-    callRoutine_ = 0;
-    CleanupCall(other.Get());
+    end();
     co_return;
   }
   Send(SvSendType::Self, Channel::Reliable, msg::cl::CallAccepted{});
   otherSv->Send(SvSendType::Self, Channel::Reliable, msg::cl::CallAccepted{});
   otherSv->SvTrySetEquipable(phoneIndex, false);
   while (continues() && callee->GetCachedItem("ShPhone")) co_await engine::NextFrame{};
-  callRoutine_ = 0;
-  CleanupCall(other.Get());
+  end();
 }
 
 void SvPlayer::SvCallAccept() {
@@ -592,8 +604,10 @@ void SvPlayer::SvDeposit(std::int32_t entityID, std::int32_t amount) {
 }
 
 void SvPlayer::SvWithdraw(std::int32_t entityID, std::int32_t amount) {
+  // Cash past the 32-bit range would wrap: such a withdrawal is refused.
   if (!CanUseApp(entityID, AppIndex::Withdraw) || amount <= 0 || player->wantedLevel > 0 ||
-      bankBalance < amount) {
+      bankBalance < amount ||
+      std::int64_t{player->MyMoneyCount()} + amount > std::numeric_limits<std::int32_t>::max()) {
     SendGameMessage("Fraudulent activity detected");
     return;
   }

@@ -80,8 +80,10 @@ void SvPlayer::SvBuyFurniture(std::int32_t itemIndex) {
   SceneManager* scene = SceneManager::Current();
   const auto* furniture = scene ? scene->GetEntity<ShFurniture>(itemIndex) : nullptr;
   // A restrained player cannot take it in hand: it is not charged for it.
+  // Nor for a piece it could not take in hand (one that must be carried first).
   if (!furniture || !OwnApartmentPlace() || player->IsRestrained() ||
-      player->MyMoneyCount() < furniture->value || !player->CanEquip(furniture)) {
+      player->MyMoneyCount() < furniture->value || !player->CanEquip(furniture) ||
+      !MayHold(itemIndex)) {
     SendGameMessage("Unable");
     return;
   }

@@ -242,8 +242,12 @@ void RobState::UpdateState() {
   for (const auto& [index, count] : slots) {
     if (Util::RandomValue() >= kTakeChance) continue;
     const std::int32_t amount = count <= 1 ? 1 : Util::RandomRange(1, count);
+    // Only what left the victim reaches the robber (a rule may have changed
+    // the inventory during an earlier removal).
+    const std::int32_t before = victim->MyItemCount(index);
     victim->TransferItem(DeltaInv::RemoveFromMe, index, amount, true);
-    player->TransferItem(DeltaInv::AddToMe, index, amount, true);
+    const std::int32_t taken = std::min(amount, before - victim->MyItemCount(index));
+    if (taken > 0) player->TransferItem(DeltaInv::AddToMe, index, taken, true);
   }
   sv.SvAddCrime(kTheft, victim);
   sv.ResetAI();

@@ -43,6 +43,8 @@ struct ItemInterface : test::RecordingInterface {
   void ShowInventoryMessage(const std::string& name, int amount) override {
     Record(fmt::format("inventory {0} {1}", amount, name));
   }
+  bool firstPerson = false;
+  bool CameraFirstPerson() const override { return firstPerson; }
 };
 
 constexpr double kFrame = 1.0 / 50;
@@ -301,6 +303,78 @@ TEST_F(ItemPresentation, AnArmedMountShowsItsClipToItsGunner) {
   items.calls.clear();
   cl->ClDismount();
   EXPECT_TRUE(Has("secondary ")) << "off the mount: hidden";
+}
+
+TEST_F(ItemPresentation, AMountsInteriorIsHiddenOnlyWhileItsWatchedDriverLooksInFirstPerson) {
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Cabin", "sh": {"class": "ShMountable", "properties": {"seats":
+          [{"seatPosition": "Seat", "stanceIndex": 7}, {"seatPosition": "Back", "stanceIndex": 7}],
+          "hideInterior": "Interior"}}, "cl": {"class": "ClMountable"},
+          "children": [{"name": "Seat"}, {"name": "Back"}, {"name": "Interior"}]})",
+      "test"));
+  ShPlayer* me = AddPlayer(10, true, "Me");
+  ShPlayer* other = AddPlayer(11, false, "Other");
+  ASSERT_TRUE(me && other);
+  me->Go()->SetActive(true);
+  other->Go()->SetActive(true);
+  auto* cabin = dynamic_cast<ShMountable*>(Spawn("Cabin", 951, {0, 0, 3}));
+  ASSERT_TRUE(cabin);
+  ASSERT_NE(cabin->hideInterior, nullptr);
+  auto* mine = dynamic_cast<ClPlayer*>(me->clPlayer);
+  auto* theirs = dynamic_cast<ClPlayer*>(other->clPlayer);
+  ASSERT_TRUE(mine && theirs);
+  struct Case {
+    const char* what;
+    ClPlayer* driver;
+    bool firstPerson;
+    bool shown;
+  } cases[] = {{"the own driver in first person", mine, true, false},
+               {"the own driver in third person", mine, false, true},
+               {"another's driver", theirs, true, true}};
+  for (const Case& c : cases) {
+    items.firstPerson = c.firstPerson;
+    c.driver->ClMount(cabin->ID, 0, 0);
+    ASSERT_EQ(c.driver->player->curMount.Get(), cabin) << c.what;
+    EXPECT_TRUE(c.driver->player->IsHiddenInterior()) << c.what;
+    EXPECT_EQ(cabin->hideInterior->activeSelf(), c.shown) << c.what;
+    c.driver->ClDismount();
+    EXPECT_TRUE(cabin->hideInterior->activeSelf()) << c.what << ": shown again";
+  }
+  // A passenger is no hidden rider and hides nothing.
+  items.firstPerson = true;
+  mine->ClMount(cabin->ID, 1, 0);
+  EXPECT_FALSE(me->IsHiddenInterior());
+  EXPECT_TRUE(cabin->hideInterior->activeSelf());
+  mine->ClDismount();
+}
+
+TEST_F(ItemPresentation, ATemplatesLaserLineIsTheBeamThatShinesOnceFitted) {
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Laser Sight", "layer": 10,
+          "sh": {"class": "ShUnderbarrel", "properties": {"usableGrips": [3],
+                 "laserRenderer": "Line"}},
+          "cl": {"class": "ClUnderbarrel"},
+          "children": [{"name": "Line", "line": {"color": "#00ff00", "width": 0.02}}]})",
+      "test"));
+  ShPlayer* me = AddPlayer(10, true, "Me");
+  ASSERT_TRUE(me);
+  me->Go()->SetActive(true);
+  const int32_t pistol = Util::GetPrefabIndex("Pistol");
+  me->AddToMyItems(pistol, 1, false);
+  ASSERT_TRUE(me->SetEquipable(pistol, true));
+  ASSERT_TRUE(me->SetAttachment(Util::GetPrefabIndex("Laser Sight")));
+  ShUnderbarrel* u = me->curEquipable->curUnderbarrel.Get();
+  ASSERT_TRUE(u);
+  const auto* line = dynamic_cast<const engine::LineRenderer*>(u->laserRenderer);
+  ASSERT_NE(line, nullptr) << "the template's line";
+  EXPECT_EQ(line->color, (engine::Color{0, 1, 0, 1}));
+  EXPECT_FLOAT_EQ(line->startWidth, 0.02f);
+  // Fitting switches it on: the beam shines until it is switched off.
+  EXPECT_TRUE(u->Setting());
+  EXPECT_EQ(Util::laserBuffer->pool().CountActive(), 1);
+  u->SetSetting(false);
+  Run(0.1);
+  EXPECT_EQ(Util::laserBuffer->pool().CountActive(), 0);
 }
 
 TEST_F(ItemPresentation, ALaserDotShinesWhereTheHolderAimsWhileSwitchedOn) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdint>
 
 #include "engine/io/Zip.h"
 
@@ -30,6 +33,31 @@ TEST(Zip, BrokenArchivesAndLimitsGiveNoneWithAReason) {
   EXPECT_FALSE(ReadZip(std::span(zip).first(zip.size() / 2)));  // cut short
   EXPECT_FALSE(ReadZip(zip, &why, ZipLimits{.maxTotalBytes = 2999}));
   EXPECT_TRUE(ReadZip(zip, &why, ZipLimits{.maxTotalBytes = 3000}));
+}
+
+long PeakKilobytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+TEST(Zip, AnEntryThatClaimsMoreThanItHoldsCostsNoMemoryAndIsRefused) {
+  auto zip = WriteZip({{"a", B(std::string(100, 'a'))}});
+  // The uncompressed size in the local header and in the central directory
+  // made to claim 900 MB.
+  auto claim = [&](std::size_t at) {
+    const std::uint32_t size = 900'000'000;
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  };
+  claim(22);
+  for (std::size_t i = 0; i + 4 <= zip.size(); ++i)
+    if (zip[i] == 0x50 && zip[i + 1] == 0x4B && zip[i + 2] == 0x01 && zip[i + 3] == 0x02)
+      claim(i + 24);
+  const long before = PeakKilobytes();
+  std::string why;
+  EXPECT_FALSE(ReadZip(zip, &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << "kilobytes more at the peak";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -199,6 +200,8 @@ class EventCapture final : public GameEventSink {
     bool operator==(const Event&) const = default;
   };
   std::vector<Event> events;
+  // A test's stand-in for a rule: runs after each event is recorded.
+  std::function<void(int eventID, EventArgs args)> onEvent;
 
   EventCapture() { previous_ = GameEvents::SetSink(this); }
   ~EventCapture() override { GameEvents::SetSink(previous_); }
@@ -207,6 +210,7 @@ class EventCapture final : public GameEventSink {
     Event e{eventID, {}};
     for (size_t i = 0; i < args.size(); ++i) e.args.push_back(Text(args[i], i));
     events.push_back(std::move(e));
+    if (onEvent) onEvent(eventID, args);
   }
   // Named events as their name and arguments.
   struct Custom {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/Files.h"
+#include "engine/io/Picture.h"
 #include "engine/log/Log.h"
 #include "engine/time/FrameLoop.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "tests/world/PackFixtures.h"
 #include "tests/world/WorldFakes.h"
+#include "world/AssetPack.h"
 #include "world/SceneMap.h"
 #include "world/SnapshotRenderer.h"
 
@@ -131,6 +133,44 @@ TEST_F(AssetPacks, ABrokenArchiveOrPackIsLoggedAndSkippedWhole) {
   // Nothing of a broken pack registers, not even its sound templates.
   EXPECT_FALSE(sm.customObjects.Contains(Util::GetPrefabIndex("Fine")));
   EXPECT_EQ(sm.customObjects.size(), 1u);
+}
+
+TEST_F(AssetPacks, APictureLargerThanTheLimitIsRefusedFromItsHeaderBeforeAnyDecode) {
+  auto png = [](int width, int height) {
+    engine::Picture p{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    const std::string bytes = *engine::EncodePng(p);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  };
+  // A header that claims 16384 x 16384 (a gigabyte of pixels) over no pixel data.
+  std::vector<std::uint8_t> bomb = png(1, 1);
+  bomb[16] = 0, bomb[17] = 0, bomb[18] = 0x40, bomb[19] = 0;  // width
+  bomb[20] = 0, bomb[21] = 0, bomb[22] = 0x40, bomb[23] = 0;  // height
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> picture;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"at the limit", png(4096, 1), ""},
+      {"one pixel wider", png(4097, 1),
+       "Pictures/P.png: picture of 4097 x 1 pixels is larger than 4096 x 4096"},
+      {"one pixel higher", png(1, 4097),
+       "Pictures/P.png: picture of 1 x 4097 pixels is larger than 4096 x 4096"},
+      {"a claimed gigabyte", bomb,
+       "Pictures/P.png: picture of 16384 x 16384 pixels is larger than 4096 x 4096"},
+  };
+  const ReferenceResolver none = [](const std::string&, const std::string&) {
+    return std::optional<std::string>{};
+  };
+  for (const Case& c : cases) {
+    const auto pack = PackEntry({}, {{"Pictures/P.png", c.picture}});
+    std::string error;
+    try {
+      ReadAssetPack(pack, none);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error) << c.what;
+  }
 }
 
 TEST_F(AssetPacks, ABuiltInOfTheSameNameIsReplacedFilledInAndRestoredByTheClear) {

@@ -44,6 +44,8 @@ TEST(TemplateFormat, MalformedFilesNameTheFault) {
       {R"({"name": "A", "sound": {"clip": "Horn", "minDistance": 9, "maxDistance": 3}})",
        "0 <= min <= max"},
       {R"({"name": "A", "sound": {"clip": "Horn", "pitch": 2}})", "unknown member \"pitch\""},
+      {R"({"name": "A", "line": {"width": 0}})", "\"width\" must be positive"},
+      {R"({"name": "A", "line": {"color": "#00ff00", "dash": 1}})", "unknown member \"dash\""},
       {R"({"name": "A", )", "A.json"},
       {deep.c_str(), "nested deeper than 128 levels"},
   };

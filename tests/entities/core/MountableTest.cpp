@@ -216,6 +216,20 @@ TEST_F(Mounts, ACleanUpGivesAComputerOccupantANewBehaviourAndLeavesHumansAlone) 
   EXPECT_EQ(resets(bot), 1);
 }
 
+TEST_F(Mounts, ATurretDestroyedUnderItsGunnerStopsTurningForHim) {
+  // No rule dismounts the gunner at the clean-up: the turret goes with him in it.
+  ShMountable* m = Mount(1);
+  m->barrelT = scene.CreateObject("Barrel", m->transform())->transform();
+  ShPlayer* gunner = Human("ann", kPeer);
+  const int before = gunner->RoutineCount();
+  m->Mounted(gunner, 0);
+  gunner->curMount = engine::Handle<ShMountable>(m);
+  Advance(0.1);
+  m->Destroy();
+  for (int i = 0; i < 5; ++i) Advance(0.1);  // no frame touches the freed turret
+  EXPECT_EQ(gunner->RoutineCount(), before);
+}
+
 TEST_F(Mounts, TheSpawnTestRefusesAPoseWhereSomethingHardStands) {
   ShMountable* m = Mount(1);
   engine::GameObject* wall = scene.CreateObject("Wall");

@@ -525,6 +525,23 @@ TEST_F(RemoteBodies, AStaleBodySnapsToItsLastReportAtTheFiveSecondCheck) {
   EXPECT_EQ(car->clPhysical->latestState.position, car->GetPosition());
 }
 
+TEST_F(RemoteBodies, OnlyABodyWithoutAReportForAQuarterSecondSnapsAtTheCheck) {
+  // The last report this long before the check at five seconds.
+  const std::pair<double, bool> cases[] = {{0.3, true}, {0.2, false}};
+  for (auto [gap, snaps] : cases) {
+    ShMovable* car = Remote({0, 10, 0});
+    car->clPhysical->StartRoutine(car->clPhysical->Resetter());
+    Advance(5 - gap);
+    car->clPhysical->UpdateLatestState({3, 10, 0}, Quaternion::Identity());
+    car->positionRB->SetVelocity({});  // still where it was
+    car->positionRB->SetAngularVelocity({});
+    Advance(gap + 0.01);
+    EXPECT_NEAR(car->GetPosition().x, snaps ? 3 : 0, 1e-3f) << gap;
+    car->Destroy();
+    Advance(0);
+  }
+}
+
 // The client core's side of a movable's health.
 struct FakeClientManager final : engine::Component, MovableClientService {
   ShPlayer* watched = nullptr;

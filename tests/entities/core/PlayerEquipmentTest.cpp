@@ -89,6 +89,12 @@ struct PlayerEquipment : ServerWorldFixture {
                  "protection": 5}}, "sv": {"class": "SvWearable"}})",
              R"({"name": "Backpack", "sh": {"class": "ShWearable", "properties": {"type": 3}},
                  "sv": {"class": "SvWearable"}})",
+             R"({"name": "Cap", "sh": {"class": "ShWearable", "properties": {"type": 0,
+                 "needItem": false}}, "sv": {"class": "SvWearable"}})",
+             R"({"name": "Mask", "sh": {"class": "ShWearable", "properties": {"type": 1,
+                 "needItem": false}}, "sv": {"class": "SvWearable"}})",
+             R"({"name": "Coat", "sh": {"class": "ShWearable", "properties": {"type": 2,
+                 "needItem": false}}, "sv": {"class": "SvWearable"}})",
          })
       sm->AddToCollections(Template::ParseText(t, "test"));
     for (int type = 0; type < AttachmentType::Count; ++type) {
@@ -207,6 +213,29 @@ TEST_F(PlayerEquipment, HoldingFittingAndTheEquipDelay) {
   ASSERT_TRUE(a->SetEquipable(kHands, true));
   EXPECT_FALSE(a->SetAttachment(kScope));
   EXPECT_EQ(a->GetAttachment(AttachmentType::Sight)->index, kNullSight);
+}
+
+TEST_F(PlayerEquipment, ThreeChangedWornItemsDisguiseAnOffenseAndHalveIt) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> worn;
+    bool disguised;
+  } cases[] = {
+      {"one change", {"Cap"}, false},
+      {"two changes", {"Cap", "Mask"}, false},
+      {"three changes", {"Cap", "Mask", "Coat"}, true},
+      {"the third back to nothing", {"Cap", "Mask", "NullBody"}, false},
+  };
+  engine::PeerId peer = 20;
+  for (const Case& c : cases) {
+    ShPlayer* p = Player("p", peer++);
+    p->AddCrime(CrimeIndex::Murder, b);
+    ASSERT_EQ(p->wantedLevel, 2) << c.what;  // 480 s, seen
+    for (const char* w : c.worn) ASSERT_TRUE(p->SetWearable(Util::GetPrefabIndex(w))) << w;
+    p->UpdateWantedLevel(true);
+    EXPECT_EQ(p->offenses[0].disguised, c.disguised) << c.what;
+    EXPECT_EQ(p->wantedLevel, c.disguised ? 1 : 2) << c.what;
+  }
 }
 
 TEST_F(PlayerEquipment, WearablesSetArmourAndTheBackpackDoublesTheLimit) {

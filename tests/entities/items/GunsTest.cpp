@@ -33,6 +33,8 @@ struct Guns : ServerWorldFixture {
              R"({"name": "Hands", "sh": {"class": "ShWeapon", "properties": {"needItem": false}},
                  "sv": {"class": "SvWeapon"}})",
              R"({"name": "Rounds", "sh": {"class": "ShItem"}})",
+             R"({"name": "Knife", "sh": {"class": "ShWeapon", "properties": {"needItem": false,
+                 "damageIndex": 1, "range": 2, "damage": 25}}, "sv": {"class": "SvWeapon"}})",
              R"({"name": "Gun", "sh": {"class": "ShGun", "properties": {"ammoItem": "Rounds",
                  "clipSize": 10, "accuracy": 2, "recoil": 1, "damage": 20, "useDelay": 0.2,
                  "attachmentPoints": ["M", "", "U"], "itemName": "Gun", "weight": 1}},
@@ -212,6 +214,47 @@ TEST_F(Guns, TheBallisticReCheckHitsWithinRangeAndMissesBeyondIt) {
     target->Destroy();
     p->Destroy();
     Advance(0);
+  }
+}
+
+// A plain weapon (a knife, the bare hands) deals its damage to what its
+// trace hits: at once for a computer holder, on the re-check for a human.
+TEST_F(Guns, AMeleeWeaponDamagesTheLivingDestroyableItHits) {
+  struct Case {
+    const char* what;
+    bool human, dead;
+    size_t hits;
+  } cases[] = {{"a computer holder", false, false, 1},
+               {"a dead target", false, true, 0},
+               {"a human's re-checked hit", true, false, 1}};
+  float x = 0;
+  for (const Case& c : cases) {
+    x += 20;  // each case apart
+    ShPlayer* p = Human("ann", 5, {x, 0, 0});
+    p->isHuman = c.human;
+    ASSERT_TRUE(p->SetEquipable(Util::GetPrefabIndex("Knife"), true)) << c.what;
+    auto* knife = dynamic_cast<ShWeapon*>(p->curEquipable.Get());
+    ASSERT_NE(knife, nullptr);
+    const engine::Vector3 eye = p->GetOrigin();
+    auto* crate =
+        Make<ShDestroyable, SvDestroyable>("Crate", Exterior(), eye + engine::Vector3{0, 0, 1.2f});
+    crate->gameObject()->AddComponent<engine::BoxCollider>()->size = {1, 1, 0.4f};
+    Add(crate);
+    crate->health = c.dead ? 0 : 100;
+    Advance(0);
+    events.events.clear();
+    knife->checkHitscan = c.human;
+    engine::Vector3 point, normal;
+    engine::Collider* collider = nullptr;
+    EXPECT_TRUE(knife->HitCheck(point, normal, collider)) << c.what;
+    knife->checkHitscan = false;
+    const auto damage = events.Of(GameSourceEvent::DestroyableDamage);
+    ASSERT_EQ(damage.size(), c.hits) << c.what;
+    if (c.hits) {
+      EXPECT_EQ(damage[0].args[0], "#" + std::to_string(crate->ID)) << c.what;
+      EXPECT_EQ(damage[0].args[1], "1") << c.what;  // melee
+      EXPECT_EQ(damage[0].args[2], "25") << c.what;
+    }
   }
 }
 

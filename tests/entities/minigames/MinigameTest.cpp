@@ -258,5 +258,28 @@ TEST_F(MinigameMoves, LockAnglesWrapAndGuessesAreJudgedAgainstTheWinAndHintAngle
   EXPECT_EQ(game.attemptsLeft, 2);
 }
 
+TEST_F(MinigameMoves, AtTheHardestTheHintSpansSixtyDegreesAndTheWinFive) {
+  const float degree = std::numbers::pi_v<float> / 180;
+  CrackingGame game(ada, 7, "menu", "option", 1);
+  game.StartServerside();
+  game.solution = 100 * degree;
+  core->host.sent.clear();
+  struct Guess {
+    float at;  // degrees
+    float accuracy;
+  } guesses[] = {{130, 0.5f}, {40, 0}, {106, 0.9f}};
+  for (const Guess& g : guesses) {
+    game.CrackAttempt(g.at * degree);
+    ASSERT_EQ(Sent().size(), 1u);
+    const test::Message answer{Sent()[0]};
+    MyReader r = answer.Fields();
+    r.ReadSingle();
+    EXPECT_NEAR(r.ReadSingle(), g.accuracy, 1e-3) << g.at;
+    core->host.sent.clear();
+  }
+  game.CrackAttempt(95 * degree);
+  EXPECT_EQ(Finished(), std::vector<std::vector<std::string>>{Ended(true)});
+}
+
 }  // namespace
 }  // namespace qw

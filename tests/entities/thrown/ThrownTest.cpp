@@ -98,24 +98,25 @@ TEST_F(Thrown, AContactExplosiveBouncesWhilePrimingThenExplodesAtTheNextContact)
 }
 
 TEST_F(Thrown, MinesTellPeopleFromVehicles) {
-  // Both stand clear of the mines' volumes: the test tells the mines who
-  // entered.
+  // Both stand clear of the mines' volumes, and the mines of each other's
+  // (and of each other's blast): the test tells the mines who entered.
   ShPlayer* walker = Human("bob", 6, {20, 0, -10});
   walker->gameObject()->AddComponent<engine::BoxCollider>();
   auto* car = Make<Car, SvMovable>("Car", Exterior(), {20, 0, 12});
   car->gameObject()->AddComponent<engine::BoxCollider>();
   Add(car);
   auto* ap = Throw<ShMineAP>("AP", {20, 0, 1});
-  auto* at = Throw<ShMineAT>("AT", {20, 0, 1});
+  auto* at = Throw<ShMineAT>("AT", {80, 0, 1});
   Advance(1.1);
   auto* apSv = dynamic_cast<SvMineAP*>(ap->svEntity);
   auto* atSv = dynamic_cast<SvMineAT*>(at->svEntity);
   apSv->OnZoneEntered(ColliderOf(car));
   atSv->OnZoneEntered(ColliderOf(walker));
-  EXPECT_TRUE(Alive(ap));
-  EXPECT_TRUE(Alive(at));
+  ASSERT_TRUE(Alive(ap));
+  ASSERT_TRUE(Alive(at));
   apSv->OnZoneEntered(ColliderOf(walker));
   EXPECT_FALSE(Alive(ap));
+  ASSERT_TRUE(Alive(at));
   atSv->OnZoneEntered(ColliderOf(car));
   EXPECT_FALSE(Alive(at));
 }

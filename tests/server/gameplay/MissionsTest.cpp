@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "entities/core/ShPlayer.h"
+#include "entities/mapobjects/Markers.h"
 #include "entities/mapobjects/Waypoint.h"
+#include "entities/mapobjects/Zones.h"
 #include "server/SvManager.h"
 #include "server/gameplay/GameplayModules.h"
 #include "server/gameplay/Missions.h"
@@ -80,6 +82,40 @@ TEST_F(Missions, OnesThatCannotPlaceTheirPlayersCancelInTheSameFrame) {
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_TRUE(static_cast<test::FakeServerPlayer*>(players()[i]->svEntity)->injuries.empty());
     EXPECT_EQ(Told(i), std::vector<std::string>{"You're disqualified for an invalid vehicle"});
+  }
+}
+
+TEST_F(Missions, APrisonBrawlFightsInAJailDrunkenWithDruggedHeadsAndArmsThenGoesToASpawn) {
+  engine::GameObject* cell = scene.CreateObject("Jail", Exterior());
+  cell->transform()->SetPosition({50, 0, 0});
+  manager->jails.emplace_back(cell->AddComponent<Jail>());
+  engine::GameObject* street = scene.CreateObject("SpawnLocation", Exterior());
+  street->transform()->SetPosition({-50, 0, 0});
+  manager->spawnLocations.emplace_back(street->AddComponent<SpawnLocation>());
+  engine::FrameLoop managerLoop{&managerScene};
+  using Drug = std::pair<BodyPart, BodyEffect>;
+  const std::vector<Drug> drunk{{BodyPart::Head, BodyEffect::Drugged},
+                                {BodyPart::Arms, BodyEffect::Drugged}};
+  struct Case {
+    int index;
+    std::vector<Drug> injuries;
+  } cases[] = {{2, {}}, {3, drunk}};
+  for (const Case& c : cases) {
+    for (ShPlayer* p : players()) {
+      static_cast<test::FakeServerPlayer*>(p->svEntity)->injuries.clear();
+      manager->missionPlayers.Add(p);
+    }
+    manager->SetMission(c.index);
+    ASSERT_NE(manager->curMission, nullptr) << c.index;
+    for (ShPlayer* p : players()) {
+      EXPECT_NEAR(p->GetPosition().x, 50, 1e-3f) << c.index;
+      EXPECT_EQ(static_cast<test::FakeServerPlayer*>(p->svEntity)->injuries, c.injuries) << c.index;
+    }
+    manager->curMission = nullptr;  // the mission ends
+    Advance(0.02);
+    managerLoop.Tick();  // the mission routine runs on the manager's scene
+    for (ShPlayer* p : players()) EXPECT_NEAR(p->GetPosition().x, -50, 1e-3f) << c.index;
+    EXPECT_TRUE(manager->missionPlayers.empty());
   }
 }
 

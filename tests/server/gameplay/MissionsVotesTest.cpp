@@ -217,6 +217,29 @@ TEST_F(MissionsVotes, LastManStandingCountsDownToAWinnerWhoIsPaid) {
   EXPECT_EQ(Money(*ann), before + 3000);
 }
 
+TEST_F(MissionsVotes, AMissionVoteWhileAMissionRunsIsRefusedSilentlyAndStillCounts) {
+  auto ann = Join("ann"), bob = Join("bob"), cid = Join("cid");
+  const std::vector<Player*> all{ann.get(), bob.get(), cid.get()};
+  StartVote(*ann, 0, 1);
+  ASSERT_TRUE(Until([&] { return cid->Has(ClPacket::StartVote); })) << server.Output();
+  for (Player* p : {ann.get(), bob.get()}) Yes(*p);
+  ASSERT_TRUE(Until([&] { return !Counters(*ann).empty(); }, kVote)) << server.Output();
+
+  // The mission runs: cid's mission vote is refused without a word...
+  const std::size_t before = ann->received.size();
+  StartVote(*cid, 0, 1);
+  PumpAll(all, 500ms);
+  EXPECT_FALSE(ann->Has(ClPacket::StartVote, before));
+  EXPECT_FALSE(ann->Said("cid started a vote"));
+  // ...and counts as his start: a kick vote within the minute is refused too,
+  StartVote(*cid, 1, bob->Self()->id);
+  PumpAll(all, 500ms);
+  EXPECT_FALSE(ann->Has(ClPacket::StartVote, before));
+  // while one by a player who started none runs.
+  StartVote(*bob, 1, cid->Self()->id);
+  ASSERT_TRUE(Until([&] { return ann->Has(ClPacket::StartVote, before); })) << server.Output();
+}
+
 TEST_F(MissionsVotes, TwoLastParticipantsDyingTogetherLeaveNoWinner) {
   auto ann = Join("ann"), bob = Join("bob");
   StartVote(*ann, 0, 1);

@@ -191,6 +191,31 @@ TEST_F(Brain, ARestoreThatCannotReachTheOriginalParentDoesNotRecurse) {
   EXPECT_EQ(State(npc), SI::Waypoint);
 }
 
+TEST_F(Brain, ACharacterToldToStopWhoseOriginCannotBeReachedStandsInsteadOfRecursing) {
+  // The Stop state restores on its own; that restore runs the fallback,
+  // which chooses Stop again.
+  struct Case {
+    const char* what;
+    bool destroyParent;
+  } cases[] = {{"an original parent that is no place", false},
+               {"an original parent that is gone", true}};
+  for (const Case& c : cases) {
+    SvPlayer* npc = Npc({1, 0, 1});
+    npc->stop = true;
+    engine::GameObject* shelf = scene.CreateObject("Shelf", Apartment());
+    npc->originalParent = shelf->transform();
+    if (c.destroyParent) {
+      scene.DestroyImmediate(shelf);
+      ASSERT_EQ(npc->originalParent.Get(), nullptr) << c.what;
+    }
+    npc->player->SetParent(Exterior());
+    npc->ResetAI();
+    EXPECT_EQ(State(npc), SI::Stop) << c.what;
+    for (int i = 0; i < 5; ++i) Advance(0.1);  // standing, not restoring every frame
+    EXPECT_EQ(State(npc), SI::Stop) << c.what;
+  }
+}
+
 TEST_F(Brain, ASurrenderLastsEightSecondsUnwatchedThenTenOfFleeingThenTheJobsChoice) {
   SvPlayer* npc = Npc();
   SvPlayer* looker = Person({1, 0, 0}, 1);

@@ -301,7 +301,20 @@ TEST_F(SvPlayerCrime, FreeingGivesTheRestraintBackAndHandsUpNeedsAMobileVictim) 
   EXPECT_EQ(events.Of(GameSourceEvent::PlayerHandsUp)[0].args[1],
             "#" + std::to_string(bob->player->ID));
   ASSERT_TRUE(bob->player->SetEquipable(cuffed, true));
+  // Rules that refuse: the restraint stays on, and no restraint is handed out.
+  for (int i = 0; i < 5; ++i) ada->SvFree(bob->player->ID);
+  EXPECT_EQ(ada->player->MyItemCount(Util::GetPrefabIndex("Cuffs")), 0);
+  EXPECT_EQ(events.Of(GameSourceEvent::PlayerUnrestrain).size(), 5u);
+  // Rules that free: the freer gets the restraint back, once.
+  events.onEvent = [&](int id, EventArgs args) {
+    if (id != static_cast<int>(GameSourceEvent::PlayerUnrestrain)) return;
+    args[0].AsObject<ShPlayer>(0)->SetEquipable(Util::GetPrefabIndex("Hands"), true);
+  };
+  events.events.clear();
   ada->SvFree(bob->player->ID);
+  ada->SvFree(bob->player->ID);  // no longer restrained
+  events.onEvent = nullptr;
+  EXPECT_FALSE(bob->player->IsRestrained());
   EXPECT_EQ(ada->player->MyItemCount(Util::GetPrefabIndex("Cuffs")), 1);
   ASSERT_EQ(events.Of(GameSourceEvent::PlayerUnrestrain).size(), 1u);
   EXPECT_EQ(events.Of(GameSourceEvent::PlayerUnrestrain)[0].args,

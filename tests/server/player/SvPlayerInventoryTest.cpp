@@ -350,6 +350,18 @@ TEST_F(SvPlayerInventory, SearchesChargeContrabandOnceAndAClosingSearcheeObstruc
   EXPECT_TRUE(Charges().empty());
 }
 
+TEST_F(SvPlayerInventory, ASearchedPlayerWhoLeavesTheGameIsNoObstruction) {
+  SvPlayer* ada = Human("ada");
+  SvPlayer* cop = Human("cop", {1, 0, 0}, police);
+  ASSERT_TRUE(ada->player->SetEquipable(kSurrender, true));
+  cop->SvSearch(ada->player->ID);
+  ASSERT_EQ(cop->player->otherEntity.Get(), ada->player);
+  events.events.clear();
+  ada->player->Destroy();
+  EXPECT_TRUE(Charges().empty());
+  EXPECT_EQ(cop->player->otherEntity.Get(), nullptr);
+}
+
 // ---- collecting ---------------------------------------------------------------------------
 
 TEST_F(SvPlayerInventory, CollectingIndoorsIsTheftAndAFullInventoryIsNotCollected) {

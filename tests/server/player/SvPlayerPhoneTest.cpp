@@ -294,6 +294,28 @@ TEST_F(Phone, AMessageToAnOfflineAccountIsStoredAtOnceAndFoundAtItsNextLogin) {
   EXPECT_EQ(bobNow->unreadMessages, 0);
 }
 
+TEST_F(Phone, MessagesToOfflineAccountsAreStoredAtMostTenInTenSecondsPerSender) {
+  SvPlayer* ada = Spawn("ada");
+  SvPlayer* cal = Spawn("cal", {2, 0, 0});
+  Store("bob");
+  auto stored = [&] {
+    const Json c = Json::parse(manager->database->Users->FindById("bob")->Persistent.AppMessages,
+                               nullptr, false);
+    return c.is_object() && c.contains("ada") ? c["ada"]["messages"].size() : size_t{0};
+  };
+  for (int i = 0; i < 11; ++i) ada->SvAddMessage(0, "bob", "note " + std::to_string(i));
+  EXPECT_EQ(stored(), 10u);
+  cal->SvAddMessage(0, "bob", "mine");  // another sender has a limit of its own
+  EXPECT_EQ(
+      Json::parse(
+          manager->database->Users->FindById("bob")->Persistent.AppMessages)["cal"]["messages"]
+          .size(),
+      1u);
+  Advance(10.5);
+  ada->SvAddMessage(0, "bob", "later");
+  EXPECT_EQ(stored(), 11u);
+}
+
 TEST_F(Phone, MessagesToBlockersUnknownAccountsOrOneselfAreRefusedAndNothingIsStored) {
   SvPlayer* ada = Spawn("ada");
   SvPlayer* bob = Spawn("bob");
@@ -387,6 +409,23 @@ TEST_F(Phone, ACallRingsTenSecondsThenEndsWithAnEntryPerHistoryAsTheAnswerDecide
     bob->player->Destroy();
     Advance(0.02);
   }
+}
+
+TEST_F(Phone, ACalleeWhoLeavesWhileItRingsLeavesTheCallerAnUnansweredEntry) {
+  SvPlayer* ada = Spawn("ada");
+  SvPlayer* bob = Spawn("bob", {2, 0, 0});
+  ada->SvCall(0, "bob");
+  Advance(1);
+  ASSERT_EQ(ada->callTarget.Get(), bob->player);
+  bob->player->Destroy();
+  Advance(0.02);
+  Advance(0.02);
+  EXPECT_EQ(ada->callTarget.Get(), nullptr);
+  EXPECT_FALSE(ada->caller);
+  ASSERT_EQ(ada->appCalls.size(), 1u);
+  EXPECT_EQ(ada->appCalls[0]["playerName"], "bob");
+  EXPECT_EQ(ada->appCalls[0]["profileURL"], "https://profiles.test/bob");
+  EXPECT_EQ(ada->appCalls[0]["status"], false);
 }
 
 TEST_F(Phone, ACallThatCannotBePlacedSaysWhyAndLeavesTheCalleeAMissedCall) {
@@ -550,6 +589,19 @@ TEST_F(Phone, TheBankMovesMoneyOnlyForHonestAmountsAndNeverPastItsRange) {
       EXPECT_TRUE(ada->appTransactions.empty()) << c.what;
     }
   }
+  // A withdrawal the cash cannot hold is refused: nothing moves.
+  const std::int32_t max = std::numeric_limits<std::int32_t>::max();
+  ada->player->TransferItem(DeltaInv::AddToMe, money, max - 5 - ada->player->MyMoneyCount(), false);
+  ada->bankBalance = 100;
+  ada->appTransactions = Json::array();
+  Clear();
+  ada->SvWithdraw(0, 100);
+  EXPECT_EQ(ada->player->MyMoneyCount(), max - 5);
+  EXPECT_EQ(ada->bankBalance, 100);
+  EXPECT_EQ(Said(ada), std::vector<std::string>{"Fraudulent activity detected"});
+  ada->SvWithdraw(0, 5);  // up to the range's end is fine
+  EXPECT_EQ(ada->player->MyMoneyCount(), max);
+  EXPECT_EQ(ada->bankBalance, 95);
   // A wanted player sees no bank screen; a teller within reach serves the bank apps only.
   ada->player->wantedLevel = 1;
   Clear();

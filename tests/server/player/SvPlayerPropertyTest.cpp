@@ -67,6 +67,8 @@ struct Property : test::ServerWorldFixture {
              R"({"name": "Cuffs", "sh": {"class": "ShItem"}})",
              R"({"name": "Table", "sh": {"class": "ShFurniture", "properties":
                  {"value": 7, "needItem": false}}, "sv": {"class": "SvFurniture"}})",
+             R"({"name": "Stool", "sh": {"class": "ShFurniture", "properties": {"value": 7}},
+                 "sv": {"class": "SvFurniture"}})",
              R"({"name": "Chest", "sh": {"class": "ShFurniture", "properties":
                  {"value": 40, "needItem": false, "inventoryType": 1}},
                  "sv": {"class": "SvFurniture"}})",
@@ -206,8 +208,11 @@ TEST_F(Property, FurnitureIsChargedOnlyWhenThePlayerCanTakeItInHand) {
     std::int32_t index;
     bool charged;
   } cases[] = {
-      {"in the street", false, false, table, false}, {"no such template", true, false, soup, false},
-      {"too dear", true, false, chest, false},       {"restrained", true, true, table, false},
+      {"in the street", false, false, table, false},
+      {"no such template", true, false, soup, false},
+      {"too dear", true, false, chest, false},
+      {"restrained", true, true, table, false},
+      {"a piece that must be carried first", true, false, Util::GetPrefabIndex("Stool"), false},
       {"at home", true, false, table, true},
   };
   ApartmentPlace* copy = MoveIn(ann);

@@ -5,6 +5,8 @@
 // be found, and the probe order of the cover search.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -137,6 +139,47 @@ TEST_F(Targets, AHoldUpTakesAQuarterOfTheSlotsAtRandomAndIsOneTheft) {
   }
   EXPECT_GT(hits, 0);
   EXPECT_LT(hits, 48);
+}
+
+TEST_F(Targets, AHoldUpGivesTheRobberOnlyWhatLeftTheVictim) {
+  // A rule that, at the first removal, takes everything else the victim
+  // holds: the later draws find less than they drew and are refused.
+  int refusedDraws = 0;
+  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    SvPlayer* victim = Body(true, {2, 0, 0}, 1);
+    SvPlayer* robber = Body(false, {0, 0, 0});
+    const std::int32_t items[] = {kCoins, kWatch, kRounds};
+    for (std::int32_t item : items) victim->player->TransferItem(DeltaInv::AddToMe, item, 5, false);
+    robber->targetEntity = victim->player;
+    ASSERT_TRUE(robber->SetState(static_cast<int>(SI::Rob)));
+    Tick(robber);
+    ASSERT_TRUE(victim->player->SetEquipable(Util::GetPrefabIndex("Surrender"), true));
+    victim->player->switching = false;
+    std::map<std::int32_t, int> ruleTook;
+    bool ruled = false;
+    events.onEvent = [&](int id, EventArgs args) {
+      if (ruled || id != static_cast<int>(GameSourceEvent::PlayerRemoveItem) ||
+          args[0].AsObject<ShPlayer>(0) != victim->player)
+        return;
+      ruled = true;
+      const std::int32_t first = args[1].AsInt();
+      for (std::int32_t item : items) {
+        const int n = victim->player->MyItemCount(item);
+        if (item == first || n == 0) continue;
+        ruleTook[item] = n;
+        victim->player->TransferItem(DeltaInv::RemoveFromMe, item, n, false);
+      }
+    };
+    Util::SeedRandom(seed);
+    Tick(robber);
+    events.onEvent = nullptr;
+    for (std::int32_t item : items) {
+      const int left = 5 - victim->player->MyItemCount(item) - ruleTook[item];
+      EXPECT_EQ(robber->player->MyItemCount(item), left) << seed << " item " << item;
+      if (ruleTook[item] > 0 && left == 0) ++refusedDraws;
+    }
+  }
+  EXPECT_GT(refusedDraws, 0);  // some draws met the emptied slots
 }
 
 TEST_F(Targets, AHoldUpOfSomethingThatIsNoPlayerEndsAtOnce) {
