@@ -11,6 +11,7 @@
 #include "foundation/Buffers.h"
 #include "foundation/DeltaInv.h"
 #include "server/SvManager.h"
+#include "server/player/PlayerParts.h"
 #include "server/player/SvPlayer.h"
 #include "server/plugin/CommandHandler.h"
 #include "server/plugin/Group.h"
@@ -314,6 +315,40 @@ TEST_F(JobsAdmin, EachAdminOperationNeedsItsOwnPermission) {
   EXPECT_EQ(Said(admin), (std::vector<std::string>{"Cannot kick NPC", "Cannot kick NPC"}));
 }
 
+TEST_F(JobsAdmin, JobNameJobGroupAndAddressGroupsFindTheServerPlayersKeys) {
+  PlayerParts program;  // the server's parts install the keys
+  SvPlayer* guard = Spawn("ada", true);
+  SvPlayer* citizen = Spawn("bob", true, {2, 0, 0});
+  SvPlayer* bot = Spawn("bot", false, {4, 0, 0});
+  guard->SvTrySetJob(1, false, false);
+  bot->SvTrySetJob(1, false, false);
+  auto group = [](GroupType type, const char* name, std::set<std::string> members,
+                  const char* permission) {
+    Group g(type, name);
+    g.Members = std::move(members);
+    g.Permissions = {permission};
+    GroupManager::Set(std::move(g));
+  };
+  group(GroupType::JobName, "guards", {"Guard"}, "qw.GodMode");
+  group(GroupType::JobGroup, "law", {"LawEnforcement"}, "qw.PingAll");
+  group(GroupType::ConnectionIP, "lan", {"127.0.0.1"}, "qw.PlayerRecords");
+  struct Case {
+    SvPlayer* who;
+    const char* permission;
+    bool granted;
+  } cases[] = {
+      {guard, "qw.GodMode", true},       {guard, "qw.PingAll", true},
+      {guard, "qw.PlayerRecords", true}, {citizen, "qw.GodMode", false},
+      {citizen, "qw.PingAll", false},    {citizen, "qw.PlayerRecords", true},
+      {bot, "qw.GodMode", true},         {bot, "qw.PlayerRecords", false},  // no connection
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GroupManager::HasPermission(*c.who->player, c.permission), c.granted)
+        << c.who->player->username << " " << c.permission;
+  guard->SvGodMode();
+  EXPECT_EQ(Said(guard), (std::vector<std::string>{"God Mode = True"}));
+}
+
 TEST_F(JobsAdmin, GodModeTogglesAndTheTimeScaleIsClamped) {
   SvPlayer* admin = Spawn("root", true);
   Grant("root", {"qw.*"});
@@ -408,6 +443,23 @@ TEST_F(JobsAdmin, SpectatingMovesBetweenWatchedPlayers) {
   EXPECT_TRUE(c->spectators.empty());
   ASSERT_FALSE(To(a).empty());
   EXPECT_EQ(Fields(To(a)[0], ClPacket::Spectate).ReadInt32(), a->player->ID);
+}
+
+TEST_F(JobsAdmin, ARestoredSpectatorWatchesItselfAgainAndStandsThere) {
+  SvPlayer* a = Spawn("a", true);
+  SvPlayer* b = Spawn("b", true, {5, 0, 0});
+  a->SvSpectate(b->player);
+  ASSERT_FALSE(a->player->SpecSelf());
+  world.host.sent.clear();
+  a->SvRestore({40, 0, 7}, engine::Quaternion::Identity(), 0);
+  EXPECT_TRUE(a->player->SpecSelf());
+  EXPECT_FALSE(b->spectators.Contains(a->player));
+  EXPECT_EQ(a->player->GetPosition(), (engine::Vector3{40, 0, 7}));
+  std::vector<ClPacket> order;
+  for (const auto& bytes : To(a)) order.push_back(static_cast<ClPacket>(bytes[0]));
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], ClPacket::Spectate);
+  EXPECT_EQ(order[1], ClPacket::Restore);
 }
 
 }  // namespace

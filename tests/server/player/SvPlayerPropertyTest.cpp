@@ -407,6 +407,59 @@ TEST_F(Property, ACharacterSavedInItsCopyComesBackOutsideWithTheCopyRebuilt) {
   EXPECT_TRUE(told);
 }
 
+TEST_F(Property, ARestoredHeldItemAndBoundSightAreToldAndAnEmptyCopyIsAnnouncedToo) {
+  for (const char* t : {
+           R"({"name": "Stick", "sh": {"class": "ShWeapon", "properties": {"needItem": false,
+               "grip": 3}}, "sv": {"class": "SvWeapon"}})",
+           R"({"name": "Scope", "sh": {"class": "ShSight", "properties": {"needItem": false,
+               "usableGrips": [3]}}, "sv": {"class": "SvSight"}})",
+       })
+    sm->AddToCollections(Template::ParseText(t, "test"));
+  const std::int32_t stick = Util::GetPrefabIndex("Stick");
+  const std::int32_t scope = Util::GetPrefabIndex("Scope");
+  SvPlayer* ann = Spawn("ann");
+  ann->restoreComplete = true;
+  ASSERT_TRUE(ann->Save());
+  User stored;
+  ASSERT_TRUE(manager->TryGetUserData("ann", stored));
+  ann->player->Destroy();
+
+  SvPlayer* bob = Spawn("bob", nullptr, {1, 0, 1});
+  SvPlayer* back = Spawn("ann");
+  back->PlayerData = stored;
+  Character& c = back->PlayerData.Character;
+  c.MapName = manager->settings.map;
+  c.EquipableIndex = stick;
+  c.Bindings = {BindingSave(stick, {scope})};
+  ApartmentSave empty;
+  empty.Index = 2;
+  empty.PurchasePrice = 2000;
+  c.Apartments = {empty};
+  manager->connections.emplace(*back->connection, ConnectionData(*back->connection));
+  Clear();
+  manager->StartRoutine(
+      SvPlayer::ApplyPlayerData(*manager, engine::Handle<ShPlayer>(back->player)));
+  Advance(0.02);
+  Advance(0.02);
+
+  ASSERT_NE(back->player->curEquipable.Get(), nullptr);
+  EXPECT_EQ(back->player->curEquipable.Get()->index, stick);
+  for (const SvPlayer* to : {back, bob}) {
+    bool told = false;
+    for (const auto& b : Of(*to->connection, ClPacket::SetEquipable))
+      told |= IntAt(b, 1) == back->player->ID && IntAt(b, 5) == stick;
+    EXPECT_TRUE(told) << to->player->username;
+  }
+  const auto bound = Of(*back->connection, ClPacket::BindAttachment);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(IntAt(bound[0], 1), scope);
+  EXPECT_EQ(bound[0].at(5), 0);
+  // The copy holds nothing and is announced all the same: the id alone.
+  const auto arrays = Of(*back->connection, ClPacket::AddEntityArray);
+  ASSERT_EQ(arrays.size(), 1u);
+  EXPECT_EQ(arrays[0].size(), 1u);
+}
+
 TEST_F(Property, AClientThatNeverReportsItsWorldBuiltHoldsABoundedQueueAndIsLetGo) {
   SvPlayer* ann = Spawn("ann");
   ann->holdPackets = true;
