@@ -124,7 +124,10 @@ void ClManager::SetColorHandler() {
 void ClManager::SetScaleHandler() {
   auto* scalable = EntityCollections::FindByID<ShScalable>(R().ReadInt32());
   if (!scalable) return;
-  scalable->MainT()->SetLocalScale(R().ReadVector3());
+  // A scale that is no number would spoil the object's pose for good.
+  const engine::Vector3 scale = R().ReadVector3();
+  if (!scale.IsFinite()) return;
+  scalable->MainT()->SetLocalScale(scale);
 }
 
 void ClManager::DisarmHandler() {

@@ -407,6 +407,26 @@ TEST_F(JobsAdmin, BansAreNewOnceAndLiftedOnce) {
   EXPECT_FALSE(manager->database->Users->FindById("bob").has_value());
 }
 
+TEST_F(JobsAdmin, GiveAndTakeCountTheirUnits) {
+  manager->RegisterCommands();
+  SvPlayer* ada = Spawn("ada", true);
+  SvPlayer* bob = Spawn("bob", true, {2, 0, 0});
+  Grant("ada", {"qw.transfer"});
+  const std::int32_t baton = Util::GetPrefabIndex("Baton");
+  struct Step {
+    const char* line;
+    int ada, bob;
+  } steps[] = {
+      {"/give Baton", 1, 0},        {"/give Baton 5 bob", 1, 5}, {"/take Baton 2 bob", 1, 3},
+      {"/take Baton -1 bob", 1, 0}, {"/give Baton 4", 5, 0},     {"/take Baton", 0, 0},
+  };
+  for (const Step& s : steps) {
+    EXPECT_TRUE(CommandHandler::OnEvent(*ada->player, s.line));
+    EXPECT_EQ(ada->player->MyItemCount(baton), s.ada) << s.line;
+    EXPECT_EQ(bob->player->MyItemCount(baton), s.bob) << s.line;
+  }
+}
+
 TEST_F(JobsAdmin, HelpListsOnlyWhatThePlayerMayUse) {
   manager->RegisterCommands();
   SvPlayer* ada = Spawn("ada", true);

@@ -17,6 +17,7 @@
 #include "entities/items/ItemClasses.h"
 #include "foundation/Buffers.h"
 #include "server/SvManager.h"
+#include "server/player/ClientMessages.h"
 #include "server/player/SvPlayer.h"
 #include "tests/support/EntityFakes.h"
 #include "tests/support/FakeProcess.h"
@@ -751,6 +752,26 @@ TEST_F(Seats, ASeatChangeSkipsTakenSeatsAroundTheMount) {
   events.events.clear();
   ann->SvMoveSeat(+1);  // every other seat taken
   EXPECT_EQ(AskedSeat(), -1);
+}
+
+TEST_F(Seats, TheSeatUpRequestMovesBackAndTheSeatDownRequestForward) {
+  ShMovable* car = Car({0, 0, 3}, 4);
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {1, 0, 0});
+  bob->player->Mount(car, 0);
+  ann->player->Mount(car, 1);
+  // The bytes a client sends, through the server's row for each id.
+  auto request = [&](SvPacket id) {
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(id)};
+    ASSERT_TRUE(Buffers::Receive(bytes));
+    ASSERT_EQ(Buffers::reader.ReadSvPacket(), id);
+    events.events.clear();
+    kClientMessages[static_cast<std::size_t>(id)].handler(*ann);
+  };
+  request(SvPacket::MoveSeatUp);  // back over the driver's seat to the last
+  EXPECT_EQ(AskedSeat(), 3);
+  request(SvPacket::MoveSeatDown);
+  EXPECT_EQ(AskedSeat(), 2);
 }
 
 TEST_F(Seats, OnlyAPassengerOfTheOwnMountOrOneNearbyIsPulledOut) {

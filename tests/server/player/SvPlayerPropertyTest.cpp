@@ -12,6 +12,7 @@
 
 #include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/items/ShFurniture.h"
 #include "entities/mapobjects/Door.h"
@@ -458,6 +459,43 @@ TEST_F(Property, ARestoredHeldItemAndBoundSightAreToldAndAnEmptyCopyIsAnnouncedT
   const auto arrays = Of(*back->connection, ClPacket::AddEntityArray);
   ASSERT_EQ(arrays.size(), 1u);
   EXPECT_EQ(arrays[0].size(), 1u);
+}
+
+TEST_F(Property, OffencesJailTimeAndStatsOutliveALeave) {
+  SvPlayer* ann = Spawn("ann");
+  ann->restoreComplete = true;
+  ann->player->AddCrime(3, nullptr);
+  ann->player->AddCrime(5, nullptr);
+  Advance(10);
+  // A sentence with 90 s left (the jail timer itself needs a prisoner's job).
+  ann->jailExitTime = static_cast<float>(engine::Time::Get().time()) + 90;
+  ann->player->stats[0] = 0.25f;
+  ASSERT_TRUE(ann->Save());
+  User stored;
+  ASSERT_TRUE(manager->TryGetUserData("ann", stored));
+  EXPECT_NEAR(stored.Character.JailTime, 90, 0.5f);
+  ASSERT_EQ(stored.Character.Crimes.size(), 2u);
+  EXPECT_EQ(stored.Character.Crimes[1].Index, 5);
+  EXPECT_NEAR(stored.Character.Crimes[0].TimeSinceLast, 10, 0.5f);
+  ann->player->Destroy();
+  Advance(0.02);
+
+  SvPlayer* back = Spawn("ann");
+  back->PlayerData = stored;
+  back->PlayerData.Character.MapName = manager->settings.map;
+  back->PlayerData.Character.Stats.resize(1);  // a record from before more stats
+  manager->connections.emplace(*back->connection, ConnectionData(*back->connection));
+  manager->StartRoutine(
+      SvPlayer::ApplyPlayerData(*manager, engine::Handle<ShPlayer>(back->player)));
+  Advance(0.02);
+  Advance(0.02);
+  ASSERT_EQ(back->player->offenses.size(), 2u);
+  EXPECT_EQ(back->player->offenses[0].crime.index, 3);
+  EXPECT_EQ(back->player->offenses[1].crime.index, 5);
+  EXPECT_NEAR(back->jailExitTime - engine::Time::Get().time(), 90, 0.5f);
+  EXPECT_FLOAT_EQ(back->player->stats[0], 0.25f);
+  for (std::size_t i = 1; i < back->player->stats.size(); ++i)
+    EXPECT_FLOAT_EQ(back->player->stats[i], 1.0f) << i;
 }
 
 TEST_F(Property, AClientThatNeverReportsItsWorldBuiltHoldsABoundedQueueAndIsLetGo) {
