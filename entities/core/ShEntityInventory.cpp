@@ -1,7 +1,9 @@
 // The inventory half of ShEntity: counting, adding and removing with their
 // game events, the entity-level transfer, the viewers' updates and the
 // inventory and shop blobs.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShEntity.h"
@@ -92,9 +94,16 @@ bool ShEntity::CanCrack(const ShPlayer* player) const {
   return inventoryType == InventoryType::Locked && player && !player->InOwnApartment();
 }
 
+namespace {
+constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
+}  // namespace
+
 void ShEntity::AddToInventory(Inventory& inventory, int32_t itemIndex, int32_t amount) {
   if (auto it = inventory.find(itemIndex); it != inventory.end()) {
-    it->second.count += amount;
+    // Held within int32: a sum past it would wrap to a negative count.
+    const int64_t sum = int64_t{it->second.count} + amount;
+    it->second.count = static_cast<int32_t>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), kMaxCount));
   } else if (ShItem* item = ItemTemplate(itemIndex)) {
     inventory.emplace(itemIndex, InventoryItem(engine::Handle<ShItem>(item), amount, 0));
   }
