@@ -470,15 +470,14 @@ TEST_F(Property, OffencesJailTimeAndStatsOutliveALeave) {
   // A sentence with 90 s left (the jail timer itself needs a prisoner's job).
   ann->jailExitTime = static_cast<float>(engine::Time::Get().time()) + 90;
   ann->player->stats[0] = 0.25f;
-  ASSERT_TRUE(ann->Save());
+  ann->player->Destroy();  // leaving saves
+  Advance(0.02);
   User stored;
   ASSERT_TRUE(manager->TryGetUserData("ann", stored));
   EXPECT_NEAR(stored.Character.JailTime, 90, 0.5f);
   ASSERT_EQ(stored.Character.Crimes.size(), 2u);
   EXPECT_EQ(stored.Character.Crimes[1].Index, 5);
   EXPECT_NEAR(stored.Character.Crimes[0].TimeSinceLast, 10, 0.5f);
-  ann->player->Destroy();
-  Advance(0.02);
 
   SvPlayer* back = Spawn("ann");
   back->PlayerData = stored;
