@@ -114,8 +114,10 @@ void ClManager::SetColorHandler(const msg::cl::SetColor& m) {
 }
 
 void ClManager::SetScaleHandler(const msg::cl::SetScale& m) {
-  if (auto* scalable = EntityCollections::FindByID<ShScalable>(m.entityID))
-    scalable->MainT()->SetLocalScale(m.scale);
+  auto* scalable = EntityCollections::FindByID<ShScalable>(m.entityID);
+  // A scale that is no number would spoil the object's pose for good.
+  if (!scalable || !m.scale.IsFinite()) return;
+  scalable->MainT()->SetLocalScale(m.scale);
 }
 
 void ClManager::DisarmHandler(const msg::cl::Disarm& m) {

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/gfx/Matrix4.h"
 #include "engine/render/Camera.h"
+#include "engine/render/TextLabel.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 
@@ -71,6 +72,12 @@ void DrawFloatingTexts(const engine::Camera& camera, float width, float height) 
       const bool bubble = o == cl->messageObject.Get();
       DrawRuns(*dl, ParseRichText(bubble ? ColorCoded(text->text) : text->text), text->color, *at);
     }
+  }
+  // Labels of the map, such as a marker's name: plain text from the map.
+  for (const engine::TextLabel* label : engine::TextLabel::All()) {
+    if (label->text.empty() || !label->gameObject()->activeInHierarchy()) continue;
+    const auto at = ScreenPoint(camera, label->transform()->position(), width, height);
+    if (at) DrawRuns(*dl, {TextRun{false, {}, label->text}}, label->color, *at);
   }
 }
 

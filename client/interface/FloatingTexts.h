@@ -1,7 +1,8 @@
-// The name tags and chat bubbles of the players, drawn over the world where
-// their anchors appear through the view camera, centred, always facing the
-// screen, under the menus. The presentation decides what is shown and
-// when; this only draws it. Main thread only.
+// The name tags and chat bubbles of the players, and the map's text labels
+// (a marker's name), drawn over the world where their anchors appear
+// through the view camera, centred, always facing the screen, under the
+// menus. The presentation decides what is shown and when; this only draws
+// it. Main thread only.
 #pragma once
 
 #include <optional>

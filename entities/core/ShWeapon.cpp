@@ -11,7 +11,7 @@ namespace qw {
 bool ShWeapon::HitCheck(engine::Vector3& point, engine::Vector3& normal,
                         engine::Collider*& collider) {
   if (!Hitscan(point, normal, collider)) return false;
-  ShPlayer* holder = controller;
+  ShPlayer* holder = controller.Get();
   auto* target = collider->gameObject()->GetComponentInParent<ShDestroyable>();
   if (!holder || !target) return false;
   if (!ShManager::isServer) {

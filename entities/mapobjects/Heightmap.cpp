@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/io/Picture.h"
+#include "engine/io/PictureSize.h"
 #include "engine/log/Log.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Renderer.h"
@@ -27,6 +28,8 @@ void Heightmap::EnsureMaterial() {
 
 void Heightmap::DestroyHeightmap() {
   if (!heightmap) return;
+  // The material keeps no picture of a terrain that is gone.
+  if (material && material->mainTexture == heightmap) material->mainTexture.reset();
   heightmap.reset();
   png_.reset();
   meshes.clear();
@@ -120,18 +123,19 @@ std::unique_ptr<qw::Parameters> Heightmap::Parameters() const {
 void Heightmap::ApplyParameters(const qw::Parameters& record, MapScene&) {
   auto* r = dynamic_cast<const HeightmapParameters*>(&record);
   if (!r) return;
-  if (!r->pngBytes.bytes) {
-    CreateTerrain(nullptr);
+  // Without a picture nothing changes (the object's children stay).
+  if (!r->pngBytes.bytes) return;
+  // The size from the header first: a small file may hold a huge picture.
+  const std::optional<engine::PictureSize> size = engine::ReadPictureSize(*r->pngBytes.bytes);
+  if (size && (size->width > kMaxSide || size->height > kMaxSide)) {
+    engine::Log::Warn("[SM] Heightmap image too large ({0} x {1}, at most {2}): {3}", size->width,
+                      size->height, kMaxSide, Go()->name());
     return;
   }
-  std::optional<engine::Picture> picture = engine::DecodePicture(*r->pngBytes.bytes);
-  if (!picture) {
+  std::optional<engine::Picture> picture =
+      size ? engine::DecodePicture(*r->pngBytes.bytes) : std::nullopt;
+  if (!picture || picture->width > kMaxSide || picture->height > kMaxSide) {
     engine::Log::Warn("[SM] Heightmap image does not decode: {0}", Go()->name());
-    return;
-  }
-  if (picture->width > kMaxSide || picture->height > kMaxSide) {
-    engine::Log::Warn("[SM] Heightmap image too large ({0} x {1}, at most {2}): {3}",
-                      picture->width, picture->height, kMaxSide, Go()->name());
     return;
   }
   auto image = std::make_shared<engine::Texture>(Go()->name());

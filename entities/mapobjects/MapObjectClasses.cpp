@@ -1,6 +1,7 @@
 #include "entities/mapobjects/MapObjectClasses.h"
 
 #include "engine/nav/NavModifier.h"
+#include "engine/render/TextLabel.h"
 #include "entities/mapobjects/AudioPlayer.h"
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Door.h"
@@ -20,6 +21,7 @@ void RegisterMapObjectClasses() {
   auto& r = TemplateClasses::Instance();
   r.Register<Serialized>("Quenwick.World.Serialized", "");
   r.Register<engine::NavModifier>("Quenwick.World.NavModifier", "");
+  r.Register<engine::TextLabel>("Quenwick.World.TextLabel", "");
   r.Register<Waypoint>("Quenwick.Entities.Waypoint", "Quenwick.World.Serialized");
   r.Register<Heightmap>("Quenwick.Entities.Heightmap", "Quenwick.World.Serialized");
   r.Register<SplineNode>("Quenwick.Entities.SplineNode", "Quenwick.World.Serialized");

@@ -1,5 +1,7 @@
 #include "entities/mapobjects/Markers.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/render/TextLabel.h"
 #include "world/Parameters.h"
 
 namespace qw {
@@ -22,7 +24,11 @@ std::unique_ptr<qw::Parameters> MapMarker::Parameters() const {
 }
 
 void MapMarker::ApplyParameters(const qw::Parameters& record, MapScene&) {
-  if (auto* r = dynamic_cast<const MapMarkerParameters*>(&record)) locationName = r->locationName;
+  auto* r = dynamic_cast<const MapMarkerParameters*>(&record);
+  if (!r) return;
+  locationName = r->locationName;
+  // The name is what the marker shows (a server has no label).
+  if (auto* label = Go()->GetComponent<engine::TextLabel>()) label->text = locationName;
 }
 
 }  // namespace qw

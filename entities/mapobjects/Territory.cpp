@@ -6,8 +6,11 @@
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "entities/core/ClientPlayerService.h"
+#include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/Buffers.h"
 #include "foundation/Enums.h"
+#include "foundation/SharedWriterGuard.h"
 #include "foundation/messages/ToClientProperty.h"
 
 namespace qw {
@@ -110,16 +113,23 @@ void SvTerritory::StartGangWar(uint8_t attacker) {
 }
 
 void SvTerritory::EndGangWar(uint8_t owner) {
+  // Only this territory's own war frees the one war the world allows.
+  const bool running = defendRoutine_ != 0 || inDefend_;
   if (defendRoutine_ && !inDefend_) StopRoutine(defendRoutine_);
   defendRoutine_ = 0;
-  if (bool* war = svManager ? svManager->GangWar() : nullptr) *war = false;
+  if (bool* war = svManager ? svManager->GangWar() : nullptr; war && running) *war = false;
   SvSetTerritory(owner, Util::invalidByte);
 }
 
 void SvTerritory::SendTerritoryStats() {
-  Send(SvSendType::All, Channel::Reliable,
-       msg::cl::TerritoryStats{defenderLimit - defendersKilled, attackerLimit - attackersKilled,
-                               static_cast<int32_t>(endTime - Now())});
+  // The stats name no entity, so they reach every human, not only the
+  // territory's subscribers.
+  SharedWriterGuard::Scope scope;
+  msg::Encode(Buffers::writer, msg::cl::TerritoryStats{defenderLimit - defendersKilled,
+                                                       attackerLimit - attackersKilled,
+                                                       static_cast<int32_t>(endTime - Now())});
+  for (ShPlayer* human : EntityCollections::Humans())
+    if (human->svEntity) human->svEntity->SendToPlayer(human, Channel::Reliable);
 }
 
 engine::Routine SvTerritory::Defend() {

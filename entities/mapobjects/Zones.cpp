@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Time.h"
@@ -110,7 +111,16 @@ std::unique_ptr<qw::Parameters> SpeedBoostZone::Parameters() const {
 }
 
 void SpeedBoostZone::ApplyParameters(const qw::Parameters& record, MapScene&) {
-  if (auto* r = dynamic_cast<const SpeedBoostZoneParameters*>(&record)) boost = r->boost;
+  auto* r = dynamic_cast<const SpeedBoostZoneParameters*>(&record);
+  if (!r) return;
+  // Applied as a velocity change: a value that is no number would spoil
+  // the vehicle's body on every side.
+  if (!std::isfinite(r->boost)) {
+    engine::Log::Warn("[SM] Speed boost that is no number, none given: {0}", Go()->name());
+    boost = 0;
+    return;
+  }
+  boost = r->boost;
 }
 
 void SpeedBoostZone::OnZoneEntered(engine::Collider* collider) {

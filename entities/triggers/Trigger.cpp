@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/Collider.h"
+#include "entities/core/EntityCollections.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
@@ -108,6 +109,13 @@ void SvTrigger::OnZoneExited(engine::Collider* collider) {
   if (auto* set = TriggersOf(physical)) set->erase(trigger);
   if (ShTrigger::IsBlank(trigger->exitEvent) || Settling(physical)) return;
   GameEvents::RaiseCustom(trigger->exitEvent, trigger, physical);
+}
+
+void SvTrigger::Destroy() {
+  for (ShPlayer* p : EntityCollections::Players())
+    if (p->svEntity && p->svEntity->playerService)
+      if (auto* set = p->svEntity->playerService->CurrentTriggers()) set->erase(trigger);
+  SvScalable::Destroy();
 }
 
 // ---- ClTrigger ----

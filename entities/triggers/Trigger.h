@@ -57,6 +57,8 @@ class SvTrigger : public SvScalable, public engine::ContactListener {
 
   void OnTriggerEnter(engine::Collider* other, engine::Collider*) override { OnZoneEntered(other); }
   void OnTriggerExit(engine::Collider* other, engine::Collider*) override { OnZoneExited(other); }
+  // No exit comes for a volume that goes away: the players forget it here.
+  void Destroy() override;
 
  protected:
   void Awake() override;

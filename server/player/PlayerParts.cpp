@@ -18,6 +18,8 @@
 #include "server/SvManager.h"
 #include "server/player/SvPlayer.h"
 #include "server/plugin/Group.h"
+#include "server/plugin/Job.h"
+#include "server/plugin/JobInfo.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
 #include "world/TemplateClasses.h"
@@ -40,6 +42,30 @@ void RegisterServerTemplateClasses() {
   RegisterTransportClasses();
   RegisterServerPlayerClasses();
 }
+
+// ---- permission group keys -------------------------------------------------------
+
+void InstallGroupMemberKeys() {
+  GroupManager::Keys.address = [](const ShPlayer& p) -> std::optional<std::string> {
+    const SvPlayer* sv = SvPlayer::Of(&p);
+    if (!sv || !sv->connection) return std::nullopt;
+    std::string address = sv->AddressText();
+    if (address.empty()) return std::nullopt;
+    return address;
+  };
+  GroupManager::Keys.jobName = [](const ShPlayer& p) -> std::optional<std::string> {
+    const SvPlayer* sv = SvPlayer::Of(&p);
+    if (!sv || !sv->job || !sv->job->info) return std::nullopt;
+    return sv->job->info->shared.jobName;
+  };
+  GroupManager::Keys.jobGroup = [](const ShPlayer& p) -> std::optional<std::string> {
+    const SvPlayer* sv = SvPlayer::Of(&p);
+    if (!sv || !sv->job || !sv->job->info) return std::nullopt;
+    return std::string(Name(sv->job->info->shared.groupIndex));
+  };
+}
+
+PlayerParts::PlayerParts() { InstallGroupMemberKeys(); }
 
 // ---- the handler table ---------------------------------------------------------
 

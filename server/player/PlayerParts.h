@@ -21,8 +21,13 @@ void RegisterServerPlayerClasses();
 // server player's.
 void RegisterServerTemplateClasses();
 
+// How a permission group finds a player's address and job: the server
+// player's connection and job. Installed by PlayerParts.
+void InstallGroupMemberKeys();
+
 class PlayerParts : public ServerParts {
  public:
+  PlayerParts();
   void AddHandlers(ClientHandlers& handlers) override;
   void PlayerCommand(SvManager& manager, const std::string& name, ShPlayer& caller,
                      std::span<const CommandValue> values) override;

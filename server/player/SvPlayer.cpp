@@ -12,6 +12,8 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/mapobjects/Door.h"
+#include "entities/transports/ShTransport.h"
+#include "entities/transports/SvTransport.h"
 #include "foundation/DeltaInv.h"
 #include "foundation/DisconnectTypes.h"
 #include "foundation/GameEvents.h"
@@ -248,6 +250,14 @@ void SvPlayer::Destroy() {
   job.reset();
   // Its witnesses no longer count it.
   player->ClearCrimes();
+  // Its transports go back to their first state, so they are not locked for good.
+  {
+    const std::vector<ShTransport*> owned(player->ownedTransports.begin(),
+                                          player->ownedTransports.end());
+    for (ShTransport* t : owned)
+      if (!t->destroyed() && t->svTransport) t->svTransport->SvSetTransportOwner(nullptr);
+    player->ownedTransports.clear();
+  }
   {
     std::vector<ShEntity*> copy;
     for (ShEntity* e : subscribedEntities) copy.push_back(e);

@@ -111,6 +111,8 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // Entities made with this player as spawner; destroyed with it.
   IDCollection<ShEntity> spawnedEntities;
   std::deque<std::int32_t> prevEquipables;
+  // The transport this player last deployed: one at a time, while it exists.
+  engine::Handle<ShEntity> deployedTransport;
   // Phone state: the sets keep their insertion order (it shows in saves).
   std::vector<std::string> appContacts;
   std::vector<std::string> appBlocked;
@@ -533,6 +535,8 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // The stats as big-endian floats, then part, effect and amount per injury.
   std::vector<std::uint8_t> SerializeHealth() const;
   void Despawn(bool removeSectors) override;
+  // A human watching another returns to its own view first.
+  void SvRestore(engine::Vector3 position, engine::Quaternion rotation, int placeIndex) override;
   void SvDestroySelf() override;
 
   // ---- Player upkeep (SvPlayer_Upkeep.cpp) ----
@@ -811,6 +815,8 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   // few pass, then one line every 10 s counts those held back.
   bool MayWarn();
   bool IsHuman() const;
+  // The connection's address; empty without one.
+  std::string AddressText() const;
 
  private:
   // What the player was shown, so answers naming anything else are refused.
@@ -835,7 +841,6 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   int selfMarkerRoutine_ = 0;
   int goalMarkerRoutine_ = 0;
   void SendPermissions();
-  std::string AddressText() const;
   void ApplySecondFrame(SvManager& manager);
 
   // Inventory and shops: how the open entity was opened.

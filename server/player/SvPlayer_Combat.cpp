@@ -286,6 +286,11 @@ bool SvPlayer::SvConsume(ShConsumable* item, ShPlayer* healer) {
 
 // ---- life ---------------------------------------------------------------------------------------
 
+void SvPlayer::SvRestore(engine::Vector3 position, engine::Quaternion rotation, int placeIndex) {
+  if (IsHuman() && !player->SpecSelf()) SvSpectate(player);
+  SvMovable::SvRestore(position, rotation, placeIndex);
+}
+
 void SvPlayer::Despawn(bool removeSectors) {
   ClearSpectators();
   ShMountable* mount = player->curMount.Get();

@@ -69,13 +69,17 @@ bool SvPlayer::MayHold(std::int32_t equipableIndex) const {
 
 void SvPlayer::SvTrySetEquipable(std::int32_t equipableIndex, bool stopQuickswitch) {
   if (player->IsRestrained()) return;
+  // The guard holds one switch: requests that started none (refused, or an
+  // unknown index) are not kept, so a stream of them cannot grow the queue.
+  if (!player->switching) prevEquipables.clear();
   if (stopQuickswitch && std::find(prevEquipables.begin(), prevEquipables.end(), equipableIndex) !=
                              prevEquipables.end())
     return;
   if (!player->switching)
     if (const ShEquipable* held = player->curEquipable.Get()) prevEquipables.push_back(held->index);
-  prevEquipables.push_back(equipableIndex);
   const auto* equipable = Prototype<ShEquipable>(equipableIndex);
+  // Only templates that exist are queued: the queue is bounded by the catalogue.
+  if (equipable) prevEquipables.push_back(equipableIndex);
   if (Usable(*player, equipableIndex, equipable)) SvSetEquipable(equipable);
 }
 

@@ -134,6 +134,8 @@ void SvPlayer::SvUpdateInput(engine::Vector3 input, std::uint8_t mode) {
 }
 
 void SvPlayer::SvUpdateMode(std::uint8_t newMode) {
+  // Only the four modes exist; anything else would be stored and relayed.
+  if (newMode > MoveMode::Zoom) return;
   if (player->TryUpdateMode(newMode) && !player->IsMounted())
     Send(SvSendType::LocalOthers, Channel::Reliable, msg::cl::UpdateMode{player->ID, newMode});
 }
@@ -213,6 +215,10 @@ void SvPlayer::SvDeploy() {
   SceneManager* scene = SceneManager::Current();
   SvManager* manager = Manager();
   if (!deployable || !scene || !manager) return;
+  // The item is not used up, so without this every request adds a transport.
+  if (const ShEntity* e = deployedTransport.Get();
+      e && !e->destroyed() && EntityCollections::FindByID(e->ID) == e)
+    return;
   std::shared_ptr<const Template> t = scene->GetEntity(Util::GetPrefabIndex(deployable->name()));
   if (!t) return;
   engine::GameObject* object =
@@ -226,6 +232,7 @@ void SvPlayer::SvDeploy() {
   const engine::Vector3 forward = player->GetRotation() * engine::Vector3{0, 0, 1};
   made->spawnVelocity = engine::Vector3::Dot(player->Velocity(), forward);
   manager->AddNewEntityExisting(made, false);
+  deployedTransport = made;
   SvMount(made, 0);
 }
 

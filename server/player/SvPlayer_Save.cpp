@@ -240,7 +240,8 @@ void SvPlayer::RestoreApartments(SvManager& manager, const std::vector<Apartment
       RestoreInventory(*e, saved.Inventory, *scene);
       placed.emplace_back(e);
     }
-    if (!placed.empty()) {
+    // Sent also for an empty copy: the clients learn the copy's contents.
+    {
       std::vector<WireValue> parameters;
       auto& w = Buffers::writer;
       msg::Encode(w, msg::cl::AddEntityArray{});
@@ -385,9 +386,10 @@ void SvPlayer::ApplySecondFrame(SvManager& manager) {
     const BindingSave& b = c.Bindings[slot];
     player->Bind(b.Equipable, static_cast<std::uint8_t>(slot));
     for (std::int32_t attachment : b.Attachments)
-      player->BindAttachment(attachment, static_cast<std::uint8_t>(slot));
+      SvBindAttachment(attachment, static_cast<std::uint8_t>(slot));
   }
-  player->SetEquipable(c.EquipableIndex, true);
+  // Announced, so the players around see what it holds.
+  SvForceEquipable(c.EquipableIndex);
   if (const ShManager* shared = ShManager::Current())
     for (const auto& empty : shared->nullAttachment)
       if (empty) player->SetAttachment(Util::GetPrefabIndex(empty->name()));

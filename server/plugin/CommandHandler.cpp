@@ -151,7 +151,7 @@ bool CommandHandler::RegisterCommand(const std::string& name,
                                      std::vector<CommandParameter> parameters,
                                      CommandMethod handler, CommandTest test,
                                      std::optional<std::string> permission,
-                                     std::string groupNamespace) {
+                                     std::optional<std::string> groupNamespace) {
   Log::Info("[CMD] Registering Command: {}", name);
   if (parameters.empty() || parameters[0].type != CommandParameter::Type::Player || !handler) {
     Log::Error("[CMD] First '{}' argument must be of type ShPlayer", name);
@@ -165,14 +165,16 @@ bool CommandHandler::RegisterCommand(const std::string& name,
     c.Method = handler;
     c.TestMethod = test;
     c.Permission = permission;
-    c.Namespace = groupNamespace;
+    c.Namespace = groupNamespace.value_or(Group::defaultNamespace);
     c.FullParameters = parameters;
     c.PartialCount = count;
     return c;
   };
   const std::string lower = Lower(name);
+  const bool claimable = !groupNamespace && ModuleKeys();
   // The usage entry belongs to the last handler registered under the name.
   Commands().insert_or_assign(Key{lower, 0}, make(0));
+  if (claimable) ModuleKeys()->push_back(Key{lower, 0});
   for (std::size_t count = required; count <= required + optional; ++count) {
     if (Commands().contains(Key{lower, count})) {
       Log::Warn("[CMD] Command with the name '{0}' and {1} arguments was already found!", name,
@@ -180,8 +182,28 @@ bool CommandHandler::RegisterCommand(const std::string& name,
       return false;
     }
     Commands().emplace(Key{lower, count}, make(count));
+    if (claimable) ModuleKeys()->push_back(Key{lower, count});
   }
   return true;
+}
+
+std::optional<std::vector<CommandHandler::Key>>& CommandHandler::ModuleKeys() {
+  static std::optional<std::vector<Key>> keys;
+  return keys;
+}
+
+void CommandHandler::BeginModule() { ModuleKeys().emplace(); }
+
+void CommandHandler::EndModule(const std::string& groupNamespace) {
+  auto& keys = ModuleKeys();
+  if (!keys) return;
+  const bool blank = std::all_of(groupNamespace.begin(), groupNamespace.end(), [](char c) {
+    return std::isspace(static_cast<unsigned char>(c));
+  });
+  const std::string ns = blank ? Group::defaultNamespace : groupNamespace;
+  for (const Key& key : *keys)
+    if (auto it = Commands().find(key); it != Commands().end()) it->second.Namespace = ns;
+  keys.reset();
 }
 
 bool CommandHandler::RegisterCommand(PermEnum permEnum, std::vector<CommandParameter> parameters,
@@ -193,7 +215,7 @@ bool CommandHandler::RegisterCommand(const std::vector<std::string>& commandAlia
                                      std::vector<CommandParameter> parameters,
                                      CommandMethod handler, CommandTest test,
                                      std::optional<std::string> permission,
-                                     std::string groupNamespace) {
+                                     std::optional<std::string> groupNamespace) {
   for (const std::string& name : commandAliases)
     if (!RegisterCommand(name, parameters, handler, test, permission, groupNamespace)) return false;
   return true;

@@ -109,10 +109,12 @@ class CommandHandler {
   };
   static std::map<Key, Command>& Commands();
 
+  // Without a namespace, a command registered while a plugin loads takes
+  // that plugin's GroupNamespace (see BeginModule); any other takes "qw".
   static bool RegisterCommand(const std::string& name, std::vector<CommandParameter> parameters,
                               CommandMethod handler, CommandTest test = nullptr,
                               std::optional<std::string> permission = std::nullopt,
-                              std::string groupNamespace = "qw");
+                              std::optional<std::string> groupNamespace = std::nullopt);
   // Under the permission's name, with that name as its permission.
   static bool RegisterCommand(PermEnum permEnum, std::vector<CommandParameter> parameters,
                               CommandMethod handler);
@@ -121,12 +123,21 @@ class CommandHandler {
                               std::vector<CommandParameter> parameters, CommandMethod handler,
                               CommandTest test = nullptr,
                               std::optional<std::string> permission = std::nullopt,
-                              std::string groupNamespace = "qw");
+                              std::optional<std::string> groupNamespace = std::nullopt);
+  // The plugin loader brackets each module's loading: commands registered
+  // in between without a namespace are given the module's namespace at the
+  // end (its Info is known only once its entry class is built).
+  static void BeginModule();
+  static void EndModule(const std::string& groupNamespace);
   // One typed line; false only when it does not begin with '/'.
   static bool OnEvent(ShPlayer& player, const std::string& message);
   // The words of a line: quoted stretches whole, the rest split at spaces.
   static std::vector<std::string> Split(const std::string& line);
   static void Clear() { Commands().clear(); }
+
+ private:
+  // The keys registered since BeginModule; none outside a module's loading.
+  static std::optional<std::vector<Key>>& ModuleKeys();
 };
 
 // Calls f(player, values as A...) from a handler's values.

@@ -7,8 +7,10 @@
 #include "engine/io/SharedLibrary.h"
 #include "engine/log/Log.h"
 #include "foundation/Paths.h"
+#include "server/plugin/CommandHandler.h"
 #include "server/plugin/EventsHandler.h"
 #include "server/plugin/GameSourceHandler.h"
+#include "server/plugin/Group.h"
 
 namespace qw {
 
@@ -156,6 +158,12 @@ void QWAPI::LoadModule(const fs::path& path, bool& overrideJobsTaken) {
   if (!entryClass->constructPlugin)
     throw PluginLoadError("[QWAPI] " + entryClass->fullName +
                           ": the entry class has no public constructor without parameters");
+  // Commands the module registers without a namespace take its own.
+  struct ModuleCommands {
+    std::string groupNamespace = Group::defaultNamespace;
+    ModuleCommands() { CommandHandler::BeginModule(); }
+    ~ModuleCommands() { CommandHandler::EndModule(groupNamespace); }
+  } commands;
   std::unique_ptr<Plugin> plugin = entryClass->constructPlugin();
   Log::Info("[QWAPI] Found entrypoint and instantiated it");
 
@@ -187,6 +195,7 @@ void QWAPI::LoadModule(const fs::path& path, bool& overrideJobsTaken) {
   if (!entry.Info)
     throw PluginLoadError("[QWAPI] " + entryClass->fullName + " does not set Info (PluginInfo)");
   Log::Info("[QWAPI] Loaded in plugin: {}", entry.Info->Name);
+  commands.groupNamespace = entry.Info->GroupNamespace;
 
   for (const ClassDescriptor& c : classes) {
     for (const MethodDescriptor& m : c.methods) {

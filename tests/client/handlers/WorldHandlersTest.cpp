@@ -95,6 +95,28 @@ TEST_F(WorldHandlers, ABoughtGarageIsCalledAGarage) {
   }
 }
 
+TEST_F(WorldHandlers, AScaleThatIsNoNumberIsIgnored) {
+  Deliver(ClPacket::AddEntity, [](MyWriter& w) {
+    w.WriteInt32(Util::GetPrefabIndex("ApartmentDoor"));
+    w.WriteInt32(21);
+    w.WriteString("{}");
+    w.WriteVector3({1, 1, 1});  // scale
+    w.WriteInt32(100);          // limit
+  });
+  auto* door = EntityCollections::FindByID<ShScalable>(21);
+  ASSERT_NE(door, nullptr);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (engine::Vector3 scale :
+       {engine::Vector3{2, 3, 4}, engine::Vector3{nan, 1, 1}, engine::Vector3{1, inf, 1}}) {
+    Deliver(ClPacket::SetScale, [&](MyWriter& w) {
+      w.WriteInt32(21);
+      w.WriteVector3(scale);
+    });
+    EXPECT_EQ(door->MainT()->localScale(), (engine::Vector3{2, 3, 4}));
+  }
+}
+
 TEST_F(WorldHandlers, TerritoryNews) {
   Deliver(ClPacket::TerritoryStats, [](MyWriter& w) {
     w.WriteInt32(3);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/log/Log.h"
 #include "entities/core/ShItem.h"
 #include "foundation/DeltaInv.h"
@@ -131,6 +133,12 @@ TEST_F(Inventories, DirectRemovalDeletesTheEntryAndUnknownItemsAreNotAdded) {
   crate->AddToMyItems(kApple, 2, false);
   EXPECT_EQ(crate->MyMoneyCount(), 7);
   EXPECT_EQ(crate->InventoryValue(), 7 * 1 + 2 * 100);
+}
+
+TEST_F(Inventories, ACountStopsAtTheLargestInt32InsteadOfWrapping) {
+  crate->AddToMyItems(kMoney, 2147483000, false);
+  crate->AddToMyItems(kMoney, 2147483000, false);
+  EXPECT_EQ(crate->MyMoneyCount(), std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(Inventories, AShopTellsItsNewPriceToEveryViewerTheIgnoredOneToo) {

@@ -111,6 +111,46 @@ TEST_F(HeightmapTest, ANewPictureReplacesTheOldTerrainInTheSameFrame) {
   map->CreateTerrain(nullptr);
   EXPECT_TRUE(Chunks().empty());
   EXPECT_TRUE(map->meshes.empty());
+  // The destroyed picture is not left on the material either.
+  EXPECT_EQ(map->material->mainTexture, nullptr);
+}
+
+TEST_F(HeightmapTest, ARecordWithoutPictureBytesChangesNothing) {
+  test::FakeMapScene fake;
+  map->CreateTerrain(Image(64, 64, [](int, int) { return 10; }));
+  auto image = map->heightmap;
+  scene.CreateObject("Sign", map->transform());
+  ASSERT_EQ(Chunks().size(), 2u);
+  HeightmapParameters record;
+  map->ApplyParameters(record, fake);
+  EXPECT_EQ(Chunks().size(), 2u);
+  EXPECT_EQ(map->heightmap, image);
+  EXPECT_EQ(map->meshes.size(), 1u);
+}
+
+TEST_F(HeightmapTest, AHugePictureIsRefusedFromItsHeaderBeforeDecoding) {
+  // A PNG whose header gives 16000 x 16000 texels and whose data is a
+  // stub: the size alone refuses it, where decoding would first reserve
+  // a gigabyte for the texels.
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&](const char* type, std::vector<uint8_t> data) {
+    const auto n = static_cast<uint32_t>(data.size());
+    for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<uint8_t>(n >> shift));
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    png.insert(png.end(), 4, 0);  // the check value, which the reader skips
+  };
+  chunk("IHDR", {0, 0, 0x3e, 0x80, 0, 0, 0x3e, 0x80, 8, 6, 0, 0, 0});
+  chunk("IDAT", {0x78, 0x9c, 0x03, 0x00});
+  chunk("IEND", {});
+  test::FakeMapScene fake;
+  HeightmapParameters record;
+  record.pngBytes.bytes = png;
+  engine::LogCapture log;
+  map->ApplyParameters(record, fake);
+  EXPECT_EQ(map->heightmap, nullptr);
+  EXPECT_TRUE(
+      log.Contains("[SM] Heightmap image too large (16000 x 16000, at most 2048): Terrain"));
 }
 
 TEST_F(HeightmapTest, RecordKeepsThePngBytesItWasReadFrom) {

@@ -94,6 +94,29 @@ TEST_F(TerritoryTest, LimitsCountTheAttackersTerritories) {
             Bytes(ClPacket::TerritoryStats).Int(-2).Int(2).Int(300).b);
 }
 
+TEST_F(TerritoryTest, StatsReachEveryHumanAndTheTerritoryItsSubscribersOnly) {
+  auto all = Ten();
+  ShPlayer* bob = Human("bob", 2);  // subscribed to nothing
+  (void)bob;
+  all[5]->StartGangWar(kRed);
+  EXPECT_EQ(LastTo(2, ClPacket::TerritoryStats),
+            Bytes(ClPacket::TerritoryStats).Int(4).Int(2).Int(300).b);
+  EXPECT_TRUE(LastTo(2, ClPacket::SetTerritory).empty());
+  EXPECT_FALSE(LastTo(1, ClPacket::TerritoryStats).empty());
+}
+
+TEST_F(TerritoryTest, EndingAWarThatIsNotRunningLeavesTheRunningOneTheOnlyOne) {
+  auto all = Ten();
+  all[5]->StartGangWar(kRed);
+  ASSERT_TRUE(core->gangWar);
+  all[7]->EndGangWar(kBlue);  // a plugin ends a war that never started here
+  EXPECT_TRUE(core->gangWar);
+  all[8]->StartGangWar(kRed);
+  EXPECT_EQ(all[8]->territory->attackerIndex, kNone);
+  all[5]->EndGangWar(kBlue);
+  EXPECT_FALSE(core->gangWar);
+}
+
 TEST_F(TerritoryTest, WarOutcomesOnTheClock) {
   struct Case {
     const char* name;

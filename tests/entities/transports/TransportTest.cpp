@@ -421,6 +421,38 @@ TEST_F(Transports, UnderwaterTransportsOtherThanBoatsTakeAQuarterOfTheirHealthEv
   EXPECT_FLOAT_EQ(car->svTransport->hazardDamage, 50);  // 200 / 4
 }
 
+TEST_F(Transports, ACarOnItsRoofTakesHazardDamageAndOneOnItsWheelsNone) {
+  auto* upright = Spawn("Sedan", {0, 0.2f, 0});
+  auto* roof = Spawn("Sedan", {30, 1.5f, 0}, Quaternion::Euler(0, 0, 180));
+  Drive(6.1f);
+  auto damaged = [&](ShEntity* e) {
+    int n = 0;
+    for (const auto& ev : events.Of(GameSourceEvent::MovableDamage))
+      if (ev.args[0] == "#" + std::to_string(e->ID)) ++n;
+    return n;
+  };
+  EXPECT_EQ(damaged(upright), 0);
+  EXPECT_GE(damaged(roof), 2);
+}
+
+TEST_F(Transports, AFixedTransportDisappearsSilentlyUntilItIsTwentyOneSecondsOld) {
+  auto* car = Spawn("Sedan", {0, 0.2f, 0});
+  Human("bob", 2, {4, 0, 0});
+  Advance(0.02);
+  auto explosions = [&] {
+    int n = 0;
+    for (const auto& p : core->host.To(2))
+      n += static_cast<ClPacket>(p.bytes.at(0)) == ClPacket::Explode;
+    return n;
+  };
+  Advance(19.5);  // about 20 s old
+  car->svTransport->Disappear();
+  EXPECT_EQ(explosions(), 0);
+  Advance(1.5);
+  car->svTransport->Disappear();
+  EXPECT_EQ(explosions(), 1);
+}
+
 // ---- computer driving -------------------------------------------------------------------------
 
 TEST(ComputerDriving, DriveInputTable) {

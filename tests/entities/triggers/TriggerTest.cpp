@@ -130,6 +130,13 @@ TEST_F(TriggerTest, PlayersKnowTheTriggersTheyStandIn) {
   // Leaving ends the membership although no exit event is named.
   EXPECT_TRUE(set.empty());
   ASSERT_EQ(events.raised.size(), 1u);
+  // A trigger that goes while the player stands in it is forgotten too.
+  player->transform()->SetPosition({0, 0, 0});
+  for (int i = 0; i < 3; ++i) Advance(0.04);
+  ASSERT_TRUE(set.contains(enterOnly));
+  enterOnly->Destroy();
+  EXPECT_FALSE(set.contains(enterOnly));
+  Advance(0.04);
 }
 
 TEST_F(TriggerTest, APlayerWhoseCollidersSettleRaisesNothingButIsCounted) {

@@ -11,6 +11,7 @@
 #include "foundation/Buffers.h"
 #include "foundation/DeltaInv.h"
 #include "server/SvManager.h"
+#include "server/player/PlayerParts.h"
 #include "server/player/SvPlayer.h"
 #include "server/plugin/CommandHandler.h"
 #include "server/plugin/Group.h"
@@ -320,6 +321,40 @@ TEST_F(JobsAdmin, EachAdminOperationNeedsItsOwnPermission) {
   EXPECT_EQ(Said(admin), (std::vector<std::string>{"Cannot kick NPC", "Cannot kick NPC"}));
 }
 
+TEST_F(JobsAdmin, JobNameJobGroupAndAddressGroupsFindTheServerPlayersKeys) {
+  PlayerParts program;  // the server's parts install the keys
+  SvPlayer* guard = Spawn("ada", true);
+  SvPlayer* citizen = Spawn("bob", true, {2, 0, 0});
+  SvPlayer* bot = Spawn("bot", false, {4, 0, 0});
+  guard->SvTrySetJob(1, false, false);
+  bot->SvTrySetJob(1, false, false);
+  auto group = [](GroupType type, const char* name, std::set<std::string> members,
+                  const char* permission) {
+    Group g(type, name);
+    g.Members = std::move(members);
+    g.Permissions = {permission};
+    GroupManager::Set(std::move(g));
+  };
+  group(GroupType::JobName, "guards", {"Guard"}, "qw.GodMode");
+  group(GroupType::JobGroup, "law", {"LawEnforcement"}, "qw.PingAll");
+  group(GroupType::ConnectionIP, "lan", {"127.0.0.1"}, "qw.PlayerRecords");
+  struct Case {
+    SvPlayer* who;
+    const char* permission;
+    bool granted;
+  } cases[] = {
+      {guard, "qw.GodMode", true},       {guard, "qw.PingAll", true},
+      {guard, "qw.PlayerRecords", true}, {citizen, "qw.GodMode", false},
+      {citizen, "qw.PingAll", false},    {citizen, "qw.PlayerRecords", true},
+      {bot, "qw.GodMode", true},         {bot, "qw.PlayerRecords", false},  // no connection
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GroupManager::HasPermission(*c.who->player, c.permission), c.granted)
+        << c.who->player->username << " " << c.permission;
+  guard->SvGodMode();
+  EXPECT_EQ(Said(guard), (std::vector<std::string>{"God Mode = True"}));
+}
+
 TEST_F(JobsAdmin, GodModeTogglesAndTheTimeScaleIsClamped) {
   SvPlayer* admin = Spawn("root", true);
   Grant("root", {"qw.*"});
@@ -376,6 +411,26 @@ TEST_F(JobsAdmin, BansAreNewOnceAndLiftedOnce) {
   admin->SvDeleteAccount("bob");
   EXPECT_TRUE(manager->database->Users->FindById("root").has_value());
   EXPECT_FALSE(manager->database->Users->FindById("bob").has_value());
+}
+
+TEST_F(JobsAdmin, GiveAndTakeCountTheirUnits) {
+  manager->RegisterCommands();
+  SvPlayer* ada = Spawn("ada", true);
+  SvPlayer* bob = Spawn("bob", true, {2, 0, 0});
+  Grant("ada", {"qw.transfer"});
+  const std::int32_t baton = Util::GetPrefabIndex("Baton");
+  struct Step {
+    const char* line;
+    int ada, bob;
+  } steps[] = {
+      {"/give Baton", 1, 0},        {"/give Baton 5 bob", 1, 5}, {"/take Baton 2 bob", 1, 3},
+      {"/take Baton -1 bob", 1, 0}, {"/give Baton 4", 5, 0},     {"/take Baton", 0, 0},
+  };
+  for (const Step& s : steps) {
+    EXPECT_TRUE(CommandHandler::OnEvent(*ada->player, s.line));
+    EXPECT_EQ(ada->player->MyItemCount(baton), s.ada) << s.line;
+    EXPECT_EQ(bob->player->MyItemCount(baton), s.bob) << s.line;
+  }
 }
 
 TEST_F(JobsAdmin, HelpListsOnlyWhatThePlayerMayUse) {
@@ -435,6 +490,23 @@ TEST_F(JobsAdmin, ASpawnGivesABotItsSpawnJobAndTellsTheJob) {
   EXPECT_EQ(ada->SpawnedEntities(), std::vector<ShEntity*>{crate});
   ada->RemoveSpawnedEntity(crate);
   EXPECT_TRUE(ada->SpawnedEntities().empty());
+}
+
+TEST_F(JobsAdmin, ARestoredSpectatorWatchesItselfAgainAndStandsThere) {
+  SvPlayer* a = Spawn("a", true);
+  SvPlayer* b = Spawn("b", true, {5, 0, 0});
+  a->SvSpectate(b->player);
+  ASSERT_FALSE(a->player->SpecSelf());
+  world.host.sent.clear();
+  a->SvRestore({40, 0, 7}, engine::Quaternion::Identity(), 0);
+  EXPECT_TRUE(a->player->SpecSelf());
+  EXPECT_FALSE(b->spectators.Contains(a->player));
+  EXPECT_EQ(a->player->GetPosition(), (engine::Vector3{40, 0, 7}));
+  std::vector<ClPacket> order;
+  for (const auto& bytes : To(a)) order.push_back(static_cast<ClPacket>(bytes[0]));
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], ClPacket::Spectate);
+  EXPECT_EQ(order[1], ClPacket::Restore);
 }
 
 }  // namespace

@@ -11,15 +11,20 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "entities/core/EntityCollections.h"
 #include "entities/core/ShConsumable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/items/ItemClasses.h"
 #include "foundation/Buffers.h"
 #include "server/SvManager.h"
+#include "server/player/ClientMessages.h"
 #include "server/player/SvPlayer.h"
 #include "tests/support/EntityFakes.h"
 #include "tests/support/FakeProcess.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
+#include "world/SceneManager.h"
+#include "world/Template.h"
 
 namespace qw {
 namespace {
@@ -624,6 +629,88 @@ TEST_F(Play, ASlowPlayerStoresNegativeAndTheOthersHearWhatItAskedFor) {
   EXPECT_EQ(To(2, ClPacket::UpdateMode).size(), 1u);
 }
 
+TEST_F(Play, TheQuickSwitchGuardHoldsOneSwitchAndStaysSmall) {
+  RegisterItemClasses();
+  for (const char* t : {
+           R"({"name": "Bat", "sh": {"class": "ShEquipable", "properties": {"needItem": false}},
+               "sv": {"class": "SvEquipable"}})",
+           R"({"name": "Knife", "sh": {"class": "ShEquipable", "properties": {"needItem": false}},
+               "sv": {"class": "SvEquipable"}})",
+       })
+    sm->AddToCollections(Template::ParseText(t, "test"));
+  // Fitting the empty attachments starts the switch delay.
+  for (int type = 0; type < AttachmentType::Count; ++type) {
+    const std::string name = ShManager::kNullAttachments[type];
+    const char* cls = type == 0 ? "ShMuzzle" : type == 1 ? "ShSight" : "ShUnderbarrel";
+    sm->AddToCollections(Template::ParseText(R"({"name": ")" + name + R"(", "sh": {"class": ")" +
+                                                 cls + R"(", "properties": {"needItem": false}}})",
+                                             name));
+    shm->nullAttachment[type] = sm->GetEntity(name);
+  }
+  const std::int32_t bat = Util::GetPrefabIndex("Bat");
+  const std::int32_t knife = Util::GetPrefabIndex("Knife");
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  ann->player->gameObject()->SetActive(true);  // the switch delay runs on it
+  // Requests for indices no template has never start a switch.
+  for (std::int32_t i = 0; i < 20000; ++i) ann->SvTrySetEquipable(1000000 + i, true);
+  EXPECT_LE(ann->prevEquipables.size(), 2u);
+
+  ann->SvForceEquipable(bat);
+  Advance(1.5);  // the first switch is over
+  auto asked = [&](std::int32_t index) {
+    events.events.clear();
+    ann->SvTrySetEquipable(index, true);
+    return events.Of(GameSourceEvent::PlayerSetEquipable).size() == 1;
+  };
+  ASSERT_TRUE(asked(knife));
+  ann->SvForceEquipable(knife);  // what a rules plugin does
+  ASSERT_TRUE(ann->player->switching);
+  EXPECT_FALSE(asked(knife));  // already requested in this switch
+  EXPECT_FALSE(asked(bat));    // the one it is leaving
+  Advance(1.5);
+  EXPECT_FALSE(ann->player->switching);
+  EXPECT_TRUE(ann->prevEquipables.empty());
+  EXPECT_TRUE(asked(bat));
+}
+
+TEST_F(Play, AFallingPlayerDeploysOneTransportAtATime) {
+  RegisterItemClasses();
+  for (const char* t : {
+           R"({"name": "Glider", "sh": {"class": "ShPhysical"}, "sv": {"class": "SvPhysical"}})",
+           R"({"name": "Chute", "sh": {"class": "ShDeployable", "properties":
+               {"transport": "Glider"}}})",
+       })
+    sm->AddToCollections(Template::ParseText(t, "test"));
+  SvPlayer* ann = Human("ann", 1, {0, 80, 0});
+  ann->player->AddToMyItems(Util::GetPrefabIndex("Chute"), 1, false);
+  ASSERT_NE(ann->player->GetDeployable(), nullptr);
+  auto gliders = [] {
+    int n = 0;
+    for (ShEntity* e : EntityCollections::Entities())
+      if (e->index == Util::GetPrefabIndex("Glider") && !e->destroyed()) ++n;
+    return n;
+  };
+  for (int i = 0; i < 20; ++i) ann->SvDeploy();
+  EXPECT_EQ(gliders(), 1);
+  // Once it is gone the item deploys again.
+  ShEntity* first = ann->deployedTransport.Get();
+  ASSERT_NE(first, nullptr);
+  first->svEntity->Destroy();
+  Advance(0);
+  ann->SvDeploy();
+  EXPECT_EQ(gliders(), 1);
+  EXPECT_NE(ann->deployedTransport.Get(), nullptr);
+}
+
+TEST_F(Play, AMoveModeOutsideItsValuesIsRefused) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {3, 0, 0});
+  (void)bob;
+  ann->SvUpdateInput({0, 0, 1}, 200);
+  EXPECT_EQ(ann->player->mode, MoveMode::Normal);
+  EXPECT_TRUE(To(2, ClPacket::UpdateMode).empty());
+}
+
 class Seats : public Play {
  protected:
   ShMovable* Car(Vector3 at, int seats) {
@@ -665,6 +752,26 @@ TEST_F(Seats, ASeatChangeSkipsTakenSeatsAroundTheMount) {
   events.events.clear();
   ann->SvMoveSeat(+1);  // every other seat taken
   EXPECT_EQ(AskedSeat(), -1);
+}
+
+TEST_F(Seats, TheSeatUpRequestMovesBackAndTheSeatDownRequestForward) {
+  ShMovable* car = Car({0, 0, 3}, 4);
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {1, 0, 0});
+  bob->player->Mount(car, 0);
+  ann->player->Mount(car, 1);
+  // The bytes a client sends, through the server's row for each id.
+  auto request = [&](SvPacket id) {
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(id)};
+    ASSERT_TRUE(Buffers::Receive(bytes));
+    ASSERT_EQ(Buffers::reader.ReadSvPacket(), id);
+    events.events.clear();
+    kClientMessages[static_cast<std::size_t>(id)].handler(*ann);
+  };
+  request(SvPacket::MoveSeatUp);  // back over the driver's seat to the last
+  EXPECT_EQ(AskedSeat(), 3);
+  request(SvPacket::MoveSeatDown);
+  EXPECT_EQ(AskedSeat(), 2);
 }
 
 TEST_F(Seats, OnlyAPassengerOfTheOwnMountOrOneNearbyIsPulledOut) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/items/ShFurniture.h"
 #include "entities/mapobjects/Door.h"
@@ -410,6 +411,95 @@ TEST_F(Property, ACharacterSavedInItsCopyComesBackOutsideWithTheCopyRebuilt) {
     told |= IntAt(b, 1) == back->player->ID &&
             b.at(5) == static_cast<std::uint8_t>(StanceIndex::KnockedOut);
   EXPECT_TRUE(told);
+}
+
+TEST_F(Property, ARestoredHeldItemAndBoundSightAreToldAndAnEmptyCopyIsAnnouncedToo) {
+  for (const char* t : {
+           R"({"name": "Stick", "sh": {"class": "ShWeapon", "properties": {"needItem": false,
+               "grip": 3}}, "sv": {"class": "SvWeapon"}})",
+           R"({"name": "Scope", "sh": {"class": "ShSight", "properties": {"needItem": false,
+               "usableGrips": [3]}}, "sv": {"class": "SvSight"}})",
+       })
+    sm->AddToCollections(Template::ParseText(t, "test"));
+  const std::int32_t stick = Util::GetPrefabIndex("Stick");
+  const std::int32_t scope = Util::GetPrefabIndex("Scope");
+  SvPlayer* ann = Spawn("ann");
+  ann->restoreComplete = true;
+  ASSERT_TRUE(ann->Save());
+  User stored;
+  ASSERT_TRUE(manager->TryGetUserData("ann", stored));
+  ann->player->Destroy();
+
+  SvPlayer* bob = Spawn("bob", nullptr, {1, 0, 1});
+  SvPlayer* back = Spawn("ann");
+  back->PlayerData = stored;
+  Character& c = back->PlayerData.Character;
+  c.MapName = manager->settings.map;
+  c.EquipableIndex = stick;
+  c.Bindings = {BindingSave(stick, {scope})};
+  ApartmentSave empty;
+  empty.Index = 2;
+  empty.PurchasePrice = 2000;
+  c.Apartments = {empty};
+  manager->connections.emplace(*back->connection, ConnectionData(*back->connection));
+  Clear();
+  manager->StartRoutine(
+      SvPlayer::ApplyPlayerData(*manager, engine::Handle<ShPlayer>(back->player)));
+  Advance(0.02);
+  Advance(0.02);
+
+  ASSERT_NE(back->player->curEquipable.Get(), nullptr);
+  EXPECT_EQ(back->player->curEquipable.Get()->index, stick);
+  for (const SvPlayer* to : {back, bob}) {
+    bool told = false;
+    for (const auto& b : Of(*to->connection, ClPacket::SetEquipable))
+      told |= IntAt(b, 1) == back->player->ID && IntAt(b, 5) == stick;
+    EXPECT_TRUE(told) << to->player->username;
+  }
+  const auto bound = Of(*back->connection, ClPacket::BindAttachment);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(IntAt(bound[0], 1), scope);
+  EXPECT_EQ(bound[0].at(5), 0);
+  // The copy holds nothing and is announced all the same: the id alone.
+  const auto arrays = Of(*back->connection, ClPacket::AddEntityArray);
+  ASSERT_EQ(arrays.size(), 1u);
+  EXPECT_EQ(arrays[0].size(), 1u);
+}
+
+TEST_F(Property, OffencesJailTimeAndStatsOutliveALeave) {
+  SvPlayer* ann = Spawn("ann");
+  ann->restoreComplete = true;
+  ann->player->AddCrime(3, nullptr);
+  ann->player->AddCrime(5, nullptr);
+  Advance(10);
+  // A sentence with 90 s left (the jail timer itself needs a prisoner's job).
+  ann->jailExitTime = static_cast<float>(engine::Time::Get().time()) + 90;
+  ann->player->stats[0] = 0.25f;
+  ann->player->Destroy();  // leaving saves
+  Advance(0.02);
+  User stored;
+  ASSERT_TRUE(manager->TryGetUserData("ann", stored));
+  EXPECT_NEAR(stored.Character.JailTime, 90, 0.5f);
+  ASSERT_EQ(stored.Character.Crimes.size(), 2u);
+  EXPECT_EQ(stored.Character.Crimes[1].Index, 5);
+  EXPECT_NEAR(stored.Character.Crimes[0].TimeSinceLast, 10, 0.5f);
+
+  SvPlayer* back = Spawn("ann");
+  back->PlayerData = stored;
+  back->PlayerData.Character.MapName = manager->settings.map;
+  back->PlayerData.Character.Stats.resize(1);  // a record from before more stats
+  manager->connections.emplace(*back->connection, ConnectionData(*back->connection));
+  manager->StartRoutine(
+      SvPlayer::ApplyPlayerData(*manager, engine::Handle<ShPlayer>(back->player)));
+  Advance(0.02);
+  Advance(0.02);
+  ASSERT_EQ(back->player->offenses.size(), 2u);
+  EXPECT_EQ(back->player->offenses[0].crime.index, 3);
+  EXPECT_EQ(back->player->offenses[1].crime.index, 5);
+  EXPECT_NEAR(back->jailExitTime - engine::Time::Get().time(), 90, 0.5f);
+  EXPECT_FLOAT_EQ(back->player->stats[0], 0.25f);
+  for (std::size_t i = 1; i < back->player->stats.size(); ++i)
+    EXPECT_FLOAT_EQ(back->player->stats[i], 1.0f) << i;
 }
 
 TEST_F(Property, AClientThatNeverReportsItsWorldBuiltHoldsABoundedQueueAndIsLetGo) {

@@ -186,6 +186,21 @@ TEST_F(SvPlayerTransport, OnlyTheOwnerLocksAndUnlocks) {
   EXPECT_EQ(States(2, car->ID), (std::vector<int>{0, 1}));
 }
 
+TEST_F(SvPlayerTransport, AnOwnerLeavingReleasesItsTransportsAndTheOthersAreTold) {
+  SvPlayer* ada = Human("ada", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {3, 0, 0});
+  (void)bob;
+  auto* car = Spawn(Find("Sedan"), {0, 0.2f, 6});
+  const EntityState initial = car->svTransport->initialState;
+  car->svTransport->SvSetTransportOwner(ada->player);
+  ASSERT_EQ(car->state, EntityState::Locked);
+  core->host.sent.clear();
+  ada->player->Destroy();
+  EXPECT_EQ(car->state, initial);
+  EXPECT_EQ(States(2, car->ID), std::vector<int>{static_cast<int>(initial)});
+  EXPECT_TRUE(ada->player->ownedTransports.empty());
+}
+
 TEST_F(SvPlayerTransport, OnlyTheDriverSwitchesTheSirenAndOnlyWhenItChanges) {
   SvPlayer* ada = Human("ada", 1, {0, 0, 0});
   SvPlayer* bob = Human("bob", 2, {1, 0, 0});

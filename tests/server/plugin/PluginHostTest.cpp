@@ -8,6 +8,7 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "foundation/Paths.h"
+#include "server/plugin/CommandHandler.h"
 #include "server/plugin/EventsHandler.h"
 #include "server/plugin/GameSourceHandler.h"
 #include "server/plugin/QWAPI.h"
@@ -191,6 +192,22 @@ TEST_F(PluginHost, JobListsScriptsAndHandlersAcrossModules) {
   // Loading happens once.
   host.RegisterPlugins();
   EXPECT_EQ(host.Plugins.size(), 3u);
+}
+
+TEST_F(PluginHost, APluginsCommandsAskForPermissionsInItsNamespace) {
+  Install("alpha", "alpha.so");
+  QWAPI host;
+  host.RegisterPlugins();
+  auto text = [](const char* name) {
+    return CommandHandler::Commands().at(CommandHandler::Key{name, 1}).PermissionText();
+  };
+  EXPECT_EQ(text("alphawave"), "alpha.alphawave");
+  EXPECT_EQ(text("alphaelse"), "elsewhere.alphaelse");
+  // The program's own commands, registered outside any loading, stay in "qw".
+  CommandHandler::RegisterCommand("later", {CommandParameter::Caller()},
+                                  [](ShPlayer&, std::span<const CommandValue>) {});
+  EXPECT_EQ(text("later"), "qw.later");
+  CommandHandler::Clear();
 }
 
 TEST_F(PluginHost, AHandlerClassWithoutAConstructorWithoutParametersStopsLoading) {
