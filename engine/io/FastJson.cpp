@@ -62,14 +62,22 @@ std::optional<FastJsonNode> FastJsonParser::Parse(std::string_view text) {
 
 FastJsonNode::Type FastJsonNode::type() const {
   switch (Element(element_).type()) {
-    case dom::element_type::ARRAY: return Type::Array;
-    case dom::element_type::OBJECT: return Type::Object;
-    case dom::element_type::INT64: return Type::Int64;
-    case dom::element_type::UINT64: return Type::Uint64;
-    case dom::element_type::DOUBLE: return Type::Double;
-    case dom::element_type::STRING: return Type::String;
-    case dom::element_type::BOOL: return Type::Bool;
-    case dom::element_type::NULL_VALUE: return Type::Null;
+    case dom::element_type::ARRAY:
+      return Type::Array;
+    case dom::element_type::OBJECT:
+      return Type::Object;
+    case dom::element_type::INT64:
+      return Type::Int64;
+    case dom::element_type::UINT64:
+      return Type::Uint64;
+    case dom::element_type::DOUBLE:
+      return Type::Double;
+    case dom::element_type::STRING:
+      return Type::String;
+    case dom::element_type::BOOL:
+      return Type::Bool;
+    case dom::element_type::NULL_VALUE:
+      return Type::Null;
   }
   return Type::Null;
 }
@@ -81,9 +89,12 @@ uint64_t FastJsonNode::GetUint64() const { return Element(element_).get_uint64()
 double FastJsonNode::GetDouble() const {
   dom::element e = Element(element_);
   switch (e.type()) {
-    case dom::element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
-    case dom::element_type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
-    default: return e.get_double().value_unsafe();
+    case dom::element_type::INT64:
+      return static_cast<double>(e.get_int64().value_unsafe());
+    case dom::element_type::UINT64:
+      return static_cast<double>(e.get_uint64().value_unsafe());
+    default:
+      return e.get_double().value_unsafe();
   }
 }
 
@@ -126,11 +137,16 @@ Json FastJsonNode::ToJson() const {
       const int64_t v = e.get_int64().value_unsafe();
       return v >= 0 ? Json(static_cast<uint64_t>(v)) : Json(v);
     }
-    case dom::element_type::UINT64: return e.get_uint64().value_unsafe();
-    case dom::element_type::DOUBLE: return e.get_double().value_unsafe();
-    case dom::element_type::STRING: return std::string(e.get_string().value_unsafe());
-    case dom::element_type::BOOL: return e.get_bool().value_unsafe();
-    case dom::element_type::NULL_VALUE: break;
+    case dom::element_type::UINT64:
+      return e.get_uint64().value_unsafe();
+    case dom::element_type::DOUBLE:
+      return e.get_double().value_unsafe();
+    case dom::element_type::STRING:
+      return std::string(e.get_string().value_unsafe());
+    case dom::element_type::BOOL:
+      return e.get_bool().value_unsafe();
+    case dom::element_type::NULL_VALUE:
+      break;
   }
   return nullptr;
 }

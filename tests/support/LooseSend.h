@@ -13,8 +13,7 @@
 namespace qw::test {
 
 template <class... A>
-void SendLoose(SvEntity& from, SvSendType type, Channel channel, ClPacket id,
-               const A&... values) {
+void SendLoose(SvEntity& from, SvSendType type, Channel channel, ClPacket id, const A&... values) {
   Buffers::writer.SeekZero();
   Buffers::writer.WriteClPacket(id);
   Buffers::WriteObject(values...);

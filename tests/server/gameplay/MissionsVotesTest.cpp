@@ -223,7 +223,7 @@ TEST_F(MissionsVotes, AMissionVoteWhileAMissionRunsIsRefusedSilentlyAndStillCoun
   StartVote(*ann, 0, 1);
   ASSERT_TRUE(Until([&] { return cid->Has(ClPacket::StartVote); })) << server.Output();
   for (Player* p : {ann.get(), bob.get()}) Yes(*p);
-  ASSERT_TRUE(Until([&] { return !Counters(*ann).empty(); }, kVote)) << server.Output();
+  ASSERT_TRUE(Until([&] { return !Counters(*ann).empty(); })) << server.Output();
 
   // The mission runs: cid's mission vote is refused without a word...
   const std::size_t before = ann->received.size();
