@@ -189,6 +189,11 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   ASSERT_TRUE(crouched);
   EXPECT_TRUE(both([&] { return daveSeen->capsule->height == crouchHeight; }, 2s));
 
+  // The rules' greeting menu takes the keys while it is open: she closes it.
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().MenuOpen(); })) << server.Output();
+  f.ui().currentMenu.Get()->DestroyMenu(true);
+  f.Frames(1);
+  ASSERT_FALSE(f.ui().PointerWanted());
   // Carol's crouch key: her body at once, and dave hears it.
   engine::InputState* before = ClManager::platform().input;
   engine::InputState keys;

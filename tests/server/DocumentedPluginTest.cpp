@@ -43,12 +43,15 @@ TEST(DocumentedPlugin, LetsANewcomerRegisterAndLogInAgain) {
   auto twin = join();
   twin->Send(test::Register("ada"));
   EXPECT_EQ(refusal(*twin), "That name is taken");
+  // Joins in progress are few per address: the refused make room.
+  twin->Leave();
 
   ada->Leave();
   ASSERT_TRUE(server.WaitForOutput("[SVR] ada disconnected"));
   auto wrong = join();
   wrong->Send(test::Login("ada", 999));
   EXPECT_EQ(refusal(*wrong), "Wrong name or password");
+  wrong->Leave();
   auto again = join();
   again->Send(test::Login("ada", 1234));
   ASSERT_TRUE(again->Until([&] { return again->Self().has_value(); })) << server.Output();

@@ -135,9 +135,11 @@ TEST_F(Inventories, DirectRemovalDeletesTheEntryAndUnknownItemsAreNotAdded) {
   EXPECT_EQ(crate->InventoryValue(), 7 * 1 + 2 * 100);
 }
 
-TEST_F(Inventories, ACountStopsAtTheLargestInt32InsteadOfWrapping) {
+TEST_F(Inventories, AnAddPastTheLargestInt32IsRefusedInsteadOfWrapping) {
   crate->AddToMyItems(kMoney, 2147483000, false);
   crate->AddToMyItems(kMoney, 2147483000, false);
+  EXPECT_EQ(crate->MyMoneyCount(), 2147483000);
+  crate->AddToMyItems(kMoney, std::numeric_limits<int32_t>::max() - 2147483000, false);
   EXPECT_EQ(crate->MyMoneyCount(), std::numeric_limits<int32_t>::max());
 }
 
