@@ -226,9 +226,9 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   const InputButton& forward = m.buttonInput[static_cast<size_t>(InputType::Forward)];
   const Vector3 walkFrom = carol->GetPosition();
   keys.SetKey(static_cast<engine::Key>(forward.button), true);
-  both([] { return false; }, 600ms);
+  // As far as her frames take her, however few a slow machine gives.
+  EXPECT_TRUE(both([&] { return (carol->GetPosition() - walkFrom).Magnitude() > 1; }, 60s));
   keys.SetKey(static_cast<engine::Key>(forward.button), false);
-  EXPECT_GT((carol->GetPosition() - walkFrom).Magnitude(), 1);
   auto daveSawCarol = [&] {
     for (auto it = dave.received.rbegin(); it != dave.received.rend(); ++it) {
       if (it->id() != ClPacket::UpdateSmooth) continue;

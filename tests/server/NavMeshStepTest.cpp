@@ -239,9 +239,10 @@ TEST(NavMeshStep, TheCacheIsUsedOnTheSecondStartAndRebuiltWhenItDoesNotFit) {
     // The last start's output must not answer for this one.
     fs::remove(server.Log());
     server.Start();
-    EXPECT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients", 60s)) << server.Output();
+    EXPECT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients", test::kLongWait))
+        << server.Output();
     server.Stop();
-    EXPECT_EQ(server.WaitForExit(), 0);
+    EXPECT_EQ(server.WaitForExit(test::kLongWait), 0);
     return server.Output();
   };
   auto caches = [&] {
