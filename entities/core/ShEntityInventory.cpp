@@ -105,18 +105,11 @@ bool ShEntity::CanCrack(const ShPlayer* player) const {
   return inventoryType == InventoryType::Locked && player && !player->InOwnApartment();
 }
 
-namespace {
-constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
-}  // namespace
-
 void ShEntity::AddToInventory(Inventory& inventory, int32_t itemIndex, int32_t amount) {
   // Callers refuse such a move first; this only keeps a count from wrapping.
   if (amount > 0 && !Fits(inventory, itemIndex, amount)) return;
   if (auto it = inventory.find(itemIndex); it != inventory.end()) {
-    // Held within int32: a sum past it would wrap to a negative count.
-    const int64_t sum = int64_t{it->second.count} + amount;
-    it->second.count = static_cast<int32_t>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), kMaxCount));
+    it->second.count += amount;
   } else if (ShItem* item = ItemTemplate(itemIndex)) {
     inventory.emplace(itemIndex, InventoryItem(engine::Handle<ShItem>(item), amount, 0));
   }
