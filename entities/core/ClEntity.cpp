@@ -29,6 +29,8 @@
 
 namespace qw {
 
+std::int32_t ClEntity::EntityId() const { return entity ? entity->ID : 0; }
+
 EntityClientService* ClEntity::Service() const {
   return dynamic_cast<EntityClientService*>(clManager);
 }

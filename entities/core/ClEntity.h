@@ -174,8 +174,10 @@ class ClEntity : public ClActionable {
   // Sends a request that names this entity (M's one field), reliably.
   template <msg::SvMessage M>
   void SendEntityRequest() {
-    if (EntityClientService* s = Service(); s && entity) s->Send(Channel::Reliable, M{entity->ID});
+    if (EntityClientService* s = Service(); s && entity) s->Send(Channel::Reliable, M{EntityId()});
   }
+  // The server half's ID (the half is only declared here).
+  std::int32_t EntityId() const;
 };
 
 }  // namespace qw
