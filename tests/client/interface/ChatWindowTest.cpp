@@ -28,7 +28,9 @@
 #include "entities/core/ShPlayer.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Xvfb.h"
+#include "world/SceneManager.h"
 
 namespace qw {
 namespace {
@@ -82,16 +84,18 @@ pid_t StartBob(uint16_t port, int& go) {
     test::InterfaceFixture f;
     f.StartInterface();
     f.Join(port);
-    if (f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 60s)) {
+    if (f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, test::kLongWait)) {
       f.Current<RegisterMenu>()->OpenRegisterMenu();
       // The second byte: alice faces him.
       pollfd told{fds[0], POLLIN, 0};
       if (Register(f, "bob") &&
-          f.RunUntil([&] { return poll(&told, 1, 0) == 1 && read(fds[0], &byte, 1) == 1; }, 60s)) {
+          f.RunUntil([&] { return poll(&told, 1, 0) == 1 && read(fds[0], &byte, 1) == 1; },
+                     test::kLongWait)) {
         Type(f, true, "see &eyou");
         Type(f, false, "hello alice");
         code = 0;
-        f.RunUntil([] { return false; }, 60s);
+        // He stays until alice's test ends it, however slowly she goes on.
+        f.RunUntil([] { return false; }, test::kLongWait);
       }
     }
   }
@@ -188,16 +192,18 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
   f.ui().CloseCurrentMenu(true);
   ShPlayer* alice = m.myPlayer.Get();
   ASSERT_EQ(write(go, "g", 1), 1);
-  ShPlayer* seenBob = nullptr;
-  ASSERT_TRUE(f.RunUntil([&] { return (seenBob = PlayerNamed("bob")) != nullptr; }, 60s))
-      << server.Output();
+  // Bob is looked up again after every frame: should his process go, his
+  // player goes from her world and an old pointer would dangle.
+  auto bobHere = [] { return PlayerNamed("bob"); };
+  ASSERT_TRUE(f.RunUntil([&] { return bobHere() != nullptr; }, test::kLongWait)) << server.Output();
 
   // Alice turns to face bob; then he speaks.
   f.RunUntil([] { return false; }, 1s);
   for (int i = 0; i < 10; ++i) {
     // Her view turned as the look input turns it, toward him.
     const Vector3 ahead = alice->ViewT()->forward();
-    const Vector3 to = seenBob->GetPosition() - alice->GetPosition();
+    ASSERT_NE(bobHere(), nullptr) << "bob left";
+    const Vector3 to = bobHere()->GetPosition() - alice->GetPosition();
     const float yaw = std::remainder(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z),
                                      2 * std::numbers::pi_v<float>);
     alice->Orient(yaw * 180 / std::numbers::pi_v<float>, 0);
@@ -210,33 +216,48 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     engine::InputState keys;
     ClManager::platform().input = &keys;
     const InputButton& back = m.buttonInput[static_cast<size_t>(InputType::Backward)];
-    auto apart = [&] { return (seenBob->GetPosition() - alice->GetPosition()).Magnitude(); };
+    auto apart = [&] {
+      ShPlayer* b = bobHere();
+      return b ? (b->GetPosition() - alice->GetPosition()).Magnitude() : 0.0f;
+    };
     if (apart() < 3) {
+      // The move keys are the game's only while no menu holds the pointer: a
+      // late greeting from the rules is closed first.
+      ASSERT_TRUE(f.RunUntil([&] {
+        if (f.ui().currentMenu.Get()) f.ui().CloseCurrentMenu(true);
+        SceneManager* sm = SceneManager::Current();
+        return sm && !sm->ClientCursor();
+      })) << "the pointer stayed with the interface";
       keys.SetKey(static_cast<engine::Key>(back.button), true);
-      f.RunUntil([&] { return apart() >= 3.5f; });
+      f.RunUntil([&] { return !bobHere() || apart() >= 3.5f; });
       keys.SetKey(static_cast<engine::Key>(back.button), false);
       f.Frames(2);
     }
     ClManager::platform().input = before;
+    ASSERT_NE(bobHere(), nullptr) << "bob left";
     EXPECT_GE(apart(), 3) << "she stands back from him";
   }
   ASSERT_EQ(write(go, "g", 1), 1);
-  auto* bobCl = dynamic_cast<ClPlayer*>(seenBob->clPlayer);
-  ASSERT_NE(bobCl, nullptr);
+  auto bobCl = [&]() -> ClPlayer* {
+    ShPlayer* b = bobHere();
+    return b ? dynamic_cast<ClPlayer*>(b->clPlayer) : nullptr;
+  };
+  ASSERT_NE(bobCl(), nullptr);
   auto heard = [&] {
     for (const std::string& line : m.chatHistory)
       if (VisibleText(line) == "~bob: hello alice") return true;  // his display name
     return false;
   };
-  ASSERT_TRUE(f.RunUntil([&] { return heard() && bobCl->MessageShown(); }))
-      << "alice at " << alice->GetPosition().z << ", bob at " << seenBob->GetPosition().z << "\n"
+  ASSERT_TRUE(f.RunUntil([&] { return heard() && bobCl() && bobCl()->MessageShown(); }))
+      << "alice at " << alice->GetPosition().z << (bobHere() ? "" : ", bob gone") << "\n"
       << server.Output();
-  EXPECT_EQ(bobCl->MessageText(), "see &eyou");
+  EXPECT_EQ(bobCl()->MessageText(), "see &eyou");
 
   // They may stand a pace apart, so she also looks up to his head and the bubble over it.
   for (int i = 0; i < 10; ++i) {
+    ASSERT_NE(bobCl(), nullptr) << "bob left";
     const Vector3 ahead = alice->ViewT()->forward();
-    const Vector3 to = bobCl->messageObject->transform()->position() - Vector3{0, 0.8f, 0} -
+    const Vector3 to = bobCl()->messageObject->transform()->position() - Vector3{0, 0.8f, 0} -
                        alice->ViewT()->position();
     const float yaw = std::remainder(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z),
                                      2 * std::numbers::pi_v<float>);
@@ -249,8 +270,9 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
   const engine::Picture world = TakePicture(f, "chat_2_bubble_and_name.png");
   const engine::Camera* view = f.ui().ViewCamera();
   ASSERT_NE(view, nullptr);
+  ASSERT_NE(bobCl(), nullptr) << "bob left";
   {
-    const auto at = ScreenPoint(*view, bobCl->messageObject->transform()->position(), 960, 600);
+    const auto at = ScreenPoint(*view, bobCl()->messageObject->transform()->position(), 960, 600);
     ASSERT_TRUE(at) << "the bubble in view";
     const auto [bright, dark] = TextAround(world, *at, 40, 8);
     // The white "see" (the yellow "you" is not counted) in the smoothed
@@ -271,18 +293,20 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
   };
   ASSERT_TRUE(f.RunUntil(
       [&] {
-        aim(seenBob->ViewT()->position() + Vector3{0, 0.1f, 0});
-        return bobCl->NameShown();
+        if (!bobCl()) return false;
+        aim(bobHere()->ViewT()->position() + Vector3{0, 0.1f, 0});
+        return bobCl()->NameShown();
       },
       10s))
       << "alice never looked at bob";
-  EXPECT_EQ(bobCl->NameText(), "~bob") << "the fixture's display name";
+  EXPECT_EQ(bobCl()->NameText(), "~bob") << "the fixture's display name";
   f.Frames(2);
   const engine::Picture named = TakePicture(f, "chat_3_name.png");
   {
     const engine::Camera* eyes = f.ui().ViewCamera();
     ASSERT_NE(eyes, nullptr);
-    const auto at = ScreenPoint(*eyes, bobCl->nameObject->transform()->position(), 960, 600);
+    ASSERT_NE(bobCl(), nullptr) << "bob left";
+    const auto at = ScreenPoint(*eyes, bobCl()->nameObject->transform()->position(), 960, 600);
     ASSERT_TRUE(at) << "the name tag in view";
     const auto [bright, dark] = TextAround(named, *at, 20, 6);
     EXPECT_GT(bright, 15) << "the name's letters at " << at->x << ", " << at->y;

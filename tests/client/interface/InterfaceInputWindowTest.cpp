@@ -169,7 +169,7 @@ TEST(InterfaceInputWindow, PointerIsShownOverMenusAndTabAndEnterWalkTheDirectCon
   // shows, and the pointer stays free).
   ClickOn(f, *menu->addressInput);
   Tap(SDL_SCANCODE_RETURN);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<DirectConnectMenu>() == nullptr; }, 10s));
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<DirectConnectMenu>() == nullptr; }));
   EXPECT_TRUE(SceneManager::Current()->loadingWindowOpen());
   f.Frames(2);
   EXPECT_FALSE(f.app->window().pointerCaptured());
@@ -199,7 +199,7 @@ TEST(InterfaceInputWindow, TabAndEnterFillAndSendTheRegistrationForm) {
   f.TakeSent();
   Picture(f, "input_2_register_form.png");
   Tap(SDL_SCANCODE_RETURN);
-  ASSERT_TRUE(f.RunUntil([&] { return !reg->goButton->interactable; }, 10s)) << "Enter presses Go";
+  ASSERT_TRUE(f.RunUntil([&] { return !reg->goButton->interactable; })) << "Enter presses Go";
   EXPECT_EQ(reg->usernameField->text(), "alice");
   EXPECT_EQ(reg->passwordField->text(), "secret");
   const auto sent = f.TakeSent();
@@ -317,8 +317,7 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
   test::InterfaceFixture& f = w.f;
   ClManager& m = *f.manager;
   f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, 30s))
-      << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; })) << server.Output();
   auto* reg = f.Current<RegisterMenu>();
   reg->OpenRegisterMenu();
   f.Frames(2);
@@ -330,23 +329,24 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
   Type("secret");
   f.Frames(2);
   Tap(SDL_SCANCODE_RETURN);
-  ASSERT_TRUE(
-      f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, 30s))
-      << "name " << reg->usernameField->text() << ", password " << reg->passwordField->text()
-      << ", message " << m.gameMessage << "\n"
+  ASSERT_TRUE(f.RunUntil([&] {
+    return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy();
+  })) << "name "
+      << reg->usernameField->text() << ", password " << reg->passwordField->text() << ", message "
+      << m.gameMessage << "\n"
       << server.Output();
   ShPlayer* me = m.myPlayer.Get();
   // The fixture's rules greet the ready player with a dialog: Escape closes it.
-  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }, 10s));
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }));
   Tap(SDL_SCANCODE_ESCAPE);
-  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() == nullptr; }, 10s));
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() == nullptr; }));
   f.Frames(3);
   EXPECT_FALSE(SceneManager::Current()->ClientCursor()) << "in play the pointer is captured";
   EXPECT_TRUE(f.app->window().pointerCaptured());
 
   // The pause menu: the pointer shows, the view and the place hold.
   Tap(SDL_SCANCODE_ESCAPE);
-  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }, 10s));
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }));
   f.Frames(2);
   EXPECT_TRUE(SceneManager::Current()->ClientCursor());
   EXPECT_FALSE(f.app->window().pointerCaptured());
@@ -367,7 +367,7 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
 
   // Back in play the same motion turns the view.
   Tap(SDL_SCANCODE_ESCAPE);
-  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() == nullptr; }, 10s));
+  ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() == nullptr; }));
   f.Frames(2);
   EXPECT_TRUE(f.app->window().pointerCaptured());
   for (int i = 0; i < 20; ++i) {
