@@ -207,6 +207,46 @@ TEST(InterfaceInputWindow, TabAndEnterFillAndSendTheRegistrationForm) {
   EXPECT_EQ(sent.back()[0], static_cast<uint8_t>(SvPacket::Login));
 }
 
+// Register mode shows the skin and clothes choices beside the fields; Tab
+// from the name still reaches the password.
+TEST(InterfaceInputWindow, TabWalksTheRegisterModesFields) {
+  WindowClient w;
+  ASSERT_TRUE(w.Open());
+  test::InterfaceFixture& f = w.f;
+  f.Connect();
+  f.ui().ShowRegisterMenu();
+  auto* reg = f.Current<RegisterMenu>();
+  ASSERT_NE(reg, nullptr);
+  f.Frames(2);
+  // The mode is chosen by the pointer, which then rests over the form.
+  ClickOn(f, *reg->baseMenu->Find("Register"));
+  f.Frames(3);
+  ASSERT_TRUE(reg->registerMenu->active);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->usernameField);
+  reg->usernameField->SetText("");
+  Type("dora");
+  f.Frames(2);
+  // Typed at once after the Tab, as a quick hand does: nothing is lost
+  // while the keyboard passes to the next field.
+  Tap(SDL_SCANCODE_TAB);
+  Type("hidden");
+  f.Frames(4);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->passwordField);
+  Picture(f, "input_2_register_mode.png");
+  EXPECT_EQ(reg->usernameField->text(), "dora");
+  EXPECT_EQ(reg->passwordField->text(), "hidden");
+  // On to Go and Back, then the skin choice beside them.
+  Tap(SDL_SCANCODE_TAB);
+  f.Frames(3);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->goButton);
+  Tap(SDL_SCANCODE_TAB);
+  f.Frames(3);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->backButton);
+  Tap(SDL_SCANCODE_TAB);
+  f.Frames(3);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->skinDropdown);
+}
+
 TEST(InterfaceInputWindow, AnOptionDialogsActionMenuLiesOverItsListAndTakesTheClick) {
   WindowClient w;
   ASSERT_TRUE(w.Open());
@@ -322,13 +362,15 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
   auto* reg = f.Current<RegisterMenu>();
   reg->OpenRegisterMenu();
   f.Frames(2);
-  // Registered by pointer and keys: the name field has the keyboard.
+  // Registered by keys alone, without a pause: the name field has the
+  // keyboard, Tab passes it to the password, Enter sends the form.
   reg->usernameField->SetText("");
   Type("carol");
   f.Frames(2);
-  ClickOn(f, *reg->passwordField);
+  Tap(SDL_SCANCODE_TAB);
   Type("secret");
   f.Frames(2);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->passwordField) << "Tab from the name";
   Tap(SDL_SCANCODE_RETURN);
   ASSERT_TRUE(
       f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, 30s))
@@ -377,6 +419,16 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
   EXPECT_GT(engine::Quaternion::Angle(view, me->ViewT()->rotation()), 1.0f)
       << "the look turns the view in play";
   Picture(f, "input_7_play.png");
+
+  // The chat key's own letter opens the chat and is not typed into it;
+  // what follows at once is.
+  Key(SDL_SCANCODE_T, true);
+  Type("t");
+  Key(SDL_SCANCODE_T, false);
+  Type("hi");
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<ChatMenu>() != nullptr; }, 10s));
+  f.Frames(4);
+  EXPECT_EQ(f.Current<ChatMenu>()->submitInput->text(), "hi");
   f.app.reset();
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
