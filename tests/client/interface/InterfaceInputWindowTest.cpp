@@ -316,6 +316,70 @@ TEST(InterfaceInputWindow, AnOptionDialogsActionMenuLiesOverItsListAndTakesTheCl
   EXPECT_EQ(f.ui().currentActionMenu.Get(), nullptr);
 }
 
+struct NoteDialog : ModalPanel {
+  ui::Label* note = nullptr;
+  void BuildTemplate() override {
+    note = mTransform->Add<ui::Label>("Note", "Read this before you pick a room.");
+    note->SetFixed(0, 0, 480, 24);
+  }
+};
+
+// A modal window over a server's option dialog: its rows below take no
+// click until the window's own close control frees them; the dialog's
+// closing by the server closes a window over it.
+TEST(InterfaceInputWindow, AModalWindowOverADialogTakesTheClickUntilItCloses) {
+  WindowClient w;
+  ASSERT_TRUE(w.Open());
+  test::InterfaceFixture& f = w.f;
+  f.Connect();
+  OptionMenuArgs args;
+  args.xMin = 0.05f;
+  args.xMax = 0.95f;
+  args.yMin = 0.05f;
+  args.yMax = 0.95f;
+  args.menuID = "rooms";
+  args.title = "Rooms";
+  args.targetID = 5;
+  args.options = R"([{"label": "Room 1", "ID": "r1"}, {"label": "Room 2", "ID": "r2"}])";
+  args.actions = R"([{"label": "Book", "ID": "book"}])";
+  f.ui().ShowOptionMenu(args);
+  auto* menu = f.Current<OptionMenu>();
+  ASSERT_NE(menu, nullptr);
+  f.Frames(3);
+  ASSERT_FALSE(menu->buttonList.empty());
+  ClButton* row = menu->buttonList.front().Get();
+
+  auto* dialog = f.ui().ShowModalPanel<NoteDialog>(menu, "NoteDialog");
+  ModalWindow* window = dialog->modalWindow.Get();
+  ASSERT_NE(window, nullptr);
+  dialog->SetWindowTitle("Before you book");
+  f.Frames(2);
+  ClickOn(f, *row->button);
+  EXPECT_EQ(f.ui().currentActionMenu.Get(), nullptr) << "the row below the window took the click";
+  Picture(f, "input_8_modal_window.png");
+
+  engine::Handle<NoteDialog> kept(dialog);
+  ClickOn(f, *window->closeButton);
+  f.Frames(2);
+  EXPECT_EQ(kept.Get(), nullptr) << "the close control closed the window and its panel";
+  EXPECT_EQ(f.Current<OptionMenu>(), menu) << "the dialog below stays";
+  ClickOn(f, *row->button);
+  EXPECT_NE(f.ui().currentActionMenu.Get(), nullptr) << "the row has the pointer again";
+  f.ui().DestroyActionMenu();
+  f.Frames(2);
+
+  dialog = f.ui().ShowModalPanel<NoteDialog>(menu, "NoteDialog");
+  kept = engine::Handle<NoteDialog>(dialog);
+  engine::Handle<ModalWindow> keptWindow(dialog->modalWindow.Get());
+  f.Frames(2);
+  f.ui().DestroyCurrentMenu("rooms");
+  f.Frames(2);
+  EXPECT_EQ(f.Current<OptionMenu>(), nullptr);
+  EXPECT_EQ(kept.Get(), nullptr);
+  EXPECT_EQ(keptWindow.Get(), nullptr);
+  Picture(f, "input_8_modal_window_closed.png");
+}
+
 TEST(InterfaceInputWindow, CyrillicAndThaiTypedIntoChatAreDrawn) {
   WindowClient w;
   ASSERT_TRUE(w.Open());
