@@ -322,8 +322,8 @@ void InterfaceManager::ShowTextPanel(const std::string& menuID, const std::strin
     }
     DestroyTextPanel("");
   }
-  auto* panel = MakeObject("TextPanel")->AddComponent<TextPanel>();
-  panel->Build(canvas_->root());
+  // A panel beside the game: no menu owns it.
+  auto* panel = ShowPanel<TextPanel>(nullptr, "TextPanel");
   currentPanel = panel;
   panel->Initialize(this, menuID, text, options);
 }
@@ -331,9 +331,7 @@ void InterfaceManager::ShowTextPanel(const std::string& menuID, const std::strin
 void InterfaceManager::DestroyTextPanel(const std::string& menuID) {
   TextPanel* p = currentPanel.Get();
   if (!p || (!menuID.empty() && menuID != p->menuID)) return;
-  gameObject()->scene()->Destroy(p->gameObject());
-  if (p->root) p->root->Destroy();
-  p->root = nullptr;
+  p->Cancel();
   currentPanel.Reset();
 }
 

@@ -1,11 +1,12 @@
-// The client interface of one game scene: the interface tree (Canvas) and
-// its drawing, the menu bookkeeping of the client manager (one current
-// menu, one context action menu, one text panel; ShowMenu with typed
-// arguments from the template registry), the game- and inventory-message
-// boxes, the countdown timer, progress bar and counter, the loading window
-// and the pointer. It lives on the client manager's object; the client core
-// reaches it as its ClientInterface and the scene manager as its
-// InterfaceService. Main thread only.
+// The client interface of one game scene: the game's menu host (the
+// interface tree and its drawing, one current menu with its panels, opened
+// by ShowMenu with typed arguments from the template registry), the reach
+// to the client manager it gives the game's menus, one context action menu,
+// one text panel, the game- and inventory-message boxes, the countdown
+// timer, progress bar and counter, the loading window and the pointer. It
+// lives on the client manager's object; the client core reaches it as its
+// ClientInterface and the scene manager as its InterfaceService. Main
+// thread only.
 #pragma once
 
 #include <functional>

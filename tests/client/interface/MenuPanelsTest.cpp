@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "client/interface/ServersMenu.h"
+#include "client/interface/TextPanel.h"
 #include "tests/client/interface/InterfaceFixture.h"
 
 namespace qw {
@@ -58,8 +59,7 @@ TEST(MenuPanels, TheDetailsPanelLiesOverTheBrowserAndClosesWithIt) {
     EXPECT_FALSE(f.ui().PanelOpen());
     f.Frames(2);
     EXPECT_EQ(kept.Get(), nullptr) << "the panel went with the browser";
-    for (auto& c : f.ui().canvas().root().children())
-      EXPECT_NE(c->name, "ServerDetailsPanel");
+    for (auto& c : f.ui().canvas().root().children()) EXPECT_NE(c->name, "ServerDetailsPanel");
   }
 }
 
@@ -79,6 +79,26 @@ TEST(MenuPanels, TheDetailsPanelsOwnControlClosesItAndANewOneOpens) {
   f.menu->ServerInfoPanel(other);
   ASSERT_NE(f.menu->currentServerDetailsPanel.Get(), nullptr);
   EXPECT_EQ(f.menu->currentServerDetailsPanel->detailsTitle->VisibleText(), "Other");
+}
+
+// The server's text panel belongs to no menu: menus open and close beside
+// it, and only its own messages remove it.
+TEST(MenuPanels, TheTextPanelStaysWhileMenusComeAndGo) {
+  test::InterfaceFixture f;
+  f.StartInterface();
+  f.ui().ShowTextPanel("hint", "Find the bank", "");
+  TextPanel* panel = f.ui().currentPanel.Get();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->root->layer, ui::layers::Panel);
+  f.ui().ShowMainMenu();
+  f.ui().CloseCurrentMenu(true);
+  f.Frames(2);
+  EXPECT_EQ(f.ui().currentPanel.Get(), panel);
+  EXPECT_TRUE(f.ui().PanelOpen());
+  f.ui().DestroyTextPanel("hint");
+  EXPECT_FALSE(f.ui().PanelOpen());
+  f.Frames(2);
+  EXPECT_EQ(f.ui().currentPanel.Get(), nullptr);
 }
 
 }  // namespace
