@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "client/interface/Menu.h"
+#include "client/interface/GameMenu.h"
 
 namespace qw {
 
-class ChatMenu : public Menu {
+class ChatMenu : public GameMenu {
  public:
   bool local = false;  // set by the template
   void BuildTemplate() override;
@@ -23,7 +23,7 @@ class LocalChatMenu : public ChatMenu {
   LocalChatMenu() { local = true; }
 };
 
-class ChatHistoryMenu : public Menu {
+class ChatHistoryMenu : public GameMenu {
  public:
   ui::Label* infoText = nullptr;
   void BuildTemplate() override;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/ClientInterface.h"
-#include "client/interface/Menu.h"
+#include "client/interface/GameMenu.h"
 #include "foundation/LabelID.h"
 
 namespace qw {
@@ -33,7 +33,7 @@ struct OptionInfo : ButtonInfo {
   std::vector<LabelID> actionData;
 };
 
-class ClOptionMenuButton : public ClButton {
+class ClOptionMenuButton : public ClButton, public ClientReach {
  public:
   std::shared_ptr<OptionInfo> optionInfo;
   void Initialize(std::shared_ptr<ButtonInfo> info) override;
@@ -65,7 +65,7 @@ class InputMenu : public SizedMenu {
   static std::string PasswordText(const std::string& typed);
 };
 
-class OpenURLMenu : public Menu {
+class OpenURLMenu : public GameMenu {
  public:
   ui::Label* urlText = nullptr;
   ui::Label* titleText = nullptr;

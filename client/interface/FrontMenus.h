@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "client/interface/Menu.h"
+#include "client/interface/GameMenu.h"
 
 namespace qw {
 
@@ -41,7 +41,7 @@ class MainMenu : public SpecializedMenu {
   std::shared_ptr<RequestGuard> guard_ = std::make_shared<RequestGuard>();
 };
 
-class CreditsMenu : public Menu {
+class CreditsMenu : public GameMenu {
  public:
   void BuildTemplate() override;
   void Initialize() { Menu::Initialize(); }
@@ -62,7 +62,7 @@ class PauseMenu : public SpecializedMenu {
   void Settings();
 };
 
-class FeedbackMenu : public Menu {
+class FeedbackMenu : public GameMenu {
  public:
   ui::Element* rateObject = nullptr;
   ui::Element* storeObject = nullptr;
@@ -77,7 +77,7 @@ class FeedbackMenu : public Menu {
   void SetDontAsk();
 };
 
-class OfflineMenu : public Menu {
+class OfflineMenu : public GameMenu {
  public:
   ui::Dropdown* mapsDropdown = nullptr;
   void BuildTemplate() override;

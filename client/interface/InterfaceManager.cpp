@@ -95,10 +95,9 @@ ClientInterface* InterfaceManager::Create(ClManager& clManager) {
 void InstallClientInterface() { ClManager::platform().makeInterface = &InterfaceManager::Create; }
 
 void InterfaceManager::Awake() {
-  canvas_ = std::make_shared<ui::Canvas>();
+  InitHost(*gameObject());
   if (!engine::Gui::LoadFonts(ui::Theme::FontFaces(), canvas_->theme.FontSizes()))
     engine::Log::Warn("[CLIENT] Interface fonts not found; only Latin letters show");
-  uiObject_ = gameObject()->scene()->CreateObject("Interface");
   if (SceneManager* sm = SceneManager::Current()) {
     sm->uiRect = uiObject_.Get();
     SceneManager::SetInterfaceService(this);
@@ -149,35 +148,20 @@ void InterfaceManager::OnDestroy() {
   if (clManager_ && clManager_->ui == this) clManager_->ui = nullptr;
 }
 
-engine::GameObject* InterfaceManager::MakeObject(const std::string& name) {
-  engine::GameObject* parent = uiObject_.Get();
-  return gameObject()->scene()->CreateObject(name, parent ? parent->transform() : nullptr);
+const engine::InputState* InterfaceManager::input() const { return ClManager::platform().input; }
+
+void InterfaceManager::Adopt(engine::Component& made) {
+  if (auto* reach = dynamic_cast<ClientReach*>(&made)) reach->ui = this;
 }
 
-Menu* InterfaceManager::Instantiate(const std::string& templateName) {
-  // A menu whose template is not built leaves the open one as it is.
-  if (!templates_.Has(templateName)) return nullptr;
-  CloseCurrentMenu(false);
-  DestroyActionMenu();
-  clientCursor = true;
-  engine::GameObject* o = MakeObject(templateName);
-  Menu* menu = templates_.Make(templateName, *o);
-  menu->ui = this;
-  menu->AttachCanvas(canvas_);
-  menu->root = canvas_->root().Add<ui::Element>(templateName);
-  menu->root->layer = ui::layers::Menu;
-  menu->BuildTemplate();
-  currentMenu = menu;
-  return menu;
+void InterfaceManager::ShowBackMenu() {
+  if (ShManager::gameStarted)
+    ShowPauseMenu();
+  else
+    ShowMainMenu();
 }
 
-void InterfaceManager::CloseCurrentMenu(bool manual) {
-  if (Menu* m = currentMenu.Get()) m->CloseMenu(manual);
-}
-
-void InterfaceManager::DestroyCurrentMenu(const std::string& menuID) {
-  if (Menu* m = currentMenu.Get(); m && m->CanDestroy(menuID)) m->DestroyMenu(false);
-}
+ActionMenu* InterfaceManager::CurrentActionMenu() const { return currentActionMenu.Get(); }
 
 void InterfaceManager::CancelKey() {
   if (currentActionMenu) {
@@ -256,7 +240,7 @@ void InterfaceManager::ClearHighlightEntity() {
 }
 
 bool InterfaceManager::PointerWanted() const {
-  return MenuOpen() || ActionMenuOpen() || currentPanel.Get() != nullptr;
+  return MenuOpen() || ActionMenuOpen() || currentPanel.Get() != nullptr || PanelOpen();
 }
 
 bool InterfaceManager::ActionMenuOpen() const { return currentActionMenu.Get() != nullptr; }
@@ -338,8 +322,8 @@ void InterfaceManager::ShowTextPanel(const std::string& menuID, const std::strin
     }
     DestroyTextPanel("");
   }
-  auto* panel = MakeObject("TextPanel")->AddComponent<TextPanel>();
-  panel->Build(canvas_->root());
+  // A panel beside the game: no menu owns it.
+  auto* panel = ShowPanel<TextPanel>(nullptr, "TextPanel");
   currentPanel = panel;
   panel->Initialize(this, menuID, text, options);
 }
@@ -347,9 +331,7 @@ void InterfaceManager::ShowTextPanel(const std::string& menuID, const std::strin
 void InterfaceManager::DestroyTextPanel(const std::string& menuID) {
   TextPanel* p = currentPanel.Get();
   if (!p || (!menuID.empty() && menuID != p->menuID)) return;
-  gameObject()->scene()->Destroy(p->gameObject());
-  if (p->root) p->root->Destroy();
-  p->root = nullptr;
+  p->Cancel();
   currentPanel.Reset();
 }
 
@@ -438,16 +420,11 @@ void InterfaceManager::ToggleChat() {
 
 void InterfaceManager::Draw(int width, int height) {
   canvas_->SetSize(static_cast<float>(width), static_cast<float>(height));
-  // Capture mode: the capturing panel hears every key pressed this frame.
-  if (const engine::InputState* in = ClManager::platform().input; in && canvas_->KeysCaptured())
-    for (int k = 1; k < engine::kKeyCount; ++k)
-      if (in->GetKeyDown(static_cast<engine::Key>(k)) && canvas_->keyCapture->onKey)
-        canvas_->keyCapture->onKey(static_cast<engine::Key>(k));
   if (const engine::Camera* view = ViewCamera())
     DrawFloatingTexts(*view, static_cast<float>(width), static_cast<float>(height));
   if (const engine::GameObject* root = uiObject_.Get())
     DrawMeshGraphics(*root, static_cast<float>(width), static_cast<float>(height));
-  canvas_->Draw();
+  DrawTree(static_cast<float>(width), static_cast<float>(height));
 }
 
 void InterfaceManager::StartDamageMarker(float angle) { StartRoutine(DamageMarker(angle)); }

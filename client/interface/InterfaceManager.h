@@ -1,11 +1,12 @@
-// The client interface of one game scene: the interface tree (Canvas) and
-// its drawing, the menu bookkeeping of the client manager (one current
-// menu, one context action menu, one text panel; ShowMenu with typed
-// arguments from the template registry), the game- and inventory-message
-// boxes, the countdown timer, progress bar and counter, the loading window
-// and the pointer. It lives on the client manager's object; the client core
-// reaches it as its ClientInterface and the scene manager as its
-// InterfaceService. Main thread only.
+// The client interface of one game scene: the game's menu host (the
+// interface tree and its drawing, one current menu with its panels, opened
+// by ShowMenu with typed arguments from the template registry), the reach
+// to the client manager it gives the game's menus, one context action menu,
+// one text panel, the game- and inventory-message boxes, the countdown
+// timer, progress bar and counter, the loading window and the pointer. It
+// lives on the client manager's object; the client core reaches it as its
+// ClientInterface and the scene manager as its InterfaceService. Main
+// thread only.
 #pragma once
 
 #include <functional>
@@ -13,9 +14,9 @@
 #include <string>
 
 #include "client/ClientInterface.h"
+#include "client/interface/GameMenu.h"
 #include "client/interface/MainCamera.h"
-#include "client/interface/Menu.h"
-#include "client/interface/MenuRegistry.h"
+#include "client/interface/MenuHost.h"
 #include "client/interface/NotBuiltYet.h"
 #include "client/interface/ui/Canvas.h"
 #include "engine/core/Component.h"
@@ -33,6 +34,7 @@ class CounterDisplay;
 class MountLines;
 
 class InterfaceManager : public engine::Component,
+                         public MenuHost,
                          public UnbuiltInterface,
                          public InterfaceService {
  public:
@@ -45,15 +47,12 @@ class InterfaceManager : public engine::Component,
   static ClientInterface* Create(ClManager& clManager);
 
   ClManager& clManager() const { return *clManager_; }
-  ui::Canvas& canvas() const { return *canvas_; }
-  MenuRegistry& templates() { return templates_; }
-  engine::GameObject* uiObject() const { return uiObject_.Get(); }
+  const engine::InputState* input() const override;
 
   // The probes the server browser pings with; tests replace it.
   std::function<std::unique_ptr<engine::PingProbe>(const std::string&, uint16_t)> pingProbe =
       engine::StartPingProbe;
 
-  engine::Handle<Menu> currentMenu;
   engine::Handle<ActionMenu> currentActionMenu;
   engine::Handle<TextPanel> currentPanel;
   engine::Handle<TimerDisplay> timer;
@@ -61,35 +60,22 @@ class InterfaceManager : public engine::Component,
   engine::Handle<CounterDisplay> counter;
   ui::Element* gameMessageBox = nullptr;
   ui::Element* inventoryMessageBox = nullptr;
-  // Shown while a menu or the loading window exists.
-  bool clientCursor = false;
 
-  // Opens a menu from its template with its typed arguments: the current
-  // menu closes (not manual), any action menu goes, the cursor shows, the
-  // template is made, becomes current and is initialised. Null (logged)
-  // when the template is unknown or not of kind M.
-  template <class M, class... Args>
-  M* ShowMenu(const std::string& templateName, const Args&... args) {
-    Menu* made = Instantiate(templateName);
-    M* menu = dynamic_cast<M*>(made);
-    if (!menu) {
-      if (made) made->DestroyMenu(false);
-      engine::Log::Error("[CLIENT] No menu template {0}", templateName);
-      return nullptr;
-    }
-    menu->Initialize(args...);
-    return menu;
-  }
-  void CloseCurrentMenu(bool manual);
   // Refills the current menu when it is of kind T.
   template <class T>
   void RefreshListMenu() {
     if (auto* m = dynamic_cast<T*>(currentMenu.Get())) m->Refill();
   }
 
+  // The host's hooks: the game's action menus, the back step (the pause
+  // menu while a game runs, else the main menu) and the reach it gives.
+  ActionMenu* ButtonActionMenu(ClActionable* target) override;
+  ActionMenu* CurrentActionMenu() const override;
+  void ShowBackMenu() override;
+  void Adopt(engine::Component& made) override;
+
   // Context action menus.
   void DestroyActionMenu() override;
-  ActionMenu* ButtonActionMenu(ClActionable* target);
   ActionMenu* EntityActionMenu(ClActionable* target = nullptr);
   void ClearHighlightEntity();
 
@@ -109,7 +95,9 @@ class InterfaceManager : public engine::Component,
   void ShowTextPanel(const std::string& menuID, const std::string& text,
                      const std::string& options) override;
   void DestroyTextPanel(const std::string& menuID) override;
-  void DestroyCurrentMenu(const std::string& menuID) override;
+  void DestroyCurrentMenu(const std::string& menuID) override {
+    MenuHost::DestroyCurrentMenu(menuID);
+  }
   void ShowTimer(float seconds) override;
   void DestroyTimer() override;
   void Counter(int32_t count) override;
@@ -177,24 +165,17 @@ class InterfaceManager : public engine::Component,
   void UnlockCursor() override { clientCursor = true; }
   bool IsTextFieldSelected() const override { return canvas_->TextFieldSelected(); }
 
-  // The object a panel or indicator is made on, under the interface's.
-  engine::GameObject* MakeObject(const std::string& name);
-
  protected:
   void Awake() override;
   void OnDestroy() override;
 
  private:
-  Menu* Instantiate(const std::string& templateName);
   engine::Routine DamageMarker(float angle);
   MountLines& Lines();
   void AddLine(ui::Element* box, std::unique_ptr<ui::Label> line);
   void RegisterTemplates();
 
   ClManager* clManager_ = nullptr;
-  std::shared_ptr<ui::Canvas> canvas_;
-  MenuRegistry templates_;
-  engine::Handle<engine::GameObject> uiObject_;
   int lineCount_ = 0;
   engine::Handle<MainCamera> camera_;
 };

@@ -1,17 +1,14 @@
 #include "client/interface/Menu.h"
 
-#include "client/ClManager.h"
+#include <algorithm>
+
 #include "client/interface/ActionMenu.h"
-#include "client/interface/InterfaceManager.h"
+#include "client/interface/MenuHost.h"
+#include "client/interface/Panel.h"
 #include "engine/core/Scene.h"
 #include "engine/time/Routine.h"
-#include "foundation/Util.h"
-#include "world/ShManager.h"
 
 namespace qw {
-
-ClManager& Menu::clManager() const { return ui->clManager(); }
-ShManager* Menu::shManager() const { return ShManager::Current(); }
 
 void Menu::Initialize() {
   if (!gridLayoutGroups.empty()) StartRoutine(UpdateGrid());
@@ -32,13 +29,23 @@ void Menu::HandleSubmit() {
   if (submitInput && !submitInput->destroyed()) canvas().SetSelected(submitInput);
 }
 
+void Menu::ClosePanels() {
+  auto open = std::move(panels);
+  panels.clear();
+  for (auto& p : open)
+    if (Panel* panel = p.Get()) panel->Cancel();
+}
+
 void Menu::DestroyMenu(bool) {
   if (submitToken_) {
     canvas().RemoveSubmitListener(submitToken_);
     submitToken_ = 0;
   }
-  ui->clientCursor = false;
-  if (ui->currentMenu.Get() == this) ui->currentMenu.Reset();
+  ClosePanels();
+  if (host) {
+    host->clientCursor = false;
+    if (host->currentMenu.Get() == this) host->currentMenu.Reset();
+  }
   StopAllRoutines();
   if (root) {
     root->Destroy();
@@ -54,15 +61,13 @@ void Menu::DestroyMenu(bool) {
 void Menu::CloseMenu(bool manual) { DestroyMenu(manual); }
 
 void Menu::ShowMainMenu() {
-  if (ShManager::gameStarted)
-    ui->ShowPauseMenu();
-  else
-    ui->ShowMainMenu();
+  if (host) host->ShowBackMenu();
 }
 
 void Menu::ScrollBottom() { StartRoutine(ScrollBottomRoutine()); }
 
 void Menu::OnDestroy() {
+  // Its panels' objects are under its own and go with it.
   if (submitToken_ && canvas_) canvas_->RemoveSubmitListener(submitToken_);
   if (root) root->Destroy();
   root = nullptr;
@@ -137,7 +142,7 @@ void ClButton::Initialize(std::shared_ptr<ButtonInfo> info) {
 }
 
 void ClButton::ShowActionMenu() {
-  if (ui) ui->ButtonActionMenu(GetTargetActionable());
+  if (host) host->ButtonActionMenu(GetTargetActionable());
 }
 
 void ClButton::OnDestroy() {
@@ -149,12 +154,12 @@ void ClButton::OnDestroy() {
 void ClTempButton::Initialize(std::shared_ptr<ButtonInfo> info) {
   ClButton::Initialize(std::move(info));
   ShowActionMenu();
-  if (ui) actionMenu = ui->currentActionMenu;
+  if (host) actionMenu = host->CurrentActionMenu();
 }
 
 void ClTempButton::Update() {
-  if (!ui || !ui->currentActionMenu || ui->currentActionMenu.Get() != actionMenu.Get())
-    DestroySelf();
+  ActionMenu* open = host ? host->CurrentActionMenu() : nullptr;
+  if (!open || open != actionMenu.Get()) DestroySelf();
 }
 
 void ClTempButton::DestroySelf() {
@@ -172,7 +177,8 @@ void ListMenu::Initialize() {
 ClButton* ListMenu::CreateButton(std::shared_ptr<ButtonInfo> info) {
   engine::GameObject* o = gameObject()->scene()->CreateObject("Button", transform());
   ClButton* b = MakeButton(*o);
-  b->ui = ui;
+  b->host = host;
+  if (host) host->Adopt(*b);
   b->BuildTemplate(*(info->parent ? info->parent : contentPanel));
   buttonList.emplace_back(b);
   b->Initialize(std::move(info));
@@ -192,39 +198,6 @@ void ListMenu::ClearButtons() {
 
 void ListMenu::FillButtons() {
   if (bottomScrollRect) ScrollBottom();
-}
-
-void SizedMenu::InitializeSized(const SizedMenuArgs& args) {
-  if (rectT) {
-    // The server's fractions count up from the bottom; the tree's y runs down.
-    rectT->anchorMin = {args.xMin, 1 - args.yMax};
-    rectT->anchorMax = {args.xMax, 1 - args.yMin};
-    rectT->pivot = {0.5f, 0.5f};
-    rectT->anchoredPosition = {0, 0};
-    rectT->sizeDelta = {0, 0};
-  }
-  menuID = args.menuID;
-  ListMenu::Initialize();
-}
-
-bool SizedMenu::CanDestroy(const std::string& id) { return id.empty() || id == menuID; }
-
-void SizedMenu::DestroyMenu(bool manual) {
-  if (ShManager::gameStarted && !Util::IsNullOrWhiteSpace(menuID))
-    clManager().Send(Channel::Reliable, msg::sv::MenuClosed{menuID, manual});
-  ListMenu::DestroyMenu(manual);
-}
-
-ClButton* SizedMenu::MakeButton(engine::GameObject& object) {
-  return object.AddComponent<ClButton>();
-}
-
-void SpecializedMenu::Initialize() {
-  Menu::Initialize();
-  // A desktop client: the touch-only objects go.
-  for (ui::Element* e : mobileObjects) e->Destroy();
-  standaloneObjects.clear();
-  mobileObjects.clear();
 }
 
 }  // namespace qw

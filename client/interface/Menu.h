@@ -1,11 +1,13 @@
 // The menu framework: every full-screen menu is a Menu, a component on an
 // object made from a menu template (MenuRegistry) that builds its elements
-// in the interface tree. The interface manager opens menus one at a time
-// with typed arguments (InterfaceManager::ShowMenu); a menu closes by the
-// player (manual), by another menu, by the server or by its own action.
-// ListMenu adds list buttons (ClButton), SizedMenu the server-opened
-// dialog's anchors, identifier and closing report, SpecializedMenu the
-// desktop/touch split of the main and pause menus. Main thread only.
+// in the interface tree. Its host (MenuHost) opens menus one at a time with
+// typed arguments (MenuHost::ShowMenu); a menu closes by the player
+// (manual), by another menu, by the server or by its own action, and its
+// panels close with it. ListMenu adds list buttons (ClButton). Nothing here
+// reaches the client manager, so the world builder's menus stand on it too;
+// the game's menus, the server-opened dialog (SizedMenu) and the desktop
+// and touch split (SpecializedMenu) add that reach in GameMenu.h. Main
+// thread only.
 #pragma once
 
 #include <memory>
@@ -19,14 +21,13 @@
 
 namespace qw {
 
-class ClManager;
-class InterfaceManager;
-class ShManager;
+class MenuHost;
+class Panel;
 
 class Menu : public engine::Component {
  public:
-  // Set by the registry when the template is made.
-  InterfaceManager* ui = nullptr;
+  // Set by the host when the template is made.
+  MenuHost* host = nullptr;
   // The menu's own rectangle in the interface tree (the template's root).
   ui::Element* root = nullptr;
   // The screen size the grid routine last saw; 0 until it first runs.
@@ -36,6 +37,9 @@ class Menu : public engine::Component {
   ui::Element* dynamicLayoutGroup = nullptr;
   ui::TextField* submitInput = nullptr;
   ui::ScrollView* bottomScrollRect = nullptr;
+  // The panels that belong to the menu (MenuHost::ShowPanel); they close
+  // with it.
+  std::vector<engine::Handle<Panel>> panels;
 
   // Builds the template's elements under root (the creation hook).
   virtual void BuildTemplate() {}
@@ -52,9 +56,9 @@ class Menu : public engine::Component {
   void ShowMainMenu();
   void ScrollBottom();
   void HandleSubmit();
+  // Cancels every panel of the menu.
+  void ClosePanels();
 
-  ClManager& clManager() const;
-  ShManager* shManager() const;
   ui::Canvas& canvas() const { return *canvas_; }
 
   // Keeps the canvas alive as long as the menu: its elements live there.
@@ -87,7 +91,7 @@ class ClButton : public ClActionable {
   ui::Button* button = nullptr;
   ui::Element* buttonTransform = nullptr;
   std::shared_ptr<ButtonInfo> buttonInfo;
-  InterfaceManager* ui = nullptr;
+  MenuHost* host = nullptr;
 
   // Makes the button's elements under parent (the button template).
   virtual void BuildTemplate(ui::Element& parent);
@@ -131,30 +135,6 @@ class ListMenu : public Menu {
  protected:
   // The list's button template: adds the button component to the new object.
   virtual ClButton* MakeButton(engine::GameObject& object) = 0;
-};
-
-class SizedMenu : public ListMenu {
- public:
-  // The rectangle the server positions.
-  ui::Element* rectT = nullptr;
-  std::string menuID;
-
-  void InitializeSized(const struct SizedMenuArgs& args);
-  bool CanDestroy(const std::string& id) override;
-  void DestroyMenu(bool manual) override;
-
- protected:
-  // Most dialogs list nothing.
-  ClButton* MakeButton(engine::GameObject& object) override;
-};
-
-// The main and pause menus: objects that belong only to desktop or only to
-// touch clients. A desktop client keeps the desktop objects and removes the
-// touch ones.
-class SpecializedMenu : public Menu {
- public:
-  std::vector<ui::Element*> standaloneObjects, mobileObjects;
-  void Initialize() override;
 };
 
 }  // namespace qw

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/interface/Menu.h"
+#include "client/interface/GameMenu.h"
 #include "engine/core/Object.h"
 #include "foundation/InventoryStruct.h"
 
@@ -22,7 +22,7 @@ struct ProcessInfo : ButtonInfo {
   int optionIndex = 0;
 };
 
-class ClProcessButton : public ClButton {
+class ClProcessButton : public ClButton, public ClientReach {
  public:
   std::shared_ptr<ProcessInfo> processInfo;
   ui::Label* inputLabel = nullptr;
@@ -38,7 +38,7 @@ class ClProcessButton : public ClButton {
                                       const std::string& equipableName);
 };
 
-class ProcessMenu : public ListMenu {
+class ProcessMenu : public GameListMenu {
  public:
   engine::Handle<ShProcessor> processor;
   ui::Label* title = nullptr;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/interface/Menu.h"
+#include "client/interface/GameMenu.h"
 #include "foundation/Enums.h"
 
 namespace qw {
@@ -19,7 +19,7 @@ namespace qw {
 class ShPlayer;
 class Template;
 
-class RegisterMenu : public Menu {
+class RegisterMenu : public GameMenu {
  public:
   // The template's wearable dropdowns (one per slot a skin may have).
   // One per wearable slot: the server takes a registration with exactly that many.

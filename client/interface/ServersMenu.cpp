@@ -304,9 +304,7 @@ std::string ServersMenu::DetailsText(const ServerData& d) {
 
 void ServersMenu::ServerInfoPanel(const ServerButtonInfo& info) {
   if (currentServerDetailsPanel) return;  // one at a time
-  engine::GameObject* o = gameObject()->scene()->CreateObject("ServerDetails", transform());
-  auto* panel = o->AddComponent<ServerDetailsPanel>();
-  panel->Build(*root);
+  auto* panel = host->ShowPanel<ServerDetailsPanel>(this, "ServerDetailsPanel");
   currentServerDetailsPanel = panel;
   panel->Initialize(info.serverData.Name, DetailsText(info.serverData));
 }
@@ -315,8 +313,7 @@ void ServersMenu::DirectConnectMenu() { ui->ShowMenu<qw::DirectConnectMenu>("dir
 
 // The details panel.
 
-void ServerDetailsPanel::Build(ui::Element& parent) {
-  root = parent.Add<ui::Element>("ServerDetailsPanel");
+void ServerDetailsPanel::BuildTemplate() {
   root->anchorMin = root->anchorMax = {0.5f, 0.5f};
   root->sizeDelta = {460, 420};
   root->background = {0.1f, 0.12f, 0.16f, 0.98f};
@@ -338,13 +335,6 @@ void ServerDetailsPanel::Build(ui::Element& parent) {
 void ServerDetailsPanel::Initialize(const std::string& title, const std::string& content) {
   detailsTitle->SetColorCoded(title);
   detailsContent->SetText(content);
-}
-
-void ServerDetailsPanel::Cancel() { gameObject()->scene()->Destroy(gameObject()); }
-
-void ServerDetailsPanel::OnDestroy() {
-  if (root) root->Destroy();
-  root = nullptr;
 }
 
 // A server's button.

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "client/interface/FrontMenus.h"
-#include "client/interface/Menu.h"
+#include "client/interface/GameMenu.h"
+#include "client/interface/Panel.h"
 #include "engine/net/PingProbe.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/ServerData.h"
@@ -28,7 +29,7 @@ struct ServerButtonInfo : ButtonInfo {
   int ping = kNoAnswer;
 };
 
-class ClServerButton : public ClButton {
+class ClServerButton : public ClButton, public ClientReach {
  public:
   ui::Label* statusImage = nullptr;
   ui::Label* validationLabel = nullptr;
@@ -46,21 +47,17 @@ class ClServerButton : public ClButton {
   ServersMenu* GetServersMenu() const;
 };
 
-// The details panel: one at a time, closed by its own control.
-class ServerDetailsPanel : public engine::Component {
+// The details panel: one at a time, over the browser it belongs to, closed
+// by its own control or with the browser.
+class ServerDetailsPanel : public Panel {
  public:
-  ui::Element* root = nullptr;
   ui::Label* detailsTitle = nullptr;
   ui::Label* detailsContent = nullptr;
-  void Build(ui::Element& parent);
+  void BuildTemplate() override;
   void Initialize(const std::string& title, const std::string& content);
-  void Cancel();
-
- protected:
-  void OnDestroy() override;
 };
 
-class ServersMenu : public ListMenu {
+class ServersMenu : public GameListMenu {
  public:
   static constexpr size_t maxHistoryCount = 32;
   engine::Handle<ServerDetailsPanel> currentServerDetailsPanel;
@@ -100,7 +97,7 @@ class ServersMenu : public ListMenu {
   std::vector<std::shared_ptr<RequestGuard>> requests_;
 };
 
-class DirectConnectMenu : public Menu {
+class DirectConnectMenu : public GameMenu {
  public:
   ui::TextField* addressInput = nullptr;
   void BuildTemplate() override;

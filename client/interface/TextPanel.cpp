@@ -6,9 +6,7 @@
 
 namespace qw {
 
-void TextPanel::Build(ui::Element& parent) {
-  root = parent.Add<ui::Element>("TextPanel");
-  root->layer = ui::layers::Panel;
+void TextPanel::BuildTemplate() {
   root->anchorMin = root->anchorMax = {1, 0.5f};
   root->pivot = {1, 0.5f};
   root->anchoredPosition = {-12, 0};
@@ -78,11 +76,6 @@ engine::Routine TextPanel::CheckKeys() {
     functionKeyPressed = 0;
     co_await engine::NextFrame{};
   }
-}
-
-void TextPanel::OnDestroy() {
-  if (root) root->Destroy();
-  root = nullptr;
 }
 
 }  // namespace qw

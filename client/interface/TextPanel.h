@@ -7,18 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "client/interface/Panel.h"
 #include "client/interface/ui/Canvas.h"
-#include "engine/core/Component.h"
 #include "foundation/LabelID.h"
 
 namespace qw {
 
 class InterfaceManager;
 
-class TextPanel : public engine::Component {
+class TextPanel : public Panel {
  public:
   static constexpr int kMaxFunctionKeys = 12;
-  ui::Element* root = nullptr;
   ui::Label* text = nullptr;
   ui::Dropdown* dropdown = nullptr;
   InterfaceManager* clManager = nullptr;
@@ -29,14 +28,13 @@ class TextPanel : public engine::Component {
   bool backspacePressed = false;
   int functionKeyPressed = 0;  // 1..12, 0 none
 
-  void Build(ui::Element& parent);
+  void BuildTemplate() override;
   void Initialize(InterfaceManager* manager, const std::string& id, const std::string& text,
                   const std::string& options);
   void UpdateText(const std::string& value);
   void SendTextPanelInput();
 
  protected:
-  void OnDestroy() override;
   engine::Routine CheckKeys();
 };
 

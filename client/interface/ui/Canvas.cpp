@@ -191,6 +191,10 @@ void Canvas::Forget(Element* element) {
   if (dragging_ == element) dragging_ = nullptr;
   if (expandedDropdown_ == element) expandedDropdown_ = nullptr;
   if (keyCapture == element) keyCapture = nullptr;
+  if (heldFor_ == element) {
+    heldFor_ = nullptr;
+    held_.clear();
+  }
   std::erase(hoverChain_, element);
 }
 
@@ -198,6 +202,10 @@ void Canvas::SetSelected(Element* element) {
   if (element == selected_) return;
   Element* old = selected_;
   selected_ = element;
+  selectedAt_ = draws_;
+  // What waited for a field the selection leaves is dropped.
+  heldFor_ = nullptr;
+  held_.clear();
   if (old && old->ActiveInHierarchy()) {
     if (auto* f = dynamic_cast<TextField*>(old)) f->EndEdit();
     if (old->onDeselect) old->onDeselect();
@@ -264,7 +272,24 @@ void Canvas::RemoveSubmitListener(int token) {
   std::erase_if(submit_, [token](const Listener& l) { return l.token == token; });
 }
 
+void Canvas::FlushHeld() {
+  auto* f = dynamic_cast<TextField*>(heldFor_);
+  if (!f || held_.empty() || f != selected_) return;
+  // The field takes the keyboard with its text selected: the typing
+  // replaces it.
+  std::vector<ImWchar> chars(held_.begin(), held_.end());
+  chars.push_back(0);
+  std::string text(chars.size() * 3, '\0');
+  text.resize(static_cast<size_t>(
+      ImTextStrToUtf8(text.data(), static_cast<int>(text.size()), chars.data(), nullptr)));
+  held_.clear();
+  heldFor_ = nullptr;
+  f->SetText(std::move(text));
+}
+
 void Canvas::Submit() {
+  // Enter typed on before the field had the keyboard submits what was typed.
+  FlushHeld();
   Element* sel = selected_ && selected_->ActiveInHierarchy() ? selected_ : nullptr;
   if (auto* b = dynamic_cast<Button*>(sel)) {
     b->Click();
@@ -541,6 +566,7 @@ void Canvas::Draw() {
   }
   RunEvents();
   Collect();
+  ++draws_;
 }
 
 void Canvas::RunEvents() {
@@ -658,7 +684,26 @@ void Canvas::DrawElement(Element& e) {
       const ImGuiID id = ImGui::GetID("##field");
       // The canvas's selection owns the keyboard.
       if (selected_ != &f && ImGui::GetActiveID() == id) ImGui::ClearActiveID();
-      if (selected_ == &f && ImGui::GetActiveID() != id) ImGui::SetKeyboardFocusHere();
+      if (selected_ == &f) {
+        ImGuiIO& io = ImGui::GetIO();
+        if (ImGui::GetActiveID() != id) {
+          // ImGui drops what is typed before the field is active and on the
+          // frame it becomes so: it waits for the frame after.
+          if (draws_ > selectedAt_) {
+            heldFor_ = &f;
+            for (ImWchar c : io.InputQueueCharacters) held_.push_back(c);
+            io.InputQueueCharacters.resize(0);
+          }
+          ImGui::SetKeyboardFocusHere();
+        } else if (heldFor_ == &f) {
+          ImVector<ImWchar> queue;
+          for (uint32_t c : held_) queue.push_back(static_cast<ImWchar>(c));
+          for (ImWchar c : io.InputQueueCharacters) queue.push_back(c);
+          io.InputQueueCharacters.swap(queue);
+          held_.clear();
+          heldFor_ = nullptr;
+        }
+      }
       std::string buffer = f.text();
       ImGuiInputTextFlags flags =
           ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue;

@@ -16,6 +16,7 @@
 // pointer input through Pointer(). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -123,6 +124,14 @@ class Canvas {
   bool down_[3] = {};
   engine::Vector2 pressAt_{0, 0}, last_{0, 0};
   Element* expandedDropdown_ = nullptr;
+  // The keyboard reaches a newly selected text field a few frames after the
+  // selection; what is typed meanwhile waits here for it (a quick hand
+  // types on at once after Tab). Counted in draws: typing read in the draw
+  // of the selection's own frame came before it.
+  int draws_ = 0, selectedAt_ = 0;
+  Element* heldFor_ = nullptr;
+  std::vector<uint32_t> held_;
+  void FlushHeld();
 };
 
 }  // namespace qw::ui

@@ -207,6 +207,46 @@ TEST(InterfaceInputWindow, TabAndEnterFillAndSendTheRegistrationForm) {
   EXPECT_EQ(sent.back()[0], static_cast<uint8_t>(SvPacket::Login));
 }
 
+// Register mode shows the skin and clothes choices beside the fields; Tab
+// from the name still reaches the password.
+TEST(InterfaceInputWindow, TabWalksTheRegisterModesFields) {
+  WindowClient w;
+  ASSERT_TRUE(w.Open());
+  test::InterfaceFixture& f = w.f;
+  f.Connect();
+  f.ui().ShowRegisterMenu();
+  auto* reg = f.Current<RegisterMenu>();
+  ASSERT_NE(reg, nullptr);
+  f.Frames(2);
+  // The mode is chosen by the pointer, which then rests over the form.
+  ClickOn(f, *reg->baseMenu->Find("Register"));
+  f.Frames(3);
+  ASSERT_TRUE(reg->registerMenu->active);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->usernameField);
+  reg->usernameField->SetText("");
+  Type("dora");
+  f.Frames(2);
+  // Typed at once after the Tab, as a quick hand does: nothing is lost
+  // while the keyboard passes to the next field.
+  Tap(SDL_SCANCODE_TAB);
+  Type("hidden");
+  f.Frames(4);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->passwordField);
+  Picture(f, "input_2_register_mode.png");
+  EXPECT_EQ(reg->usernameField->text(), "dora");
+  EXPECT_EQ(reg->passwordField->text(), "hidden");
+  // On to Go and Back, then the skin choice beside them.
+  Tap(SDL_SCANCODE_TAB);
+  f.Frames(3);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->goButton);
+  Tap(SDL_SCANCODE_TAB);
+  f.Frames(3);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->backButton);
+  Tap(SDL_SCANCODE_TAB);
+  f.Frames(3);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->skinDropdown);
+}
+
 TEST(InterfaceInputWindow, AnOptionDialogsActionMenuLiesOverItsListAndTakesTheClick) {
   WindowClient w;
   ASSERT_TRUE(w.Open());
@@ -276,6 +316,70 @@ TEST(InterfaceInputWindow, AnOptionDialogsActionMenuLiesOverItsListAndTakesTheCl
   EXPECT_EQ(f.ui().currentActionMenu.Get(), nullptr);
 }
 
+struct NoteDialog : ModalPanel {
+  ui::Label* note = nullptr;
+  void BuildTemplate() override {
+    note = mTransform->Add<ui::Label>("Note", "Read this before you pick a room.");
+    note->SetFixed(0, 0, 480, 24);
+  }
+};
+
+// A modal window over a server's option dialog: its rows below take no
+// click until the window's own close control frees them; the dialog's
+// closing by the server closes a window over it.
+TEST(InterfaceInputWindow, AModalWindowOverADialogTakesTheClickUntilItCloses) {
+  WindowClient w;
+  ASSERT_TRUE(w.Open());
+  test::InterfaceFixture& f = w.f;
+  f.Connect();
+  OptionMenuArgs args;
+  args.xMin = 0.05f;
+  args.xMax = 0.95f;
+  args.yMin = 0.05f;
+  args.yMax = 0.95f;
+  args.menuID = "rooms";
+  args.title = "Rooms";
+  args.targetID = 5;
+  args.options = R"([{"label": "Room 1", "ID": "r1"}, {"label": "Room 2", "ID": "r2"}])";
+  args.actions = R"([{"label": "Book", "ID": "book"}])";
+  f.ui().ShowOptionMenu(args);
+  auto* menu = f.Current<OptionMenu>();
+  ASSERT_NE(menu, nullptr);
+  f.Frames(3);
+  ASSERT_FALSE(menu->buttonList.empty());
+  ClButton* row = menu->buttonList.front().Get();
+
+  auto* dialog = f.ui().ShowModalPanel<NoteDialog>(menu, "NoteDialog");
+  ModalWindow* window = dialog->modalWindow.Get();
+  ASSERT_NE(window, nullptr);
+  dialog->SetWindowTitle("Before you book");
+  f.Frames(2);
+  ClickOn(f, *row->button);
+  EXPECT_EQ(f.ui().currentActionMenu.Get(), nullptr) << "the row below the window took the click";
+  Picture(f, "input_8_modal_window.png");
+
+  engine::Handle<NoteDialog> kept(dialog);
+  ClickOn(f, *window->closeButton);
+  f.Frames(2);
+  EXPECT_EQ(kept.Get(), nullptr) << "the close control closed the window and its panel";
+  EXPECT_EQ(f.Current<OptionMenu>(), menu) << "the dialog below stays";
+  ClickOn(f, *row->button);
+  EXPECT_NE(f.ui().currentActionMenu.Get(), nullptr) << "the row has the pointer again";
+  f.ui().DestroyActionMenu();
+  f.Frames(2);
+
+  dialog = f.ui().ShowModalPanel<NoteDialog>(menu, "NoteDialog");
+  kept = engine::Handle<NoteDialog>(dialog);
+  engine::Handle<ModalWindow> keptWindow(dialog->modalWindow.Get());
+  f.Frames(2);
+  f.ui().DestroyCurrentMenu("rooms");
+  f.Frames(2);
+  EXPECT_EQ(f.Current<OptionMenu>(), nullptr);
+  EXPECT_EQ(kept.Get(), nullptr);
+  EXPECT_EQ(keptWindow.Get(), nullptr);
+  Picture(f, "input_8_modal_window_closed.png");
+}
+
 TEST(InterfaceInputWindow, CyrillicAndThaiTypedIntoChatAreDrawn) {
   WindowClient w;
   ASSERT_TRUE(w.Open());
@@ -321,13 +425,15 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
   auto* reg = f.Current<RegisterMenu>();
   reg->OpenRegisterMenu();
   f.Frames(2);
-  // Registered by pointer and keys: the name field has the keyboard.
+  // Registered by keys alone, without a pause: the name field has the
+  // keyboard, Tab passes it to the password, Enter sends the form.
   reg->usernameField->SetText("");
   Type("carol");
   f.Frames(2);
-  ClickOn(f, *reg->passwordField);
+  Tap(SDL_SCANCODE_TAB);
   Type("secret");
   f.Frames(2);
+  EXPECT_EQ(f.ui().canvas().selected(), reg->passwordField) << "Tab from the name";
   Tap(SDL_SCANCODE_RETURN);
   ASSERT_TRUE(f.RunUntil([&] {
     return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy();
@@ -377,6 +483,16 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
   EXPECT_GT(engine::Quaternion::Angle(view, me->ViewT()->rotation()), 1.0f)
       << "the look turns the view in play";
   Picture(f, "input_7_play.png");
+
+  // The chat key's own letter opens the chat and is not typed into it;
+  // what follows at once is.
+  Key(SDL_SCANCODE_T, true);
+  Type("t");
+  Key(SDL_SCANCODE_T, false);
+  Type("hi");
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<ChatMenu>() != nullptr; }, 10s));
+  f.Frames(4);
+  EXPECT_EQ(f.Current<ChatMenu>()->submitInput->text(), "hi");
   f.app.reset();
   server.Stop();
   EXPECT_EQ(server.WaitForExit(), 0);
