@@ -490,7 +490,7 @@ TEST(InterfaceInputWindow, APointerOverAnOpenMenuLeavesTheViewAlone) {
   Type("t");
   Key(SDL_SCANCODE_T, false);
   Type("hi");
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<ChatMenu>() != nullptr; }, 10s));
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<ChatMenu>() != nullptr; }));
   f.Frames(4);
   EXPECT_EQ(f.Current<ChatMenu>()->submitInput->text(), "hi");
   f.app.reset();
