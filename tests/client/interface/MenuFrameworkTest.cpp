@@ -232,6 +232,13 @@ TEST(ServerDialogs, TheTextPanelKeepsItsChoiceForTheSameOptionsAndAnswersTheFKey
 TEST(ServerDialogs, TheTimerShowsWholeSecondsRoundedUp) {
   test::InterfaceFixture f;
   f.StartInterface();
+  // The clock stands still: a slow frame would count the timer down.
+  auto clock = std::make_shared<engine::SimulatedClock>(engine::Time::Get().RealtimeNow());
+  engine::Time::Get().UseClock(clock);
+  struct Restore {
+    ~Restore() { engine::Time::Get().UseClock(std::make_shared<engine::SteadyClock>()); }
+  } restore;
+  f.Frames(1);
   f.Receive(msg::cl::ShowTimer{65.2f});
   f.Frames(1);
   ASSERT_TRUE(f.ui().timer);
