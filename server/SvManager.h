@@ -164,7 +164,8 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // The current values to every human; the day and weather stop following
   // the clock.
   void SvCustomEnvironment();
-  // The current values to one player's connection only.
+  // The current values to one player only (its own route: held while it
+  // joins).
   void SvCustomEnvironmentPacket(engine::PeerId player);
   // Every human back to its own cycle, and the server's too.
   void SvSetDefaultEnvironment();

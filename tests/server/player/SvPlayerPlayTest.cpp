@@ -12,7 +12,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "entities/core/EntityCollections.h"
+#include "entities/core/ShAttachment.h"
 #include "entities/core/ShConsumable.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/items/ItemClasses.h"
 #include "foundation/Buffers.h"
@@ -673,6 +675,36 @@ TEST_F(Play, TheQuickSwitchGuardHoldsOneSwitchAndStaysSmall) {
   EXPECT_TRUE(asked(bat));
 }
 
+// The record of a held item carries its underbarrel's switch.
+TEST_F(Play, TheActivationCarriesTheUnderbarrelSwitch) {
+  RegisterItemClasses();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Bat", "sh": {"class": "ShEquipable", "properties": {"needItem": false}},
+          "sv": {"class": "SvEquipable"}})",
+      "test"));
+  for (int type = 0; type < AttachmentType::Count; ++type) {
+    const std::string name = ShManager::kNullAttachments[type];
+    const char* cls = type == 0 ? "ShMuzzle" : type == 1 ? "ShSight" : "ShUnderbarrel";
+    sm->AddToCollections(Template::ParseText(R"({"name": ")" + name + R"(", "sh": {"class": ")" +
+                                                 cls + R"(", "properties": {"needItem": false}}})",
+                                             name));
+    shm->nullAttachment[type] = sm->GetEntity(name);
+  }
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  auto setting = [&] {
+    ann->RefreshActivateArgs();
+    return std::get<bool>(ann->activateArgs[13].Value());
+  };
+  EXPECT_FALSE(setting()) << "bare hands";
+  ann->SvForceEquipable(Util::GetPrefabIndex("Bat"));
+  ShUnderbarrel* under = ann->player->curEquipable.Get()->curUnderbarrel.Get();
+  ASSERT_NE(under, nullptr);
+  EXPECT_TRUE(under->Setting());  // a fitted one starts switched on
+  EXPECT_TRUE(setting());
+  under->SetSetting(false);
+  EXPECT_FALSE(setting());
+}
+
 TEST_F(Play, AFallingPlayerDeploysOneTransportAtATime) {
   RegisterItemClasses();
   for (const char* t : {
@@ -772,6 +804,22 @@ TEST_F(Seats, TheSeatUpRequestMovesBackAndTheSeatDownRequestForward) {
   EXPECT_EQ(AskedSeat(), 3);
   request(SvPacket::MoveSeatDown);
   EXPECT_EQ(AskedSeat(), 2);
+}
+
+// Activation value 18 is the seat while mounted, else the stance.
+TEST_F(Seats, TheActivationCarriesTheSeatWhenMountedAndElseTheStance) {
+  ShMovable* car = Car({0, 0, 3}, 4);
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  auto value = [&] {
+    ann->RefreshActivateArgs();
+    return std::get<std::uint8_t>(ann->activateArgs[18].Value());
+  };
+  ann->player->SetStance(StanceIndex::Crouch);
+  EXPECT_EQ(value(), static_cast<std::uint8_t>(StanceIndex::Crouch));
+  ann->player->Mount(car, 3);
+  ASSERT_EQ(ann->player->curMount.Get(), car);
+  ASSERT_NE(static_cast<int>(ann->player->stance.index), 3);
+  EXPECT_EQ(value(), 3);
 }
 
 TEST_F(Seats, OnlyAPassengerOfTheOwnMountOrOneNearbyIsPulledOut) {
