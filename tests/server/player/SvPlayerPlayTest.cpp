@@ -17,6 +17,8 @@
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/items/ItemClasses.h"
+#include "entities/mapobjects/Door.h"
+#include "entities/mapobjects/MapObjectClasses.h"
 #include "foundation/Buffers.h"
 #include "server/SvManager.h"
 #include "server/player/ClientMessages.h"
@@ -673,6 +675,48 @@ TEST_F(Play, TheQuickSwitchGuardHoldsOneSwitchAndStaysSmall) {
   EXPECT_FALSE(ann->player->switching);
   EXPECT_TRUE(ann->prevEquipables.empty());
   EXPECT_TRUE(asked(bat));
+}
+
+// The rows pass their constant arguments: View never forces the look,
+// and EnterDoor names the sender and does not force the entry.
+TEST_F(Play, TheViewAndEnterDoorRowsPassTheirConstantArguments) {
+  RegisterPropertyClasses();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "InteriorDoor", "sh": {"class": "ShDoor"}, "sv": {"class": "SvDoor"}})", "test"));
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {1, 0, 0});
+  auto* door = Make<ShDoor, SvDoor>("InteriorDoor", Exterior(), {2, 0, 0});
+  auto* back = Make<ShDoor, SvDoor>("InteriorDoor", Exterior(), {40, 0, 0});
+  door->SetLinkedDoor(back);
+  back->SetLinkedDoor(door);
+  for (ShEntity* e : {static_cast<ShEntity*>(door), static_cast<ShEntity*>(back)}) {
+    e->gameObject()->SetActive(true);
+    Add(e);
+  }
+  // The bytes a client sends, through the server's row for the id.
+  auto request = [&](SvPacket id, std::int32_t target) {
+    Buffers::writer.SeekZero();
+    Buffers::writer.WriteByte(static_cast<std::uint8_t>(id));
+    Buffers::writer.WriteInt32(target);
+    const auto written = Buffers::writer.Written();
+    const std::vector<std::uint8_t> bytes(written.begin(), written.end());
+    ASSERT_TRUE(Buffers::Receive(bytes));
+    ASSERT_EQ(Buffers::reader.ReadSvPacket(), id);
+    events.events.clear();
+    kClientMessages[static_cast<std::size_t>(id)].handler(*ann);
+  };
+  // A player can't be looked into unless forced.
+  request(SvPacket::View, bob->player->ID);
+  EXPECT_TRUE(To(1, ClPacket::View).empty());
+  ann->SvView(bob->player->ID, true);
+  EXPECT_EQ(To(1, ClPacket::View).size(), 1u);
+
+  request(SvPacket::EnterDoor, door->ID);
+  const auto entered = events.Of(GameSourceEvent::PlayerEnterDoor);
+  ASSERT_EQ(entered.size(), 1u);
+  ASSERT_EQ(entered[0].args.size(), 4u);
+  EXPECT_EQ(entered[0].args[2], entered[0].args[0]) << "the sender is the player";
+  EXPECT_EQ(entered[0].args[3], "false");
 }
 
 // The record of a held item carries its underbarrel's switch.
