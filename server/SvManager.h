@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -251,6 +252,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   int JobCount() const override;
   const std::string* JobName(int index) const override;
   void ChatSendToAll(const std::string& message) override;
+  // The same for the humans accept takes, and for each human of players in
+  // its order (for plugins).
+  void ChatSendToAllWhere(const std::string& message,
+                          const std::function<bool(const ShPlayer&)>& accept);
+  void ChatSendToList(const std::string& message, std::span<ShPlayer* const> players);
   std::map<SectorCell, engine::Handle<ShTerritory>> territories;
 
   // Lays a new copy of an item template on the ground in front of position

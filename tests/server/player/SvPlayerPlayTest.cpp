@@ -719,6 +719,19 @@ TEST_F(Play, TheViewAndEnterDoorRowsPassTheirConstantArguments) {
   EXPECT_EQ(entered[0].args[3], "false");
 }
 
+// Game messages to the humans a test accepts, and to a list in its order.
+TEST_F(Play, ChatGoesToTheHumansAPredicateTakesAndToAList) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {1, 0, 0});
+  manager->ChatSendToAllWhere("to ann", [&](const ShPlayer& p) { return &p == ann->player; });
+  EXPECT_EQ(Said(1), std::vector<std::string>{"to ann"});
+  EXPECT_TRUE(Said(2).empty());
+  ShPlayer* const list[] = {bob->player, nullptr, ann->player};
+  manager->ChatSendToList("listed", list);
+  EXPECT_EQ(Said(1), (std::vector<std::string>{"to ann", "listed"}));
+  EXPECT_EQ(Said(2), std::vector<std::string>{"listed"});
+}
+
 // The record of a held item carries its underbarrel's switch.
 TEST_F(Play, TheActivationCarriesTheUnderbarrelSwitch) {
   RegisterItemClasses();
