@@ -348,6 +348,19 @@ TEST_F(SvPlayerTransport, AGarageTakesOnlyTheOwnersOrTheDriversTransport) {
   EXPECT_TRUE(Said(1).empty());
 }
 
+// A transport outside is abandoned only with neither a driver nor an owner.
+TEST_F(SvPlayerTransport, ATransportWithAnOwnerOrADriverIsNotAbandoned) {
+  SvPlayer* ada = Human("ada", 1, {0, 0, 0});
+  auto* car = Spawn(Find("Sedan"), {0, 0.2f, 8});
+  EXPECT_TRUE(car->IsAbandoned());
+  ada->player->Mount(car, 0);
+  EXPECT_FALSE(car->IsAbandoned()) << "driven";
+  ada->player->Dismount();
+  EXPECT_TRUE(car->IsAbandoned());
+  car->svTransport->SvSetTransportOwner(ada->player);
+  EXPECT_FALSE(car->IsAbandoned()) << "owned";
+}
+
 // Of two owned garages in reach the one with the lower ID takes the car,
 // not the one first in memory.
 TEST_F(SvPlayerTransport, OfTwoGaragesInReachTheOneWithTheLowerIDIsChosen) {
