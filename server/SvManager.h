@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -164,7 +165,8 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   // The current values to every human; the day and weather stop following
   // the clock.
   void SvCustomEnvironment();
-  // The current values to one player's connection only.
+  // The current values to one player only (its own route: held while it
+  // joins).
   void SvCustomEnvironmentPacket(engine::PeerId player);
   // Every human back to its own cycle, and the server's too.
   void SvSetDefaultEnvironment();
@@ -250,6 +252,11 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
   int JobCount() const override;
   const std::string* JobName(int index) const override;
   void ChatSendToAll(const std::string& message) override;
+  // The same for the humans accept takes, and for each human of players in
+  // its order (for plugins).
+  void ChatSendToAllWhere(const std::string& message,
+                          const std::function<bool(const ShPlayer&)>& accept);
+  void ChatSendToList(const std::string& message, std::span<ShPlayer* const> players);
   std::map<SectorCell, engine::Handle<ShTerritory>> territories;
 
   // Lays a new copy of an item template on the ground in front of position

@@ -7,6 +7,8 @@
 
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/core/SvEntity.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToClient.h"
 #include "server/SvManager.h"
@@ -95,7 +97,13 @@ void SvManager::SvCustomEnvironment() {
 
 void SvManager::SvCustomEnvironmentPacket(engine::PeerId player) {
   WriteCustomEnvironment();
-  SendToConnection(player, Channel::Reliable);
+  // Through the player's own route, so a player still joining gets it
+  // after what is held for it, not before.
+  const auto it = connectedPlayers.find(player);
+  if (it != connectedPlayers.end() && it->second && it->second->svEntity)
+    it->second->svEntity->Send(SvSendType::Self, Channel::Reliable);
+  else
+    SendToConnection(player, Channel::Reliable);
 }
 
 void SvManager::SvSetDefaultEnvironment() {

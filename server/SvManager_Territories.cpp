@@ -2,6 +2,10 @@
 // apartments ask of the server core.
 #include <cmath>
 
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ServerPlayerService.h"
+#include "entities/core/ShPlayer.h"
+#include "entities/core/SvEntity.h"
 #include "entities/mapobjects/Territory.h"
 #include "server/SvManager.h"
 
@@ -48,6 +52,26 @@ const std::string* SvManager::JobName(int index) const {
 
 void SvManager::ChatSendToAll(const std::string& message) {
   if (parts_) parts_->ChatSendToAll(message);
+}
+
+namespace {
+
+void Tell(ShPlayer* p, const std::string& message) {
+  if (p && p->isHuman && !p->destroyed() && p->svEntity && p->svEntity->playerService)
+    p->svEntity->playerService->SendGameMessage(message);
+}
+
+}  // namespace
+
+void SvManager::ChatSendToAllWhere(const std::string& message,
+                                   const std::function<bool(const ShPlayer&)>& accept) {
+  if (!accept) return;
+  for (ShPlayer* p : EntityCollections::Humans())
+    if (accept(*p)) Tell(p, message);
+}
+
+void SvManager::ChatSendToList(const std::string& message, std::span<ShPlayer* const> players) {
+  for (ShPlayer* p : players) Tell(p, message);
 }
 
 }  // namespace qw

@@ -4,16 +4,20 @@
 // while the server runs. Only files found inside the folder are served;
 // any other path, "../" included, answers 404.
 //
-// Requests are answered on the server's own threads; they read only the
-// cache, which is never changed after Start. Start and Stop are called from
-// the main thread (the server's start-up and shutdown).
+// One thread waits on every connection until a whole request has arrived;
+// only then does a worker answer it, and a kept-alive connection goes back
+// to that thread for its next request. Workers read only the cache, which
+// is never changed after Start. Start and Stop are called from the main
+// thread (the server's start-up and shutdown).
 //
 // It runs inside the game server, so what one client may cost is bounded:
-// a request must arrive whole within requestTimeout and within
-// maxRequestBytes, one address holds at most connectionsPerAddress
-// connections at once, and a request for several byte ranges is answered
-// with the whole file (files are sent from the cache, never copied per
-// request).
+// a request must arrive whole within requestTimeout and maxRequestBytes,
+// at no less than minRequestRate once its first second is over; at most
+// maxWaiting connections wait for a request at once (the oldest gives way
+// to a newcomer once it has waited evictAfter); one address holds at most
+// connectionsPerAddress connections; and a request for several byte ranges
+// is answered with the whole file (files are sent from the cache, never
+// copied per request).
 #pragma once
 
 #include <chrono>
@@ -39,7 +43,10 @@ class StaticWebServer {
     std::string urlPath = "/public/";
     // Threads answering requests.
     size_t workers = 64;
-    std::chrono::milliseconds requestTimeout{10000};
+    std::chrono::milliseconds requestTimeout{5000};
+    // Bytes a second a request must average after its first second; 0
+    // turns the check off.
+    size_t minRequestRate = 256;
     // The wait for the next request on a kept-alive connection.
     std::chrono::milliseconds idleTimeout{2000};
     // The wait for the client to take more of an answer.
@@ -47,6 +54,12 @@ class StaticWebServer {
     size_t maxRequestBytes = 65536;
     // A browser opens up to six at once to one server.
     size_t connectionsPerAddress = 8;
+    // Connections waiting for a whole request (new or kept alive).
+    size_t maxWaiting = 256;
+    // How long the oldest waiting connection is kept when one more comes.
+    std::chrono::milliseconds evictAfter{1000};
+    // Connections open at once, answered or waiting.
+    size_t maxConnections = 512;
   };
 
   class Server;

@@ -68,14 +68,16 @@ bool ShTransport::GetSuitableGarage(const ShPlayer& player, ShEntity*& apartment
   place = nullptr;
   if (!IsOutside()) return false;
   const engine::Vector3 at = MainT()->position();
+  // The owned apartments are kept by address; of the garages in reach the
+  // one with the lowest ID is taken, so the choice is the same every run.
   for (const auto& [entity, copy] : player.ownedApartments) {
     if (!entity || !entity->IsGarage()) continue;
     if ((entity->MainT()->position() - at).SqrMagnitude() > kGarageRangeSqr) continue;
+    if (apartment && apartment->ID <= entity->ID) continue;
     apartment = entity;
     place = copy;
-    return true;
   }
-  return false;
+  return apartment != nullptr;
 }
 
 bool ShTransport::IsAccessible(const ShPlayer* attempter, bool checkOwner) const {

@@ -10,6 +10,8 @@
 #include "engine/net/NetHost.h"
 #include "engine/time/Time.h"
 #include "entities/core/EntityCollections.h"
+#include "entities/core/ShAttachment.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/transports/ShTransport.h"
@@ -287,7 +289,9 @@ void SvPlayer::RefreshActivateArgs() {
   ShMountable* held = player->HeldItem();
   activateArgs[11] = held ? held->index : std::int32_t{0};
   SetBlob(activateArgs[12], AttachmentsBlob());
-  activateArgs[13] = false;
+  ShEquipable* equipable = player->curEquipable.Get();
+  const ShUnderbarrel* underbarrel = equipable ? equipable->curUnderbarrel.Get() : nullptr;
+  activateArgs[13] = underbarrel && underbarrel->Setting();
   SetBlob(activateArgs[14], WearablesBlob());
   activateArgs[15] = player->pointing;
   activateArgs[16] = player->mode;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -60,7 +61,8 @@ TEST(StaticWebServer, HttpsWithoutACertificateIsRefused) {
 // A TCP connection from a loopback address that sends a request slowly.
 class SlowClient {
  public:
-  SlowClient(const std::string& from, std::uint16_t port) {
+  SlowClient(const std::string& from, std::uint16_t port,
+             const std::string& first = "GET /public/index.html HTTP/1.1\r\n") {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -71,7 +73,7 @@ class SlowClient {
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    Send("GET /public/index.html HTTP/1.1\r\n");
+    Send(first);
   }
   ~SlowClient() { ::close(fd_); }
   bool Connected() const { return connected_; }
@@ -84,6 +86,22 @@ class SlowClient {
       const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
       if (n > 0) continue;
       return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+  }
+  // What the server sends until it closes the connection or the deadline
+  // passes.
+  std::string Answer(std::chrono::seconds within) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return got;
+      char buffer[4096];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return got;
+      got.append(buffer, static_cast<std::size_t>(n));
     }
   }
 
@@ -143,6 +161,123 @@ TEST(StaticWebServer, SlowClientsDoNotStopIt) {
     for (auto& c : slow) closed += c->Closed();
   }
   EXPECT_EQ(closed, slow.size());
+  server.Stop();
+}
+
+constexpr const char* kWholeRequest =
+    "GET /public/index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+
+// Connections that have sent nothing, eight from each of sixteen
+// addresses, wait without a worker; a seventeenth address is answered
+// while every one of them is still held.
+TEST(StaticWebServer, IdleConnectionsFromManyAddressesHoldNoWorker) {
+  test::TempDir dir;
+  WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
+  StaticWebServer server({.host = "127.0.0.1",
+                          .folder = dir.path,
+                          .requestTimeout = std::chrono::milliseconds(120000),
+                          .minRequestRate = 0});
+  ASSERT_TRUE(server.Start());
+  std::vector<std::unique_ptr<SlowClient>> idle;
+  for (int i = 0; i < 128; ++i)
+    idle.push_back(
+        std::make_unique<SlowClient>("127.0.0." + std::to_string(2 + i / 8), server.Port(), ""));
+  for (auto& c : idle) ASSERT_TRUE(c->Connected());
+
+  SlowClient seventeenth("127.0.0.18", server.Port(), kWholeRequest);
+  ASSERT_TRUE(seventeenth.Connected());
+  const std::string answer = seventeenth.Answer(std::chrono::seconds(30));
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_NE(answer.find("<p>hello</p>"), std::string::npos);
+  std::size_t open = 0;
+  for (auto& c : idle) open += !c->Closed();
+  EXPECT_EQ(open, idle.size());
+  server.Stop();
+}
+
+// The waiting connections are capped overall: past the cap the one that
+// has waited longest gives way, and a newcomer is still answered.
+TEST(StaticWebServer, WaitingConnectionsAreCappedAndTheOldestGivesWay) {
+  test::TempDir dir;
+  WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
+  StaticWebServer server({.host = "127.0.0.1",
+                          .folder = dir.path,
+                          .requestTimeout = std::chrono::milliseconds(120000),
+                          .minRequestRate = 0,
+                          .maxWaiting = 32,
+                          .evictAfter = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(server.Start());
+  std::vector<std::unique_ptr<SlowClient>> idle;
+  for (int i = 0; i < 128; ++i)
+    idle.push_back(
+        std::make_unique<SlowClient>("127.0.0." + std::to_string(2 + i / 8), server.Port(), ""));
+  auto open = [&] {
+    std::size_t n = 0;
+    for (auto& c : idle) n += !c->Closed();
+    return n;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (open() > 32 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(open(), 32u);
+  // The last to come are the ones kept.
+  for (std::size_t i = 0; i < idle.size() - 32; ++i) EXPECT_TRUE(idle[i]->Closed()) << i;
+
+  SlowClient newcomer("127.0.0.18", server.Port(), kWholeRequest);
+  const std::string answer = newcomer.Answer(std::chrono::seconds(30));
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_LE(open(), 32u);
+  server.Stop();
+}
+
+// A request must come at the minimum rate once its first second is over:
+// one that sends nothing, or a byte now and then, is closed long before
+// its deadline; a quick one on the same server is answered.
+TEST(StaticWebServer, ARequestSentTooSlowlyIsClosed) {
+  test::TempDir dir;
+  WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
+  StaticWebServer server({.host = "127.0.0.1",
+                          .folder = dir.path,
+                          .requestTimeout = std::chrono::milliseconds(120000),
+                          .minRequestRate = 64});
+  ASSERT_TRUE(server.Start());
+  SlowClient silent("127.0.0.2", server.Port(), "");
+  SlowClient dripping("127.0.0.3", server.Port(), "G");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool silentClosed = false, drippingClosed = false;
+  while (!(silentClosed && drippingClosed) && std::chrono::steady_clock::now() < deadline) {
+    dripping.Send("E");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    silentClosed = silentClosed || silent.Closed();
+    drippingClosed = drippingClosed || dripping.Closed();
+  }
+  EXPECT_TRUE(silentClosed);
+  EXPECT_TRUE(drippingClosed);
+  SlowClient quick("127.0.0.4", server.Port(), kWholeRequest);
+  EXPECT_NE(quick.Answer(std::chrono::seconds(30)).find("<p>hello</p>"), std::string::npos);
+  server.Stop();
+}
+
+// Requests sent one after another on a kept-alive connection, and two
+// sent at once, are each answered.
+TEST(StaticWebServer, KeptAliveAndPipelinedRequestsAreAnswered) {
+  test::TempDir dir;
+  WriteFileAtomic(dir.path / "index.html", "<p>hello</p>");
+  StaticWebServer server({.host = "127.0.0.1", .folder = dir.path});
+  ASSERT_TRUE(server.Start());
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_keep_alive(true);
+  for (int i = 0; i < 3; ++i) {
+    auto res = client.Get("/public/index.html");
+    ASSERT_TRUE(res) << i;
+    EXPECT_EQ(res->body, "<p>hello</p>");
+  }
+  SlowClient both("127.0.0.2", server.Port(),
+                  "GET /public/index.html HTTP/1.1\r\nHost: x\r\n\r\n"
+                  "GET /public/missing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::string answers = both.Answer(std::chrono::seconds(30));
+  EXPECT_EQ(answers.rfind("HTTP/1.1 200", 0), 0u) << answers;
+  EXPECT_NE(answers.find("HTTP/1.1 404"), std::string::npos) << answers;
   server.Stop();
 }
 

@@ -274,6 +274,24 @@ TEST_F(Routines, TimeScaleSetsTheStepAndTellsEveryHuman) {
   engine::Time::Get().SetFixedDeltaTime(0.02f);
 }
 
+// The values for one player go its own way: held while it joins, and
+// sent when what is held is released.
+TEST_F(Routines, TheEnvironmentForOnePlayerWaitsWhileItsMessagesAreHeld) {
+  Client& c = Connect();
+  ShPlayer* p = Human(c, {0, 0, 0});
+  p->svEntity->holdPackets = true;
+  sv->connectedPlayers[c.serverSide] = p;
+  Frames(5);
+  c.received.clear();
+  sv->SvCustomEnvironmentPacket(c.serverSide);
+  Frames(20);
+  EXPECT_TRUE(c.Of(ClPacket::CustomEnvironment).empty());
+  p->svEntity->ReleaseHeldPackets();
+  for (int i = 0; i < 100 && c.Of(ClPacket::CustomEnvironment).empty(); ++i) Frames(1);
+  EXPECT_EQ(c.Of(ClPacket::CustomEnvironment).size(), 1u);
+  sv->connectedPlayers.erase(c.serverSide);
+}
+
 TEST_F(Routines, ASetterFreezesTheDayAndSendsAllTwelveValuesUntilTheDefaultReturns) {
   Client& c = Connect();
   Human(c, {0, 0, 0});

@@ -12,9 +12,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "entities/core/EntityCollections.h"
+#include "entities/core/ShAttachment.h"
 #include "entities/core/ShConsumable.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/items/ItemClasses.h"
+#include "entities/mapobjects/Door.h"
+#include "entities/mapobjects/MapObjectClasses.h"
 #include "foundation/Buffers.h"
 #include "server/SvManager.h"
 #include "server/player/ClientMessages.h"
@@ -673,6 +677,91 @@ TEST_F(Play, TheQuickSwitchGuardHoldsOneSwitchAndStaysSmall) {
   EXPECT_TRUE(asked(bat));
 }
 
+// The rows pass their constant arguments: View never forces the look,
+// and EnterDoor names the sender and does not force the entry.
+TEST_F(Play, TheViewAndEnterDoorRowsPassTheirConstantArguments) {
+  RegisterPropertyClasses();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "InteriorDoor", "sh": {"class": "ShDoor"}, "sv": {"class": "SvDoor"}})", "test"));
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {1, 0, 0});
+  auto* door = Make<ShDoor, SvDoor>("InteriorDoor", Exterior(), {2, 0, 0});
+  auto* back = Make<ShDoor, SvDoor>("InteriorDoor", Exterior(), {40, 0, 0});
+  door->SetLinkedDoor(back);
+  back->SetLinkedDoor(door);
+  for (ShEntity* e : {static_cast<ShEntity*>(door), static_cast<ShEntity*>(back)}) {
+    e->gameObject()->SetActive(true);
+    Add(e);
+  }
+  // The bytes a client sends, through the server's row for the id.
+  auto request = [&](SvPacket id, std::int32_t target) {
+    Buffers::writer.SeekZero();
+    Buffers::writer.WriteByte(static_cast<std::uint8_t>(id));
+    Buffers::writer.WriteInt32(target);
+    const auto written = Buffers::writer.Written();
+    const std::vector<std::uint8_t> bytes(written.begin(), written.end());
+    ASSERT_TRUE(Buffers::Receive(bytes));
+    ASSERT_EQ(Buffers::reader.ReadSvPacket(), id);
+    events.events.clear();
+    kClientMessages[static_cast<std::size_t>(id)].handler(*ann);
+  };
+  // A player can't be looked into unless forced.
+  request(SvPacket::View, bob->player->ID);
+  EXPECT_TRUE(To(1, ClPacket::View).empty());
+  ann->SvView(bob->player->ID, true);
+  EXPECT_EQ(To(1, ClPacket::View).size(), 1u);
+
+  request(SvPacket::EnterDoor, door->ID);
+  const auto entered = events.Of(GameSourceEvent::PlayerEnterDoor);
+  ASSERT_EQ(entered.size(), 1u);
+  ASSERT_EQ(entered[0].args.size(), 4u);
+  EXPECT_EQ(entered[0].args[2], entered[0].args[0]) << "the sender is the player";
+  EXPECT_EQ(entered[0].args[3], "false");
+}
+
+// Game messages to the humans a test accepts, and to a list in its order.
+TEST_F(Play, ChatGoesToTheHumansAPredicateTakesAndToAList) {
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  SvPlayer* bob = Human("bob", 2, {1, 0, 0});
+  manager->ChatSendToAllWhere("to ann", [&](const ShPlayer& p) { return &p == ann->player; });
+  EXPECT_EQ(Said(1), std::vector<std::string>{"to ann"});
+  EXPECT_TRUE(Said(2).empty());
+  ShPlayer* const list[] = {bob->player, nullptr, ann->player};
+  manager->ChatSendToList("listed", list);
+  EXPECT_EQ(Said(1), (std::vector<std::string>{"to ann", "listed"}));
+  EXPECT_EQ(Said(2), std::vector<std::string>{"listed"});
+}
+
+// The record of a held item carries its underbarrel's switch.
+TEST_F(Play, TheActivationCarriesTheUnderbarrelSwitch) {
+  RegisterItemClasses();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Bat", "sh": {"class": "ShEquipable", "properties": {"needItem": false}},
+          "sv": {"class": "SvEquipable"}})",
+      "test"));
+  for (int type = 0; type < AttachmentType::Count; ++type) {
+    const std::string name = ShManager::kNullAttachments[type];
+    const char* cls = type == 0 ? "ShMuzzle" : type == 1 ? "ShSight" : "ShUnderbarrel";
+    sm->AddToCollections(Template::ParseText(R"({"name": ")" + name + R"(", "sh": {"class": ")" +
+                                                 cls + R"(", "properties": {"needItem": false}}})",
+                                             name));
+    shm->nullAttachment[type] = sm->GetEntity(name);
+  }
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  auto setting = [&] {
+    ann->RefreshActivateArgs();
+    return std::get<bool>(ann->activateArgs[13].Value());
+  };
+  EXPECT_FALSE(setting()) << "bare hands";
+  ann->SvForceEquipable(Util::GetPrefabIndex("Bat"));
+  ShUnderbarrel* under = ann->player->curEquipable.Get()->curUnderbarrel.Get();
+  ASSERT_NE(under, nullptr);
+  EXPECT_TRUE(under->Setting());  // a fitted one starts switched on
+  EXPECT_TRUE(setting());
+  under->SetSetting(false);
+  EXPECT_FALSE(setting());
+}
+
 TEST_F(Play, AFallingPlayerDeploysOneTransportAtATime) {
   RegisterItemClasses();
   for (const char* t : {
@@ -772,6 +861,22 @@ TEST_F(Seats, TheSeatUpRequestMovesBackAndTheSeatDownRequestForward) {
   EXPECT_EQ(AskedSeat(), 3);
   request(SvPacket::MoveSeatDown);
   EXPECT_EQ(AskedSeat(), 2);
+}
+
+// Activation value 18 is the seat while mounted, else the stance.
+TEST_F(Seats, TheActivationCarriesTheSeatWhenMountedAndElseTheStance) {
+  ShMovable* car = Car({0, 0, 3}, 4);
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  auto value = [&] {
+    ann->RefreshActivateArgs();
+    return std::get<std::uint8_t>(ann->activateArgs[18].Value());
+  };
+  ann->player->SetStance(StanceIndex::Crouch);
+  EXPECT_EQ(value(), static_cast<std::uint8_t>(StanceIndex::Crouch));
+  ann->player->Mount(car, 3);
+  ASSERT_EQ(ann->player->curMount.Get(), car);
+  ASSERT_NE(static_cast<int>(ann->player->stance.index), 3);
+  EXPECT_EQ(value(), 3);
 }
 
 TEST_F(Seats, OnlyAPassengerOfTheOwnMountOrOneNearbyIsPulledOut) {

@@ -348,5 +348,58 @@ TEST_F(SvPlayerTransport, AGarageTakesOnlyTheOwnersOrTheDriversTransport) {
   EXPECT_TRUE(Said(1).empty());
 }
 
+// A transport outside is abandoned only with neither a driver nor an owner.
+TEST_F(SvPlayerTransport, ATransportWithAnOwnerOrADriverIsNotAbandoned) {
+  SvPlayer* ada = Human("ada", 1, {0, 0, 0});
+  auto* car = Spawn(Find("Sedan"), {0, 0.2f, 8});
+  EXPECT_TRUE(car->IsAbandoned());
+  ada->player->Mount(car, 0);
+  EXPECT_FALSE(car->IsAbandoned()) << "driven";
+  ada->player->Dismount();
+  EXPECT_TRUE(car->IsAbandoned());
+  car->svTransport->SvSetTransportOwner(ada->player);
+  EXPECT_FALSE(car->IsAbandoned()) << "owned";
+}
+
+// Of two owned garages in reach the one with the lower ID takes the car,
+// not the one first in memory.
+TEST_F(SvPlayerTransport, OfTwoGaragesInReachTheOneWithTheLowerIDIsChosen) {
+  RegisterPropertyClasses();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "InteriorDoor", "sh": {"class": "ShDoor"}, "sv": {"class": "SvDoor"}})", "test"));
+  engine::GameObject* interior = scene.CreateObject("2", sm->root());
+  sm->places.push_back(std::make_unique<Place>(interior));
+  SvPlayer* ada = Human("ada", 1, {0, 0, 0});
+  std::vector<ShApartment*> garages;
+  std::vector<ShDoor*> insides;
+  for (float x : {10.0f, 14.0f}) {
+    insides.push_back(Make<ShDoor, SvDoor>("InteriorDoor", interior->transform(), {x, -50, 2}));
+    garages.push_back(Make<ShApartment, SvApartment>("ApartmentDoor", Exterior(), {x, 1, 0}));
+    garages.back()->isGarage = true;
+    garages.back()->SetLinkedDoor(insides.back());
+    insides.back()->SetLinkedDoor(garages.back());
+  }
+  // The one first in memory gets the higher ID.
+  if (std::less<ShEntity*>()(garages[1], garages[0])) {
+    std::swap(garages[0], garages[1]);
+    std::swap(insides[0], insides[1]);
+  }
+  core->freeIDs.push_back(9000);
+  for (int i = 0; i < 2; ++i) {
+    for (ShEntity* e : {static_cast<ShEntity*>(garages[i]), static_cast<ShEntity*>(insides[i])}) {
+      e->gameObject()->SetActive(true);
+      Add(e);
+    }
+    ASSERT_NE(garages[i]->svApartment->SvSetApartmentOwner(ada->player), nullptr);
+  }
+  ASSERT_GT(garages[0]->ID, garages[1]->ID);
+  auto* car = Spawn(Find("Sedan"), {12, 0.2f, 8});
+  ShEntity* chosen = nullptr;
+  ApartmentPlace* place = nullptr;
+  ASSERT_TRUE(car->GetSuitableGarage(*ada->player, chosen, place));
+  EXPECT_EQ(chosen, garages[1]);
+  EXPECT_EQ(place, ada->player->ownedApartments.at(garages[1]));
+}
+
 }  // namespace
 }  // namespace qw
