@@ -25,7 +25,7 @@ class TextPanel : public engine::Component {
   std::string menuID;
   std::vector<LabelID> optionData;
   std::string optionsString;
-  // The keys of this frame, fed by the input step (or a test).
+  // The keys of this frame, read from the keyboard (or set by a test).
   bool backspacePressed = false;
   int functionKeyPressed = 0;  // 1..12, 0 none
 
@@ -38,6 +38,7 @@ class TextPanel : public engine::Component {
  protected:
   void OnDestroy() override;
   engine::Routine CheckKeys();
+  void ReadKeys();
 };
 
 }  // namespace qw
