@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -99,6 +100,8 @@ class ClManager : public ClientCoreService,
   static constexpr float kSinglePlayerDeadline = 120;
   // The fastest clock a server may set (the physics step grows with it).
   static constexpr float kMaxTimeScale = 100;
+  // Below this a running clock would take a physics step too small to count.
+  static constexpr float kMinTimeScale = 1e-3f;
 
   using Handler = msg::Decoding<ClManager>;
 
@@ -117,6 +120,9 @@ class ClManager : public ClientCoreService,
     engine::SceneRenderer* renderer = nullptr;
     // Certificates trusted for picture downloads; empty: the system's.
     std::string caFile;
+    // Saves the next drawn frame as a PNG there (the program installs it);
+    // none: no frame can be captured.
+    std::function<bool(const std::filesystem::path&)> captureScreen;
   };
   static Platform& platform();
 
@@ -183,6 +189,11 @@ class ClManager : public ClientCoreService,
   // Per-frame input: the bindings read on the keyboard and mouse (a
   // desktop client has no touch controls), the input stream's limit.
   bool GetButton(InputType index, bool thisFrame) const;
+  // Aim assistance: the look toward a target seen at that viewport point,
+  // at most 0.75 look scales long.
+  static engine::Vector2 AimPull(engine::Vector2 viewport, float lookScale);
+  // Drops the kept action list of one entity, or of every one (null).
+  static void ForgetActions(ShEntity* only);
   InputUpload inputUpload;
   bool fire = false;
   engine::Vector2 lookInput;
@@ -651,6 +662,8 @@ class ClManager : public ClientCoreService,
   HandlerTable<ClPacket, Handler> handler_;
   bool connected_ = false;
   bool closing_ = false;
+  int cacheCheck_ = 0;
+  bool mapFinished_ = false;
   IncomingFile incoming_;
   std::string hostName_;
 };

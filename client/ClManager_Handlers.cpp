@@ -83,7 +83,8 @@ void ClManager::TimeInfo(const msg::cl::TimeInfo& m) {
   // A day must last, and time may stop but not run backwards: the clock
   // divides by the day length and the physics step follows the scale.
   if (!std::isfinite(m.dayLength) || m.dayLength <= 0 || !std::isfinite(m.timeScale) ||
-      m.timeScale < 0 || m.timeScale > kMaxTimeScale) {
+      m.timeScale < 0 || m.timeScale > kMaxTimeScale ||
+      (m.timeScale > 0 && m.timeScale < kMinTimeScale)) {
     engine::Log::Error("[CLIENT] Time info {0} s, scale {1} refused", m.dayLength, m.timeScale);
     return;
   }

@@ -55,6 +55,13 @@ void ClManager::SendEquipable(int32_t equipableIndex) {
   Send(Channel::Reliable, msg::sv::TrySetEquipable{equipableIndex});
 }
 
+engine::Vector2 ClManager::AimPull(engine::Vector2 viewport, float lookScale) {
+  engine::Vector2 pull = (viewport - engine::Vector2{0.5f, 0.5f}) * (15 * lookScale);
+  const float most = 0.75f * lookScale;
+  const float length = pull.Magnitude();
+  return length > most && length > 0 ? pull * (most / length) : pull;
+}
+
 void ClManager::HandleInput() {
   ShPlayer* p = LocalPlayer();
   auto* cl = p ? dynamic_cast<ClPlayer*>(p->clPlayer) : nullptr;
@@ -122,8 +129,11 @@ void ClManager::HandleInput() {
       if (GetButton(InputType::Fire, false)) {
         fire = true;
       } else if (GetButton(InputType::Use1, true) || GetButton(InputType::Use2, true)) {
-        if (ui && !ui->ActionMenuOpen())
-          if (ShEntity* e = highlightEntity.Get()) ui->ShowEntityActionMenu(e->clEntity);
+        // Looking at nothing offers the player's own actions.
+        if (ui && !ui->ActionMenuOpen()) {
+          ShEntity* e = highlightEntity.Get();
+          ui->ShowEntityActionMenu(e ? e->clEntity : nullptr);
+        }
       } else if (GetButton(InputType::Map, true)) {
         if (ui) ui->ToggleMap();
       } else if (GetButton(InputType::Hands, true)) {
@@ -182,6 +192,9 @@ void ClManager::HandleInput() {
                                      : (moveInput.y <= -1 ? MoveMode::Negative : MoveMode::Normal);
           look = {};
         }
+        if (autoaim && ui)
+          if (ShPlayer* aim = aimTarget.Get())
+            if (auto at = ui->ViewportPoint(aim->GetOrigin())) look += AimPull(*at, lookScale);
         const auto now = static_cast<float>(engine::Time::Get().time());
         if (look.x != 0 || look.y != 0) {
           const float zoom = ui ? ui->ZoomFactor() : 1;

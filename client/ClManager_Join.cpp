@@ -36,6 +36,10 @@ void ClManager::TransferInfoUnread(const ReadError& e) {
 void ClManager::TransferInfo(const msg::cl::TransferInfo& m) {
   SceneManager* sm = SceneMgr();
   if (!sm) return;
+  // A later offer replaces the earlier one: its check stops before the
+  // offered lists change under it, and only the later one answers.
+  StopRoutine(cacheCheck_);
+  cacheCheck_ = 0;
   std::vector<std::string> keys;
   keys.reserve(m.assetKeys.size());
   for (size_t i = 0; i < m.assetKeys.size(); ++i) keys.emplace_back(m.assetKeys[i]);
@@ -48,9 +52,10 @@ void ClManager::TransferInfo(const msg::cl::TransferInfo& m) {
   cefEnabled = m.cef;
   screen = Screen::Loading;
   SetStatus("Checking the cache");
-  StartRoutine(sm->CacheCheck([this](const std::vector<uint8_t>& flags, bool mapCached) {
-    if (!closing_) Send(Channel::Reliable, msg::sv::Cache{msg::Bytes(flags), mapCached});
-  }));
+  cacheCheck_ =
+      StartRoutine(sm->CacheCheck([this](const std::vector<uint8_t>& flags, bool mapCached) {
+        if (!closing_) Send(Channel::Reliable, msg::sv::Cache{msg::Bytes(flags), mapCached});
+      }));
 }
 
 void ClManager::ProcessJobs(const msg::cl::JobData& m) {
@@ -132,6 +137,13 @@ void ClManager::MapData(const msg::cl::MapData& m) {
 }
 
 void ClManager::FinishedData(const msg::cl::FinishedData&) {
+  // One map a connection: a repeat would place another world and bake
+  // another minimap each time.
+  if (mapFinished_) {
+    Log::Warn("[CLIENT] A second end of the downloads is ignored");
+    return;
+  }
+  mapFinished_ = true;
   if (SceneManager* sm = SceneMgr()) sm->FinishCustomAssets();
   ReceivedLevel();
 }

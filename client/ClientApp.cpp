@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "client/ClientScene.h"
 #include "client/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
+#include "engine/io/Files.h"
+#include "engine/io/Picture.h"
+#include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
@@ -59,6 +63,11 @@ ClientApp::ClientApp(std::unique_ptr<engine::Window> window,
   ClManager::platform().audio = audio_.get();
   ClManager::platform().renderer = renderer_.get();
   ClManager::platform().input = &input_;
+  ClManager::platform().captureScreen = [this](const std::filesystem::path& file) {
+    if (!window_->hasGraphics()) return false;
+    shots_.push_back(file);
+    return true;
+  };
   ClManager::platform().processStartTime = engine::Time::Get().RealtimeNow();
   SceneManager::SceneLoader() = [this](int) { reload_ = true; };
   Rebuild();
@@ -120,8 +129,19 @@ bool ClientApp::Frame() {
     stats_.triangles += more.triangles;
   }
   DrawStatus();
+  SaveShots();
   if (audio_) audio_->Update();
   return true;
+}
+
+void ClientApp::SaveShots() {
+  if (shots_.empty()) return;
+  const auto shots = std::exchange(shots_, {});
+  const engine::Picture frame = engine::ReadFrame(window_->width(), window_->height());
+  const std::optional<std::string> png = engine::EncodePng(frame);
+  for (const std::filesystem::path& file : shots)
+    if (!png || !engine::WriteFileAtomic(file, *png))
+      engine::Log::Warn("[CLIENT] Cannot save the screenshot {0}", file.string());
 }
 
 void ClientApp::RoutePointer() {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "client/ClManager.h"
 #include "engine/audio/Audio.h"
@@ -46,6 +48,8 @@ class ClientApp {
   // panel, action menu or the loading window, or the window without the
   // focus), else captures it for the look: before the game's input step.
   void RoutePointer();
+  // Writes the drawn frame to each screenshot asked for in it.
+  void SaveShots();
 
   std::unique_ptr<engine::Window> window_;
   std::unique_ptr<engine::AudioOutput> audio_;
@@ -57,6 +61,8 @@ class ClientApp {
   engine::InputState input_;
   engine::FrameStats stats_;
   bool reload_ = false;
+  // Screenshots asked for this frame, written once it is drawn.
+  std::vector<std::filesystem::path> shots_;
   bool focused_ = true;
   int reloads_ = 0;
   double lastFrame_ = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,11 @@ class ClientInterface {
   virtual engine::Camera* OverlayCamera() const { return nullptr; }
   // The camera's zoom (field of view over the default).
   virtual float ZoomFactor() const { return 1; }
+  // Where a world point shows in the view, 0..1 across from the bottom left;
+  // none when it is not in front of the view.
+  virtual std::optional<engine::Vector2> ViewportPoint(engine::Vector3) const {
+    return std::nullopt;
+  }
   // ---- what the server-message handlers ask; every one has a neutral
   // default where the interface has no such menu yet ----
   virtual OpenMenu CurrentMenu() const { return OpenMenu::None; }

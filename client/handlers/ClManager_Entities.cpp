@@ -3,6 +3,8 @@
 // class to read it; a record of a class whose client part is not built yet
 // ends the message with a log line instead of being misread. Indices and
 // IDs from the server are checked before use.
+#include <cmath>
+
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
 #include "client/handlers/PlayerRecords.h"
@@ -184,7 +186,11 @@ bool ClManager::ReadPlayerActivation(ShPlayer& player, MyReader& r) {
 }
 
 void ClManager::DestroyEntity(const msg::cl::DestroyEntity& m) {
-  if (ShEntity* e = EntityCollections::FindByID(m.entityID)) e->Destroy();
+  ShEntity* e = EntityCollections::FindByID(m.entityID);
+  if (!e) return;
+  // A departed player's voice goes with him.
+  if (dynamic_cast<ShPlayer*>(e)) voiceRings.erase(m.entityID);
+  e->Destroy();
 }
 
 void ClManager::ActivateEntity(const msg::cl::ActivateEntity& m, MyReader& r) {
@@ -249,9 +255,26 @@ engine::Transform* ClManager::PlaceT(int32_t index) const {
   return o ? o->transform() : nullptr;
 }
 
+namespace {
+
+bool Finite(engine::Vector3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(engine::Quaternion q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+// A pose that is no number would put the body nowhere, for good.
+bool FinitePose(const char* what, engine::Vector3 position, engine::Quaternion rotation) {
+  if (Finite(position) && Finite(rotation)) return true;
+  Log::Error("[CLIENT] {0} to no place refused", what);
+  return false;
+}
+
+}  // namespace
+
 void ClManager::Relocate(const msg::cl::Relocate& m) {
   ShEntity* e = EntityCollections::FindByID(m.entityID);
-  if (!e) return;
+  if (!e || !FinitePose("Relocate", m.position, m.rotation)) return;
   if (e->clEntity)
     e->clEntity->ClRelocate(m.position, m.rotation);
   else
@@ -260,13 +283,13 @@ void ClManager::Relocate(const msg::cl::Relocate& m) {
 
 void ClManager::Spawn(const msg::cl::Spawn& m) {
   ShEntity* e = EntityCollections::FindByID(m.entityID);
-  if (!e) return;
+  if (!e || !FinitePose("Spawn", m.position, m.rotation)) return;
   if (engine::Transform* place = PlaceT(m.placeIndex)) e->Spawn(m.position, m.rotation, place);
 }
 
 void ClManager::Restore(const msg::cl::Restore& m) {
   ShEntity* e = EntityCollections::FindByID(m.entityID);
-  if (!e) return;
+  if (!e || !FinitePose("Restore", m.position, m.rotation)) return;
   if (engine::Transform* place = PlaceT(m.placeIndex)) e->Restore(m.position, m.rotation, place);
 }
 
@@ -279,18 +302,21 @@ void ClManager::UpdateSmooth(const msg::cl::UpdateSmooth&, MyReader& r) {
     msg::Read(r, pose);
     auto* p = EntityCollections::FindByID<ShPhysical>(pose.entityID);
     auto* cl = p ? dynamic_cast<ClPhysical*>(p->clEntity) : nullptr;
-    if (!cl || !p->isActiveAndEnabled() || (local && (p == local || p->controller == local)))
+    if (!cl || !p->isActiveAndEnabled() || (local && (p == local || p->controller == local)) ||
+        !Finite(pose.position) || !Finite(pose.rotation))
       continue;
     cl->UpdateLatestState(pose.position, pose.rotation);
   }
 }
 
 void ClManager::RepositionSelf(const msg::cl::RepositionSelf& m) {
+  if (!FinitePose("Reposition", m.position, m.rotation)) return;
   if (ShPlayer* local = myPlayer.Get())
     local->GetControlled()->SetTransform(m.position, m.rotation, false);
 }
 
 void ClManager::Force(const msg::cl::Force& m) {
+  if (!Finite(m.force)) return;
   if (ShPlayer* local = myPlayer.Get())
     if (auto* p = dynamic_cast<ShPhysical*>(local->GetControlled())) p->AddForce(m.force);
 }

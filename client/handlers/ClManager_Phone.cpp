@@ -149,14 +149,31 @@ void ClManager::UnreadMessagesHandler(const msg::cl::UnreadMessages& m) {
   if (ui) ui->UpdateMessages(m.count, true);
 }
 
+// An entity's action list is made once and kept; a change of the actions
+// it is made from makes it anew the next time a menu asks.
+void ClManager::ForgetActions(ShEntity* only) {
+  auto forget = [](ShEntity* e) {
+    if (e && e->clEntity) e->clEntity->actions.reset();
+  };
+  if (only) {
+    forget(only);
+    return;
+  }
+  for (ShEntity* e : EntityCollections::Entities()) forget(e);
+}
+
 void ClManager::AddDynamicActionHandler(const msg::cl::AddDynamicAction& m) {
-  if (ShEntity* e = EntityCollections::FindByID(m.entityID))
+  if (ShEntity* e = EntityCollections::FindByID(m.entityID)) {
     e->dynamicActions[m.eventName.str()] = m.label.str();
+    ForgetActions(e);
+  }
 }
 
 void ClManager::RemoveDynamicActionHandler(const msg::cl::RemoveDynamicAction& m) {
-  if (ShEntity* e = EntityCollections::FindByID(m.entityID))
+  if (ShEntity* e = EntityCollections::FindByID(m.entityID)) {
     e->dynamicActions.erase(m.eventName.str());
+    ForgetActions(e);
+  }
 }
 
 void ClManager::AddSelfActionHandler(const msg::cl::AddSelfAction& m) {
@@ -177,10 +194,12 @@ void ClManager::RemoveSelfActionHandler(const msg::cl::RemoveSelfAction& m) {
 
 void ClManager::AddTypeActionHandler(const msg::cl::AddTypeAction& m) {
   typeActions[m.eventName.str()] = {m.type.str(), m.label.str()};
+  ForgetActions(nullptr);
 }
 
 void ClManager::RemoveTypeActionHandler(const msg::cl::RemoveTypeAction& m) {
   typeActions.erase(m.eventName.str());
+  ForgetActions(nullptr);
 }
 
 std::vector<EntityClientService::TypeAction> ClManager::TypeActions() const {

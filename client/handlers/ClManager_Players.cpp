@@ -7,6 +7,7 @@
 // checked: a bad one is logged and the message dropped.
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "client/ClManager.h"
 #include "client/ClPlayer.h"
@@ -318,7 +319,11 @@ void ClManager::UpdateAmmoHandler(const msg::cl::UpdateAmmo& m) {
   if (delta > 0)
     local->AddToMyItems(ammo, delta, false);
   else
-    local->RemoveFromMyItems(ammo, -delta, false);
+    // The most negative delta has no positive twin: it takes all there is.
+    local->RemoveFromMyItems(
+        ammo,
+        delta == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -delta,
+        false);
 }
 
 void ClManager::UpdateModeHandler(const msg::cl::UpdateMode& m) {

@@ -5,6 +5,7 @@
 #include "client/ClManager.h"
 #include "client/interface/InterfaceManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/time/Time.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
 
@@ -67,6 +68,7 @@ void ActionMenu::DestroyActionMenu() { clManager->DestroyActionMenu(); }
 
 void ActionMenu::InitializeActionMenu(InterfaceManager* manager) {
   clManager = manager;
+  openedFrame_ = engine::Time::Get().frameCount();
   FillAllActions();
   if (ButtonCount() == 0) return;  // nothing selected: gone on the first frame
   if (hasTarget) StartRoutine(CheckTargetActions());
@@ -99,7 +101,11 @@ void ActionMenu::Update() {
     clManager->DestroyActionMenu();
     return;
   }
-  if (!useInput) {
+  // The press that opened the menu is not yet its own.
+  const bool use = useInput || (engine::Time::Get().frameCount() != openedFrame_ &&
+                                (clManager->clManager().GetButton(InputType::Use1, true) ||
+                                 clManager->clManager().GetButton(InputType::Use2, true)));
+  if (!use) {
     // The menu follows the player's selection; a selection outside it ends
     // it on the next frame.
     if (now) selected = now;

@@ -33,7 +33,8 @@ class ActionMenu : public engine::Component {
   bool hasTarget = false;
   ui::Element* selected = nullptr;
   InterfaceManager* clManager = nullptr;
-  // True while a Use input is on this frame (the input step sets it).
+  // Counts as a Use press on every menu (the Use keys themselves are read
+  // by the menu).
   static bool useInput;
 
   virtual void BuildTemplate(ui::Element& parent);
@@ -50,6 +51,9 @@ class ActionMenu : public engine::Component {
   void Update() override;
   void OnDestroy() override;
   engine::Routine CheckTargetActions();
+
+ private:
+  int64_t openedFrame_ = -1;
 };
 
 class ButtonActionMenu : public ActionMenu {

@@ -263,6 +263,7 @@ MainCamera* InterfaceManager::FindOrCreateCamera() {
       }
     cam = o->AddComponent<MainCamera>();
   }
+  if (!cam->captureScreen) cam->captureScreen = ClManager::platform().captureScreen;
   camera_ = cam;
   return cam;
 }
@@ -291,6 +292,15 @@ bool InterfaceManager::CameraFirstPerson() const {
 
 void InterfaceManager::Screenshot() {
   if (MainCamera* c = camera_.Get()) c->Screenshot();
+}
+
+std::optional<engine::Vector2> InterfaceManager::ViewportPoint(engine::Vector3 world) const {
+  const engine::Camera* view = ViewCamera();
+  const float w = canvas_->width(), h = canvas_->height();
+  if (!view || w <= 0 || h <= 0) return std::nullopt;
+  const auto at = ScreenPoint(*view, world, w, h);
+  if (!at) return std::nullopt;
+  return engine::Vector2{at->x / w, 1 - at->y / h};
 }
 
 engine::Camera* InterfaceManager::ViewCamera() const {

@@ -135,6 +135,7 @@ class InterfaceManager : public engine::Component,
   engine::Camera* ViewCamera() const override;
   engine::Camera* OverlayCamera() const override;
   float ZoomFactor() const override;
+  std::optional<engine::Vector2> ViewportPoint(engine::Vector3 world) const override;
 
   // One hit-direction marker for a hit from that world angle (radians).
   void StartDamageMarker(float angle) override;

@@ -4,15 +4,19 @@
 #include <cmath>
 
 #include "client/ClManager.h"
+#include "client/ClPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/time/Time.h"
 #include "entities/core/ClientPlayerService.h"
+#include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/items/ClEquipable.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/Paths.h"
 #include "world/PerlinNoise.h"
@@ -218,15 +222,59 @@ void MainCamera::FirstPersonView(ShPlayer& t) {
   Transform* fp = firstPersonT.Get();
   if (!w || !fp) return;
   const float dt = engine::Time::Get().deltaTime();
-  // Without a held item's sight the view follows the head with a lag.
-  fp->SetPosition(w->position());
-  fp->SetRotation(Quaternion::Slerp(fp->rotation(), w->rotation(), 20 * dt));
-  transformAmount = std::max(0.0f, transformAmount - 4 * dt);
-  float fov =
-      StepFieldOfView(worldCamera->fieldOfView, TargetFieldOfView(defaultFOV, t.mode, 1), dt);
+  const ShEquipable* held = t.curEquipable.Get();
+  const ClEquipable* item = held ? held->clEquipable : nullptr;
+  const Transform* z = item ? item->ZoomT() : nullptr;
+  const float itemZoom = item ? item->ZoomFactor() : 1;
+  if (t.stance.fixedForward) {
+    fp->SetPosition(w->position());
+    fp->SetRotation(w->rotation());
+  } else if (!z) {
+    // Without a held item's sight the view follows the head with a lag.
+    fp->SetPosition(w->position());
+    fp->SetRotation(Quaternion::Slerp(fp->rotation(), w->rotation(), 20 * dt));
+    transformAmount = std::max(0.0f, transformAmount - 4 * dt);
+  } else {
+    const auto* cl = dynamic_cast<const ClPlayer*>(t.clPlayer);
+    const bool aimed = cl && cl->EquipmentAimed();
+    float b = 4 * dt, turn = 20 * dt;
+    Vector3 toward = w->position();
+    Quaternion turnTo = w->rotation();
+    if (t.mode == MoveMode::Zoom) {
+      if (aimed) {
+        AimAssist(t);
+        toward = z->position();
+        turnTo = z->rotation();
+        if (clManager && clManager->fire) {
+          b *= 2;
+          turn *= 2;
+        }
+      }
+      transformAmount = std::min(1.0f, transformAmount + b);
+    } else {
+      if (aimed) toward = z->position();
+      transformAmount = std::max(0.0f, transformAmount - b);
+    }
+    fp->SetPosition(w->position() + (toward - w->position()) * Clamp01(transformAmount));
+    fp->SetRotation(Quaternion::Slerp(fp->rotation(), turnTo, turn));
+  }
+  float fov = StepFieldOfView(worldCamera->fieldOfView,
+                              TargetFieldOfView(defaultFOV, t.mode, itemZoom), dt);
   for (engine::Camera* c : {worldCamera.Get(), firstPersonCamera.Get(), skyCamera.Get()})
     if (c) c->fieldOfView = fov;
   fp->SetRotation(ClampViewAngle(fp->rotation(), w->rotation()));
+}
+
+void MainCamera::AimAssist(ShPlayer& t) {
+  if (!clManager || !clManager->autoaim || clManager->myPlayer.Get() != &t) return;
+  engine::Scene* scene = t.gameObject()->scene();
+  const Transform* view = t.originT ? t.originT : t.ViewT();
+  if (!scene || !view) return;
+  const auto hit = engine::Physics::SphereCast(*scene, view->position(), 1, t.ViewT()->forward(),
+                                               kVisibleRange, kAutoAimMask);
+  if (!hit || !hit->collider) return;
+  ShPlayer* other = hit->collider->gameObject()->GetComponentInParent<ShPlayer>();
+  if (other && other != &t && other->IsUp()) clManager->aimTarget = engine::Handle<ShPlayer>(other);
 }
 
 void MainCamera::GetCameraInputs() {

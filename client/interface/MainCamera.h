@@ -120,6 +120,8 @@ class MainCamera : public engine::Component {
  private:
   bool IsFirstPerson(const ShPlayer& p) const;
   void FirstPersonView(ShPlayer& t);
+  // An upright other player in the sight's line becomes the aim target.
+  void AimAssist(ShPlayer& t);
   void ApplyFog();
   void Play(const std::shared_ptr<const engine::AudioClip>& clip);
   engine::Handle<engine::GameObject> firstPersonObject_;

@@ -3,6 +3,8 @@
 #include "client/ClManager.h"
 #include "client/interface/Dialogs.h"
 #include "client/interface/InterfaceManager.h"
+#include "engine/gfx/Input.h"
+#include "world/SceneManager.h"
 
 namespace qw {
 
@@ -59,8 +61,20 @@ void TextPanel::SendTextPanelInput() {
                               msg::sv::TextPanelButton{menuID, optionData[v].ID});
 }
 
+void TextPanel::ReadKeys() {
+  const engine::InputState* in = ClManager::platform().input;
+  if (!in) return;
+  // A line being typed elsewhere keeps its own Backspace and keys.
+  if (SceneManager* sm = SceneManager::Current(); sm && sm->IsTyping()) return;
+  if (in->GetKeyDown(engine::Key::Backspace)) backspacePressed = true;
+  for (int n = 1; n <= kMaxFunctionKeys && functionKeyPressed == 0; ++n)
+    if (in->GetKeyDown(static_cast<engine::Key>(static_cast<int>(engine::Key::F1) + n - 1)))
+      functionKeyPressed = n;
+}
+
 engine::Routine TextPanel::CheckKeys() {
   while (dropdown) {
+    ReadKeys();
     if (backspacePressed) {
       if (dropdown->expanded())
         dropdown->Hide();

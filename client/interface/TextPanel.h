@@ -24,7 +24,7 @@ class TextPanel : public Panel {
   std::string menuID;
   std::vector<LabelID> optionData;
   std::string optionsString;
-  // The keys of this frame, fed by the input step (or a test).
+  // The keys of this frame, read from the keyboard (or set by a test).
   bool backspacePressed = false;
   int functionKeyPressed = 0;  // 1..12, 0 none
 
@@ -36,6 +36,7 @@ class TextPanel : public Panel {
 
  protected:
   engine::Routine CheckKeys();
+  void ReadKeys();
 };
 
 }  // namespace qw

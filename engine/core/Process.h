@@ -1,5 +1,6 @@
 // Starting another program: used by the client to start its single-player
-// server. The child is not watched afterwards. Main thread only.
+// server. The child is not watched afterwards, only reaped once it ends
+// (by a thread of its own that touches nothing else). Main thread only.
 #pragma once
 
 #include <string>

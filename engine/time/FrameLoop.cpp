@@ -34,7 +34,14 @@ void FrameLoop::Tick() {
   if (t.timeScale_ > 0) {
     fixedAccumulator_ += t.deltaTime_;
     const float step = t.fixedDeltaTime_;
-    while (fixedAccumulator_ >= step - 1e-9) {
+    // The tolerance follows the step, so a tiny step never makes the bound
+    // negative; a frame owing more steps than the cap drops the rest, as a
+    // stall is dropped.
+    while (fixedAccumulator_ >= step * (1 - 1e-6)) {
+      if (fixedStepsLastFrame_ == kMaxFixedStepsPerFrame) {
+        fixedAccumulator_ = 0;
+        break;
+      }
       fixedAccumulator_ -= step;
       t.fixedTime_ += step;
       t.inFixedStep_ = true;

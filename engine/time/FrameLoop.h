@@ -41,6 +41,8 @@ class FrameLoop {
   void Run(const std::atomic<bool>& stop);
 
   int fixedStepsLastFrame() const { return fixedStepsLastFrame_; }
+  // Far above what the longest frame owes at any sane step.
+  static constexpr int kMaxFixedStepsPerFrame = 200;
 
  private:
   Scene* scene_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -187,7 +188,10 @@ void ShMountable::IncrementFireTime(float delay) {
 }
 
 void ShMountable::DeltaClip(int delta) {
-  currentClip += delta;
+  // A server's change never wraps the count.
+  currentClip = static_cast<int>(std::clamp<int64_t>(int64_t{currentClip} + delta,
+                                                     std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
   if (UseClips()) currentClip = std::clamp(currentClip, 0, clipSize);
 }
 

@@ -3,6 +3,8 @@
 // client does not have.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
@@ -181,6 +183,37 @@ TEST_F(Replication, AHiddenEntityStillTakesRelocateSpawnAndRestore) {
   log.Clear();
   Deliver(ClPacket::Relocate, [&](MyWriter& w) { pose(w, 77, {9, 9, 9}); });
   EXPECT_TRUE(log.Lines().empty());
+}
+
+// A pose that is no number moves nothing, whichever message brings it.
+TEST_F(Replication, APoseThatIsNoNumberIsRefused) {
+  Deliver(ClPacket::AddEntity, [](MyWriter& w) { Crate(w, 5); });
+  ShEntity* e = EntityCollections::FindByID(5);
+  ASSERT_NE(e, nullptr);
+  Deliver(ClPacket::Relocate, [&](MyWriter& w) {
+    w.WriteInt32(5);
+    w.WriteVector3({1, 0, 0});
+    w.WriteQuaternion(engine::Quaternion::Identity());
+  });
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  engine::LogCapture log;
+  for (auto [at, facing] :
+       {std::pair{engine::Vector3{nan, 0, 0}, engine::Quaternion::Identity()},
+        std::pair{engine::Vector3{0, inf, 0}, engine::Quaternion::Identity()},
+        std::pair{engine::Vector3{2, 0, 0}, engine::Quaternion{nan, 0, 0, 1}}}) {
+    for (ClPacket id : {ClPacket::Relocate, ClPacket::Spawn, ClPacket::Restore}) {
+      Deliver(id, [&](MyWriter& w) {
+        w.WriteInt32(5);
+        w.WriteVector3(at);
+        w.WriteQuaternion(facing);
+        if (id != ClPacket::Relocate) w.WriteInt32(1);
+      });
+      EXPECT_EQ(e->transform()->position(), (engine::Vector3{1, 0, 0})) << static_cast<int>(id);
+      EXPECT_EQ(e->transform()->rotation(), engine::Quaternion::Identity());
+    }
+  }
+  EXPECT_TRUE(log.Contains("to no place refused"));
 }
 
 TEST_F(Replication, ASecondEntityUnderALiveIdIsRefused) {

@@ -53,6 +53,40 @@ TEST_F(SimulatedLoop, FixedStepsFollowGameTime) {
   EXPECT_EQ(Time::Get().time(), before);
 }
 
+// A step too small to count once hung the frame; the frame returns, and a
+// step that owes more than the cap runs the cap and drops the rest.
+TEST_F(SimulatedLoop, ATinyStepNeverHoldsTheFrame) {
+  auto* c = scene.CreateObject("c")->AddComponent<Counter>();
+  Frames(1);
+  struct Case {
+    float scale, step;
+    int most;
+  } cases[] = {
+      {1e-30f, 0.04f * 1e-30f, 2},
+      {1e-9f, 0.04f * 1e-9f, 2},
+      {1, 1e-9f, FrameLoop::kMaxFixedStepsPerFrame},
+  };
+  for (const Case& k : cases) {
+    Time::Get().SetTimeScale(k.scale);
+    Time::Get().SetFixedDeltaTime(k.step);
+    // The time owed from before the change runs at most the cap.
+    c->fixed = 0;
+    Frames(1);
+    EXPECT_LE(c->fixed, FrameLoop::kMaxFixedStepsPerFrame);
+    for (int i = 0; i < 3; ++i) {
+      c->fixed = 0;
+      Frames(1);
+      EXPECT_LE(c->fixed, k.most) << k.scale << " " << k.step;
+      EXPECT_LE(loop.fixedStepsLastFrame(), k.most);
+    }
+  }
+  Time::Get().SetTimeScale(1);
+  Time::Get().SetFixedDeltaTime(0.04f);
+  c->fixed = 0;
+  Frames(100);
+  EXPECT_EQ(c->fixed, 50);
+}
+
 TEST_F(SimulatedLoop, TheSceneBodiesMoveInFixedStepsAndStopAtTimeScaleZero) {
   GameObject* crate = scene.CreateObject("crate");
   crate->transform()->SetPosition({0, 100, 0});

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 
 #include "engine/gfx/Gui.h"
 
@@ -579,6 +580,10 @@ void Canvas::RunEvents() {
 
 void Canvas::DrawElement(Element& e) {
   const Rect& r = e.rect_;
+  // ImGui's shapes read a place that is no number far out of bounds.
+  if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+      !std::isfinite(r.height))
+    return;
   const ImVec2 min{r.x, r.y}, max{r.x + r.width, r.y + r.height};
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImGui::PushID(&e);
@@ -729,11 +734,13 @@ void Canvas::DrawElement(Element& e) {
       const ImGuiID popup = ImHashStr("##ComboPopup", 0, ImGui::GetID("##dropdown"));
       if (d.expanded_ && !ImGui::IsPopupOpen(popup, 0)) ImGui::OpenPopupEx(popup);
       // The captions are drawn as text: ImGui would read "##" in them.
+      const bool closing = std::exchange(d.closing_, false);
       if (ImGui::BeginCombo("##dropdown", "")) {
         expandedDropdown_ = &d;
+        if (closing) ImGui::CloseCurrentPopup();
         DrawCaption(dl, preview, {min.x + theme.framePadding, min.y}, {max.x - r.height, max.y},
                     ToImColor(theme.text), theme, false);
-        if (!d.expanded_) Post([&d] { d.expanded_ = true; });
+        if (!d.expanded_ && !closing) Post([&d] { d.expanded_ = true; });
         ImDrawList* list = ImGui::GetWindowDrawList();
         for (int i = 0; i < static_cast<int>(d.options.size()); ++i) {
           ImGui::PushID(i);

@@ -313,15 +313,22 @@ class Dropdown : public Element {
   }
   // The option list's open state.
   bool expanded() const { return expanded_; }
-  void Show() { expanded_ = true; }
-  void Hide() { expanded_ = false; }
+  void Show() {
+    expanded_ = true;
+    closing_ = false;
+  }
+  // Also closes a list the pointer opened.
+  void Hide() {
+    expanded_ = false;
+    closing_ = true;
+  }
   std::function<void(int)> onValueChanged;
   bool Selectable() const override { return true; }
 
  private:
   friend class Canvas;
   int value_ = -1;
-  bool expanded_ = false;
+  bool expanded_ = false, closing_ = false;
 };
 
 // A vertical list that scrolls; its children are stacked top down.

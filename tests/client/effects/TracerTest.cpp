@@ -151,5 +151,31 @@ TEST(Splat, DecalsGoDownInOrderUntilTheyRunOut) {
   EXPECT_FALSE(o->transform()->GetChild(0)->gameObject()->activeSelf()) << "old decals hidden";
 }
 
+// A hit a metre over the ground: the drops fall out from the hit and each
+// leaves its decal on the ground, facing up.
+TEST(Splat, TheDropsOfAHitLeaveTheirDecalsOnTheGroundBelow) {
+  Range r;
+  engine::GameObject* ground = r.scene.CreateObject("Ground");
+  ground->transform()->SetPosition({50, -0.5f, 0});
+  ground->AddComponent<engine::BoxCollider>()->size = {20, 1, 20};
+  engine::GameObject* o = Util::hitEffects[0]->Execute({50, 1, 0}, {1, 0, 0});
+  auto* splat = o->GetComponent<Splat>();
+  ASSERT_TRUE(splat);
+  const int decals = o->transform()->childCount();
+  ASSERT_GT(decals, 0);
+  EXPECT_EQ(splat->index, decals);
+  for (int i = 0; i < decals; ++i) {
+    engine::Transform* d = o->transform()->GetChild(i);
+    EXPECT_TRUE(d->gameObject()->activeSelf()) << i;
+    EXPECT_NEAR(d->position().y, 0, 1e-3f) << i;
+    EXPECT_GT(d->position().x, 50) << i << ": out along the hit's normal";
+    EXPECT_NEAR(d->forward().y, 1, 1e-3f) << i;
+  }
+  // In the air, nothing is reached: no decal.
+  Util::hitEffects[0]->Release(o);
+  engine::GameObject* again = Util::hitEffects[0]->Execute({-50, 1, 0}, {1, 0, 0});
+  EXPECT_EQ(again->GetComponent<Splat>()->index, 0);
+}
+
 }  // namespace
 }  // namespace qw

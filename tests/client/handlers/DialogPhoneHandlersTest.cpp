@@ -289,3 +289,54 @@ TEST_F(ConnectedDialogs, AMessageForTheOpenConversationIsMarkedReadOnce) {
 
 }  // namespace
 }  // namespace qw
+
+namespace qw {
+namespace {
+
+// An entity's action list is kept once made; a dynamic or type action the
+// server adds or removes later is in the next list, not only in the next
+// entity's.
+TEST_F(DialogHandlers, ActionsAddedOrRemovedLaterAreInTheNextList) {
+  ShPlayer* bob = AddPlayer(11, false, "Bob");
+  ASSERT_NE(bob, nullptr);
+  ASSERT_NE(bob->clEntity, nullptr);
+  auto has = [&](const std::string& label) {
+    for (const ActionInfo& a : bob->clEntity->Actions())
+      if (a.translation.Text() == label) return true;
+    return false;
+  };
+  EXPECT_FALSE(has("Wave"));  // the list is made here
+  Deliver(ClPacket::AddDynamicAction, [](MyWriter& w) {
+    w.WriteInt32(11);
+    w.WriteString("wave");
+    w.WriteString("Wave");
+  });
+  EXPECT_TRUE(has("Wave"));
+  Deliver(ClPacket::RemoveDynamicAction, [](MyWriter& w) {
+    w.WriteInt32(11);
+    w.WriteString("wave");
+  });
+  EXPECT_FALSE(has("Wave"));
+  Deliver(ClPacket::AddTypeAction, [](MyWriter& w) {
+    w.WriteString("Frisk");
+    w.WriteString("ShPlayer");
+    w.WriteString("Frisk");
+  });
+  EXPECT_TRUE(has("Frisk"));
+  Deliver(ClPacket::RemoveTypeAction, [](MyWriter& w) { w.WriteString("Frisk"); });
+  EXPECT_FALSE(has("Frisk"));
+}
+
+// A player who leaves takes his voice along; another player's stays.
+TEST_F(DialogHandlers, ADepartedPlayersVoiceGoesWithHim) {
+  ASSERT_NE(AddPlayer(11, false, "Bob"), nullptr);
+  ASSERT_NE(AddPlayer(12, false, "Cid"), nullptr);
+  m->voiceRings.emplace(11, VoiceRing(nullptr));
+  m->voiceRings.emplace(12, VoiceRing(nullptr));
+  Deliver(ClPacket::DestroyEntity, [](MyWriter& w) { w.WriteInt32(11); });
+  EXPECT_FALSE(m->voiceRings.contains(11));
+  EXPECT_TRUE(m->voiceRings.contains(12));
+}
+
+}  // namespace
+}  // namespace qw

@@ -164,7 +164,8 @@ TEST_F(PlayerHandlers, MurderNeedsAKillerAndAVictim) {
 TEST_F(PlayerHandlers, AmmunitionComesAndGoes) {
   ShPlayer* me = AddPlayer(10, true, "Ann");
   const int32_t ammo = Util::GetPrefabIndex("PistolAmmo");
-  for (auto [delta, count] : {std::pair{5, 5}, std::pair{0, 5}, std::pair{-3, 2}}) {
+  for (auto [delta, count] : {std::pair{5, 5}, std::pair{0, 5}, std::pair{-3, 2},
+                              std::pair{std::numeric_limits<int32_t>::min(), 0}}) {
     Deliver(ClPacket::UpdateAmmo, [&](MyWriter& w) {
       w.WriteInt32(delta);
       w.WriteInt32(ammo);

@@ -139,7 +139,8 @@ TEST_F(WorldHandlers, TimeSettingsThatWouldBreakTheClockAreRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (auto [day, scale] :
        {std::pair{0.0f, 1.0f}, std::pair{-5.0f, 1.0f}, std::pair{nan, 1.0f},
-        std::pair{600.0f, -1.0f}, std::pair{600.0f, nan}, std::pair{600.0f, 1e9f}}) {
+        std::pair{600.0f, -1.0f}, std::pair{600.0f, nan}, std::pair{600.0f, 1e9f},
+        std::pair{600.0f, 1e-30f}, std::pair{600.0f, 1e-9f}, std::pair{600.0f, 1e-4f}}) {
     info(day, scale);
     EXPECT_FLOAT_EQ(sm->dayLength, 600);
     EXPECT_FLOAT_EQ(engine::Time::Get().timeScale(), 2);

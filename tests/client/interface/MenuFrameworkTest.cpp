@@ -3,6 +3,8 @@
 // the text panel, the timer and the counter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "client/interface/ActionMenu.h"
 #include "client/interface/ChatMenu.h"
 #include "client/interface/Dialogs.h"
@@ -320,6 +322,9 @@ TEST(ActionMenus, ASelfActionSendsItsEventName) {
 // then equipment, crimes and health.
 TEST(ActionMenus, TheOwnPlayersActionsSurroundTheSelfActions) {
   test::InterfaceFixture f;
+  // The shipped labels, so the order is seen in them.
+  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
+                             f.dir.path / "translations.json");
   f.StartInterface();
   f.Connect();
   struct FromServer : test::ByteBuilder<FromServer> {
@@ -350,6 +355,10 @@ TEST(ActionMenus, TheOwnPlayersActionsSurroundTheSelfActions) {
   };
   const auto& own = f.manager->actions;
   auto label = [&](int i) { return own[static_cast<size_t>(i)].translation.Text(); };
+  for (int i :
+       {ClManager::kEquipment, ClManager::kCrimes, ClManager::kHealth, ClManager::kDismount})
+    ASSERT_FALSE(label(i).empty()) << i;
+  EXPECT_NE(label(ClManager::kCrimes), label(ClManager::kHealth));
   EXPECT_EQ(labels(f.ui().EntityActionMenu()),
             (std::vector<std::string>{"Wave", label(ClManager::kEquipment),
                                       label(ClManager::kCrimes), label(ClManager::kHealth)}));

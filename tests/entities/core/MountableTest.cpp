@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "engine/io/Json.h"
@@ -181,6 +182,18 @@ TEST_F(Mounts, AnEmptyClipRefusesAndLocksTheWeaponForHalfASecondMore) {
   EXPECT_EQ(m->currentClip, -1);
   Advance(1);
   EXPECT_FALSE(m->CanUse());
+}
+
+// A server's ammunition change at the ends of the int range stops there.
+TEST_F(Mounts, AClipWithoutClipsStopsAtTheEndsOfItsRange) {
+  ShMountable* m = Mount(1, 5);
+  m->currentClip = 0;
+  m->UpdateSecondaryAmmo(std::numeric_limits<int>::max());
+  m->UpdateSecondaryAmmo(std::numeric_limits<int>::max());
+  EXPECT_EQ(m->currentClip, std::numeric_limits<int>::max());
+  m->currentClip = -5;
+  m->UpdatePrimaryAmmo(std::numeric_limits<int>::min());
+  EXPECT_EQ(m->currentClip, std::numeric_limits<int>::min());
 }
 
 TEST_F(Mounts, CleanUpAsksThePluginsToDismountEveryMountedOccupant) {
