@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "foundation/SvSendType.h"
 #include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientCrime.h"
 #include "foundation/messages/ToClientPlay.h"
@@ -126,6 +128,18 @@ Case WithRecords(std::string name, M head, std::vector<R> records, Bytes expecte
 
 const Vector3 kP{1.5f, -2, 300};
 const Quaternion kQ{0.1f, 0.2f, 0.3f, 0.9f};
+
+// A value the wire cannot encode cannot be a field of a message or of an
+// entity record: the program does not build with one, where a runtime
+// list once boxed it and wrote nothing for it.
+static_assert(!msg::Field<double> && !msg::Field<std::int16_t> && !msg::Field<std::uint32_t> &&
+              !msg::Field<char> && !msg::Field<signed char> && !msg::Field<SvSendType> &&
+              !msg::Field<int*> && !msg::Field<std::vector<int>> &&
+              !msg::Field<std::optional<double>> && !msg::Field<std::string>);
+static_assert(msg::Field<std::int32_t> && msg::Field<std::uint8_t> && msg::Field<bool> &&
+              msg::Field<float> && msg::Field<engine::Vector2> && msg::Field<Vector3> &&
+              msg::Field<Quaternion> && msg::Field<Color> && msg::Field<SizedArray> &&
+              msg::Field<msg::Text> && msg::Field<msg::TextList> && msg::Field<msg::Bytes>);
 
 TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
   using namespace msg::cl;
