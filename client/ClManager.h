@@ -384,7 +384,7 @@ class ClManager : public ClientCoreService,
   void CustomEnvironment(const msg::cl::CustomEnvironment&);
   void TimeInfo(const msg::cl::TimeInfo&);
   // Replication (handlers/ClManager_Entities.cpp).
-  void AddEntityHandler(const msg::cl::AddEntity&);
+  void AddEntityHandler(const msg::cl::AddEntity&, MyReader& record);
   void AddEntityArray(const msg::cl::AddEntityArray&, MyReader& records);
   void DestroyEntity(const msg::cl::DestroyEntity&);
   void ActivateEntity(const msg::cl::ActivateEntity&, MyReader& records);

@@ -94,25 +94,6 @@ void WriteVarLength(Buffers::MyWriter& w, std::uint32_t n) {
   w.WriteByte(static_cast<std::uint8_t>(n));
 }
 
-using Encoder = void (*)(Buffers::MyWriter&, const WireValue::Storage&);
-
-// A boxed value goes through the same typed encoder as a value passed to
-// WriteObject directly.
-template <std::size_t I>
-void EncodeAlternative(Buffers::MyWriter& w, const WireValue::Storage& s) {
-  w.WriteObject(std::get<I>(s));
-}
-
-template <std::size_t... I>
-constexpr std::array<Encoder, sizeof...(I)> MakeGenericWriter(std::index_sequence<I...>) {
-  return {&EncodeAlternative<WireValue::kFirstEncoded + I>...};
-}
-
-// The table from a boxed value's type to its encoder: twelve entries.
-constexpr auto genericWriter = MakeGenericWriter(
-    std::make_index_sequence<std::variant_size_v<WireValue::Storage> - WireValue::kFirstEncoded>{});
-static_assert(genericWriter.size() == 12);
-
 }  // namespace
 
 void Buffers::MyWriter::WriteString(std::string_view s) {
@@ -140,14 +121,6 @@ void Buffers::MyWriter::WriteByteArray(std::span<const std::uint8_t> bytes) {
   Reserve(4 + bytes.size());
   WriteInt32(static_cast<std::int32_t>(bytes.size()));
   Put(bytes.data(), bytes.size());
-}
-
-void Buffers::MyWriter::WriteBoxed(const WireValue& v) {
-  const auto& s = v.Value();
-  std::size_t i = s.index();
-  if (std::holds_alternative<WireValue::Null>(s)) throw WriteError("argument without a value");
-  if (i < WireValue::kFirstEncoded) return;  // no encoder for its type
-  genericWriter[i - WireValue::kFirstEncoded](*this, s);
 }
 
 void Buffers::MyWriter::Overflow(std::size_t n) const {

@@ -24,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -55,37 +54,6 @@ class ReadError : public std::runtime_error {
 class WriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// One boxed argument of a runtime-built argument list. Types with an encoder
-// hold their value; any other type becomes Unencoded and is skipped when the
-// list is written; a null pointer (or an empty optional) is Null and makes
-// the write fail.
-class WireValue {
- public:
-  struct Null {};
-  struct Unencoded {};
-  using Storage =
-      std::variant<Null, Unencoded, std::int32_t, std::uint8_t, bool, float, std::int64_t,
-                   std::string, engine::Vector2, engine::Vector3, engine::Quaternion, engine::Color,
-                   SizedArray, std::vector<std::uint8_t>>;
-  // Index of the first alternative with an encoder.
-  static constexpr std::size_t kFirstEncoded = 2;
-
-  WireValue() : value_(Null{}) {}
-  template <class T>
-  requires(!std::is_same_v<std::remove_cvref_t<T>, WireValue>) WireValue(T&& v)
-      : value_(Box(std::forward<T>(v))) {}
-
-  const Storage& Value() const { return value_; }
-  // For lists refilled in place often: a value keeps its storage.
-  Storage& Value() { return value_; }
-
- private:
-  template <class T>
-  static Storage Box(T&& v);
-
-  Storage value_;
 };
 
 class MyReader;
@@ -186,7 +154,7 @@ class Buffers {
     // Writes each argument with the encoder of its type. Encoded: 32-bit
     // signed integers, unsigned char (byte), bool, float, 64-bit signed
     // integers, text, Vector2, Vector3, Quaternion, Color, SizedArray, byte
-    // vectors and spans, WireValue, and optionals of these. Any other type
+    // vectors and spans, and optionals of these. Any other type
     // (16-bit and unsigned integers, signed char, char, double, enumerations,
     // other pointers) does not compile: convert it to a wire type first.
     // A null pointer or empty optional throws WriteError.
@@ -194,10 +162,6 @@ class Buffers {
     void WriteObject(const A&... args) {
       (WriteArg(args), ...);
     }
-    void WriteObject(std::span<const WireValue> args) {
-      for (const auto& a : args) WriteBoxed(a);
-    }
-    void WriteBoxed(const WireValue& v);
 
    private:
     template <class T>
@@ -229,7 +193,6 @@ class Buffers {
   static void WriteObject(const A&... args) {
     writer.WriteObject(args...);
   }
-  static void WriteObject(std::span<const WireValue> args) { writer.WriteObject(args); }
 
   // Copies a received packet to the start of the receive buffer and rewinds
   // the reader over exactly its length. A packet larger than the buffer is
@@ -370,13 +333,14 @@ struct Encodable;
 template <class T>
 constexpr bool kEncodable = Encodable<std::remove_cv_t<T>>::value;
 template <class T>
-struct Encodable : std::bool_constant<
-                       std::is_same_v<T, WireValue> || std::is_same_v<T, std::nullptr_t> ||
-                       std::is_same_v<T, bool> || std::is_same_v<T, unsigned char> || kIsInt32<T> ||
-                       kIsInt64<T> || std::is_same_v<T, float> || kIsCharArray<T> || kIsText<T> ||
-                       std::is_same_v<T, engine::Vector2> || std::is_same_v<T, engine::Vector3> ||
-                       std::is_same_v<T, engine::Quaternion> || std::is_same_v<T, engine::Color> ||
-                       std::is_same_v<T, SizedArray> || kIsByteArray<T>> {};
+struct Encodable
+    : std::bool_constant<std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, bool> ||
+                         std::is_same_v<T, unsigned char> || kIsInt32<T> || kIsInt64<T> ||
+                         std::is_same_v<T, float> || kIsCharArray<T> || kIsText<T> ||
+                         std::is_same_v<T, engine::Vector2> || std::is_same_v<T, engine::Vector3> ||
+                         std::is_same_v<T, engine::Quaternion> ||
+                         std::is_same_v<T, engine::Color> || std::is_same_v<T, SizedArray> ||
+                         kIsByteArray<T>> {};
 template <class T>
 struct Encodable<std::optional<T>> : std::bool_constant<kEncodable<T>> {};
 
@@ -387,9 +351,7 @@ void Buffers::MyWriter::WriteArg(const T& v) {
   using U = std::remove_cv_t<T>;
   using namespace wire_detail;
   static_assert(kEncodable<U>, "the wire has no encoder for this type; convert it to one first");
-  if constexpr (std::is_same_v<U, WireValue>) {
-    WriteBoxed(v);
-  } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
+  if constexpr (std::is_same_v<U, std::nullptr_t>) {
     throw WriteError("argument without a value");
   } else if constexpr (IsOptional<U>::value) {
     if (!v) throw WriteError("argument without a value");
@@ -423,42 +385,6 @@ void Buffers::MyWriter::WriteArg(const T& v) {
     WriteSizedArray(v);
   } else if constexpr (kIsByteArray<U>) {
     WriteByteArray(v);
-  }
-}
-
-template <class T>
-WireValue::Storage WireValue::Box(T&& v) {
-  using U = std::remove_cvref_t<T>;
-  using namespace wire_detail;
-  if constexpr (std::is_same_v<U, std::nullptr_t>) {
-    return Null{};
-  } else if constexpr (IsOptional<U>::value) {
-    if (!v) return Null{};
-    return Box(*std::forward<T>(v));
-  } else if constexpr (std::is_same_v<U, bool> || std::is_same_v<U, unsigned char> ||
-                       std::is_same_v<U, float> || std::is_same_v<U, std::string> ||
-                       std::is_same_v<U, engine::Vector2> || std::is_same_v<U, engine::Vector3> ||
-                       std::is_same_v<U, engine::Quaternion> || std::is_same_v<U, engine::Color> ||
-                       std::is_same_v<U, SizedArray> ||
-                       std::is_same_v<U, std::vector<std::uint8_t>>) {
-    return Storage(std::in_place_type<U>, std::forward<T>(v));
-  } else if constexpr (kIsInt32<U>) {
-    return Storage(std::in_place_type<std::int32_t>, v);
-  } else if constexpr (kIsInt64<U>) {
-    return Storage(std::in_place_type<std::int64_t>, v);
-  } else if constexpr (kIsCharArray<U> || std::is_same_v<U, std::string_view>) {
-    return Storage(std::in_place_type<std::string>, std::string_view(v));
-  } else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
-    if (v == nullptr) return Null{};
-    return Storage(std::in_place_type<std::string>, v);
-  } else if constexpr (std::is_same_v<U, std::span<const std::uint8_t>> ||
-                       std::is_same_v<U, std::span<std::uint8_t>>) {
-    return Storage(std::in_place_type<std::vector<std::uint8_t>>, v.begin(), v.end());
-  } else if constexpr (std::is_pointer_v<U>) {
-    if (v == nullptr) return Null{};
-    return Unencoded{};
-  } else {
-    return Unencoded{};
   }
 }
 

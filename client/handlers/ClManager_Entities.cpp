@@ -20,6 +20,7 @@
 #include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "world/Place.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
@@ -30,12 +31,9 @@ using engine::Log;
 
 namespace {
 
-// The class data of AddEntity, base level first; false when the entity's
-// class reads fields this client cannot read yet.
-bool ReadClassData(ShEntity& e, MyReader& r) {
-  if (e.clEntity) return e.clEntity->ClEntityData(r);
-  return ClEntity::ReadEntityData(e, r);
-}
+// The records of AddEntity above the entity level's, base level first;
+// false when the entity's class reads fields this client cannot read yet.
+bool ReadClassData(ShEntity& e, MyReader& r) { return !e.clEntity || e.clEntity->ClEntityData(r); }
 
 // The spine level of a shared half and of a client half: the server writes
 // the extras of its level, which the client half reads when it is of the
@@ -57,21 +55,27 @@ bool ReadActivation(ShEntity& e, MyReader& r, engine::Transform* place) {
   if (dynamic_cast<ShPlayer*>(&e) && !(e.clEntity && Level(*e.clEntity) == Level(e))) return false;
   if (e.clEntity && Level(*e.clEntity) == Level(e)) return e.clEntity->ClActivateEntity(r, place);
   if (!ClEntity::ReadActivationBase(e, r, place)) return false;
-  if (dynamic_cast<ShMountable*>(&e)) r.ReadBytesAndSize();
-  if (auto* p = dynamic_cast<ShPhysical*>(&e)) {
-    p->SetVelocity(r.ReadVector3());
-    p->SetAngularVelocity(r.ReadVector3());
+  if (dynamic_cast<ShMountable*>(&e)) {
+    msg::cl::MountableActivation riders;
+    msg::Read(r, riders);
   }
-  if (auto* m = dynamic_cast<ShMovable*>(&e)) m->health = r.ReadSingle();
+  if (auto* p = dynamic_cast<ShPhysical*>(&e)) {
+    msg::cl::PhysicalActivation m;
+    msg::Read(r, m);
+    p->SetVelocity(m.velocity);
+    p->SetAngularVelocity(m.angularVelocity);
+  }
+  if (auto* movable = dynamic_cast<ShMovable*>(&e)) {
+    msg::cl::MovableActivation m;
+    msg::Read(r, m);
+    movable->health = m.health;
+  }
   return true;
 }
 
 }  // namespace
 
-void ClManager::AddEntityHandler(const msg::cl::AddEntity& m) {
-  MyReader r = msg::Open(m.record.bytes());
-  AddEntityRecord(r);
-}
+void ClManager::AddEntityHandler(const msg::cl::AddEntity&, MyReader& r) { AddEntityRecord(r); }
 
 void ClManager::AddEntityArray(const msg::cl::AddEntityArray&, MyReader& r) {
   while (r.Remaining() > 0)
@@ -80,13 +84,14 @@ void ClManager::AddEntityArray(const msg::cl::AddEntityArray&, MyReader& r) {
 
 bool ClManager::AddEntityRecord(MyReader& r) {
   SceneManager* sm = SceneMgr();
-  const int32_t index = r.ReadInt32();
-  auto t = sm ? sm->GetEntity(index) : nullptr;
+  msg::cl::EntityRecord record;
+  msg::Read(r, record);
+  auto t = sm ? sm->GetEntity(record.index) : nullptr;
   if (!t) {
     EndJoin(DisconnectTypes::Incompatible, "Server using an unsupported AssetBundle");
     return false;
   }
-  const int32_t id = r.ReadInt32();
+  const int32_t id = record.entityID;
   // One entity per ID: a second one under a live ID would take its place.
   if (EntityCollections::FindByID(id)) {
     Log::Error("[CLIENT] Entity ID already in use: {0}", id);
@@ -101,6 +106,7 @@ bool ClManager::AddEntityRecord(MyReader& r) {
   }
   o->SetName(t->name());
   e->PreInitialize(id, Shared(), this);
+  ClEntity::ApplyEntityRecord(*e, record);
   // A record cut short throws past Dispatch: the half-built object goes
   // first, or every short record from the server would leave one behind.
   bool read = false;
@@ -134,12 +140,14 @@ bool ClManager::AddEntityRecord(MyReader& r) {
 }
 
 bool ClManager::ReadPlayerData(ShPlayer& player, MyReader& r) {
-  player.isHuman = r.ReadBoolean();
-  const bool main = r.ReadBoolean();
-  player.username = r.ReadString();
-  player.displayName = r.ReadString();
-  const uint8_t job = r.ReadByte();
-  player.profile = r.ReadString();
+  msg::cl::PlayerRecord m;
+  msg::Read(r, m);
+  player.isHuman = m.isHuman;
+  const bool main = m.isMain;
+  player.username = m.username.str();
+  player.displayName = m.displayName.str();
+  const uint8_t job = m.job;
+  player.profile = m.profile.str();
   if (main && myPlayer.Get()) {
     Log::Error("[CLIENT] A second own player: {0}", player.username);
     return false;
@@ -151,23 +159,23 @@ bool ClManager::ReadPlayerData(ShPlayer& player, MyReader& r) {
 }
 
 bool ClManager::ReadPlayerActivation(ShPlayer& player, MyReader& r) {
-  const int32_t equipable = r.ReadInt32();
-  const auto attachments = r.ReadBytesAndSize();
-  const bool underbarrel = r.ReadBoolean();
-  const auto wearables = r.ReadBytesAndSize();
-  const bool pointing = r.ReadBoolean();
-  const uint8_t mode = r.ReadByte();
-  const int32_t mountID = r.ReadInt32();
-  const uint8_t seat = r.ReadByte();
-  if (!attachments || !wearables) return false;
+  msg::cl::PlayerActivation m;
+  msg::Read(r, m);
+  const int32_t equipable = m.equipableIndex;
+  const bool underbarrel = m.underbarrel;
+  const bool pointing = m.pointing;
+  const uint8_t mode = m.mode;
+  const int32_t mountID = m.mountID;
+  const uint8_t seat = m.seatOrStance;
+  if (!m.attachments.valid() || !m.wearables.valid()) return false;
   const bool main = player.clEntity && player.clEntity->isMain;
   if (auto* a = dynamic_cast<engine::Animator*>(player.animator.Get()))
     a->SetBool("gesture", false);
   player.SetEquipable(equipable, !main);
-  player_records::ApplyAttachments(player, *attachments);
+  player_records::ApplyAttachments(player, m.attachments.span());
   if (ShEquipable* held = player.curEquipable.Get())
     if (ShUnderbarrel* u = held->curUnderbarrel.Get()) u->SetSetting(underbarrel);
-  player_records::ApplyWearables(player, *wearables);
+  player_records::ApplyWearables(player, m.wearables.span());
   player.pointing = pointing;
   if (mode <= MoveMode::Zoom) player.mode = mode;
   ClientPlayerService* cl = player.clPlayer;

@@ -18,6 +18,7 @@
 #include "foundation/MyConverter.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToServerCrime.h"
 #include "foundation/messages/ToServerInventory.h"
 #include "foundation/messages/ToServerItems.h"
@@ -139,24 +140,21 @@ bool ClEntity::ClActivateEntity(MyReader& r, engine::Transform* place) {
   return entity && ReadActivationBase(*entity, r, place);
 }
 
-bool ClEntity::ClEntityData(MyReader& r) { return entity && ReadEntityData(*entity, r); }
+bool ClEntity::ClEntityData(MyReader&) { return entity != nullptr; }
 
 bool ClEntity::ReadActivationBase(ShEntity& entity, MyReader& r, engine::Transform* place) {
-  const engine::Vector3 position = r.ReadVector3();
-  const engine::Quaternion rotation = r.ReadQuaternion();
-  const bool inPlace = r.ReadBoolean();
-  const std::optional<std::vector<uint8_t>> parameters = r.ReadBytesAndSize();
-  const std::string url = r.ReadString();
-  const float start = r.ReadSingle();
-  entity.Spawn(position, rotation, inPlace ? place : nullptr);
-  if (parameters) ApplyParameters(entity, *parameters);
+  msg::cl::EntityActivation m;
+  msg::Read(r, m);
+  entity.Spawn(m.position, m.rotation, m.inPlace ? place : nullptr);
+  // A blob of an invalid size was logged by the reader and is left out.
+  if (m.parameters.valid()) ApplyParameters(entity, m.parameters.span());
   if (entity.clEntity && entity.clEntity->HasVideoPlayer())
-    entity.clEntity->ClVideoPlay(url, start);
+    entity.clEntity->ClVideoPlay(m.videoURL.str(), m.videoStartTime);
   return true;
 }
 
-bool ClEntity::ReadEntityData(ShEntity& entity, MyReader& r) {
-  const std::string text = r.ReadString();
+void ClEntity::ApplyEntityRecord(ShEntity& entity, const msg::cl::EntityRecord& record) {
+  const std::string text = record.dynamicActions.str();
   entity.dynamicActions.clear();
   try {
     engine::Json j = engine::ParseJson(text, "dynamic actions");
@@ -166,7 +164,6 @@ bool ClEntity::ReadEntityData(ShEntity& entity, MyReader& r) {
   } catch (const std::exception&) {
     engine::Log::Warn("[CLIENT] Dynamic actions of {0} do not parse", entity.ID);
   }
-  return true;
 }
 
 void ClEntity::ClRelocate(engine::Vector3 position, engine::Quaternion rotation) {

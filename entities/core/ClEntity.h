@@ -22,6 +22,10 @@
 
 namespace qw {
 
+namespace msg::cl {
+struct EntityRecord;
+}
+
 class ShEntity;
 class ShPlayer;
 
@@ -115,7 +119,8 @@ class ClEntity : public ClActionable {
   // so). Levels above read their extras after it. False when the record
   // does not read.
   virtual bool ClActivateEntity(MyReader& reader, engine::Transform* place);
-  // The add-entity data: the JSON object of dynamic actions.
+  // The add-entity records of the levels above the entity's (whose record
+  // the client manager reads to build the entity: ApplyEntityRecord).
   virtual bool ClEntityData(MyReader& reader);
 
   void RefreshActions() override;
@@ -148,7 +153,8 @@ class ClEntity : public ClActionable {
 
   // The base readers, also for an entity without a client half.
   static bool ReadActivationBase(ShEntity& entity, MyReader& reader, engine::Transform* place);
-  static bool ReadEntityData(ShEntity& entity, MyReader& reader);
+  // The entity level's add-entity record: the JSON object of dynamic actions.
+  static void ApplyEntityRecord(ShEntity& entity, const msg::cl::EntityRecord& record);
 
   void ClDeactivateEntity();
   // A world entity that is not dead, while the local player is mobile.

@@ -5,6 +5,7 @@
 #include "entities/core/ItemClientService.h"
 #include "entities/core/ShMountable.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToServerMovement.h"
 
 namespace qw {
@@ -57,8 +58,10 @@ void ClMountable::PlayHorn() {
 
 bool ClMountable::ClActivateEntity(MyReader& r, engine::Transform* place) {
   if (!ClEntity::ClActivateEntity(r, place)) return false;
-  const std::optional<std::vector<uint8_t>> riders = r.ReadBytesAndSize();
-  DeserializeRiders(riders ? &*riders : nullptr);
+  msg::cl::MountableActivation m;
+  msg::Read(r, m);
+  const std::vector<uint8_t> riders = m.riders.vector();
+  DeserializeRiders(m.riders.valid() ? &riders : nullptr);
   return true;
 }
 

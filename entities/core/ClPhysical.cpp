@@ -10,6 +10,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
+#include "foundation/messages/ToClient.h"
 #include "world/SceneManager.h"
 #include "world/ShManager.h"
 
@@ -106,11 +107,11 @@ void ClPhysical::ClRelocate(engine::Vector3 position, engine::Quaternion rotatio
 
 bool ClPhysical::ClActivateEntity(MyReader& r, engine::Transform* place) {
   if (!ClMountable::ClActivateEntity(r, place)) return false;
-  const engine::Vector3 velocity = r.ReadVector3();
-  const engine::Vector3 angularVelocity = r.ReadVector3();
+  msg::cl::PhysicalActivation m;
+  msg::Read(r, m);
   if (!physical) return true;
-  physical->SetVelocity(velocity);
-  physical->SetAngularVelocity(angularVelocity);
+  physical->SetVelocity(m.velocity);
+  physical->SetAngularVelocity(m.angularVelocity);
   if (!physical->IsClientMain() && physical->SyncTransform()) StartRoutine(Resetter());
   return true;
 }
@@ -124,7 +125,9 @@ void ClMovable::Initialize() {
 
 bool ClMovable::ClActivateEntity(MyReader& r, engine::Transform* place) {
   if (!ClPhysical::ClActivateEntity(r, place)) return false;
-  ClUpdateHealth(r.ReadSingle(), true);
+  msg::cl::MovableActivation m;
+  msg::Read(r, m);
+  ClUpdateHealth(m.health, true);
   return true;
 }
 

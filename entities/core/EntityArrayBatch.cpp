@@ -7,11 +7,9 @@
 namespace qw {
 
 void EntityArrayBatch::Add(SvEntity& entity) {
-  parameters_.clear();
-  entity.InitializeParameters(parameters_, false);
   auto& w = Buffers::writer;
   w.SeekZero();
-  msg::Append(w, msg::Boxed(parameters_));
+  entity.InitializeParameters(w, false);
   auto record = w.Written();
   if (!pending_.empty() &&
       1 + pending_.size() + record.size() > static_cast<size_t>(Util::maxPacketLength))

@@ -32,7 +32,6 @@ class EntityArrayBatch {
   void Flush();
   SvEntity& receiver_;
   std::vector<uint8_t> pending_;
-  std::vector<WireValue> parameters_;
   int sent_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
 #include "foundation/UtilRandom.h"
+#include "foundation/messages/ToClient.h"
 #include "world/Place.h"
 
 namespace qw {
@@ -175,11 +176,11 @@ void SvEntity::Destroy() {
 void SvEntity::AddSubscribedPlayer(ShPlayer* player) {
   if (!player || !subscribers || subscribers->Contains(player)) return;
   subscribers->Add(player);
-  std::vector<WireValue> parameters;
-  InitializeParameters(parameters, false);
-  if (player->svEntity)
-    player->svEntity->Send(SvSendType::Self, Channel::Reliable, msg::cl::AddEntity{parameters});
-  RefreshActivateArgs();
+  if (player->svEntity) {
+    msg::Encode(Buffers::writer, msg::cl::AddEntity{});
+    InitializeParameters(Buffers::writer, false);
+    player->svEntity->Send(SvSendType::Self, Channel::Reliable);
+  }
   SendActivateToOther(player);
   if (player->svEntity && player->svEntity->playerService)
     player->svEntity->playerService->AddSubscribedEntity(entity);

@@ -82,7 +82,7 @@ class SvEntity : public engine::Component {
   std::vector<ItemOption> itemOptions;  // template setting or map record
   std::unique_ptr<Inventory> defaultItems;
   IDCollection<ShPlayer> spectators;
-  std::vector<WireValue> activateArgs;
+  SizedArray parameterBlob;  // the activation's animator parameters, refilled in place
   qw::CustomData CustomData;
   engine::Vector3 originalPosition;
   engine::Quaternion originalRotation;
@@ -113,10 +113,13 @@ class SvEntity : public engine::Component {
   virtual void Initialize();
   virtual void Destroy();
   // Sector window and activation (world/SvEntitySectors.cpp). The AddEntity
-  // and ActivateEntity argument positions of every level are listed there.
-  virtual void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer);
+  // and ActivateEntity records of every level are listed there: each level
+  // writes its base's records, then its own (msg::cl::...Record,
+  // msg::cl::...Activation), after what the writer holds.
+  virtual void InitializeParameters(MyWriter& record, bool isPlayer);
   virtual void InitializeSectors();
-  virtual void RefreshActivateArgs();
+  // The activation records as the entity is now: its EntityID, then the levels'.
+  virtual void RefreshActivateArgs(MyWriter& record);
   virtual void SendActivateToOther(ShPlayer* other);
   // Leaves the sectors of the window; with deactivate the humans there are told.
   virtual void RemoveSectors(bool deactivate);

@@ -1,37 +1,36 @@
 // SvEntity: the sector window, activation and the entity records.
 //
-// Argument positions. Each class level that adds values overrides
-// InitializeParameters / RefreshActivateArgs: when the list is shorter than
-// its own level needs it makes it that long (so the most derived class
-// decides the length), writes its own positions and calls the level above
-// it. The record on the wire is the list in position order. Later levels
-// append their rows here. msg::cl::EntityRecord and msg::cl::ActivateRecord
-// read the SvEntity rows back (the tests hold the two together).
+// Entity records. Each class level that adds values overrides
+// InitializeParameters / RefreshActivateArgs: it writes its base's records
+// first, then its own typed record (foundation/messages/ToClient.h), so the
+// records travel base level first; the client levels read them in the same
+// order. A field the wire cannot encode cannot be in a record.
 //
 //   AddEntity (InitializeParameters)
-//   | #  | level          | value                                   | type      |
-//   |----|----------------|-----------------------------------------|-----------|
-//   | 0  | SvEntity       | template index                          | int32     |
-//   | 1  | SvEntity       | ID                                      | int32     |
-//   | 2  | SvEntity       | dynamic actions, JSON text ("{}" empty) | string    |
-//   | 3  | SvScalable     | local scale                             | Vector3   |
+//   | level          | record           | values                                   |
+//   |----------------|------------------|------------------------------------------|
+//   | SvEntity       | EntityRecord     | template index, ID, dynamic actions JSON |
+//   | SvScalable     | ScalableRecord   | local scale                              |
+//   | SvApartment    | ApartmentRecord  | limit (after the door, which adds none)  |
+//   | SvTrigger      | TriggerRecord    | colour                                   |
+//   | SvDeathZone    | DeathZoneRecord  | radius                                   |
+//   | SvPlayer       | PlayerRecord     | human, own player, names, job, profile   |
 //
-//   ActivateEntity record (RefreshActivateArgs)
-//   | #  | level              | value                               | type       |
-//   |----|--------------------|-------------------------------------|------------|
-//   | 0  | SvEntity           | ID                                  | int32      |
-//   | 1  | SvEntity           | world position of the main transform| Vector3    |
-//   | 2  | SvEntity           | GetRotation                         | Quaternion |
-//   | 3  | SvEntity           | in place: public (no subscribers)   | bool       |
-//   | 4  | SvEntity           | animator parameter blob             | SizedArray |
-//   | 5  | SvEntity           | videoURL                            | string     |
-//   | 6  | SvEntity           | videoStartTime                      | float      |
-//   | 7  | SvMountable        | riders blob                         |            |
-//   | 8  | SvPhysical         | velocity                            | Vector3    |
-//   | 9  | SvPhysical         | angular velocity                    | Vector3    |
-//   | 10 | SvMovable          | health                              | float      |
-//   | 11 | SvTransport        | state                               |            |
-//   | 12 | SvEmergencyVehicle | siren                               | bool       |
+//   ActivateEntity (RefreshActivateArgs)
+//   | level              | record                     | values                     |
+//   |--------------------|----------------------------|----------------------------|
+//   | SvEntity           | EntityID, EntityActivation | ID; pose, in place, blob,  |
+//   |                    |                            | video URL and start        |
+//   | SvMountable        | MountableActivation        | riders blob                |
+//   | SvPhysical         | PhysicalActivation         | velocity, angular velocity |
+//   | SvMovable          | MovableActivation          | health                     |
+//   | SvTransport        | TransportActivation        | state                      |
+//   | SvEmergencyVehicle | EmergencyVehicleActivation | siren                      |
+//   | SvExplosion        | ExplosionActivation        | armed                      |
+//   | SvVault            | VaultActivation            | state                      |
+//   | SvTerritory        | TerritoryActivation        | owner, attacker            |
+//   | SvPlayer           | PlayerActivation           | held item, attachments,    |
+//   |                    |                            | wearables, mode, mount     |
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -42,13 +41,11 @@
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
 #include "foundation/MyConverter.h"
+#include "foundation/messages/ToClient.h"
 
 namespace qw {
 
 namespace {
-
-constexpr int kEntityArgs = 3;
-constexpr int kActivateArgs = 7;
 
 int CellOf(float v) {
   float c = std::floor(v / Util::sectorSize);
@@ -203,7 +200,6 @@ void SvEntity::NewSector(Sector* next) {
   // 4. Join the sectors that enter it.
   std::vector<SectorCell> spawnCells;
   const bool spawner = entity->isHuman && entity->IsOutside();
-  bool refreshed = false;
   // The activation differs only by the receiver's place: it is encoded
   // again only when that changes.
   std::optional<int> activateWrittenFor;
@@ -212,8 +208,6 @@ void SvEntity::NewSector(Sector* next) {
     Sector* s = slot.sector;
     slot.member = s->AddControlled(&member);
     if (live && !s->humans.empty()) {
-      if (!refreshed) RefreshActivateArgs();
-      refreshed = true;
       for (ShPlayer* h : s->humans) {
         if (!h || !h->svEntity) continue;
         const int place = h->SpecEntity()->GetPlaceIndex();
@@ -247,8 +241,7 @@ void SvEntity::NewSector(Sector* next) {
     for (SectorMember* m : next->controlled.members()) {
       SvEntity* half = SectorMemberPool::View(*m).half;
       if (m->owner == entity || (old && m->Covers(old->tuple)) || !half) continue;
-      half->RefreshActivateArgs();
-      msg::Append(w, msg::Boxed(half->activateArgs));
+      half->RefreshActivateArgs(w);
       ++n;
     }
     if (n > 0) Send(SvSendType::Self, Channel::Reliable);
@@ -297,7 +290,7 @@ void SvEntity::RemoveSectors(bool sendDeactivate) {
 
 void SvEntity::WriteActivate(int place) {
   msg::Encode(Buffers::writer, msg::cl::ActivateEntity{place});
-  msg::Append(Buffers::writer, msg::Boxed(activateArgs));
+  RefreshActivateArgs(Buffers::writer);
 }
 
 void SvEntity::WriteDeactivate() {
@@ -317,37 +310,27 @@ void SvEntity::SendDeactivateToOther(ShPlayer* other) {
   other->svEntity->Send(SvSendType::Self, Channel::Reliable);
 }
 
-void SvEntity::RefreshActivateArgs() {
-  if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
-  activateArgs[0] = entity->ID;
-  activateArgs[1] = entity->MainT()->position();
-  activateArgs[2] = entity->GetRotation();
-  activateArgs[3] = !subscribers;
-  // The blob and the url are refilled in place: the list allocates nothing
-  // once made.
-  WireValue::Storage& blob = activateArgs[4].Value();
-  if (!std::holds_alternative<SizedArray>(blob)) blob = SizedArray{};
-  SerializeParameters(std::get<SizedArray>(blob));
-  if (auto* url = std::get_if<std::string>(&activateArgs[5].Value()))
-    *url = videoURL;
-  else
-    activateArgs[5] = videoURL;
-  activateArgs[6] = entity->videoStartTime;
+void SvEntity::RefreshActivateArgs(MyWriter& w) {
+  SerializeParameters(parameterBlob);
+  msg::Append(w, msg::cl::EntityID{entity->ID});
+  msg::Append(w, msg::cl::EntityActivation{
+                     entity->MainT()->position(), entity->GetRotation(), !subscribers,
+                     std::span<const std::uint8_t>(parameterBlob.array.data(),
+                                                   static_cast<std::size_t>(parameterBlob.size)),
+                     videoURL, entity->videoStartTime});
 }
 
-void SvEntity::InitializeParameters(std::vector<WireValue>& parameters, bool) {
-  if (parameters.size() < kEntityArgs) parameters.resize(kEntityArgs);
+void SvEntity::InitializeParameters(MyWriter& w, bool) {
   nlohmann::ordered_json actions = nlohmann::ordered_json::object();
   for (const auto& [name, label] : entity->dynamicActions) actions[name] = label;
-  parameters[0] = entity->index;
-  parameters[1] = entity->ID;
-  parameters[2] = actions.dump();
+  const std::string text = actions.dump();
+  msg::Append(w, msg::cl::EntityRecord{entity->index, entity->ID, text});
 }
 
 void SvEntity::AddEntityPacket() {
-  std::vector<WireValue> parameters;
-  InitializeParameters(parameters, false);
-  Send(SvSendType::AllOthers, Channel::Reliable, msg::cl::AddEntity{parameters});
+  msg::Encode(Buffers::writer, msg::cl::AddEntity{});
+  InitializeParameters(Buffers::writer, false);
+  Send(SvSendType::AllOthers, Channel::Reliable);
 }
 
 SizedArray SvEntity::SerializeParameters() {

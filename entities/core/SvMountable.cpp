@@ -84,12 +84,11 @@ void SvMountable::MoveLookNodePath() {
   }
 }
 
-void SvMountable::RefreshActivateArgs() {
-  if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
-  WireValue::Storage& blob = activateArgs[7].Value();
-  if (!std::holds_alternative<SizedArray>(blob)) blob = SizedArray{};
-  SerializeRiders(std::get<SizedArray>(blob));
-  SvEntity::RefreshActivateArgs();
+void SvMountable::RefreshActivateArgs(MyWriter& w) {
+  SvEntity::RefreshActivateArgs(w);
+  SerializeRiders(ridersBlob);
+  msg::Append(w, msg::cl::MountableActivation{std::span<const std::uint8_t>(
+                     ridersBlob.array.data(), static_cast<std::size_t>(ridersBlob.size))});
 }
 
 void SvMountable::DismountAll() {

@@ -14,8 +14,6 @@ class ShMountable;
 
 class SvMountable : public SvEntity {
  public:
-  static constexpr int kActivateArgs = 8;
-
   ShMountable* mountable = nullptr;
   // The item a template may name as the licence for driving it.
   std::string mountLicense;  // template setting
@@ -41,12 +39,13 @@ class SvMountable : public SvEntity {
   void MoveLookNodePath();
 
   void SvSetParent(engine::Transform* parent) override;
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
 
   // Per seat in order the big-endian ID of its occupant, 0 when free.
   std::vector<uint8_t> SerializeRiders() const;
   // Fills the blob in place (no allocation once it has room).
   void SerializeRiders(SizedArray& out) const;
+  SizedArray ridersBlob;  // the activation's riders, refilled in place
   // Asks the plugins to dismount each occupant (PlayerDismount).
   void DismountAll();
   // Sends the controller this mountable's pose (RepositionSelf); the

@@ -74,12 +74,12 @@ void SvPhysical::SvForce(engine::Vector3 force) {
     controller->svEntity->Send(SvSendType::Self, Channel::Reliable, msg::cl::Force{force});
 }
 
-void SvPhysical::RefreshActivateArgs() {
-  if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
-  activateArgs[8] = physical->Velocity();
-  activateArgs[9] =
-      physical->positionRB ? physical->positionRB->angularVelocity() : engine::Vector3{};
-  SvDestroyable::RefreshActivateArgs();
+void SvPhysical::RefreshActivateArgs(MyWriter& w) {
+  SvDestroyable::RefreshActivateArgs(w);
+  msg::Append(
+      w, msg::cl::PhysicalActivation{
+             physical->Velocity(),
+             physical->positionRB ? physical->positionRB->angularVelocity() : engine::Vector3{}});
 }
 
 void SvPhysical::Destroy() {
@@ -92,10 +92,9 @@ void SvPhysical::Destroy() {
 
 // ---- SvMovable ------------------------------------------------------------------
 
-void SvMovable::RefreshActivateArgs() {
-  if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
-  activateArgs[10] = movable->health;
-  SvPhysical::RefreshActivateArgs();
+void SvMovable::RefreshActivateArgs(MyWriter& w) {
+  SvPhysical::RefreshActivateArgs(w);
+  msg::Append(w, msg::cl::MovableActivation{movable->health});
 }
 
 void SvMovable::Respawn() { GameEvents::Raise(GameSourceEvent::MovableRespawn, entity); }

@@ -23,8 +23,6 @@ class SvPhysical : public SvDestroyable {
   static constexpr double kReportGate = 0.0875;
   static constexpr float kAllowanceSeconds = 0.5f;  // v² × 0.25
   static constexpr float kAllowanceMargin = 1.5f;   // m²
-  static constexpr int kActivateArgs = 10;
-
   ShPhysical* physical = nullptr;
   engine::Handle<ShEntity> selfMarker;
   // Oldest first. Recorded from the position pass, which sees the half as
@@ -47,13 +45,12 @@ class SvPhysical : public SvDestroyable {
   void SvForce(engine::Vector3 force) override;
 
   bool CheckUpdatable() const override;
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
   void Destroy() override;
 };
 
 class SvMovable : public SvPhysical, public engine::ContactListener {
  public:
-  static constexpr int kActivateArgs = 11;
   static constexpr float kDriverShare = 0.35f;
   static constexpr float kDriverThreshold = 10;
   static constexpr float kMassRatioCap = 2;
@@ -66,7 +63,7 @@ class SvMovable : public SvPhysical, public engine::ContactListener {
   virtual void OnContact(const engine::Collision& collision);
 
   float RespawnTime() const override { return 10; }
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
   // Raises MovableRespawn; the plugins put it back.
   void Respawn() override;
   // Raises MovableDamage instead of DestroyableDamage.

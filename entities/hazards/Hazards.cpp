@@ -10,6 +10,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/UtilRandom.h"
+#include "foundation/messages/ToClient.h"
 #include "world/SceneManager.h"
 #include "world/SceneMap.h"
 #include "world/TemplateClasses.h"
@@ -34,10 +35,9 @@ void SvDeathZone::Awake() {
 
 void SvDeathZone::OnEnable() { StartRoutine(OutsideDamage()); }
 
-void SvDeathZone::InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) {
-  SvEntity::InitializeParameters(parameters, isPlayer);
-  if (parameters.size() <= kRadiusArg) parameters.resize(kRadiusArg + 1);
-  parameters[kRadiusArg] = deathZone->radius;
+void SvDeathZone::InitializeParameters(MyWriter& w, bool isPlayer) {
+  SvEntity::InitializeParameters(w, isPlayer);
+  msg::Append(w, msg::cl::DeathZoneRecord{deathZone->radius});
 }
 
 engine::Routine SvDeathZone::OutsideDamage() {
@@ -68,8 +68,9 @@ void ClDeathZone::Initialize() {
 
 bool ClDeathZone::ClEntityData(MyReader& r) {
   if (!ClEntity::ClEntityData(r)) return false;
-  const float radius = r.ReadSingle();
-  if (deathZone) deathZone->radius = std::isfinite(radius) ? std::max(radius, 0.0f) : 0.0f;
+  msg::cl::DeathZoneRecord m;
+  msg::Read(r, m);
+  if (deathZone) deathZone->radius = std::isfinite(m.radius) ? std::max(m.radius, 0.0f) : 0.0f;
   return true;
 }
 

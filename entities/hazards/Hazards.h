@@ -40,7 +40,6 @@ class ShDeathZone : public ShEntity {
 class SvDeathZone : public SvEntity {
  public:
   static constexpr float kPeriod = 3;  // s between outside-damage ticks
-  static constexpr size_t kRadiusArg = 3;
 
   ShDeathZone* deathZone = nullptr;
   float damageAmount = 0;
@@ -51,7 +50,7 @@ class SvDeathZone : public SvEntity {
     v("damageAmount", damageAmount);
   }
   // The entity's arguments, then the current radius (element 3).
-  void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) override;
+  void InitializeParameters(MyWriter& record, bool isPlayer) override;
 
  protected:
   void Awake() override;

@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "entities/core/ShItem.h"
 #include "entities/core/ShPlayer.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientPlayer.h"
 #include "foundation/messages/ToClientProperty.h"
 #include "foundation/messages/ToServerProperty.h"
@@ -161,10 +162,9 @@ void SvApartment::Initialize() {
   SvDoor::Initialize();
 }
 
-void SvApartment::InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) {
-  if (parameters.size() <= kLimitArg) parameters.resize(kLimitArg + 1);
-  SvDoor::InitializeParameters(parameters, isPlayer);
-  parameters[kLimitArg] = apartment->limit;
+void SvApartment::InitializeParameters(MyWriter& w, bool isPlayer) {
+  SvDoor::InitializeParameters(w, isPlayer);
+  msg::Append(w, msg::cl::ApartmentRecord{apartment->limit});
 }
 
 int SvApartment::FreeCloneKey() const {
@@ -208,8 +208,9 @@ ApartmentPlace* SvApartment::SvSetApartmentOwner(ShPlayer* buyer) {
 
 bool ClApartment::ClEntityData(MyReader& r) {
   if (!ClDoor::ClEntityData(r)) return false;
-  const int32_t limit = r.ReadInt32();
-  if (apartment) apartment->limit = limit;
+  msg::cl::ApartmentRecord m;
+  msg::Read(r, m);
+  if (apartment) apartment->limit = m.limit;
   return true;
 }
 

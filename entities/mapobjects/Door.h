@@ -128,8 +128,6 @@ class ShApartment : public ShDoor {
 
 class SvApartment : public SvDoor {
  public:
-  static constexpr size_t kLimitArg = 4;
-
   ShApartment* apartment = nullptr;
   // The owners' copies by clone key.
   std::map<int, ApartmentPlace*> clones;
@@ -142,7 +140,7 @@ class SvApartment : public SvDoor {
   // interior is logged and left out of the table.
   void Initialize() override;
   // The scalable's arguments, then the limit (element 4).
-  void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) override;
+  void InitializeParameters(MyWriter& record, bool isPlayer) override;
   // Gives the buyer a copy of the interior of its own: the lowest free
   // clone key, the next place under the scene root, announced to every
   // client (CloneInterior) and to the buyer (BuyApartment). Nothing for an

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientProperty.h"
 #include "world/EntityParameters.h"
 
@@ -18,10 +19,9 @@ std::unique_ptr<qw::Parameters> ShScalable::Parameters() const {
   return record;
 }
 
-void SvScalable::InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) {
-  SvEntity::InitializeParameters(parameters, isPlayer);
-  if (parameters.size() <= kScaleArg) parameters.resize(kScaleArg + 1);
-  parameters[kScaleArg] = entity->MainT()->localScale();
+void SvScalable::InitializeParameters(MyWriter& w, bool isPlayer) {
+  SvEntity::InitializeParameters(w, isPlayer);
+  msg::Append(w, msg::cl::ScalableRecord{entity->MainT()->localScale()});
 }
 
 void SvScalable::SvSetScale(engine::Vector3 scale) {
@@ -31,8 +31,9 @@ void SvScalable::SvSetScale(engine::Vector3 scale) {
 
 bool ClScalable::ClEntityData(MyReader& r) {
   if (!ClEntity::ClEntityData(r)) return false;
-  const engine::Vector3 scale = r.ReadVector3();
-  if (entity && scale.IsFinite()) entity->MainT()->SetLocalScale(scale);
+  msg::cl::ScalableRecord m;
+  msg::Read(r, m);
+  if (entity && m.localScale.IsFinite()) entity->MainT()->SetLocalScale(m.localScale);
   return true;
 }
 

@@ -28,10 +28,8 @@ class ShScalable : public ShEntity {
 
 class SvScalable : public SvEntity {
  public:
-  static constexpr size_t kScaleArg = 3;
-
   // The entity's arguments, then its local scale (element 3).
-  void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) override;
+  void InitializeParameters(MyWriter& record, bool isPlayer) override;
   // Sets the local scale and tells every other player (SetScale,
   // reliable). Offered to plugins.
   void SvSetScale(engine::Vector3 scale);

@@ -11,6 +11,7 @@
 #include "foundation/Buffers.h"
 #include "foundation/Enums.h"
 #include "foundation/SharedWriterGuard.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientProperty.h"
 
 namespace qw {
@@ -47,11 +48,9 @@ void SvTerritory::Initialize() {
   SvEntity::Initialize();
 }
 
-void SvTerritory::RefreshActivateArgs() {
-  if (activateArgs.size() <= kAttackerArg) activateArgs.resize(kAttackerArg + 1);
-  activateArgs[kOwnerArg] = territory->ownerIndex;
-  activateArgs[kAttackerArg] = territory->attackerIndex;
-  SvEntity::RefreshActivateArgs();
+void SvTerritory::RefreshActivateArgs(MyWriter& w) {
+  SvEntity::RefreshActivateArgs(w);
+  msg::Append(w, msg::cl::TerritoryActivation{territory->ownerIndex, territory->attackerIndex});
 }
 
 bool SvTerritory::ValidJob(uint8_t index) const {
@@ -174,9 +173,9 @@ void ClTerritory::Awake() {
 
 bool ClTerritory::ClActivateEntity(MyReader& r, engine::Transform* place) {
   if (!ClEntity::ClActivateEntity(r, place)) return false;
-  const uint8_t owner = r.ReadByte();
-  const uint8_t attacker = r.ReadByte();
-  ClSetTerritory(owner, attacker);
+  msg::cl::TerritoryActivation m;
+  msg::Read(r, m);
+  ClSetTerritory(m.ownerIndex, m.attackerIndex);
   return true;
 }
 

@@ -48,8 +48,6 @@ class ShTerritory : public ShEntity {
 
 class SvTerritory : public SvEntity {
  public:
-  static constexpr size_t kOwnerArg = 7;
-  static constexpr size_t kAttackerArg = 8;
   static constexpr double kDefendPeriod = 0.5;  // s between the war's tests
 
   ShTerritory* territory = nullptr;
@@ -71,7 +69,7 @@ class SvTerritory : public SvEntity {
   // territory's position, then the entity's initialisation.
   void Initialize() override;
   // The owner and attacker bytes (elements 7 and 8), then the entity's.
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
   // Announces the change to every human, stores both indices and sends
   // SetTerritory. An owner outside the job list, or an attacker other than
   // 255 outside it, is logged and refused.

@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientProperty.h"
 #include "foundation/messages/ToServerProperty.h"
 #include "world/ShManager.h"
@@ -70,10 +71,9 @@ engine::Routine SvVault::BombVault() {
   SvSetVault(VaultState::Locked);
 }
 
-void SvVault::RefreshActivateArgs() {
-  if (activateArgs.size() <= kStateArg) activateArgs.resize(kStateArg + 1);
-  activateArgs[kStateArg] = vault->vaultState;
-  SvEntity::RefreshActivateArgs();
+void SvVault::RefreshActivateArgs(MyWriter& w) {
+  SvEntity::RefreshActivateArgs(w);
+  msg::Append(w, msg::cl::VaultActivation{vault->vaultState});
 }
 
 // ---- ClVault ----
@@ -128,7 +128,9 @@ void ClVault::RefreshActions() {
 
 bool ClVault::ClActivateEntity(MyReader& r, engine::Transform* place) {
   if (!ClEntity::ClActivateEntity(r, place)) return false;
-  ClSetVault(r.ReadByte(), false);
+  msg::cl::VaultActivation m;
+  msg::Read(r, m);
+  ClSetVault(m.vaultState, false);
   return true;
 }
 

@@ -50,7 +50,6 @@ class ShVault : public ShEntity {
 
 class SvVault : public SvEntity {
  public:
-  static constexpr size_t kStateArg = 7;
   static constexpr float kExplosionRange = 12;    // m
   static constexpr float kExplosionDamage = 400;  // at the vault, falling to 0 at the range
   static constexpr double kRelockSeconds = 120;
@@ -68,7 +67,7 @@ class SvVault : public SvEntity {
   // attacker, Bombing starts the countdown; then SetVault to the others.
   void SvSetVault(uint8_t state);
   // The state byte (element 7), then the entity's.
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
 
  private:
   engine::Routine BombVault();

@@ -10,6 +10,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/SceneObjectUtil.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientWeapons.h"
 #include "foundation/messages/ToServerWeapons.h"
 #include "world/ShManager.h"
@@ -89,10 +90,9 @@ bool SvExplosion::Primed() const {
   return explosion && !explosion->Go()->destroyed() && explosion->armed && Now() >= activateTime;
 }
 
-void SvExplosion::RefreshActivateArgs() {
-  if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
-  activateArgs[10] = explosion ? explosion->armed : false;
-  SvThrown::RefreshActivateArgs();
+void SvExplosion::RefreshActivateArgs(MyWriter& w) {
+  SvThrown::RefreshActivateArgs(w);
+  msg::Append(w, msg::cl::ExplosionActivation{explosion ? explosion->armed : false});
 }
 
 void SvExplosion::Destroy() {
@@ -189,8 +189,9 @@ void ClExplosion::RefreshActions() {
 
 bool ClExplosion::ClActivateEntity(MyReader& reader, engine::Transform* place) {
   if (!ClThrown::ClActivateEntity(reader, place)) return false;
-  const bool armed = reader.ReadBoolean();
-  if (explosion) explosion->armed = armed;
+  msg::cl::ExplosionActivation m;
+  msg::Read(reader, m);
+  if (explosion) explosion->armed = m.armed;
   return true;
 }
 

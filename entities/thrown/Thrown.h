@@ -83,8 +83,6 @@ class SvEffect : public SvThrown {
 
 class SvExplosion : public SvThrown {
  public:
-  static constexpr int kActivateArgs = 11;
-
   ShExplosion* explosion = nullptr;
   float damage = 0;     // template setting
   float range = 0;      // template setting, m
@@ -103,7 +101,7 @@ class SvExplosion : public SvThrown {
   // The entity exists, is armed and its priming time is over.
   bool Primed() const;
   // The physical body's arguments, then armed (element 10).
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
   void Initialize() override;
   // Armed: explosion damage around it first.
   void Destroy() override;

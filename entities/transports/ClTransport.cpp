@@ -12,6 +12,7 @@
 #include "entities/transports/ShWheeled.h"
 #include "foundation/Buffers.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToServerProperty.h"
 #include "foundation/messages/ToServerTransport.h"
 #include "world/ShManager.h"
@@ -158,9 +159,10 @@ void ClTransport::ClUpdateHealth(float newHealth, bool activate, float hitAngle)
 
 bool ClTransport::ClActivateEntity(MyReader& r, engine::Transform* place) {
   if (!ClMovable::ClActivateEntity(r, place)) return false;
-  const uint8_t s = r.ReadByte();
-  if (transport && s <= static_cast<uint8_t>(EntityState::ForSale)) {
-    transport->state = static_cast<EntityState>(s);
+  msg::cl::TransportActivation m;
+  msg::Read(r, m);
+  if (transport && m.state <= static_cast<uint8_t>(EntityState::ForSale)) {
+    transport->state = static_cast<EntityState>(m.state);
     if (transport->controller) TurnOn();
   }
   return true;
@@ -470,7 +472,9 @@ void ClEmergencyVehicle::RefreshActions() {
 
 bool ClEmergencyVehicle::ClActivateEntity(MyReader& r, engine::Transform* place) {
   if (!ClVehicle::ClActivateEntity(r, place)) return false;
-  SetSiren(r.ReadBoolean());
+  msg::cl::EmergencyVehicleActivation m;
+  msg::Read(r, m);
+  SetSiren(m.siren);
   return true;
 }
 

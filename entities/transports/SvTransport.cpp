@@ -13,6 +13,7 @@
 #include "entities/transports/ShWheeled.h"
 #include "foundation/ConstantSets.h"
 #include "foundation/UtilMath.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientTransport.h"
 #include "world/PlaceEntity.h"
 #include "world/SceneManager.h"
@@ -134,10 +135,9 @@ void SvTransport::Despawn(bool removeSectors) {
   SvMovable::Despawn(removeSectors);
 }
 
-void SvTransport::RefreshActivateArgs() {
-  if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
-  activateArgs[11] = static_cast<uint8_t>(transport->state);
-  SvMovable::RefreshActivateArgs();
+void SvTransport::RefreshActivateArgs(MyWriter& w) {
+  SvMovable::RefreshActivateArgs(w);
+  msg::Append(w, msg::cl::TransportActivation{static_cast<uint8_t>(transport->state)});
 }
 
 // ---- computer driving ------------------------------------------------------------
@@ -231,10 +231,9 @@ bool SvTransport::HasTraffic(const engine::Transform& j) {
 
 void SvEmergencyVehicle::Initialize() { SvVehicle::Initialize(); }
 
-void SvEmergencyVehicle::RefreshActivateArgs() {
-  if (activateArgs.size() < kActivateArgs) activateArgs.resize(kActivateArgs);
-  activateArgs[12] = emergencyVehicle->siren;
-  SvVehicle::RefreshActivateArgs();
+void SvEmergencyVehicle::RefreshActivateArgs(MyWriter& w) {
+  SvVehicle::RefreshActivateArgs(w);
+  msg::Append(w, msg::cl::EmergencyVehicleActivation{emergencyVehicle->siren});
 }
 
 bool SvEmergencyVehicle::SvSetSiren(bool setting) {

@@ -22,7 +22,6 @@ class PlaceEntity;
 
 class SvTransport : public SvMovable {
  public:
-  static constexpr int kActivateArgs = 12;
   static constexpr float followDistance = 5;
   static constexpr float brakeDistance = 25;
   static constexpr float trafficRange = 20;
@@ -65,7 +64,7 @@ class SvTransport : public SvMovable {
   float WaypointRangeSqr() const override;
   void MoveTo(engine::Vector3 next) override;
   void Disappear() override;
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
   void Initialize() override;
   void Despawn(bool removeSectors) override;
   void OnCollisionStay(const engine::Collision& collision) override;
@@ -82,13 +81,12 @@ class SvTracked : public SvWheeled {};
 
 class SvEmergencyVehicle : public SvVehicle {
  public:
-  static constexpr int kActivateArgs = 13;
   static constexpr float kClearInterval = 0.25f;  // s
   static constexpr float kClearRange = 50;        // m
 
   ShEmergencyVehicle* emergencyVehicle = nullptr;
 
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
   // The driver's siren request: an unchanged setting does nothing; else it
   // is stored and sent, and switching on starts ClearPath. False when
   // nothing changed.

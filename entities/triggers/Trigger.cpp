@@ -9,6 +9,7 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
 #include "foundation/Util.h"
+#include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientProperty.h"
 #include "world/EntityParameters.h"
 #include "world/ShManager.h"
@@ -58,10 +59,9 @@ void SvTrigger::Awake() {
   if (!trigger) trigger = GetComponent<ShTrigger>();
 }
 
-void SvTrigger::InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) {
-  SvScalable::InitializeParameters(parameters, isPlayer);
-  if (parameters.size() <= kColorArg) parameters.resize(kColorArg + 1);
-  parameters[kColorArg] = trigger->color;
+void SvTrigger::InitializeParameters(MyWriter& w, bool isPlayer) {
+  SvScalable::InitializeParameters(w, isPlayer);
+  msg::Append(w, msg::cl::TriggerRecord{trigger->color});
 }
 
 void SvTrigger::SvSetColor(engine::Color color) {
@@ -144,7 +144,9 @@ void ClTrigger::SetColor(engine::Color color) {
 
 bool ClTrigger::ClEntityData(MyReader& r) {
   if (!ClScalable::ClEntityData(r)) return false;
-  SetColor(r.ReadColor());
+  msg::cl::TriggerRecord m;
+  msg::Read(r, m);
+  SetColor(m.color);
   return true;
 }
 

@@ -48,7 +48,7 @@ class SvTrigger : public SvScalable, public engine::ContactListener {
   ShTrigger* trigger = nullptr;
 
   // The scalable's arguments, then the colour (element 4).
-  void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) override;
+  void InitializeParameters(MyWriter& record, bool isPlayer) override;
   // Sets the colour and tells every other player (SetColor, reliable).
   // Offered to plugins.
   void SvSetColor(engine::Color color);

@@ -4,7 +4,10 @@
 // and msg::Row<&ClManager::MountHandler>() is the row {Mount's kId, a call
 // that decodes a Mount from the shared reader and hands it over}. The id
 // comes from the definition the handler takes, so a row can't name one
-// message and read another, and no handler reads fields by hand.
+// message and read another, and no handler reads fields by hand. A
+// handler may also be a free function taking its owner first,
+//   void Mount(SvPlayer& sender, const msg::sv::Mount& m);
+// as the server's rows of client messages are (server/player/ClientMessages.cpp).
 //
 // A message that ends in a run of records (ActivateEntity, UpdateSmooth,
 // ...) has a handler that takes its head and the reader, left at the first
@@ -31,12 +34,21 @@ struct HandlerTraits<void (O::*)(const M&)> {
   using Owner = O;
   using Definition = M;
   static constexpr bool kRecords = false;
+  static constexpr bool kMember = true;
+};
+template <class O, Message M>
+struct HandlerTraits<void (*)(O&, const M&)> {
+  using Owner = O;
+  using Definition = M;
+  static constexpr bool kRecords = false;
+  static constexpr bool kMember = false;
 };
 template <class O, Message M>
 struct HandlerTraits<void (O::*)(const M&, MyReader&)> {
   using Owner = O;
   using Definition = M;
   static constexpr bool kRecords = true;
+  static constexpr bool kMember = true;
 };
 
 }  // namespace detail
@@ -75,7 +87,9 @@ void Decode(typename detail::HandlerTraits<decltype(H)>::Owner& owner) {
       return;
     }
   }
-  if constexpr (T::kRecords)
+  if constexpr (!T::kMember)
+    H(owner, m);
+  else if constexpr (T::kRecords)
     (owner.*H)(m, Buffers::reader);
   else
     (owner.*H)(m);

@@ -15,8 +15,14 @@ namespace qw::msg::cl {
 
 // ---- entities --------------------------------------------------------------
 
-// The head of an entity record: what every level writes first (the levels
-// above append their own fields to the boxed list).
+// Entity records. An entity travels as one record per level of its class
+// chain, base level first: each server level appends its own after its
+// base's (SvEntity::InitializeParameters, SvEntity::RefreshActivateArgs),
+// and each client level reads its own after its base's (ClEntityData,
+// ClActivateEntity). A record carries no length: the receiver knows the
+// levels from the entity's class.
+
+// AddEntity, entity level.
 struct EntityRecord {
   std::int32_t index = 0;  // template index
   std::int32_t entityID = 0;
@@ -27,17 +33,171 @@ struct EntityRecord {
   }
 };
 
-// One entity record (an EntityRecord and the fields of the levels above).
-struct AddEntity {
-  static constexpr ClPacket kId = ClPacket::AddEntity;
-  Boxed record;
+// AddEntity, scalable level (and doors, triggers above it).
+struct ScalableRecord {
+  engine::Vector3 localScale;
   template <class V>
   void Fields(V& v) {
-    v(record);
+    v(localScale);
   }
 };
 
-// Entity records back to back, as many as fit one packet.
+// AddEntity, apartment level (after the door's).
+struct ApartmentRecord {
+  std::int32_t limit = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(limit);
+  }
+};
+
+// AddEntity, trigger level (after the scalable's).
+struct TriggerRecord {
+  engine::Color color;
+  template <class V>
+  void Fields(V& v) {
+    v(color);
+  }
+};
+
+// AddEntity, death zone level (after the entity's).
+struct DeathZoneRecord {
+  float radius = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(radius);
+  }
+};
+
+// AddEntity, player level (after the movable's, which add nothing).
+struct PlayerRecord {
+  bool isHuman = false;
+  bool isMain = false;  // the receiver's own player
+  Text username;
+  Text displayName;
+  std::uint8_t job = 0;
+  Text profile;
+  template <class V>
+  void Fields(V& v) {
+    v(isHuman, isMain, username, displayName, job, profile);
+  }
+};
+
+// ActivateEntity, entity level: EntityID, then this.
+struct EntityActivation {
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  bool inPlace = true;  // under the place the message names; public entities
+  Bytes parameters;     // animator parameter blob
+  Text videoURL;
+  float videoStartTime = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(position, rotation, inPlace, parameters, videoURL, videoStartTime);
+  }
+};
+
+// ActivateEntity, mountable level: who sits in each seat (4 bytes each,
+// big-endian IDs, 0 free).
+struct MountableActivation {
+  Bytes riders;
+  template <class V>
+  void Fields(V& v) {
+    v(riders);
+  }
+};
+
+// ActivateEntity, physical level (destroyables add nothing).
+struct PhysicalActivation {
+  engine::Vector3 velocity;
+  engine::Vector3 angularVelocity;
+  template <class V>
+  void Fields(V& v) {
+    v(velocity, angularVelocity);
+  }
+};
+
+// ActivateEntity, movable level.
+struct MovableActivation {
+  float health = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(health);
+  }
+};
+
+// ActivateEntity, transport level.
+struct TransportActivation {
+  std::uint8_t state = 0;  // EntityState
+  template <class V>
+  void Fields(V& v) {
+    v(state);
+  }
+};
+
+// ActivateEntity, emergency vehicle level (after the vehicle's, which add
+// nothing to the transport's).
+struct EmergencyVehicleActivation {
+  bool siren = false;
+  template <class V>
+  void Fields(V& v) {
+    v(siren);
+  }
+};
+
+// ActivateEntity, explosive level (after the thrown body's, which add
+// nothing to the physical's).
+struct ExplosionActivation {
+  bool armed = false;
+  template <class V>
+  void Fields(V& v) {
+    v(armed);
+  }
+};
+
+// ActivateEntity, vault level (after the entity's).
+struct VaultActivation {
+  std::uint8_t vaultState = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(vaultState);
+  }
+};
+
+// ActivateEntity, territory level (after the entity's).
+struct TerritoryActivation {
+  std::uint8_t ownerIndex = 0;
+  std::uint8_t attackerIndex = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(ownerIndex, attackerIndex);
+  }
+};
+
+// ActivateEntity, player level (after the movable's).
+struct PlayerActivation {
+  std::int32_t equipableIndex = 0;  // held item's template, 0 none
+  Bytes attachments;
+  bool underbarrel = false;
+  Bytes wearables;
+  bool pointing = false;
+  std::uint8_t mode = 0;          // MoveMode
+  std::int32_t mountID = 0;       // 0 when not mounted
+  std::uint8_t seatOrStance = 0;  // the seat when mounted, else the stance
+  template <class V>
+  void Fields(V& v) {
+    v(equipableIndex, attachments, underbarrel, wearables, pointing, mode, mountID, seatOrStance);
+  }
+};
+
+// One entity's records.
+struct AddEntity {
+  static constexpr ClPacket kId = ClPacket::AddEntity;
+  template <class V>
+  void Fields(V&) {}
+};
+
+// The records of entities back to back, as many as fit one packet.
 struct AddEntityArray {
   static constexpr ClPacket kId = ClPacket::AddEntityArray;
   template <class V>
@@ -53,28 +213,14 @@ struct DestroyEntity {
   }
 };
 
-// The place the receiver is in, then one ActivateRecord per entity.
+// The place the receiver is in, then per entity its EntityID and its
+// activation records.
 struct ActivateEntity {
   static constexpr ClPacket kId = ClPacket::ActivateEntity;
   std::int32_t placeIndex = 0;
   template <class V>
   void Fields(V& v) {
     v(placeIndex);
-  }
-};
-
-// The head of an activation record (the levels above append their own).
-struct ActivateRecord {
-  std::int32_t entityID = 0;
-  engine::Vector3 position;
-  engine::Quaternion rotation;
-  bool isPublic = true;
-  SizedArray parameters;  // animator parameter blob
-  Text videoURL;
-  float videoStartTime = 0;
-  template <class V>
-  void Fields(V& v) {
-    v(entityID, position, rotation, isPublic, parameters, videoURL, videoStartTime);
   }
 };
 

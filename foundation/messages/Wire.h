@@ -8,15 +8,16 @@
 // defines its head and a record struct with Fields of its own; records
 // are written with Append and read with Read until nothing remains.
 //
-// Field types: the wire types of MyWriter::WriteObject (int32_t, uint8_t,
-// bool, float, Vector3, Quaternion, Color, SizedArray), and the four below,
-// which borrow on the write side (writing never allocates) and own what
-// they read:
+// Field types (msg::Field): the wire types of MyWriter::WriteObject
+// (int32_t, uint8_t, bool, float, Vector3, Quaternion, Color, SizedArray),
+// and the three below, which borrow on the write side (writing never
+// allocates) and own what they read:
 //   Text      a string (a view of the caller's text when written)
 //   TextList  a 32-bit count, then that many strings
 //   Bytes     a 32-bit count, then that many bytes
-//   Boxed     a runtime list of boxed values (entity records that every
-//             entity level extends); read back as the bytes that follow
+// A field of any other type (a double, an int16, an enumeration) does not
+// compile: convert it to a wire type in the record. Entity records are one
+// such record per level of the entity's class (ToClient.h).
 // Main thread only, like the buffers they write to and read from.
 #pragma once
 
@@ -183,25 +184,6 @@ class Bytes {
   bool valid_ = true;
 };
 
-// A runtime list of boxed values, written with their typed encoders (an
-// Unencoded value adds nothing); read back as every byte that is left,
-// for the record definitions of the levels to decode (Open, then Read).
-class Boxed {
- public:
-  Boxed() = default;
-  Boxed(std::span<const WireValue> values) : values_(values) {}
-  Boxed(const std::vector<WireValue>& values) : values_(values) {}
-  Boxed(std::vector<WireValue>&&) = delete;
-
-  std::span<const WireValue> values() const { return values_; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  void Assign(std::vector<std::uint8_t> bytes) { bytes_ = std::move(bytes); }
-
- private:
-  std::span<const WireValue> values_;
-  std::vector<std::uint8_t> bytes_;
-};
-
 namespace detail {
 
 inline void Put(MyWriter& w, const Text& t) { w.WriteString(t.view()); }
@@ -210,18 +192,10 @@ inline void Put(MyWriter& w, const TextList& l) {
   for (std::size_t i = 0; i < l.size(); ++i) w.WriteString(l[i]);
 }
 inline void Put(MyWriter& w, const Bytes& b) { w.WriteByteArray(b.span()); }
-// A list read back is written as its bytes again.
-inline void Put(MyWriter& w, const Boxed& b) {
-  if (b.values().empty())
-    w.WriteBytes(b.bytes());
-  else
-    w.WriteObject(b.values());
-}
 // The wire types; one without an encoder does not compile.
 template <class T>
-void Put(MyWriter& w, const T& v) {
-  w.WriteObject(v);
-}
+requires wire_detail::kEncodable<T>
+void Put(MyWriter& w, const T& v) { w.WriteObject(v); }
 
 inline void Take(MyReader& r, std::int32_t& v) { v = r.ReadInt32(); }
 inline void Take(MyReader& r, std::uint8_t& v) { v = r.ReadByte(); }
@@ -252,16 +226,21 @@ inline void Take(MyReader& r, TextList& l) {
   l.Assign(std::move(items));
 }
 inline void Take(MyReader& r, Bytes& b) { b.Assign(r.ReadBytesAndSize()); }
-inline void Take(MyReader& r, Boxed& b) {
-  std::vector<std::uint8_t> rest(static_cast<std::size_t>(r.Remaining()));
-  FieldReader f = r.Claim(rest.size());
-  for (auto& byte : rest) f.ReadByte(byte);
-  b.Assign(std::move(rest));
-}
+
+}  // namespace detail
+
+// A type a message or record field may have: one the wire writes and reads.
+template <class T>
+concept Field = requires(MyWriter& w, MyReader& r, const T& in, T& out) {
+  detail::Put(w, in);
+  detail::Take(r, out);
+};
+
+namespace detail {
 
 struct Writer {
   MyWriter& w;
-  template <class... F>
+  template <Field... F>
   void operator()(const F&... fields) {
     (Put(w, fields), ...);
   }
@@ -269,7 +248,7 @@ struct Writer {
 
 struct Reader {
   MyReader& r;
-  template <class... F>
+  template <Field... F>
   void operator()(F&... fields) {
     (Take(r, fields), ...);
   }
@@ -278,7 +257,7 @@ struct Reader {
 }  // namespace detail
 
 // The fields of a message or record, in order, after what is written (or
-// one field, such as a Boxed list of records). Fields only reads the
+// one field). Fields only reads the
 // members it is given; the cast lets one list serve both directions.
 template <class R>
 void Append(MyWriter& w, const R& record) {

@@ -1,8 +1,10 @@
 // The table of client messages: one row per SvPacket id, in id order, with
 // the connection state the message needs, the permission the sender must
 // hold (checked before the handler runs; none for most) and the handler,
-// which reads the message's fields from the shared reader and calls one
-// operation of the sender's server half. The handshake's ids (Ready to
+// which decodes the message's definition from the shared reader and calls
+// one operation of the sender's server half. A row is made from its
+// handler, void H(SvPlayer&, const msg::sv::X&), and takes its id from X,
+// so a row can't name one id and decode another. The handshake's ids (Ready to
 // Loaded) are answered by the server loop before the connection has a
 // player; ids whose operations come with later parts have no handler yet
 // and are logged as unhandled when they arrive. Built once; main thread.
@@ -33,7 +35,7 @@ struct ClientMessageRow {
   SvPacket id;
   MessageNeeds needs;
   std::optional<PermEnum> permission;
-  // Reads the fields and calls the operation; null for the handshake's ids.
+  // Decodes the definition and calls the operation; null for the handshake's ids.
   void (*handler)(SvPlayer& sender);
 };
 

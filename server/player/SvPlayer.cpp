@@ -131,18 +131,7 @@ void SvPlayer::SendPermissions() {
   Send(SvSendType::Self, Channel::Reliable, msg::cl::Permissions{permissionBytes_});
 }
 
-namespace {
-
-// A byte-array value refilled in place, so the list allocates once.
-void SetBlob(WireValue& value, const std::vector<std::uint8_t>& bytes) {
-  WireValue::Storage& storage = value.Value();
-  if (!std::holds_alternative<SizedArray>(storage)) storage = SizedArray{};
-  auto& blob = std::get<SizedArray>(storage);
-  blob.array.assign(bytes.begin(), bytes.end());
-  blob.size = static_cast<std::int32_t>(bytes.size());
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- virtual operations ----------------------------------------------------------
 
@@ -272,33 +261,26 @@ void SvPlayer::Destroy() {
 
 // ---- records ------------------------------------------------------------------------
 
-void SvPlayer::InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) {
-  if (parameters.size() < static_cast<std::size_t>(kEntityArgs)) parameters.resize(kEntityArgs);
-  SvMovable::InitializeParameters(parameters, isPlayer);
-  parameters[3] = player->isHuman;
-  parameters[4] = isPlayer;
-  parameters[5] = player->username;
-  parameters[6] = player->displayName;
-  parameters[7] = static_cast<std::uint8_t>(JobIndex());
-  parameters[8] = player->profile;
+void SvPlayer::InitializeParameters(MyWriter& w, bool isPlayer) {
+  SvMovable::InitializeParameters(w, isPlayer);
+  msg::Append(
+      w, msg::cl::PlayerRecord{player->isHuman, isPlayer, player->username, player->displayName,
+                               static_cast<std::uint8_t>(JobIndex()), player->profile});
 }
 
-void SvPlayer::RefreshActivateArgs() {
-  if (activateArgs.size() < static_cast<std::size_t>(kActivateArgs))
-    activateArgs.resize(kActivateArgs);
+void SvPlayer::RefreshActivateArgs(MyWriter& w) {
+  SvMovable::RefreshActivateArgs(w);
   ShMountable* held = player->HeldItem();
-  activateArgs[11] = held ? held->index : std::int32_t{0};
-  SetBlob(activateArgs[12], AttachmentsBlob());
+  ShMountable* mount = player->curMount.Get();
+  const std::vector<std::uint8_t> attachments = AttachmentsBlob();
+  const std::vector<std::uint8_t> wearables = WearablesBlob();
   ShEquipable* equipable = player->curEquipable.Get();
   const ShUnderbarrel* underbarrel = equipable ? equipable->curUnderbarrel.Get() : nullptr;
-  activateArgs[13] = underbarrel && underbarrel->Setting();
-  SetBlob(activateArgs[14], WearablesBlob());
-  activateArgs[15] = player->pointing;
-  activateArgs[16] = player->mode;
-  ShMountable* mount = player->curMount.Get();
-  activateArgs[17] = mount ? mount->ID : std::int32_t{0};
-  activateArgs[18] = mount ? player->seat : static_cast<std::uint8_t>(player->stance.index);
-  SvMovable::RefreshActivateArgs();
+  const bool underbarrelOn = underbarrel && underbarrel->Setting();
+  msg::Append(w, msg::cl::PlayerActivation{
+                     held ? held->index : std::int32_t{0}, attachments, underbarrelOn, wearables,
+                     player->pointing, player->mode, mount ? mount->ID : std::int32_t{0},
+                     mount ? player->seat : static_cast<std::uint8_t>(player->stance.index)});
 }
 
 void SvPlayer::AddEntityPacket() {
@@ -359,14 +341,11 @@ engine::Routine SvPlayer::SendEntityData(SvManager& manager, engine::Handle<ShPl
   std::vector<std::uint8_t> records;
   std::vector<std::size_t> ends;
   {
-    std::vector<WireValue> parameters;
     SharedWriterGuard::Scope scope;
     for (ShEntity* e : EntityCollections::Entities()) {
       if (e == self || !e->svEntity || e->svEntity->subscribers) continue;
-      parameters.clear();
-      e->svEntity->InitializeParameters(parameters, false);
       Buffers::writer.SeekZero();
-      msg::Append(Buffers::writer, msg::Boxed(parameters));
+      e->svEntity->InitializeParameters(Buffers::writer, false);
       auto bytes = Buffers::writer.Written();
       records.insert(records.end(), bytes.begin(), bytes.end());
       ends.push_back(records.size());
@@ -401,10 +380,9 @@ engine::Routine SvPlayer::SendEntityData(SvManager& manager, engine::Handle<ShPl
   sv = self ? dynamic_cast<SvPlayer*>(self->svEntity) : nullptr;
   if (!sv || !manager.Connected(peer)) co_return;
   {
-    std::vector<WireValue> parameters;
-    sv->InitializeParameters(parameters, true);
     SharedWriterGuard::Scope scope;
-    msg::Encode(Buffers::writer, msg::cl::AddEntity{parameters});
+    msg::Encode(Buffers::writer, msg::cl::AddEntity{});
+    sv->InitializeParameters(Buffers::writer, true);
     manager.SendToConnection(peer, Channel::Reliable);
   }
   SceneManager* scene = SceneManager::Current();

@@ -83,9 +83,6 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   static constexpr unsigned penalty = 6000;
   static constexpr float aiDelta = 0.1f;
   static constexpr float orientSpeed = 18;
-  // Value counts of the creation record and of the activation data.
-  static constexpr int kEntityArgs = 9;
-  static constexpr int kActivateArgs = 19;
   // The join log keeps this many records.
   static constexpr std::size_t kPlayerRecords = 100;
 
@@ -175,12 +172,12 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   float RespawnTime() const override;
   float SpawnRate() const override;
   void SvSetParent(engine::Transform* parent) override;
-  void RefreshActivateArgs() override;
+  void RefreshActivateArgs(MyWriter& record) override;
   // The other humans learn of the player; a human's join stream starts.
   void AddEntityPacket() override;
   void Initialize() override;
   void Destroy() override;
-  void InitializeParameters(std::vector<WireValue>& parameters, bool isPlayer) override;
+  void InitializeParameters(MyWriter& record, bool isPlayer) override;
   // The base sector entry, one frame late.
   void InitializeSectors() override;
   void Respawn() override;

@@ -272,7 +272,6 @@ void SvPlayer::SvSpectate(ShPlayer* target) {
   };
   if (target == player) {
     Respawn();
-    RefreshActivateArgs();
     for (ShPlayer* h : localHumans()) SendActivateToOther(h);
   } else if (player->gameObject()->activeSelf()) {
     Despawn(false);

@@ -242,15 +242,12 @@ void SvPlayer::RestoreApartments(SvManager& manager, const std::vector<Apartment
     }
     // Sent also for an empty copy: the clients learn the copy's contents.
     {
-      std::vector<WireValue> parameters;
       auto& w = Buffers::writer;
       msg::Encode(w, msg::cl::AddEntityArray{});
       for (auto& handle : placed) {
         ShEntity* e = handle.Get();
         if (!e || !e->svEntity) continue;
-        parameters.clear();
-        e->svEntity->InitializeParameters(parameters, false);
-        msg::Append(w, msg::Boxed(parameters));
+        e->svEntity->InitializeParameters(w, false);
       }
       Send(SvSendType::All, Channel::Reliable);
     }

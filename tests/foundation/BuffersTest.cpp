@@ -93,20 +93,6 @@ TEST(WireEncoding, FieldsAsTheirBytes) {
        {0x03, 0x00, 0x00, 0x00, 1, 2, 3}},
       {"byte array sends all", [](MyWriter& w) { w.WriteObject(Iota(10)); },
        Concat({0x0A, 0x00, 0x00, 0x00}, Iota(10))},
-      {"boxed types without an encoder add nothing",
-       [](MyWriter& w) {
-         const std::vector<WireValue> boxed = {1,
-                                               SvSendType::All,
-                                               std::int16_t{5},
-                                               std::uint32_t{7},
-                                               1.0,
-                                               'c',
-                                               static_cast<signed char>(3),
-                                               std::vector<int>{1},
-                                               2};
-         w.WriteObject(std::span<const WireValue>(boxed));
-       },
-       {0x01, 0, 0, 0, 0x02, 0, 0, 0}},
       {"converted enumeration",
        [](MyWriter& w) { w.WriteObject(static_cast<int>(SvSendType::All)); },
        {0x03, 0, 0, 0}},
@@ -122,41 +108,13 @@ static_assert(!wire_detail::kEncodable<SvSendType> && !wire_detail::kEncodable<s
               !wire_detail::kEncodable<std::optional<double>>);
 static_assert(wire_detail::kEncodable<int> && wire_detail::kEncodable<std::uint8_t> &&
               wire_detail::kEncodable<const char*> && wire_detail::kEncodable<std::optional<int>> &&
-              wire_detail::kEncodable<SizedArray> && wire_detail::kEncodable<WireValue>);
-
-TEST(WireEncoding, BoxedListMatchesTypedWrites) {
-  std::vector<WireValue> args = {1,
-                                 std::uint8_t{2},
-                                 true,
-                                 0.5f,
-                                 std::int64_t{-1},
-                                 "text",
-                                 Vector2{1, 2},
-                                 Vector3{1, 2, 3},
-                                 Quaternion{1, 2, 3, 4},
-                                 Color{1, 2, 3, 4},
-                                 SizedArray(Iota(4), 2),
-                                 Iota(3),
-                                 std::int16_t{9},
-                                 SvSendType::Local,
-                                 2.5};
-  Bytes boxed = Encode([&](MyWriter& w) { w.WriteObject(std::span<const WireValue>(args)); });
-  Bytes typed = Encode([](MyWriter& w) {
-    w.WriteObject(1, std::uint8_t{2}, true, 0.5f, std::int64_t{-1}, "text", Vector2{1, 2},
-                  Vector3{1, 2, 3}, Quaternion{1, 2, 3, 4}, Color{1, 2, 3, 4},
-                  SizedArray(Iota(4), 2), Iota(3));
-  });
-  EXPECT_EQ(boxed, typed);
-}
+              wire_detail::kEncodable<SizedArray>);
 
 TEST(WireEncoding, NullArgumentsAndOverfullMessagesFail) {
   const char* none = nullptr;
   EXPECT_THROW(Encode([](MyWriter& w) { w.WriteObject(1, nullptr); }), WriteError);
   EXPECT_THROW(Encode([&](MyWriter& w) { w.WriteObject(none); }), WriteError);
   EXPECT_THROW(Encode([](MyWriter& w) { w.WriteObject(std::optional<int>{}); }), WriteError);
-  std::vector<WireValue> boxed = {1, nullptr};
-  EXPECT_THROW(Encode([&](MyWriter& w) { w.WriteObject(std::span<const WireValue>(boxed)); }),
-               WriteError);
   EXPECT_THROW(Encode([](MyWriter& w) { w.WriteObject(SizedArray(Iota(2), 3)); }), WriteError);
   EXPECT_THROW(Encode([](MyWriter& w) { w.WriteObject(SizedArray(Iota(2), -1)); }), WriteError);
 

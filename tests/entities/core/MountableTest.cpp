@@ -13,6 +13,7 @@
 #include "foundation/messages/Wire.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 #include "world/TemplateLibrary.h"
 
 namespace qw {
@@ -62,11 +63,11 @@ TEST_F(Mounts, TheRidersBlobHoldsEachSeatsOccupantBigEndianAndZeroWhenFree) {
   m->Mounted(b, 2);
   EXPECT_EQ(m->svMountable->SerializeRiders(),
             (std::vector<uint8_t>{0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 40}));
-  // Element 7 of the activation record.
-  m->svMountable->RefreshActivateArgs();
-  const auto* riders = std::get_if<SizedArray>(&m->svMountable->activateArgs[7].Value());
-  ASSERT_NE(riders, nullptr);
-  EXPECT_EQ(riders->size, 12);
+  // The mountable level of the activation.
+  const auto [id, entityLevel, own] =
+      test::ReadRecords<msg::cl::EntityID, msg::cl::EntityActivation, msg::cl::MountableActivation>(
+          test::ActivationBytes(*m->svMountable));
+  EXPECT_EQ(own.riders.vector(), (std::vector<uint8_t>{0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 40}));
   EXPECT_EQ(m->controller, a);
   EXPECT_EQ(m->svEntity->thrower.Get(), a);  // damage by the mount is the driver's
 }
@@ -325,8 +326,7 @@ TEST_F(Mounts, TheClientHalvesReadTheServersActivationRecordsWhole) {
   MyWriter w(buffer);
   for (SvEntity* sv :
        {static_cast<SvEntity*>(gun->svMountable), static_cast<SvEntity*>(cart->svMovable)}) {
-    sv->RefreshActivateArgs();
-    msg::Append(w, msg::Boxed(sv->activateArgs));
+    sv->RefreshActivateArgs(w);
   }
 
   ShManager::isServer = false;

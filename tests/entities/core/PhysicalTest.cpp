@@ -12,6 +12,7 @@
 #include "entities/core/SvPhysical.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 #include "world/TemplateLibrary.h"
 
 namespace qw {
@@ -254,12 +255,13 @@ TEST_F(Bodies, AResTingBodyFindsTheGroundBelowIt) {
 TEST_F(Bodies, ActivationCarriesVelocitiesAndHealth) {
   ShMovable* car = Body({0, 10, 0}, 1, false);
   car->positionRB->SetVelocity({1, 2, 3});
-  Sv(car)->RefreshActivateArgs();
-  const auto& args = Sv(car)->activateArgs;
-  ASSERT_EQ(args.size(), 11u);
-  EXPECT_EQ(std::get<Vector3>(args[8].Value()), (Vector3{1, 2, 3}));
-  EXPECT_EQ(std::get<float>(args[10].Value()), car->maxStat);
-  EXPECT_EQ(std::get<int32_t>(args[0].Value()), car->ID);
+  const auto [id, entityLevel, riders, physical, movable] =
+      test::ReadRecords<msg::cl::EntityID, msg::cl::EntityActivation, msg::cl::MountableActivation,
+                        msg::cl::PhysicalActivation, msg::cl::MovableActivation>(
+          test::ActivationBytes(*Sv(car)));
+  EXPECT_EQ(physical.velocity, (Vector3{1, 2, 3}));
+  EXPECT_EQ(movable.health, car->maxStat);
+  EXPECT_EQ(id.entityID, car->ID);
 }
 
 TEST_F(Bodies, ForcesReachTheHumanDriversClientToo) {

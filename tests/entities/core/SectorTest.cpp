@@ -138,14 +138,16 @@ TEST(SectorActivation, RecordsReadBackThroughTheirDefinitions) {
   ASSERT_EQ(Ids(toA), (std::vector<uint8_t>{kActivate, kActivate}));
   MyReader r = msg::Open(toA[1].bytes);
   EXPECT_EQ(msg::Decode<msg::cl::ActivateEntity>(r).placeIndex, 0);
-  msg::cl::ActivateRecord record;
+  msg::cl::EntityID head;
+  msg::cl::EntityActivation record;
+  msg::Read(r, head);
   msg::Read(r, record);
   EXPECT_EQ(r.Remaining(), 0);
-  EXPECT_EQ(record.entityID, crate->ID);
+  EXPECT_EQ(head.entityID, crate->ID);
   EXPECT_EQ(record.position, crate->MainT()->position());
   EXPECT_EQ(record.rotation, crate->GetRotation());
-  EXPECT_TRUE(record.isPublic);
-  EXPECT_EQ(record.parameters.array, (std::vector<uint8_t>{0}));
+  EXPECT_TRUE(record.inPlace);
+  EXPECT_EQ(record.parameters.vector(), (std::vector<uint8_t>{0}));
   EXPECT_EQ(record.videoURL.view(), "https://video.test/v.mp4");
   EXPECT_EQ(record.videoStartTime, 4.5f);
 
@@ -153,8 +155,8 @@ TEST(SectorActivation, RecordsReadBackThroughTheirDefinitions) {
   ShPlayer* b = w.Human("Bob", w.exterior, {20, 0, 10});
   toA = w.core->To(w.Peer(a));
   ASSERT_EQ(Ids(toA), (std::vector<uint8_t>{kAdd, kActivate}));
-  const auto add = msg::Decode<msg::cl::AddEntity>(toA[0].bytes);
-  MyReader fields = msg::Open(add.record.bytes());
+  MyReader fields = msg::Open(toA[0].bytes);
+  msg::Decode<msg::cl::AddEntity>(fields);
   msg::cl::EntityRecord entity;
   msg::Read(fields, entity);
   EXPECT_EQ(fields.Remaining(), 0);

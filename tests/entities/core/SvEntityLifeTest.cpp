@@ -10,6 +10,7 @@
 #include "foundation/DeltaInv.h"
 #include "tests/entities/core/SectorWorld.h"
 #include "tests/support/ByteBuilder.h"
+#include "tests/support/EntityRecords.h"
 
 namespace qw::test {
 namespace {
@@ -194,10 +195,15 @@ TEST(ServerVideo, VideosStartFromTheOptionsAndReachLaterViewersThroughActivation
                               .Float(12.5f)
                               .b);
 
-  screen->svEntity->RefreshActivateArgs();
-  const auto& args = screen->svEntity->activateArgs;
-  EXPECT_EQ(std::get<std::string>(args[5].Value()), "https://example.org/news.mp4");
-  EXPECT_EQ(std::get<float>(args[6].Value()), 12.5f);
+  // The entity level of its activation carries the video.
+  const auto activation = test::ActivationBytes(*screen->svEntity);
+  MyReader r = msg::Open(activation);
+  msg::cl::EntityID id;
+  msg::cl::EntityActivation entityLevel;
+  msg::Read(r, id);
+  msg::Read(r, entityLevel);
+  EXPECT_EQ(entityLevel.videoURL.view(), "https://example.org/news.mp4");
+  EXPECT_EQ(entityLevel.videoStartTime, 12.5f);
 
   w.core->sent.clear();
   screen->svEntity->SvStopVideo();
@@ -218,9 +224,9 @@ TEST(ServerNamedActions, NamedActionsGoToEveryOtherHumanOnceAndShowInTheEntityRe
     ASSERT_EQ(to.size(), 1u);
     EXPECT_EQ(to[0].bytes, bytes);
   }
-  std::vector<WireValue> record;
-  crate->svEntity->InitializeParameters(record, false);
-  EXPECT_EQ(std::get<std::string>(record[2].Value()), R"({"open_crate":"Open"})");
+  const auto [record] =
+      test::ReadRecords<msg::cl::EntityRecord>(test::AddEntityBytes(*crate->svEntity));
+  EXPECT_EQ(record.dynamicActions.view(), R"({"open_crate":"Open"})");
 
   w.core->sent.clear();
   crate->svEntity->SvRemoveDynamicAction("open_crate");

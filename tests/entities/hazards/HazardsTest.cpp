@@ -6,6 +6,7 @@
 #include "foundation/UtilRandom.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 #include "world/SceneMap.h"
 
 namespace qw {
@@ -57,10 +58,9 @@ TEST_F(HazardsTest, DeathZoneStartsAtTheMapDiagonalAndShrinksToZero) {
   zone->gameObject()->SetActive(true);
   Add(zone);
   EXPECT_NEAR(zone->radius, 501.6f, 0.05f);
-  std::vector<WireValue> args;
-  zone->svEntity->InitializeParameters(args, false);
-  ASSERT_EQ(args.size(), 4u);
-  EXPECT_EQ(std::get<float>(args[3].Value()), zone->radius);
+  const auto [entity, own] = test::ReadRecords<msg::cl::EntityRecord, msg::cl::DeathZoneRecord>(
+      test::AddEntityBytes(*zone->svEntity));
+  EXPECT_EQ(own.radius, zone->radius);
 
   zone->radius = 1;
   zone->deltaRate = -2;
@@ -156,13 +156,13 @@ TEST_F(HazardsTest, TheClientRingFollowsTheRadiusItWasSentAndGoesAtZero) {
 
   for (float sent : {std::numeric_limits<float>::quiet_NaN(), -3.0f}) {
     Bytes data;
-    data.Str("{}").Float(sent);
+    data.Float(sent);
     MyReader r(data.b);
     ASSERT_TRUE(cl->ClEntityData(r));
     EXPECT_EQ(zone->radius, 0) << sent;
   }
   Bytes data;
-  data.Str("{}").Float(20);
+  data.Float(20);
   MyReader r(data.b);
   ASSERT_TRUE(cl->ClEntityData(r));
   EXPECT_EQ(zone->radius, 20);

@@ -10,6 +10,7 @@
 #include "tests/support/ActionLabels.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 #include "tests/support/RecordingClient.h"
 #include "tests/world/FakeMapScene.h"
 #include "world/ApartmentPlace.h"
@@ -60,11 +61,11 @@ struct ApartmentTest : test::ServerWorldFixture {
 TEST_F(ApartmentTest, TheApartmentIsRecordedUnderItsInterior) {
   ASSERT_EQ(core->apartments.size(), 1u);
   EXPECT_EQ(core->apartments.at(2).Get(), apartment);
-  std::vector<WireValue> args;
-  Sv()->InitializeParameters(args, false);
-  ASSERT_EQ(args.size(), 5u);
-  EXPECT_EQ(std::get<engine::Vector3>(args[3].Value()), (engine::Vector3{1, 1, 1}));
-  EXPECT_EQ(std::get<int32_t>(args[4].Value()), 100);
+  const auto [entity, scalable, own] =
+      test::ReadRecords<msg::cl::EntityRecord, msg::cl::ScalableRecord, msg::cl::ApartmentRecord>(
+          test::AddEntityBytes(*Sv()));
+  EXPECT_EQ(scalable.localScale, (engine::Vector3{1, 1, 1}));
+  EXPECT_EQ(own.limit, 100);
 }
 
 TEST_F(ApartmentTest, OwnersGetTheLowestFreeKeyAndTheNextPlace) {
@@ -305,7 +306,7 @@ TEST_F(DoorActions, RequestsCarryTheEntityID) {
 
 TEST_F(DoorActions, TheAddEntityDataCarriesScaleAndLimit) {
   auto* flat = Entity<ShApartment, ClApartment>(8);
-  const auto bytes = Bytes().Str("{}").Vec({2, 1, 3}).Int(40).b;
+  const auto bytes = Bytes().Vec({2, 1, 3}).Int(40).b;
   MyReader r = msg::Open(bytes);
   ASSERT_TRUE(flat->ClEntityData(r));
   EXPECT_EQ(r.Remaining(), 0);

@@ -10,6 +10,7 @@
 #include "entities/mapobjects/Territory.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 
 namespace qw {
 namespace {
@@ -63,10 +64,11 @@ TEST_F(TerritoryTest, ATerritoryIsPrivateAndRegistersItsCell) {
   ASSERT_EQ(core->territoriesSet.size(), 1u);
   EXPECT_EQ(core->territoriesSet[0].first, (engine::Vector3{600, 0, 0}));
   EXPECT_EQ(core->territoriesSet[0].second, t->territory);
-  t->RefreshActivateArgs();
-  ASSERT_EQ(t->activateArgs.size(), 9u);
-  EXPECT_EQ(std::get<uint8_t>(t->activateArgs[7].Value()), kBlue);
-  EXPECT_EQ(std::get<uint8_t>(t->activateArgs[8].Value()), kNone);
+  const auto [id, entityLevel, own] =
+      test::ReadRecords<msg::cl::EntityID, msg::cl::EntityActivation, msg::cl::TerritoryActivation>(
+          test::ActivationBytes(*t));
+  EXPECT_EQ(own.ownerIndex, kBlue);
+  EXPECT_EQ(own.attackerIndex, kNone);
 }
 
 TEST_F(TerritoryTest, LimitsCountTheAttackersTerritories) {

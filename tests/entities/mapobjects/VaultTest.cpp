@@ -6,6 +6,7 @@
 #include "entities/mapobjects/Vault.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 #include "tests/support/RecordingClient.h"
 #include "world/Template.h"
 
@@ -80,9 +81,10 @@ TEST_F(VaultTest, BombedOpenAfterTheTimerAndLockedAgain120sLater) {
   EXPECT_EQ(toBomber, (std::vector<std::vector<uint8_t>>{SetVault(VaultState::Bombing),
                                                          SetVault(VaultState::Open),
                                                          SetVault(VaultState::Locked)}));
-  sv->RefreshActivateArgs();
-  ASSERT_EQ(sv->activateArgs.size(), 8u);
-  EXPECT_EQ(std::get<uint8_t>(sv->activateArgs[7].Value()), VaultState::Locked);
+  const auto [id, entityLevel, own] =
+      test::ReadRecords<msg::cl::EntityID, msg::cl::EntityActivation, msg::cl::VaultActivation>(
+          test::ActivationBytes(*sv));
+  EXPECT_EQ(own.vaultState, VaultState::Locked);
 }
 
 // ---- the client's door, bomb and sounds ----

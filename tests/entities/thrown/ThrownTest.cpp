@@ -9,6 +9,7 @@
 #include "entities/thrown/Thrown.h"
 #include "foundation/ClPacket.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 #include "world/Template.h"
 
 namespace qw::test {
@@ -125,10 +126,12 @@ TEST_F(Thrown, ADisarmedMineIsToldToTheOthersAndNeverExplodes) {
   ShDestroyable* crate = Crate({41, 0, 0});
   Human("bob", 6, {40, 0, 3});
   auto* mine = Throw<ShMineAP>("AP", {40, 0, 0});
-  // The activation record carries armed last, at 10.
-  mine->svEntity->RefreshActivateArgs();
-  ASSERT_EQ(mine->svEntity->activateArgs.size(), 11u);
-  EXPECT_EQ(std::get<bool>(mine->svEntity->activateArgs[10].Value()), true);
+  // The activation carries armed last, after the physical body's records.
+  const auto records =
+      test::ReadRecords<msg::cl::EntityID, msg::cl::EntityActivation, msg::cl::MountableActivation,
+                        msg::cl::PhysicalActivation, msg::cl::ExplosionActivation>(
+          test::ActivationBytes(*mine->svEntity));
+  EXPECT_TRUE(std::get<msg::cl::ExplosionActivation>(records).armed);
   core->host.sent.clear();
   mine->Disarm();
   EXPECT_FALSE(mine->armed);

@@ -15,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "server/plugin/QWAPI.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 #include "tests/support/TempDir.h"
 #include "tests/world/FakeMapScene.h"
 #include "world/EntityParameters.h"
@@ -179,29 +180,29 @@ TEST_F(TriggerTest, NothingIsRaisedBeforeTheGameStarts) {
 TEST_F(TriggerTest, AddEntityDataCarriesScaleThenColourAndSetColorTellsOthers) {
   ShTrigger* t = Trigger("a", "b");
   t->transform()->SetLocalScale({2, 3, 4});
-  std::vector<WireValue> args;
-  t->svEntity->InitializeParameters(args, false);
-  ASSERT_EQ(args.size(), 5u);
-  EXPECT_EQ(std::get<engine::Vector3>(args[3].Value()), (engine::Vector3{2, 3, 4}));
-  EXPECT_EQ(std::get<engine::Color>(args[4].Value()), (engine::Color{1, 0, 0, 0.5f}));
+  const auto levels = [&] {
+    return test::ReadRecords<msg::cl::EntityRecord, msg::cl::ScalableRecord,
+                             msg::cl::TriggerRecord>(test::AddEntityBytes(*t->svEntity));
+  };
+  EXPECT_EQ(std::get<1>(levels()).localScale, (engine::Vector3{2, 3, 4}));
+  EXPECT_EQ(std::get<2>(levels()).color, (engine::Color{1, 0, 0, 0.5f}));
   static_cast<SvTrigger*>(t->svEntity)->SvSetColor({0, 1, 0, 1});
-  args.clear();
-  t->svEntity->InitializeParameters(args, false);
-  EXPECT_EQ(std::get<engine::Color>(args[4].Value()), (engine::Color{0, 1, 0, 1}));
+  EXPECT_EQ(std::get<2>(levels()).color, (engine::Color{0, 1, 0, 1}));
   // Every other player hears SetColor {ID, colour}; there are none here.
 
-  // A client reads the data after index and ID: actions, scale, colour.
-  std::vector<uint8_t> buffer(256);
-  MyWriter w(buffer);
-  w.WriteObject(std::span<const WireValue>(args).subspan(2));
+  // A client reads the levels after the entity's record: scale, colour.
+  const auto bytes = test::AddEntityBytes(*t->svEntity);
+  MyReader r = msg::Open(bytes);
+  msg::cl::EntityRecord entityLevel;
+  msg::Read(r, entityLevel);
   engine::GameObject* o = scene.CreateObject("Trigger", Exterior());
   auto* shared = o->AddComponent<ShTrigger>();
   auto* renderer = o->AddComponent<engine::MeshRenderer>();
   renderer->sharedMaterials.push_back(std::make_shared<engine::Material>());
   auto* cl = o->AddComponent<ClTrigger>();
   shared->LinkHalves();
-  MyReader r(w.Written());
   ASSERT_TRUE(cl->ClEntityData(r));
+  EXPECT_EQ(r.Remaining(), 0);
   EXPECT_EQ(o->transform()->localScale(), (engine::Vector3{2, 3, 4}));
   EXPECT_EQ(shared->color, (engine::Color{0, 1, 0, 1}));
   ASSERT_NE(cl->material, nullptr);

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "foundation/SvSendType.h"
 #include "foundation/messages/ToClient.h"
 #include "foundation/messages/ToClientCrime.h"
 #include "foundation/messages/ToClientPlay.h"
@@ -75,6 +78,31 @@ Case Whole(std::string name, M m, Bytes expected) {
           }};
 }
 
+// A head and runs of the records R... (one entity's levels) until the
+// message ends.
+template <class... R, msg::Message M>
+Case WithRuns(std::string name, M head, std::vector<std::tuple<R...>> runs, Bytes expected) {
+  return {std::move(name), std::move(expected),
+          [head, runs] {
+            Out o;
+            msg::Encode(o.w, head);
+            for (const auto& run : runs)
+              std::apply([&](const auto&... r) { (msg::Append(o.w, r), ...); }, run);
+            return o.Taken();
+          },
+          [](const Bytes& bytes) {
+            MyReader r = msg::Open(bytes);
+            Out o;
+            msg::Encode(o.w, msg::Decode<M>(r));
+            while (r.Remaining() > 0) {
+              std::tuple<R...> run;
+              std::apply([&](auto&... record) { (msg::Read(r, record), ...); }, run);
+              std::apply([&](const auto&... record) { (msg::Append(o.w, record), ...); }, run);
+            }
+            return o.Taken();
+          }};
+}
+
 // A head and records of type R until the message ends.
 template <class R, msg::Message M>
 Case WithRecords(std::string name, M head, std::vector<R> records, Bytes expected) {
@@ -101,6 +129,18 @@ Case WithRecords(std::string name, M head, std::vector<R> records, Bytes expecte
 const Vector3 kP{1.5f, -2, 300};
 const Quaternion kQ{0.1f, 0.2f, 0.3f, 0.9f};
 
+// A value the wire cannot encode cannot be a field of a message or of an
+// entity record: the program does not build with one, where a runtime
+// list once boxed it and wrote nothing for it.
+static_assert(!msg::Field<double> && !msg::Field<std::int16_t> && !msg::Field<std::uint32_t> &&
+              !msg::Field<char> && !msg::Field<signed char> && !msg::Field<SvSendType> &&
+              !msg::Field<int*> && !msg::Field<std::vector<int>> &&
+              !msg::Field<std::optional<double>> && !msg::Field<std::string>);
+static_assert(msg::Field<std::int32_t> && msg::Field<std::uint8_t> && msg::Field<bool> &&
+              msg::Field<float> && msg::Field<engine::Vector2> && msg::Field<Vector3> &&
+              msg::Field<Quaternion> && msg::Field<Color> && msg::Field<SizedArray> &&
+              msg::Field<msg::Text> && msg::Field<msg::TextList> && msg::Field<msg::Bytes>);
+
 TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
   using namespace msg::cl;
   const std::string url = "https://video.test/a.mp4", event = "OpenDoor", label = "Open";
@@ -114,33 +154,175 @@ TEST(MessageDefinitions, EveryMessageRoundTripsItsExactBytes) {
   const std::vector<Pack> packs = {{1, "k1"}, {2, "k22"}};
   const Bytes chunk = {9, 8, 7};
   const Bytes blob = {1, 2, 3, 4, 5};
-  const std::vector<WireValue> record = {7, 42, actions};
+  const Bytes zero = {0}, riders = {0, 0, 0, 42, 0, 0, 0, 0};
+  const std::string ann = "ann", annDisplay = "Ann", profile = "https://profile.test/ann";
   const Bytes flags = {1, 0, 1}, wearables = {0, 2};
 
   const Case cases[] = {
       // Entities.
-      Whole("AddEntity", AddEntity{record}, B(ClPacket::AddEntity).Int(7).Int(42).Str("{}").b),
+      WithRecords("AddEntity", AddEntity{}, std::vector<EntityRecord>{{7, 42, actions}},
+                  B(ClPacket::AddEntity).Int(7).Int(42).Str("{}").b),
+      // The level records of AddEntity, base level first.
+      WithRuns("AddEntity of an apartment", AddEntity{},
+               std::vector<std::tuple<EntityRecord, ScalableRecord, ApartmentRecord>>{
+                   {{7, 42, actions}, {kP}, {100}}},
+               B(ClPacket::AddEntity).Int(7).Int(42).Str("{}").Vec(kP).Int(100).b),
+      WithRuns("AddEntity of a trigger", AddEntity{},
+               std::vector<std::tuple<EntityRecord, ScalableRecord, TriggerRecord>>{
+                   {{7, 42, actions}, {kP}, {Color{1, 0, 0, 0.5f}}}},
+               B(ClPacket::AddEntity)
+                   .Int(7)
+                   .Int(42)
+                   .Str("{}")
+                   .Vec(kP)
+                   .Float(1)
+                   .Float(0)
+                   .Float(0)
+                   .Float(0.5f)
+                   .b),
+      WithRuns("AddEntity of a death zone", AddEntity{},
+               std::vector<std::tuple<EntityRecord, DeathZoneRecord>>{{{7, 42, actions}, {501.5f}}},
+               B(ClPacket::AddEntity).Int(7).Int(42).Str("{}").Float(501.5f).b),
+      WithRuns("AddEntity of a player", AddEntity{},
+               std::vector<std::tuple<EntityRecord, PlayerRecord>>{
+                   {{7, 42, actions}, {true, false, ann, annDisplay, 3, profile}}},
+               B(ClPacket::AddEntity)
+                   .Int(7)
+                   .Int(42)
+                   .Str("{}")
+                   .Bool(true)
+                   .Bool(false)
+                   .Str("ann")
+                   .Str("Ann")
+                   .Byte(3)
+                   .Str(profile)
+                   .b),
       Whole("DestroyEntity", DestroyEntity{42}, B(ClPacket::DestroyEntity).Int(42).b),
-      WithRecords("ActivateEntity", ActivateEntity{3},
-                  std::vector<ActivateRecord>{{42, kP, kQ, true, SizedArray(Bytes{0}), url, 2.5f},
-                                              {43, kP, kQ, false, SizedArray(blob, 2), "", 0}},
-                  B(ClPacket::ActivateEntity)
-                      .Int(3)
-                      .Int(42)
-                      .Vec(kP)
-                      .Rot(kQ)
-                      .Bool(true)
-                      .Array({0})
-                      .Str(url)
-                      .Float(2.5f)
-                      .Int(43)
-                      .Vec(kP)
-                      .Rot(kQ)
-                      .Bool(false)
-                      .Array({1, 2})
-                      .Str("")
-                      .Float(0)
-                      .b),
+      WithRuns("ActivateEntity", ActivateEntity{3},
+               std::vector<std::tuple<EntityID, EntityActivation>>{
+                   {{42}, {kP, kQ, true, zero, url, 2.5f}},
+                   {{43}, {kP, kQ, false, std::span<const std::uint8_t>(blob).first(2), "", 0}}},
+               B(ClPacket::ActivateEntity)
+                   .Int(3)
+                   .Int(42)
+                   .Vec(kP)
+                   .Rot(kQ)
+                   .Bool(true)
+                   .Array({0})
+                   .Str(url)
+                   .Float(2.5f)
+                   .Int(43)
+                   .Vec(kP)
+                   .Rot(kQ)
+                   .Bool(false)
+                   .Array({1, 2})
+                   .Str("")
+                   .Float(0)
+                   .b),
+      // The level records of an activation, base level first: an emergency
+      // vehicle (mountable, physical, movable, transport, its own) ...
+      WithRuns(
+          "ActivateEntity of an emergency vehicle", ActivateEntity{0},
+          std::vector<
+              std::tuple<EntityID, EntityActivation, MountableActivation, PhysicalActivation,
+                         MovableActivation, TransportActivation, EmergencyVehicleActivation>>{
+              {{42}, {kP, kQ, true, zero, "", 0}, {riders}, {kP, Vector3{}}, {75}, {2}, {true}}},
+          B(ClPacket::ActivateEntity)
+              .Int(0)
+              .Int(42)
+              .Vec(kP)
+              .Rot(kQ)
+              .Bool(true)
+              .Array({0})
+              .Str("")
+              .Float(0)
+              .Array({0, 0, 0, 42, 0, 0, 0, 0})
+              .Vec(kP)
+              .Vec({})
+              .Float(75)
+              .Byte(2)
+              .Bool(true)
+              .b),
+      // ... an explosive, a vault and a territory ...
+      WithRuns("ActivateEntity of an explosive", ActivateEntity{0},
+               std::vector<std::tuple<EntityID, EntityActivation, MountableActivation,
+                                      PhysicalActivation, ExplosionActivation>>{
+                   {{42}, {kP, kQ, true, zero, "", 0}, {{}}, {kP, kP}, {true}}},
+               B(ClPacket::ActivateEntity)
+                   .Int(0)
+                   .Int(42)
+                   .Vec(kP)
+                   .Rot(kQ)
+                   .Bool(true)
+                   .Array({0})
+                   .Str("")
+                   .Float(0)
+                   .Array({})
+                   .Vec(kP)
+                   .Vec(kP)
+                   .Bool(true)
+                   .b),
+      WithRuns("ActivateEntity of a vault and a territory", ActivateEntity{0},
+               std::vector<std::tuple<EntityID, EntityActivation, VaultActivation>>{
+                   {{42}, {kP, kQ, true, zero, "", 0}, {2}}},
+               B(ClPacket::ActivateEntity)
+                   .Int(0)
+                   .Int(42)
+                   .Vec(kP)
+                   .Rot(kQ)
+                   .Bool(true)
+                   .Array({0})
+                   .Str("")
+                   .Float(0)
+                   .Byte(2)
+                   .b),
+      WithRuns("ActivateEntity of a territory", ActivateEntity{0},
+               std::vector<std::tuple<EntityID, EntityActivation, TerritoryActivation>>{
+                   {{42}, {kP, kQ, true, zero, "", 0}, {4, 255}}},
+               B(ClPacket::ActivateEntity)
+                   .Int(0)
+                   .Int(42)
+                   .Vec(kP)
+                   .Rot(kQ)
+                   .Bool(true)
+                   .Array({0})
+                   .Str("")
+                   .Float(0)
+                   .Byte(4)
+                   .Byte(255)
+                   .b),
+      // ... and a player.
+      WithRuns("ActivateEntity of a player", ActivateEntity{0},
+               std::vector<std::tuple<EntityID, EntityActivation, MountableActivation,
+                                      PhysicalActivation, MovableActivation, PlayerActivation>>{
+                   {{42},
+                    {kP, kQ, true, zero, "", 0},
+                    {{}},
+                    {kP, kP},
+                    {100},
+                    {-9, wearables, true, flags, true, 2, 43, 1}}},
+               B(ClPacket::ActivateEntity)
+                   .Int(0)
+                   .Int(42)
+                   .Vec(kP)
+                   .Rot(kQ)
+                   .Bool(true)
+                   .Array({0})
+                   .Str("")
+                   .Float(0)
+                   .Array({})
+                   .Vec(kP)
+                   .Vec(kP)
+                   .Float(100)
+                   .Int(-9)
+                   .Array({0, 2})
+                   .Bool(true)
+                   .Array({1, 0, 1})
+                   .Bool(true)
+                   .Byte(2)
+                   .Int(43)
+                   .Byte(1)
+                   .b),
       WithRecords("DeactivateEntity", DeactivateEntity{}, std::vector<EntityID>{{5}, {6}},
                   B(ClPacket::DeactivateEntity).Int(5).Int(6).b),
       WithRecords("UpdateSmooth", UpdateSmooth{},

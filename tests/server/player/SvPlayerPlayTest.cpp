@@ -24,6 +24,7 @@
 #include "server/player/ClientMessages.h"
 #include "server/player/SvPlayer.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
 #include "tests/support/FakeProcess.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
@@ -32,6 +33,14 @@
 
 namespace qw {
 namespace {
+
+// The player level's activation record, read behind its bases' as a client reads it.
+msg::cl::PlayerActivation PlayerActivationOf(SvPlayer& p) {
+  return std::get<5>(
+      test::ReadRecords<msg::cl::EntityID, msg::cl::EntityActivation, msg::cl::MountableActivation,
+                        msg::cl::PhysicalActivation, msg::cl::MovableActivation,
+                        msg::cl::PlayerActivation>(test::ActivationBytes(p)));
+}
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -748,10 +757,7 @@ TEST_F(Play, TheActivationCarriesTheUnderbarrelSwitch) {
     shm->nullAttachment[type] = sm->GetEntity(name);
   }
   SvPlayer* ann = Human("ann", 1, {0, 0, 0});
-  auto setting = [&] {
-    ann->RefreshActivateArgs();
-    return std::get<bool>(ann->activateArgs[13].Value());
-  };
+  auto setting = [&] { return PlayerActivationOf(*ann).underbarrel; };
   EXPECT_FALSE(setting()) << "bare hands";
   ann->SvForceEquipable(Util::GetPrefabIndex("Bat"));
   ShUnderbarrel* under = ann->player->curEquipable.Get()->curUnderbarrel.Get();
@@ -867,10 +873,7 @@ TEST_F(Seats, TheSeatUpRequestMovesBackAndTheSeatDownRequestForward) {
 TEST_F(Seats, TheActivationCarriesTheSeatWhenMountedAndElseTheStance) {
   ShMovable* car = Car({0, 0, 3}, 4);
   SvPlayer* ann = Human("ann", 1, {0, 0, 0});
-  auto value = [&] {
-    ann->RefreshActivateArgs();
-    return std::get<std::uint8_t>(ann->activateArgs[18].Value());
-  };
+  auto value = [&] { return PlayerActivationOf(*ann).seatOrStance; };
   ann->player->SetStance(StanceIndex::Crouch);
   EXPECT_EQ(value(), static_cast<std::uint8_t>(StanceIndex::Crouch));
   ann->player->Mount(car, 3);

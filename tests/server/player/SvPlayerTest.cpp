@@ -263,11 +263,8 @@ TEST_F(SvPlayerTest, ALeavingPlayerTakesWhatItSpawnedAndIsAnnouncedByItsEvents) 
 TEST_F(SvPlayerTest, TheRecordOfAPlayerHasItsNineValues) {
   MakeHuman();
   player->displayName = "&bAda";
-  std::vector<WireValue> record;
-  sv->InitializeParameters(record, true);
-  ASSERT_EQ(record.size(), 9u);
   Buffers::writer.SeekZero();
-  msg::Append(Buffers::writer, msg::Boxed(record));
+  sv->InitializeParameters(Buffers::writer, true);
   MyReader r{Buffers::writer.Written()};
   EXPECT_EQ(r.ReadInt32(), Util::GetPrefabIndex("Citizen"));
   EXPECT_EQ(r.ReadInt32(), player->ID);
