@@ -479,11 +479,13 @@ TEST(MessageDefinitions, ARecordOrRunThatDoesNotFitIsRefusedWhole) {
   EXPECT_EQ(run.Remaining(), 0);
 
   Flag flag;
-  MyReader seven = msg::Open(B().Int(4).Byte(7).b);
-  msg::Read(seven, flag);
+  const Bytes seven = B().Int(4).Byte(7).b, cut = B().Int(8).b;
+  MyReader sevenReader = msg::Open(seven);
+  msg::Read(sevenReader, flag);
   EXPECT_TRUE(flag.on);
-  MyReader cut = msg::Open(B().Int(4).b);
-  EXPECT_THROW(msg::Read(cut, flag), ReadError);
+  MyReader cutReader = msg::Open(cut);
+  EXPECT_THROW(msg::Read(cutReader, flag), ReadError);
+  EXPECT_EQ(flag.id, 4);
 
   std::uint8_t small[64 + 31];
   MyWriter w{std::span<std::uint8_t>(small)};
