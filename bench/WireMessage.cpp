@@ -1,7 +1,9 @@
 // Encoding and decoding one full position-update message (the id byte and
 // 42 records of entity ID, position and rotation) with the shared writer and
-// reader, against a plain memcpy of the same bytes. Prints the ratio; the
-// aim is at most 5 times the memcpy.
+// reader and the message's definitions, against a plain memcpy of the same
+// bytes. Prints the ratio; the aim is at most 4 times the memcpy. The same
+// message field by field, and record by record as the client's handler
+// reads it, for comparison.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,24 +13,21 @@
 #include <vector>
 
 #include "foundation/Buffers.h"
+#include "foundation/messages/ToClient.h"
 
 namespace {
 
 using qw::Buffers;
 using qw::ClPacket;
 using qw::engine::Quaternion;
-using qw::engine::Vector3;
+using Pose = qw::msg::cl::PoseRecord;
+namespace msg = qw::msg;
 
 constexpr int kRecords = 42;
 
 // Bytes of one record: entity ID, position, rotation.
 constexpr std::size_t kRecordSize = 4 + 12 + 16;
-
-struct Pose {
-  std::int32_t id;
-  Vector3 position;
-  Quaternion rotation;
-};
+static_assert(Pose::kSize == kRecordSize);
 
 // The entities' poses as a sender reads them.
 struct Records {
@@ -44,16 +43,11 @@ const Records& Data() {
   return r;
 }
 
+// The run of records at once, through the definitions.
 void Encode(const Records& r) {
   auto& w = Buffers::writer;
-  w.SeekZero();
-  w.WriteClPacket(ClPacket::UpdateSmooth);
-  qw::FieldWriter f = w.Claim(kRecords * kRecordSize);
-  for (const Pose& p : r.poses) {
-    f.WriteInt32(p.id);
-    f.WriteVector3(p.position);
-    f.WriteQuaternion(p.rotation);
-  }
+  msg::Encode(w, msg::cl::UpdateSmooth{});
+  msg::AppendRun(w, std::span<const Pose>(r.poses));
 }
 
 // What a handler does with the message: the id, then each record into the
@@ -62,12 +56,47 @@ void Decode(std::span<const std::uint8_t> packet, Pose* out) {
   Buffers::Receive(packet);
   auto& rd = Buffers::reader;
   if (rd.ReadClPacket() != ClPacket::UpdateSmooth) return;
+  msg::ReadRun(rd, std::span<Pose>(out, kRecords));
+}
+
+// Field by field into room claimed once.
+void EncodeFields(const Records& r) {
+  auto& w = Buffers::writer;
+  w.SeekZero();
+  w.WriteClPacket(ClPacket::UpdateSmooth);
+  qw::FieldWriter f = w.Claim(kRecords * kRecordSize);
+  for (const Pose& p : r.poses) {
+    f.WriteInt32(p.entityID);
+    f.WriteVector3(p.position);
+    f.WriteQuaternion(p.rotation);
+  }
+}
+
+void DecodeFields(std::span<const std::uint8_t> packet, Pose* out) {
+  Buffers::Receive(packet);
+  auto& rd = Buffers::reader;
+  if (rd.ReadClPacket() != ClPacket::UpdateSmooth) return;
   qw::FieldReader f = rd.Claim(kRecords * kRecordSize);
   for (int i = 0; i < kRecords; ++i) {
-    f.ReadInt32(out[i].id);
+    f.ReadInt32(out[i].entityID);
     f.ReadVector3(out[i].position);
     f.ReadQuaternion(out[i].rotation);
   }
+}
+
+// One record at a time until the message ends, as the client's handler
+// reads them.
+void EncodeRecords(const Records& r) {
+  auto& w = Buffers::writer;
+  msg::Encode(w, msg::cl::UpdateSmooth{});
+  for (const Pose& p : r.poses) msg::Append(w, p);
+}
+
+void DecodeRecords(std::span<const std::uint8_t> packet, Pose* out) {
+  Buffers::Receive(packet);
+  auto& rd = Buffers::reader;
+  if (rd.ReadClPacket() != ClPacket::UpdateSmooth) return;
+  for (int i = 0; rd.Remaining() > 0 && i < kRecords; ++i) msg::Read(rd, out[i]);
 }
 
 std::vector<std::uint8_t> EncodedMessage() {
@@ -110,18 +139,28 @@ BENCHMARK(BM_Decode)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // One message sent and received: encode, then copy into the receive buffer
 // and decode.
-void BM_EncodeDecode(benchmark::State& state) {
+template <void (*E)(const Records&), void (*D)(std::span<const std::uint8_t>, Pose*)>
+void EncodeDecode(benchmark::State& state) {
   const Records& r = Data();
   Pose poses[kRecords];
   for (auto _ : state) {
-    Encode(r);
-    Decode(Buffers::Message(), poses);
+    E(r);
+    D(Buffers::Message(), poses);
     benchmark::DoNotOptimize(poses);
     benchmark::ClobberMemory();
   }
   state.SetLabel(std::to_string(Buffers::writer.Position()) + " bytes");
 }
+void BM_EncodeDecode(benchmark::State& state) { EncodeDecode<&Encode, &Decode>(state); }
 BENCHMARK(BM_EncodeDecode)->Repetitions(9)->ReportAggregatesOnly(true);
+void BM_EncodeDecodeFieldByField(benchmark::State& state) {
+  EncodeDecode<&EncodeFields, &DecodeFields>(state);
+}
+BENCHMARK(BM_EncodeDecodeFieldByField)->Repetitions(9)->ReportAggregatesOnly(true);
+void BM_EncodeDecodeRecordByRecord(benchmark::State& state) {
+  EncodeDecode<&EncodeRecords, &DecodeRecords>(state);
+}
+BENCHMARK(BM_EncodeDecodeRecordByRecord)->Repetitions(9)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -146,11 +185,14 @@ int main(int argc, char** argv) {
     double ratio = t["BM_EncodeDecode"] / t["BM_Memcpy"];
     std::printf(
         "\nPosition-update message (%d records): encode + decode %.1f ns, memcpy %.1f ns, "
-        "ratio %.2f (aim: at most 5)\n",
+        "ratio %.2f (aim: at most 4)\n",
         kRecords, t["BM_EncodeDecode"], t["BM_Memcpy"], ratio);
     if (t.contains("BM_Encode") && t.contains("BM_Decode"))
       std::printf("  encode alone %.2fx, decode alone (with the receive copy) %.2fx\n",
                   t["BM_Encode"] / t["BM_Memcpy"], t["BM_Decode"] / t["BM_Memcpy"]);
+    for (const char* other : {"BM_EncodeDecodeFieldByField", "BM_EncodeDecodeRecordByRecord"})
+      if (t.contains(other))
+        std::printf("  %s %.1f ns, %.2fx\n", other + 3, t[other], t[other] / t["BM_Memcpy"]);
   }
   benchmark::Shutdown();
   return 0;

@@ -58,6 +58,9 @@ class WriteError : public std::runtime_error {
 
 class MyReader;
 
+// Keeps the compiler from knowing a copy's size.
+inline void HideSize(std::size_t& n) { asm("" : "+r"(n)); }
+
 // Fields written without a check each into room the writer checked once
 // (MyWriter::Claim): for senders of long runs of fixed-size records, such as
 // position updates. Write exactly the bytes claimed.
@@ -67,8 +70,18 @@ class FieldWriter {
   void WriteByte(std::uint8_t v) { *p_++ = v; }
   void WriteBoolean(bool v) { *p_++ = v ? 1 : 0; }
   void WriteSingle(float v) { Put(&v, 4); }
+  void WriteVector2(const engine::Vector2& v) { Put(&v, 8); }
   void WriteVector3(const engine::Vector3& v) { Put(&v, 12); }
   void WriteQuaternion(const engine::Quaternion& q) { Put(&q, 16); }
+  void WriteColor(const engine::Color& c) { Put(&c, 16); }
+  // n bytes as they are: records whose memory is their wire form.
+  void WriteBytes(const void* v, std::size_t n) { Put(v, n); }
+  // The same for a long run: the library's copy, whatever the compiler
+  // knows of n (it would copy a known size inline, more slowly).
+  void WriteRun(const void* v, std::size_t n) {
+    HideSize(n);
+    Put(v, n);
+  }
   // Bytes written so far.
   std::size_t Written() const { return static_cast<std::size_t>(p_ - begin_); }
 
@@ -91,8 +104,17 @@ class FieldReader {
   void ReadByte(std::uint8_t& out) { out = *p_++; }
   void ReadBoolean(bool& out) { out = *p_++ != 0; }
   void ReadSingle(float& out) { Take(&out, 4); }
+  void ReadVector2(engine::Vector2& out) { Take(&out, 8); }
   void ReadVector3(engine::Vector3& out) { Take(&out, 12); }
   void ReadQuaternion(engine::Quaternion& out) { Take(&out, 16); }
+  void ReadColor(engine::Color& out) { Take(&out, 16); }
+  // n bytes as they are: records whose memory is their wire form.
+  void ReadBytes(void* out, std::size_t n) { Take(out, n); }
+  // The same for a long run (see FieldWriter::WriteRun).
+  void ReadRun(void* out, std::size_t n) {
+    HideSize(n);
+    Take(out, n);
+  }
 
  private:
   friend class MyReader;

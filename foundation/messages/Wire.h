@@ -6,7 +6,10 @@
 // that one list, so a field can't be added to one side only. A message
 // that ends in a run of records (ActivateEntity, UpdateSmooth, ...)
 // defines its head and a record struct with Fields of its own; records
-// are written with Append and read with Read until nothing remains.
+// are written with Append and read with Read until nothing remains, or a
+// known number at once with AppendRun and ReadRun. A definition whose
+// fields all have a fixed size is checked against the buffer once, and
+// one whose memory is its wire bytes (CopiedWhole) is copied whole.
 //
 // Field types (msg::Field): the wire types of MyWriter::WriteObject
 // (int32_t, uint8_t, bool, float, Vector3, Quaternion, Color, SizedArray),
@@ -22,11 +25,14 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -254,19 +260,182 @@ struct Reader {
   }
 };
 
+// Fixed-size fields: a definition made of them alone is checked against
+// the buffer once, not field by field. kFixedSize is a field type's wire
+// size, 0 for one whose size depends on its value.
+template <class T>
+inline constexpr std::size_t kFixedSize = 0;
+template <>
+inline constexpr std::size_t kFixedSize<std::int32_t> = 4;
+template <>
+inline constexpr std::size_t kFixedSize<std::uint8_t> = 1;
+template <>
+inline constexpr std::size_t kFixedSize<bool> = 1;
+template <>
+inline constexpr std::size_t kFixedSize<float> = 4;
+template <>
+inline constexpr std::size_t kFixedSize<engine::Vector2> = 8;
+template <>
+inline constexpr std::size_t kFixedSize<engine::Vector3> = 12;
+template <>
+inline constexpr std::size_t kFixedSize<engine::Quaternion> = 16;
+template <>
+inline constexpr std::size_t kFixedSize<engine::Color> = 16;
+// Whether any wire bytes of the type are a valid value of it as they are
+// (a bool read must turn any non-zero byte into true).
+template <class T>
+inline constexpr bool kSameBytes = kFixedSize<T> != 0 && !std::is_same_v<T, bool>;
+
+inline void FieldPut(FieldWriter& f, std::int32_t v) { f.WriteInt32(v); }
+inline void FieldPut(FieldWriter& f, std::uint8_t v) { f.WriteByte(v); }
+inline void FieldPut(FieldWriter& f, bool v) { f.WriteBoolean(v); }
+inline void FieldPut(FieldWriter& f, float v) { f.WriteSingle(v); }
+inline void FieldPut(FieldWriter& f, const engine::Vector2& v) { f.WriteVector2(v); }
+inline void FieldPut(FieldWriter& f, const engine::Vector3& v) { f.WriteVector3(v); }
+inline void FieldPut(FieldWriter& f, const engine::Quaternion& v) { f.WriteQuaternion(v); }
+inline void FieldPut(FieldWriter& f, const engine::Color& v) { f.WriteColor(v); }
+inline void FieldTake(FieldReader& f, std::int32_t& v) { f.ReadInt32(v); }
+inline void FieldTake(FieldReader& f, std::uint8_t& v) { f.ReadByte(v); }
+inline void FieldTake(FieldReader& f, bool& v) { f.ReadBoolean(v); }
+inline void FieldTake(FieldReader& f, float& v) { f.ReadSingle(v); }
+inline void FieldTake(FieldReader& f, engine::Vector2& v) { f.ReadVector2(v); }
+inline void FieldTake(FieldReader& f, engine::Vector3& v) { f.ReadVector3(v); }
+inline void FieldTake(FieldReader& f, engine::Quaternion& v) { f.ReadQuaternion(v); }
+inline void FieldTake(FieldReader& f, engine::Color& v) { f.ReadColor(v); }
+// A field of another type makes its list not fixed, which never takes
+// these paths; they exist so that every list compiles.
+template <class T>
+[[noreturn]] void FieldPut(FieldWriter&, const T&) {
+  throw std::logic_error("not a fixed-size field");
+}
+template <class T>
+[[noreturn]] void FieldTake(FieldReader&, T&) {
+  throw std::logic_error("not a fixed-size field");
+}
+
+struct FieldsWriter {
+  FieldWriter& f;
+  template <class... F>
+  void operator()(const F&... fields) {
+    (FieldPut(f, fields), ...);
+  }
+};
+
+struct FieldsReader {
+  FieldReader& f;
+  template <class... F>
+  void operator()(F&... fields) {
+    (FieldTake(f, fields), ...);
+  }
+};
+
+// What a definition's field list comes to on the wire: its size when every
+// field has a fixed size, and whether its memory is its wire bytes (the
+// fields in the order of their members, no padding, each copied as it is),
+// so that one record, or a run of them, is copied whole.
+struct Layout {
+  std::size_t size = 0;
+  bool fixed = true;
+  bool sameBytes = true;
+};
+
+struct LayoutProbe {
+  const unsigned char* base;
+  Layout layout;
+  template <class... F>
+  void operator()(F&... fields) {
+    (Add(fields), ...);
+  }
+  template <class F>
+  void Add(F& field) {
+    using U = std::remove_cv_t<F>;
+    if constexpr (kFixedSize<U> == 0) {
+      layout.fixed = layout.sameBytes = false;
+    } else {
+      if (!kSameBytes<U> || reinterpret_cast<const unsigned char*>(&field) != base + layout.size)
+        layout.sameBytes = false;
+      layout.size += kFixedSize<U>;
+    }
+  }
+};
+
+// Measured once per definition, on a default one: a field list is the same
+// for every value.
+template <class R>
+const Layout& LayoutOf() {
+  static const Layout layout = [] {
+    R record{};
+    LayoutProbe probe{reinterpret_cast<const unsigned char*>(&record), {}};
+    record.Fields(probe);
+    if (!probe.layout.fixed || !std::is_trivially_copyable_v<R> || probe.layout.size != sizeof(R))
+      probe.layout.sameBytes = false;
+    return probe.layout;
+  }();
+  return layout;
+}
+
+template <class R>
+concept HasFields = requires(R& r, Writer& w, Reader& rd) {
+  r.Fields(w);
+  r.Fields(rd);
+};
+
 }  // namespace detail
 
+// Whether a definition's memory is its wire bytes, so that it (and a run
+// of it) is copied whole: its fields all of a fixed size, listed in the
+// order of its members, with no padding and no bool.
+template <detail::HasFields R>
+bool CopiedWhole() {
+  return detail::LayoutOf<R>().sameBytes;
+}
+
 // The fields of a message or record, in order, after what is written (or
-// one field). Fields only reads the
-// members it is given; the cast lets one list serve both directions.
+// one field). Fields only reads the members it is given; the cast lets one
+// list serve both directions. A definition of fixed-size fields claims its
+// room once.
 template <class R>
 void Append(MyWriter& w, const R& record) {
-  if constexpr (requires(R & r, detail::Writer & v) { r.Fields(v); }) {
+  if constexpr (detail::HasFields<R>) {
+    const detail::Layout& layout = detail::LayoutOf<R>();
+    if (layout.fixed) {
+      FieldWriter f = w.Claim(layout.size);
+      // sizeof(R) is layout.size there; a constant size copies inline.
+      if (layout.sameBytes) {
+        f.WriteBytes(&record, sizeof(R));
+      } else {
+        detail::FieldsWriter v{f};
+        const_cast<R&>(record).Fields(v);
+      }
+      return;
+    }
     detail::Writer v{w};
     const_cast<R&>(record).Fields(v);
   } else {
     detail::Put(w, record);
   }
+}
+
+// A run of records of fixed-size fields, after what is written: room for
+// the whole run is checked once (WriteError, nothing written, when it does
+// not fit), then the records are copied, whole where their memory is their
+// wire bytes. The same bytes as Append of each.
+template <detail::HasFields R>
+void AppendRun(MyWriter& w, std::span<const R> records) {
+  const detail::Layout& layout = detail::LayoutOf<R>();
+  if (!layout.fixed) {
+    for (const R& r : records) Append(w, r);
+    return;
+  }
+  if (records.empty()) return;
+  if (records.size() > SIZE_MAX / (layout.size + 1)) throw WriteError("run of records too long");
+  FieldWriter f = w.Claim(records.size() * layout.size);
+  if (layout.sameBytes) {
+    f.WriteRun(records.data(), records.size() * sizeof(R));
+    return;
+  }
+  detail::FieldsWriter v{f};
+  for (const R& r : records) const_cast<R&>(r).Fields(v);
 }
 
 // The id and the fields of a message, after what is written.
@@ -285,15 +454,49 @@ void Encode(MyWriter& w, const M& message) {
 
 // The fields of a message or record, from the reader's position (the id
 // already read). ReadError when the bytes end first; the fields read until
-// then keep their values.
+// then keep their values. A definition of fixed-size fields is checked
+// whole: too few bytes leave all its fields as they were.
 template <class R>
 void Read(MyReader& r, R& record) {
-  if constexpr (requires(R & m, detail::Reader & v) { m.Fields(v); }) {
+  if constexpr (detail::HasFields<R>) {
+    const detail::Layout& layout = detail::LayoutOf<R>();
+    if (layout.fixed) {
+      FieldReader f = r.Claim(layout.size);
+      if (layout.sameBytes) {
+        f.ReadBytes(&record, sizeof(R));
+      } else {
+        detail::FieldsReader v{f};
+        record.Fields(v);
+      }
+      return;
+    }
     detail::Reader v{r};
     record.Fields(v);
   } else {
     detail::Take(r, record);
   }
+}
+
+// out.size() records of fixed-size fields from the reader's position: the
+// bytes of the whole run are checked once (ReadError, nothing read, when
+// fewer were received), then copied, whole where the records' memory is
+// their wire bytes. The same values as Read of each.
+template <detail::HasFields R>
+void ReadRun(MyReader& r, std::span<R> out) {
+  const detail::Layout& layout = detail::LayoutOf<R>();
+  if (!layout.fixed) {
+    for (R& record : out) Read(r, record);
+    return;
+  }
+  if (out.empty()) return;
+  if (out.size() > SIZE_MAX / (layout.size + 1)) throw ReadError("run of records too long");
+  FieldReader f = r.Claim(out.size() * layout.size);
+  if (layout.sameBytes) {
+    f.ReadRun(out.data(), out.size() * sizeof(R));
+    return;
+  }
+  detail::FieldsReader v{f};
+  for (R& record : out) record.Fields(v);
 }
 
 // A reader over a message held outside the receive buffer, with the

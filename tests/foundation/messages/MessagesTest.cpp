@@ -558,5 +558,125 @@ TEST(MessageDefinitions, WritingBorrowsTextAndBytes) {
   EXPECT_THROW(msg::Text{none}, WriteError);
 }
 
+// Records of three layouts: one whose memory is its wire bytes, one with a
+// bool (any non-zero byte reads as true), one with padding between its
+// members, and one with a text.
+struct Flag {
+  std::int32_t id = 0;
+  bool on = false;
+  template <class V>
+  void Fields(V& v) {
+    v(id, on);
+  }
+};
+struct Padded {
+  std::uint8_t kind = 0;
+  std::int32_t value = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(kind, value);
+  }
+};
+struct Swapped {
+  float a = 0;
+  std::int32_t b = 0;
+  template <class V>
+  void Fields(V& v) {
+    v(b, a);
+  }
+};
+struct Named {
+  std::int32_t id = 0;
+  msg::Text name;
+  template <class V>
+  void Fields(V& v) {
+    v(id, name);
+  }
+};
+
+// A run written at once is the bytes of each record written alone, and
+// reads back into the same records, at once or one by one.
+template <class R>
+void ExpectRunBytes(const char* name, const std::vector<R>& records, const Bytes& expected,
+                    bool copiedWhole) {
+  SCOPED_TRACE(name);
+  EXPECT_EQ(msg::CopiedWhole<R>(), copiedWhole);
+  Out run, each;
+  msg::AppendRun(run.w, std::span<const R>(records));
+  for (const R& r : records) msg::Append(each.w, r);
+  EXPECT_EQ(run.Taken(), expected);
+  EXPECT_EQ(each.Taken(), expected);
+  std::vector<R> back(records.size());
+  MyReader r = msg::Open(expected);
+  msg::ReadRun(r, std::span<R>(back));
+  EXPECT_EQ(r.Remaining(), 0);
+  // What was read is what was written: the same bytes once more.
+  auto again = [](const std::vector<R>& read) {
+    Out o;
+    for (const R& r : read) msg::Append(o.w, r);
+    return o.Taken();
+  };
+  EXPECT_EQ(again(back), expected);
+  MyReader one = msg::Open(expected);
+  for (R& record : back) record = R{}, msg::Read(one, record);
+  EXPECT_EQ(one.Remaining(), 0);
+  EXPECT_EQ(again(back), expected);
+}
+
+TEST(MessageDefinitions, ARunOfRecordsIsTheBytesOfEachRecord) {
+  ExpectRunBytes<msg::cl::PoseRecord>(
+      "pose", {{5, kP, kQ}, {-6, Vector3{}, Quaternion::Identity()}},
+      B().Int(5).Vec(kP).Rot(kQ).Int(-6).Vec({}).Rot(Quaternion::Identity()).b, true);
+  ExpectRunBytes<Flag>("bool", {{1, true}, {2, false}}, B().Int(1).Byte(1).Int(2).Byte(0).b, false);
+  ExpectRunBytes<Padded>("padding", {{7, -1}, {255, 9}}, B().Byte(7).Int(-1).Byte(255).Int(9).b,
+                         false);
+  ExpectRunBytes<Swapped>("order", {{2.5f, 3}}, B().Int(3).Float(2.5f).b, false);
+  ExpectRunBytes<Named>("text", {{1, "ab"}, {2, ""}}, B().Int(1).Str("ab").Int(2).Str("").b, false);
+  // Every message of fixed fields copied whole keeps its exact bytes too.
+  EXPECT_TRUE(msg::CopiedWhole<msg::cl::Restore>());
+  EXPECT_EQ(EncodeAll(msg::cl::Restore{3, kP, kQ, 2}),
+            B(ClPacket::Restore).Int(3).Vec(kP).Rot(kQ).Int(2).b);
+}
+
+// The bounds are checked per record or per run, never given up: bytes
+// that end inside a record refuse it whole, and a run that does not fit
+// is not written at all.
+TEST(MessageDefinitions, ARecordOrRunThatDoesNotFitIsRefusedWhole) {
+  const Bytes two = B().Int(5).Vec(kP).Rot(kQ).Int(6).Vec(kP).Rot(kQ).b;
+  const Bytes short1 = Bytes(two.begin(), two.begin() + 31);
+  msg::cl::PoseRecord pose{9, {}, {}};
+  MyReader r = msg::Open(short1);
+  EXPECT_THROW(msg::Read(r, pose), ReadError);
+  EXPECT_EQ(pose.entityID, 9);
+  EXPECT_EQ(r.Position(), 0);
+
+  std::vector<msg::cl::PoseRecord> three(3, msg::cl::PoseRecord{9, {}, {}});
+  MyReader run = msg::Open(two);
+  EXPECT_THROW(msg::ReadRun(run, std::span<msg::cl::PoseRecord>(three)), ReadError);
+  EXPECT_EQ(run.Position(), 0);
+  for (const auto& p : three) EXPECT_EQ(p.entityID, 9);
+  // What was received is still read, a record at a time.
+  msg::ReadRun(run, std::span<msg::cl::PoseRecord>(three).first(2));
+  EXPECT_EQ(three[1].entityID, 6);
+  EXPECT_EQ(run.Remaining(), 0);
+
+  Flag flag;
+  const Bytes seven = B().Int(4).Byte(7).b, cut = B().Int(8).b;
+  MyReader sevenReader = msg::Open(seven);
+  msg::Read(sevenReader, flag);
+  EXPECT_TRUE(flag.on);
+  MyReader cutReader = msg::Open(cut);
+  EXPECT_THROW(msg::Read(cutReader, flag), ReadError);
+  EXPECT_EQ(flag.id, 4);
+
+  std::uint8_t small[64 + 31];
+  MyWriter w{std::span<std::uint8_t>(small)};
+  w.WriteByte(1);
+  EXPECT_THROW(msg::AppendRun(w, std::span<const msg::cl::PoseRecord>(three)), WriteError);
+  EXPECT_EQ(w.Position(), 1);
+  msg::AppendRun(w, std::span<const msg::cl::PoseRecord>(three).first(2));
+  EXPECT_EQ(w.Position(), 65);
+}
+
 }  // namespace
 }  // namespace qw
