@@ -66,6 +66,7 @@ void Transform::Detach() {
   }
   parent_ = nullptr;
   MarkDirty();
+  gameObject()->RefreshActive();
 }
 
 void Transform::AttachAt(Transform* parent, int index) {
@@ -75,6 +76,7 @@ void Transform::AttachAt(Transform* parent, int index) {
   if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
   list.insert(list.begin() + index, this);
   Renumber(list, index);
+  gameObject()->RefreshActive();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
