@@ -12,8 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "engine/gfx/Window.h"
@@ -30,20 +28,6 @@ using namespace qw;
 std::string Settings(uint16_t port, const std::string& map) {
   return R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1", "map": ")" + map +
          R"("})";
-}
-
-// With QW_BENCH_SEED set to a folder, its files go into the server's
-// per-user folder before it starts: a navigation mesh that an earlier run
-// of the same map cached there spares the big map's server minutes of
-// building it again.
-void Seed(const std::filesystem::path& userFolder) {
-  const char* seed = std::getenv("QW_BENCH_SEED");
-  if (!seed || !*seed) return;
-  std::error_code ec;
-  std::filesystem::copy(
-      seed, userFolder,
-      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-      ec);
 }
 
 // A map of n buildings on a grid, in the map file's line form.
@@ -102,7 +86,6 @@ void BM_ClientFrame(benchmark::State& state) {
   const uint16_t port = test::FreePort(SOCK_DGRAM);
   test::ServerProgram server(Settings(port, records ? "Big" : "Default"));
   if (records) WriteBigMap(server.dir.path / "Maps" / "Big.qwm", records);
-  Seed(server.dir.path / "user");
   server.Start();
   // Loading and preparing the big map takes minutes on a busy machine.
   if (!server.WaitForOutput("[SVR] Ready to serve clients", std::chrono::seconds(900))) {

@@ -113,6 +113,9 @@ class GameObject final : public Object {
       m |= Component::kLateUpdate;
     return m;
   }
+  // Whether the last activity change that reached this object was an
+  // activation (its transform's enable flag keeps that).
+  bool activated() const { return transform_->enableCalled_; }
   // Sets the cached activity of this subtree from the flags and parents.
   void RefreshActive();
   // Runs Awake/OnEnable or OnDisable on this subtree after an activity change.

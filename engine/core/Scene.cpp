@@ -146,6 +146,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   raw->sceneIndex_ = objects_.size();
   objects_.push_back(std::move(o));
   raw->transform_->AttachAt(parent, -1);
+  raw->transform_->enableCalled_ = raw->activeInHierarchy_;  // born active: activated
   return raw;
 }
 

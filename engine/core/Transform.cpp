@@ -96,7 +96,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetRotation(wr);
   }
   bool nowActive = o->activeInHierarchy();
-  if (wasActive != nowActive && !o->destroyed()) o->PropagateActive(nowActive, true);
+  // One moved out from under an object while that object was being
+  // activated, before the activation reached it, is active but its
+  // components have had no Awake or OnEnable: they get them now.
+  if ((wasActive != nowActive || nowActive != o->activated()) && !o->destroyed())
+    o->PropagateActive(nowActive, true);
 }
 
 Transform* Transform::GetChild(int index) const {

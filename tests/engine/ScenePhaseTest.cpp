@@ -188,6 +188,36 @@ TEST(ScenePhases, ChangesDuringFixedAndLateUpdateLandAsTheyAlwaysHave) {
                                     "b.LateUpdate", "d.LateUpdate", "c.LateUpdate"}));
 }
 
+// Takes its object's children out from under it when it wakes.
+struct Adopter : Component {
+  void Awake() override {
+    for (Transform* child : std::vector<Transform*>(transform()->children()))
+      child->SetParent(nullptr);
+  }
+};
+struct Waker : Component {
+  Log* log;
+  explicit Waker(Log* l) : log(l) {}
+  void Awake() override { log->push_back("Awake"); }
+  void OnEnable() override { log->push_back("OnEnable"); }
+  void Update() override { log->push_back("Update"); }
+};
+
+TEST(ScenePhases, OneMovedOutDuringItsParentsActivationIsActivatedToo) {
+  Log log;
+  Scene scene;
+  GameObject* parent = scene.CreateObject("parent");
+  parent->SetActive(false);
+  parent->AddComponent<Adopter>();
+  GameObject* child = scene.CreateObject("child", parent->transform());
+  child->AddComponent<Waker>(&log);
+  parent->SetActive(true);
+  EXPECT_EQ(child->transform()->parent(), nullptr);
+  EXPECT_TRUE(child->activeInHierarchy());
+  EXPECT_EQ(log, (Log{"Awake", "OnEnable"}));
+  EXPECT_EQ(Frame(scene, log), (Log{"Update"}));
+}
+
 TEST(ScenePhases, ActivityInTheHierarchyFollowsEveryChange) {
   Scene scene;
   GameObject* a = scene.CreateObject("a");
