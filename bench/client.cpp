@@ -3,9 +3,10 @@
 //   BM_ClientJoin/0       a client with an empty cache joins and downloads
 //                         and builds the default map;
 //   BM_ClientJoin/100000  the same with a map of 100000 building records;
-//   BM_ClientFrame        one client frame of the default map in a
+//   BM_ClientFrame/0      one client frame of the default map in a
 //                         1280x720 window under Xvfb with Mesa's software
-//                         OpenGL: tick, draw, status line, swap.
+//                         OpenGL: tick, draw, status line, swap;
+//   BM_ClientFrame/100000 the same on the map of 100000 building records.
 // Admission lets one address join four times within 30 s, so each join
 // benchmark runs three joins against a server of its own.
 #include <benchmark/benchmark.h>
@@ -81,10 +82,16 @@ BENCHMARK(BM_ClientJoin)
 void BM_ClientFrame(benchmark::State& state) {
   engine::Log::Logger()->set_level(spdlog::level::warn);
   test::Xvfb x;
+  const int records = static_cast<int>(state.range(0));
   const uint16_t port = test::FreePort(SOCK_DGRAM);
-  test::ServerProgram server(Settings(port, "Default"));
+  test::ServerProgram server(Settings(port, records ? "Big" : "Default"));
+  if (records) WriteBigMap(server.dir.path / "Maps" / "Big.qwm", records);
   server.Start();
-  server.WaitForOutput("[SVR] Ready to serve clients");
+  // Loading and preparing the big map takes minutes on a busy machine.
+  if (!server.WaitForOutput("[SVR] Ready to serve clients", std::chrono::seconds(900))) {
+    state.SkipWithError("the server did not start");
+    return;
+  }
   test::ClientFixture f({"-connect", "127.0.0.1:" + std::to_string(port)});
   std::string error;
   engine::WindowOptions options;
@@ -97,7 +104,7 @@ void BM_ClientFrame(benchmark::State& state) {
   }
   ClManager& m = f.Start(std::move(window));
   f.app->loop().SetTargetFrameRate(0);
-  if (!f.RunUntil([] { return ShManager::gameStarted; })) {
+  if (!f.RunUntil([] { return ShManager::gameStarted; }, std::chrono::seconds(900))) {
     state.SkipWithError("the join did not finish");
     return;
   }
@@ -114,7 +121,12 @@ void BM_ClientFrame(benchmark::State& state) {
   server.Stop();
   server.WaitForExit();
 }
-BENCHMARK(BM_ClientFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ClientFrame)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/io/Picture.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
@@ -31,10 +32,18 @@ void PlaceOverviewCamera(engine::Transform& camera, const engine::Scene& scene) 
   using namespace engine;
   Bounds world;
   bool any = false;
-  for (auto* r : scene.FindObjectsOfType<MeshRenderer>()) {
-    if (r->gameObject()->CompareTag(World::kEnvironmentTag)) continue;
-    if (r->gameObject()->layer() == LayerIndex::map) continue;  // not in its view
-    Bounds b = r->bounds();
+  // What is drawn, from the render list and its kept world boxes: this runs
+  // every frame until the player's camera takes over.
+  RenderList& list = RenderList::Of(scene);
+  list.Prepare();
+  for (MeshRenderer* r : list.meshes()) {
+    const GameObject& o = *r->gameObject();
+    if (r->destroyed() || o.destroyed()) continue;
+    if (o.CompareTag(World::kEnvironmentTag)) continue;
+    if (o.layer() == LayerIndex::map) continue;  // not in its view
+    MeshFilter* filter = r->filter();
+    Bounds b = filter && filter->sharedMesh ? r->DrawBounds(filter->sharedMesh)
+                                            : Bounds{r->transform()->position(), {}};
     if (!any)
       world = b;
     else

@@ -6,6 +6,7 @@
 // frame in which it was destroyed. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -62,6 +63,10 @@ class Component : public Object {
   friend class Scene;
   friend struct RoutineState;
 
+  // The frame phases a class overrides, found once when it is added, so
+  // the scene's passes only visit those that do something in them.
+  enum Phase : uint8_t { kStart = 1, kFixedUpdate = 2, kUpdate = 4, kLateUpdate = 8 };
+
   GameObject* gameObject_ = nullptr;
   Transform* transform_ = nullptr;
   bool enabled_ = true;
@@ -69,6 +74,7 @@ class Component : public Object {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyPending_ = false;
+  uint8_t phases_ = 0;
   std::vector<RoutineState*> routines_;
 };
 

@@ -4,6 +4,7 @@
 // frame. Main thread only.
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ class GameObject final : public Object {
   Scene* scene() const { return scene_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date on every activity or parent change, so reading it is
+  // cheap.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   bool destroyed() const { return destroyPending_; }
 
@@ -40,7 +43,7 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c));
+    Attach(std::move(c), PhasesOf<T>());
     return raw;
   }
   template <class T>
@@ -85,7 +88,36 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Component;
   friend class Transform;
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, uint8_t phases);
+  // Named through T from here, Component's protected no-op is reachable (this
+  // class is its friend) and has Component's type; an override has T's type
+  // or is out of reach.
+  template <class T>
+  static constexpr uint8_t PhasesOf() {
+    uint8_t m = 0;
+    if constexpr (!requires {
+                    { &T::Start } -> std::same_as<void (Component::*)()>;
+                  })
+      m |= Component::kStart;
+    if constexpr (!requires {
+                    { &T::FixedUpdate } -> std::same_as<void (Component::*)()>;
+                  })
+      m |= Component::kFixedUpdate;
+    if constexpr (!requires {
+                    { &T::Update } -> std::same_as<void (Component::*)()>;
+                  })
+      m |= Component::kUpdate;
+    if constexpr (!requires {
+                    { &T::LateUpdate } -> std::same_as<void (Component::*)()>;
+                  })
+      m |= Component::kLateUpdate;
+    return m;
+  }
+  // Whether the last activity change that reached this object was an
+  // activation (its transform's enable flag keeps that).
+  bool activated() const { return transform_->enableCalled_; }
+  // Sets the cached activity of this subtree from the flags and parents.
+  void RefreshActive();
   // Runs Awake/OnEnable or OnDisable on this subtree after an activity change.
   void PropagateActive(bool nowActive, bool isRoot);
   void EnableComponent(Component* c);
@@ -96,6 +128,7 @@ class GameObject final : public Object {
   int layer_ = 0;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   size_t sceneIndex_ = 0;
   Transform* transform_ = nullptr;

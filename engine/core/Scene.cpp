@@ -54,17 +54,22 @@ GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(st
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent())
-    if (!t->gameObject()->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActive() {
+  const Transform* parent = transform_->parent();
+  const bool now = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+  // The cache always holds, so an unchanged object has unchanged children.
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (Transform* child : transform_->children()) child->gameObject()->RefreshActive();
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void GameObject::Attach(std::unique_ptr<Component> c, uint8_t phases) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   raw->transform_ = transform_;
+  raw->phases_ = phases;
   components_.push_back(std::move(c));
+  scene_->ListPhases(raw);
   if (activeInHierarchy() && !destroyPending_) {
     raw->awoken_ = true;
     raw->Awake();
@@ -89,6 +94,7 @@ void GameObject::SetActive(bool active) {
   bool parentActive =
       !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
   activeSelf_ = active;
+  RefreshActive();
   if (parentActive) PropagateActive(active, true);
 }
 
@@ -140,6 +146,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   raw->sceneIndex_ = objects_.size();
   objects_.push_back(std::move(o));
   raw->transform_->AttachAt(parent, -1);
+  raw->transform_->enableCalled_ = raw->activeInHierarchy_;  // born active: activated
   return raw;
 }
 
@@ -189,6 +196,7 @@ void Scene::DestroyNow(GameObject* o) {
   }
   for (auto& c : o->components_)
     if (c->awoken_) c->OnDestroy();
+  for (auto& c : o->components_) UnlistPhases(c.get());
   o->transform_->Detach();
   Remove(o);
 }
@@ -227,48 +235,145 @@ struct Walking {
 };
 }  // namespace
 
-void Scene::FixedUpdate() {
-  Walking walking(walking_);
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (c->started_ && c->enabled_ && !c->destroyPending_) c->FixedUpdate();
+namespace {
+template <class Entry>
+bool Before(const Entry& a, const Entry& b) {
+  return a.object != b.object ? a.object < b.object : a.component < b.component;
+}
+}  // namespace
+
+void Scene::ListPhases(Component* c) {
+  const uint8_t phases = c->phases_;
+  if (phases == 0) return;
+  const PhaseEntry e{c->gameObject_->InstanceId(), c->InstanceId(), c};
+  auto put = [&](PhaseList& list) {
+    if (list.empty() || Before(list.back(), e)) {
+      list.push_back(e);  // the usual case: a new object's component
+      return;
     }
+    auto at = std::upper_bound(list.begin(), list.end(), e, Before<PhaseEntry>);
+    const auto index = static_cast<size_t>(at - list.begin());
+    list.insert(at, e);
+    if (walkList_ == &list && index <= walkIndex_) ++walkIndex_;
+  };
+  put(phaseLists_[kUpdateList]);
+  if (phases & Component::kFixedUpdate) put(phaseLists_[kFixedList]);
+  if (phases & Component::kLateUpdate) put(phaseLists_[kLateList]);
+}
+
+void Scene::Unlist(PhaseList& list, Component* c) {
+  const PhaseEntry e{c->gameObject_->InstanceId(), c->InstanceId(), c};
+  auto it = std::lower_bound(list.begin(), list.end(), e, Before<PhaseEntry>);
+  if (it != list.end() && it->c == c) {
+    it->c = nullptr;  // a hole keeps its key, so the list stays searchable
+    ++phaseHoles_;
+  }
+}
+
+void Scene::UnlistPhases(Component* c) {
+  const uint8_t phases = c->phases_;
+  if (phases == 0) return;
+  Unlist(phaseLists_[kUpdateList], c);
+  if (phases & Component::kFixedUpdate) Unlist(phaseLists_[kFixedList], c);
+  if (phases & Component::kLateUpdate) Unlist(phaseLists_[kLateList], c);
+}
+
+void Scene::CompactPhaseLists() {
+  if (phaseHoles_ == 0 || walking_ != 0) return;
+  for (PhaseList& list : phaseLists_)
+    list.erase(std::remove_if(list.begin(), list.end(), [](const PhaseEntry& e) { return !e.c; }),
+               list.end());
+  phaseHoles_ = 0;
+}
+
+namespace {
+// Walks one phase list by index in the scene's walk state (so entries put in
+// during the pass keep the walk in place), and restores the outer walk.
+template <class List>
+struct PassWalk {
+  PassWalk(List*& walkList, size_t& walkIndex, List* mine)
+      : list(walkList), index(walkIndex), outerList(walkList), outerIndex(walkIndex) {
+    walkList = mine;
+    walkIndex = 0;
+  }
+  ~PassWalk() {
+    list = outerList;
+    index = outerIndex;
+  }
+  List*& list;
+  size_t& index;
+  List* outerList;
+  size_t outerIndex;
+};
+}  // namespace
+
+void Scene::FixedUpdate() {
+  CompactPhaseLists();
+  Walking walking(walking_);
+  PhaseList& list = phaseLists_[kFixedList];
+  PassWalk walk(walkList_, walkIndex_, &list);
+  const GameObject* current = nullptr;
+  bool live = false;
+  for (; walkIndex_ < list.size(); ++walkIndex_) {
+    Component* c = list[walkIndex_].c;
+    if (!c) continue;
+    GameObject* o = c->gameObject_;
+    if (o != current) {  // an object's components are side by side
+      current = o;
+      live = !o->destroyPending_ && o->activeInHierarchy_;
+    }
+    if (live && c->started_ && c->enabled_ && !c->destroyPending_) c->FixedUpdate();
   }
 }
 
 void Scene::Update() {
+  CompactPhaseLists();
   Walking walking(walking_);
   // Objects created during this phase wait for the next frame.
   const size_t count = objects_.size();
-  for (size_t i = 0; i < count && i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (!c->enabled_ || c->destroyPending_ || !o->activeInHierarchy()) continue;
-      if (!c->started_) {
-        c->started_ = true;
-        c->Start();
-        if (!c->enabled_ || c->destroyPending_ || !o->activeInHierarchy()) continue;
-      }
-      c->Update();
+  PhaseList& list = phaseLists_[kUpdateList];
+  PassWalk walk(walkList_, walkIndex_, &list);
+  const GameObject* current = nullptr;
+  bool live = false;
+  for (; walkIndex_ < list.size(); ++walkIndex_) {
+    Component* c = list[walkIndex_].c;
+    if (!c) continue;
+    GameObject* o = c->gameObject_;
+    if (o != current) {
+      current = o;
+      live = o->sceneIndex_ < count && !o->destroyPending_ && o->activeInHierarchy_;
     }
+    if (!live || !c->enabled_ || c->destroyPending_ || !o->activeInHierarchy_) continue;
+    if (!c->started_) {
+      c->started_ = true;
+      if (!(c->phases_ & Component::kUpdate)) {
+        // Here only for its Start.
+        list[walkIndex_].c = nullptr;
+        ++phaseHoles_;
+      }
+      c->Start();
+      if (!c->enabled_ || c->destroyPending_ || !o->activeInHierarchy_) continue;
+    }
+    if (c->phases_ & Component::kUpdate) c->Update();
   }
 }
 
 void Scene::LateUpdate() {
+  CompactPhaseLists();
   Walking walking(walking_);
-  const size_t count = objects_.size();
-  for (size_t i = 0; i < count && i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
-    for (size_t k = 0; k < o->components_.size(); ++k) {
-      Component* c = o->components_[k].get();
-      if (c->started_ && c->enabled_ && !c->destroyPending_) c->LateUpdate();
+  PhaseList& list = phaseLists_[kLateList];
+  PassWalk walk(walkList_, walkIndex_, &list);
+  const GameObject* current = nullptr;
+  bool live = false;
+  for (; walkIndex_ < list.size(); ++walkIndex_) {
+    Component* c = list[walkIndex_].c;
+    if (!c) continue;
+    GameObject* o = c->gameObject_;
+    if (o != current) {
+      current = o;
+      live = !o->destroyPending_ && o->activeInHierarchy_;
     }
+    if (live && c->started_ && c->enabled_ && !c->destroyPending_) c->LateUpdate();
   }
 }
 
@@ -345,6 +450,7 @@ void Scene::EndFrame() {
       StopRoutines(c);
       if (o->activeInHierarchy()) o->DisableComponent(c);
       if (c->awoken_) c->OnDestroy();
+      UnlistPhases(c);
       auto& comps = o->components_;
       comps.erase(std::remove_if(comps.begin(), comps.end(),
                                  [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
@@ -358,6 +464,7 @@ void Scene::EndFrame() {
       if (GameObject* o = h.Get()) DestroyNow(o);  // gone if freed with an ancestor
   }
   Compact();
+  CompactPhaseLists();
 }
 
 }  // namespace qw::engine

@@ -7,9 +7,12 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -17,6 +20,13 @@
 namespace qw::engine {
 
 class PhysicsWorld;
+
+// State a layer above the core keeps per scene (the renderers' lists): made
+// on the first ask, dropped with the scene after its objects.
+class SceneExtension {
+ public:
+  virtual ~SceneExtension() = default;
+};
 
 struct RoutineState {
   Component* owner;
@@ -58,6 +68,15 @@ class Scene {
 
   // The scene's physics world, made on first use.
   PhysicsWorld& physics() const;
+  // The scene's one T, made on first use.
+  template <class T>
+  T& Extension() const {
+    static_assert(std::is_base_of_v<SceneExtension, T>);
+    for (auto& [key, e] : extensions_)
+      if (key == &kExtensionKey<T>) return static_cast<T&>(*e);
+    return static_cast<T&>(
+        *extensions_.emplace_back(&kExtensionKey<T>, std::make_unique<T>()).second);
+  }
 
   // Frame phases, called by the frame loop in this order.
   void FixedUpdate();
@@ -74,6 +93,24 @@ class Scene {
  private:
   friend class GameObject;
   friend class Transform;
+  // The components a phase visits, in the order the passes run them: by
+  // object, in creation order, then in the object's own order; both ids grow
+  // with creation, so they key the order. Entries of removed components are
+  // holes until the lists are compacted outside a pass.
+  struct PhaseEntry {
+    int64_t object;
+    int64_t component;
+    Component* c;
+  };
+  using PhaseList = std::vector<PhaseEntry>;
+  // Update also visits those that still wait for Start, which any component
+  // with a phase needs first.
+  enum PhaseListIndex { kFixedList, kUpdateList, kLateList, kPhaseLists };
+  void ListPhases(Component* c);
+  void UnlistPhases(Component* c);
+  void Unlist(PhaseList& list, Component* c);
+  void CompactPhaseLists();
+
   void MarkDestroy(GameObject* o);
   void DestroyNow(GameObject* o);
   void Remove(GameObject* o);
@@ -84,12 +121,22 @@ class Scene {
   int buildIndex_;
   // Before the objects: their colliders leave it as they go.
   mutable std::unique_ptr<PhysicsWorld> physics_;
+  template <class T>
+  static inline const char kExtensionKey = 0;
+  // Before the objects too, for the same reason.
+  mutable std::vector<std::pair<const void*, std::unique_ptr<SceneExtension>>> extensions_;
   // In creation order; null where an object was destroyed since the last
   // Compact.
   std::vector<std::unique_ptr<GameObject>> objects_;
   size_t holes_ = 0;
   // Inside a phase that walks objects_ by index: no compacting then.
   int walking_ = 0;
+  PhaseList phaseLists_[kPhaseLists];
+  size_t phaseHoles_ = 0;
+  // The list a pass walks and where it is, so an entry put in before that
+  // point during the pass leaves the walk where it was.
+  PhaseList* walkList_ = nullptr;
+  size_t walkIndex_ = 0;
   std::vector<Transform*> roots_;
   std::vector<Handle<GameObject>> pendingObjects_;
   std::vector<Handle<Component>> pendingComponents_;

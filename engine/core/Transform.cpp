@@ -66,6 +66,7 @@ void Transform::Detach() {
   }
   parent_ = nullptr;
   MarkDirty();
+  gameObject()->RefreshActive();
 }
 
 void Transform::AttachAt(Transform* parent, int index) {
@@ -75,6 +76,7 @@ void Transform::AttachAt(Transform* parent, int index) {
   if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
   list.insert(list.begin() + index, this);
   Renumber(list, index);
+  gameObject()->RefreshActive();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -94,7 +96,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetRotation(wr);
   }
   bool nowActive = o->activeInHierarchy();
-  if (wasActive != nowActive && !o->destroyed()) o->PropagateActive(nowActive, true);
+  // One moved out from under an object while that object was being
+  // activated, before the activation reached it, is active but its
+  // components have had no Awake or OnEnable: they get them now.
+  if ((wasActive != nowActive || nowActive != o->activated()) && !o->destroyed())
+    o->PropagateActive(nowActive, true);
 }
 
 Transform* Transform::GetChild(int index) const {

@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,16 @@
 #include "engine/math/Vector.h"
 
 namespace qw::engine {
+
+// Keeps something made from a transform's world pose (a renderer's world
+// box): told when the pose changes, once until the pose is read again.
+class PoseWatcher {
+ public:
+  virtual void PoseChanged() = 0;
+
+ protected:
+  ~PoseWatcher() = default;
+};
 
 class Transform final : public Component {
  public:
@@ -76,6 +87,15 @@ class Transform final : public Component {
   }
   static uint64_t poseEpoch() { return poseEpoch_; }
 
+  void AddPoseWatcher(PoseWatcher* w) { watchers_.push_back(w); }
+  void RemovePoseWatcher(PoseWatcher* w) {
+    for (size_t i = 0; i < watchers_.size(); ++i)
+      if (watchers_[i] == w) {
+        watchers_.erase(watchers_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+  }
+
   Transform* parent() const { return parent_; }
   Transform* root();
   // Moves under a new parent (null: the scene root) as its last child.
@@ -106,6 +126,7 @@ class Transform final : public Component {
     physicsMoved_ = true;
     if (dirty_) return;
     dirty_ = true;
+    for (PoseWatcher* w : watchers_) w->PoseChanged();
     for (Transform* c : children_) c->MarkDirty();
   }
   void Refresh() const;
@@ -123,6 +144,7 @@ class Transform final : public Component {
   std::vector<Transform*> children_;
   int siblingIndex_ = 0;
   bool physicsMoved_ = true;
+  std::vector<PoseWatcher*> watchers_;
   static inline uint64_t poseEpoch_ = 0;
 };
 

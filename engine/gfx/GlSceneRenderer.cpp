@@ -13,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/Renderer.h"
 
 namespace qw::engine {
@@ -252,13 +253,7 @@ class GlRenderer final : public SceneRenderer {
     }
 
     const Transform& ct = *camera.transform();
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
-    Matrix4 proj = camera.orthographic
-                       ? Matrix4::Orthographic(camera.orthographicSize, aspect,
-                                               camera.nearClipPlane, camera.farClipPlane)
-                       : Matrix4::Perspective(camera.fieldOfView, aspect, camera.nearClipPlane,
-                                              camera.farClipPlane);
-    Matrix4 viewProj = proj * Matrix4::View(ct.position(), ct.rotation());
+    const Matrix4 viewProj = ViewProjection(camera, width, height);
 
     if (camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(viewProj, rs);
 
@@ -267,7 +262,7 @@ class GlRenderer final : public SceneRenderer {
     glDisable(GL_CULL_FACE);
     glUseProgram(mesh_);
     SetFrameUniforms(viewProj, ct.position(), rs);
-    std::vector<DrawItem> items = CollectDrawList(scene, camera.cullingMask);
+    std::vector<DrawItem> items = CollectDrawList(scene, camera, width, height);
     Vector3 eye = ct.position();
     auto firstTransparent =
         std::find_if(items.begin(), items.end(), [](const DrawItem& d) { return d.transparent; });
@@ -275,7 +270,7 @@ class GlRenderer final : public SceneRenderer {
       return Vector3::Distance(a.position, eye) > Vector3::Distance(b.position, eye);
     });
     for (const DrawItem& d : items) {
-      const GpuMesh* g = MeshFor(*d.renderer);
+      const GpuMesh* g = MeshFor(d.renderer->filter()->sharedMesh);
       if (!g || g->count == 0) continue;
       if (d.transparent) {
         glEnable(GL_BLEND);
@@ -389,9 +384,8 @@ class GlRenderer final : public SceneRenderer {
     glUniform1i(meshU_.lit, 0);
     glUniform1i(meshU_.hasTex, 0);
     glUniform3f(meshU_.invScale, 1, 1, 1);
-    for (LineRenderer* l : scene.FindObjectsOfType<LineRenderer>()) {
-      if (!l->enabled() || l->positions.size() < 2 || !InMask(*l->gameObject(), cullingMask))
-        continue;
+    for (const LineRenderer* l : RenderList::Of(scene).lines()) {
+      if (!DrawsLine(*l, cullingMask)) continue;
       Matrix4 model = l->useWorldSpace
                           ? Matrix4{}
                           : Matrix4::TRS(l->transform()->position(), l->transform()->rotation(),
@@ -407,9 +401,7 @@ class GlRenderer final : public SceneRenderer {
     return segments;
   }
 
-  const GpuMesh* MeshFor(const MeshRenderer& r) {
-    auto* filter = r.GetComponent<MeshFilter>();
-    const std::shared_ptr<Mesh>& mesh = filter->sharedMesh;
+  const GpuMesh* MeshFor(const std::shared_ptr<Mesh>& mesh) {
     if (mesh->vertices.empty()) {
       auto it = primitives_.find(mesh->name);
       if (it == primitives_.end())

@@ -6,12 +6,14 @@
 // count what would be drawn. Main thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/gfx/Matrix4.h"
 #include "engine/io/Picture.h"
+#include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -43,13 +45,31 @@ struct DrawItem {
   bool lit = true;
   bool transparent = false;
   bool fog = true;
+  int triangles = 0;
 };
 
+// The six planes of a view (inside is where every plane's side is not
+// negative), taken from its view-projection matrix.
+struct Frustum {
+  std::array<std::array<float, 4>, 6> planes{};
+  static Frustum Of(const Matrix4& viewProjection);
+  // Whether any of the box may be in view.
+  bool Intersects(const Bounds& box) const;
+};
+
+// The camera's projection times its view, for a width x height frame.
+Matrix4 ViewProjection(const Camera& camera, int width, int height);
+
 // Every active, enabled mesh renderer with a mesh on a layer of the mask,
-// opaque ones first.
+// opaque ones first, in the scene's order.
 std::vector<DrawItem> CollectDrawList(const Scene& scene, int cullingMask = ~0);
+// The same through a camera: its mask, and only what its view may hold.
+std::vector<DrawItem> CollectDrawList(const Scene& scene, const Camera& camera, int width,
+                                      int height);
 // A camera's mask takes the object's layer.
 bool InMask(const GameObject& object, int cullingMask);
+// A listed line strip that a camera with the mask draws.
+bool DrawsLine(const LineRenderer& line, int cullingMask);
 
 class SceneRenderer {
  public:

@@ -3,6 +3,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/PresentationComponent.h"
@@ -11,13 +12,26 @@
 
 namespace qw::engine {
 
+class RenderList;
+
 class LineRenderer final : public PresentationComponent {
  public:
+  ~LineRenderer() override;
+
   std::vector<Vector3> positions;
   Color color = Color::White();
   bool useWorldSpace = true;
   bool loop = false;                         // joins the last point back to the first
   float startWidth = 0.1f, endWidth = 0.1f;  // metres
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RenderList;
+  RenderList* list_ = nullptr;
+  size_t slot_ = ~size_t{0};  // in the render list, while it is in it
 };
 
 }  // namespace qw::engine

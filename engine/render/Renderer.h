@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/PresentationComponent.h"
@@ -50,9 +51,39 @@ class MeshFilter final : public PresentationComponent {
   std::shared_ptr<Mesh> sharedMesh;
 };
 
-class MeshRenderer final : public Renderer {
+class RenderList;
+
+class MeshRenderer final : public Renderer, private PoseWatcher {
  public:
+  ~MeshRenderer() override;
   Bounds bounds() const override;
+
+  // The filter whose mesh it draws (the first live one on its object).
+  MeshFilter* filter() const;
+  // The world box of what it draws with this mesh, for culling: the
+  // triangles' box carried through the transform, kept until the pose or
+  // the mesh changes. Only for a renderer in its scene's render list.
+  const Bounds& DrawBounds(const std::shared_ptr<Mesh>& mesh);
+  // Triangles of the mesh last given to DrawBounds.
+  int drawTriangles() const { return drawTriangles_; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RenderList;
+  void PoseChanged() override;
+
+  RenderList* list_ = nullptr;
+  size_t slot_ = ~size_t{0};  // in the render list, while it is in it
+  bool boundsStale_ = true;
+  Bounds localBounds_, worldBounds_;
+  std::weak_ptr<const Mesh> boundsMesh_;
+  uint32_t boundsVersion_ = 0;
+  std::string boundsName_;  // of a primitive: its name gives its shape
+  int drawTriangles_ = 0;
+  mutable Handle<MeshFilter> filter_;
 };
 
 class SkinnedMeshRenderer final : public Renderer {
