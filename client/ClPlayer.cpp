@@ -50,6 +50,10 @@ constexpr ParameterDef kParameters[] = {
 
 }  // namespace
 
+const std::string& ClPlayer::ShownName(const ShPlayer& p) {
+  return p.displayName.empty() ? p.username : p.displayName;
+}
+
 ClManager* ClPlayer::Manager() const { return dynamic_cast<ClManager*>(clManager); }
 
 ClPlayer* ClPlayer::LocalClPlayer() const {
@@ -121,7 +125,7 @@ void ClPlayer::Initialize() {
       m->Send(Channel::Reliable, msg::sv::Initialized{});
     }
   } else if (player->isHuman) {
-    ShowGameMessage(player->displayName + " connected");
+    ShowGameMessage(ShownName(*player) + " connected");
   }
   FindBodyParts();
   bones.clear();
@@ -142,7 +146,7 @@ bool ClPlayer::ClActivateEntity(MyReader& r, engine::Transform* place) {
 }
 
 void ClPlayer::Destroy() {
-  if (player && player->isHuman && !isMain) ShowGameMessage(player->displayName + " disconnected");
+  if (player && player->isHuman && !isMain) ShowGameMessage(ShownName(*player) + " disconnected");
   if (ClManager* m = Manager(); m && isMain && m->myPlayer.Get() == player) {
     m->myPlayer = {};
     m->myID = 0;
