@@ -46,6 +46,12 @@ constexpr ParameterDef kParameters[] = {
     {"startSwitch", engine::AnimatorParameterType::Trigger},
     {"getUpFront", engine::AnimatorParameterType::Trigger},
     {"getUpBack", engine::AnimatorParameterType::Trigger},
+    // The held item's grip and its own moments.
+    {"grip", engine::AnimatorParameterType::Int},
+    {"fire", engine::AnimatorParameterType::Trigger},
+    {"reload", engine::AnimatorParameterType::Trigger},
+    {"load", engine::AnimatorParameterType::Trigger},
+    {"consume", engine::AnimatorParameterType::Trigger},
 };
 
 }  // namespace
