@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "client/ClientScene.h"
-#include "entities/core/ActionInfo.h"
 #include "engine/log/Log.h"
+#include "entities/core/ActionInfo.h"
 #include "server/player/PlayerParts.h"
 #include "world/Template.h"
 #include "world/TemplateClasses.h"
@@ -67,26 +67,39 @@ TEST(ShippedContent, EveryRegisteredTemplateClassHasATemplate) {
 // How many actions of each kind one refresh makes, in ButtonIndex order:
 // each list must hold exactly that many labels, or the labels shift.
 constexpr std::pair<ButtonIndex, size_t> kActionsPerKind[] = {
-    {ButtonIndex::Door, 1},         {ButtonIndex::Processor, 1},
-    {ButtonIndex::ProcessButton, 1}, {ButtonIndex::Equipable, 4},
-    {ButtonIndex::Attachment, 5},   {ButtonIndex::Furniture, 2},
-    {ButtonIndex::ControlButton, 2}, {ButtonIndex::Apartment, 4},
-    {ButtonIndex::Item, 14},        {ButtonIndex::Consumable, 1},
-    {ButtonIndex::Entity, 8},       {ButtonIndex::Mountable, 2},
-    {ButtonIndex::Vault, 1},        {ButtonIndex::Transport, 7},
-    {ButtonIndex::ServerButton, 6}, {ButtonIndex::EmergencyVehicle, 2},
-    {ButtonIndex::Wearable, 2},     {ButtonIndex::PlayerButton, 12},
-    {ButtonIndex::AppContactButton, 5}, {ButtonIndex::Player, 14},
-    {ButtonIndex::ActionMenu, 6},   {ButtonIndex::PlayerRecord, 1},
-    {ButtonIndex::BanRecord, 1},    {ButtonIndex::Explosion, 1},
-    {ButtonIndex::HackingButton, 2}, {ButtonIndex::CrackingButton, 1},
+    {ButtonIndex::Door, 1},
+    {ButtonIndex::Processor, 1},
+    {ButtonIndex::ProcessButton, 1},
+    {ButtonIndex::Equipable, 4},
+    {ButtonIndex::Attachment, 5},
+    {ButtonIndex::Furniture, 2},
+    {ButtonIndex::ControlButton, 2},
+    {ButtonIndex::Apartment, 4},
+    {ButtonIndex::Item, 14},
+    {ButtonIndex::Consumable, 1},
+    {ButtonIndex::Entity, 8},
+    {ButtonIndex::Mountable, 2},
+    {ButtonIndex::Vault, 1},
+    {ButtonIndex::Transport, 7},
+    {ButtonIndex::ServerButton, 6},
+    {ButtonIndex::EmergencyVehicle, 2},
+    {ButtonIndex::Wearable, 2},
+    {ButtonIndex::PlayerButton, 12},
+    {ButtonIndex::AppContactButton, 5},
+    {ButtonIndex::Player, 14},
+    {ButtonIndex::ActionMenu, 6},
+    {ButtonIndex::PlayerRecord, 1},
+    {ButtonIndex::BanRecord, 1},
+    {ButtonIndex::Explosion, 1},
+    {ButtonIndex::HackingButton, 2},
+    {ButtonIndex::CrackingButton, 1},
 };
 static_assert(std::size(kActionsPerKind) == kButtonIndexCount);
 
 TEST(ShippedContent, EveryActionKindHasOneLabelPerActionInEveryLanguage) {
   ActionInfo::ResetButtons();
-  ASSERT_TRUE(
-      ActionInfo::LoadButtons((fs::path(QW_SOURCE_DIR) / "content" / "translations.json").string()));
+  ASSERT_TRUE(ActionInfo::LoadButtons(
+      (fs::path(QW_SOURCE_DIR) / "content" / "translations.json").string()));
   const auto& buttons = *ActionInfo::buttons;
   for (size_t k = 0; k < std::size(kActionsPerKind); ++k) {
     const auto [kind, count] = kActionsPerKind[k];
