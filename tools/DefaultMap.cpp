@@ -190,7 +190,7 @@ void ShopsAndLoot(Place& p) {
              {"Table", 1, 4, 4},
              {"Stove", 1, 2, 2},
              {"Camera", 1, 3, 3},
-             {"Phone", 1, 10, 10},
+             {"SmartPhone1", 1, 10, 10},
              {"Flashlight", 1, 6, 6},
              {"ParachutePack", 1, 4, 4}});
   p.Stocked("Locker", {-10, 0, 12}, engine::Quaternion::Identity(),

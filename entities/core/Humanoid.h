@@ -40,18 +40,17 @@ class Humanoid final : public engine::Component {
     kBoneCount
   };
   // Paths below the component's node; the hips are the node itself.
-  static constexpr std::array<const char*, kBoneCount> kBonePaths = {
-      "",
-      "Spine",
-      "Spine/Head",
-      "Spine/UpperArmL",
-      "Spine/UpperArmL/LowerArmL",
-      "Spine/UpperArmR",
-      "Spine/UpperArmR/LowerArmR",
-      "UpperLegL",
-      "UpperLegL/LowerLegL",
-      "UpperLegR",
-      "UpperLegR/LowerLegR"};
+  static constexpr std::array<const char*, kBoneCount> kBonePaths = {"",
+                                                                     "Spine",
+                                                                     "Spine/Head",
+                                                                     "Spine/UpperArmL",
+                                                                     "Spine/UpperArmL/LowerArmL",
+                                                                     "Spine/UpperArmR",
+                                                                     "Spine/UpperArmR/LowerArmR",
+                                                                     "UpperLegL",
+                                                                     "UpperLegL/LowerLegL",
+                                                                     "UpperLegR",
+                                                                     "UpperLegR/LowerLegR"};
   static constexpr float kStepsPerMetre = 0.9f;  // full strides per metre
   static constexpr float kSpringJoint = 20000;   // N per m
   static constexpr float kSpringDamper = 200;    // N per m/s

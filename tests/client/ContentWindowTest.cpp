@@ -83,8 +83,8 @@ struct ContentWindow {
     std::shared_ptr<const Template> t = TemplateLibrary::Shipped().FindPath(path);
     EXPECT_NE(t, nullptr) << path;
     if (!t) return nullptr;
-    engine::GameObject* o = TemplateLibrary::Instantiate(t, f->app->scene(), TemplateRole::Client,
-                                                         nullptr, at, facing);
+    engine::GameObject* o =
+        TemplateLibrary::Instantiate(t, f->app->scene(), TemplateRole::Client, nullptr, at, facing);
     EXPECT_NE(o, nullptr) << path;
     if (!o) return nullptr;
     auto* e = o->GetComponent<T>();

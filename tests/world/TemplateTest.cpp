@@ -280,7 +280,7 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
       "GreenCheckpoint", "RedCheckpoint", "VideoScreen",
       // The phone, an emergency vehicle, restraints, a detonator and its
       // charge, a light, a shield and a deployable parachute.
-      "Phone", "PoliceCar", "Handcuffs", "HandcuffsRestrained", "Muzzle", "MuzzleRestrained",
+      "SmartPhone1", "PoliceCar", "Handcuffs", "HandcuffsRestrained", "Muzzle", "MuzzleRestrained",
       "Detonator", "Charge", "ExplosiveCharge", "Flashlight", "RiotShield", "ParachutePack"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
