@@ -46,9 +46,19 @@ constexpr ParameterDef kParameters[] = {
     {"startSwitch", engine::AnimatorParameterType::Trigger},
     {"getUpFront", engine::AnimatorParameterType::Trigger},
     {"getUpBack", engine::AnimatorParameterType::Trigger},
+    // The held item's grip and its own moments.
+    {"grip", engine::AnimatorParameterType::Int},
+    {"fire", engine::AnimatorParameterType::Trigger},
+    {"reload", engine::AnimatorParameterType::Trigger},
+    {"load", engine::AnimatorParameterType::Trigger},
+    {"consume", engine::AnimatorParameterType::Trigger},
 };
 
 }  // namespace
+
+const std::string& ClPlayer::ShownName(const ShPlayer& p) {
+  return p.displayName.empty() ? p.username : p.displayName;
+}
 
 ClManager* ClPlayer::Manager() const { return dynamic_cast<ClManager*>(clManager); }
 
@@ -121,7 +131,7 @@ void ClPlayer::Initialize() {
       m->Send(Channel::Reliable, msg::sv::Initialized{});
     }
   } else if (player->isHuman) {
-    ShowGameMessage(player->displayName + " connected");
+    ShowGameMessage(ShownName(*player) + " connected");
   }
   FindBodyParts();
   bones.clear();
@@ -142,7 +152,7 @@ bool ClPlayer::ClActivateEntity(MyReader& r, engine::Transform* place) {
 }
 
 void ClPlayer::Destroy() {
-  if (player && player->isHuman && !isMain) ShowGameMessage(player->displayName + " disconnected");
+  if (player && player->isHuman && !isMain) ShowGameMessage(ShownName(*player) + " disconnected");
   if (ClManager* m = Manager(); m && isMain && m->myPlayer.Get() == player) {
     m->myPlayer = {};
     m->myID = 0;

@@ -136,6 +136,9 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   void SetVelocities() override;
   // The clip a health change plays (none when it did not change).
   std::shared_ptr<const engine::AudioClip> HealthClip(float before, float after) const;
+  // The name a player goes by: its display name, or its account name where
+  // no plugin set one.
+  static const std::string& ShownName(const ShPlayer& p);
   // The name tag shows the display name with its colour codes as colours.
   void RefreshName();
   bool NameShown() const;

@@ -358,7 +358,7 @@ std::string ClPlayer::NameText() const {
 void ClPlayer::RefreshName() {
   if (engine::GameObject* o = nameObject.Get())
     if (FloatingText* t = o->GetComponent<FloatingText>(); t && player)
-      t->text = Util::ParseColorCodes(player->displayName);
+      t->text = Util::ParseColorCodes(ShownName(*player));
 }
 
 std::string ClPlayer::MessageText() const {

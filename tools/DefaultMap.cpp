@@ -95,6 +95,17 @@ void ServerZones(Place& p) {
   p.Prop("ThrowableTarget", {185, 1, -20}, {2, 2, 2});
 }
 
+// Names over the places a newcomer looks for, and a fountain's murmur
+// in the middle crossing.
+void Landmarks(Place& p) {
+  p.Marker("LocationMarker", {0, 8, 0}, "Downtown");
+  p.Marker("LocationMarker", {-14, 4, 0}, "Shops");
+  p.Marker("LocationMarker", {40, 5, 12}, "Bank");
+  p.Marker("LocationMarker", {-200, 6, 200}, "Jail");
+  p.Marker("LocationMarker", {200, 10, 200}, "Hill");
+  p.Audio("AudioPlayer", {0, 0.5f, 0}, 2, 30, 0.4f);
+}
+
 // The volume inside the yard's walls.
 void JailVolume(Place& p) { p.Prop("Jail", {-200, 2, 200}, {24, 4, 24}); }
 
@@ -165,7 +176,12 @@ void ShopsAndLoot(Place& p) {
              {"Grenade", 1, 8, 8},
              {"Flashbang", 1, 8, 8},
              {"Landmine", 1, 4, 4},
-             {"AntiTankMine", 1, 2, 2}});
+             {"AntiTankMine", 1, 2, 2},
+             {"Handcuffs", 1, 6, 6},
+             {"Muzzle", 1, 4, 4},
+             {"RiotShield", 1, 2, 2},
+             {"Detonator", 1, 2, 2},
+             {"ExplosiveCharge", 1, 6, 6}});
   p.Stocked("GeneralStore", {-14, 0, -12}, kTurned,
             {{"Money", 1, 10000, 10000},
              {"Soup", 1, 20, 20},
@@ -173,7 +189,10 @@ void ShopsAndLoot(Place& p) {
              {"Barricade", 1, 10, 10},
              {"Table", 1, 4, 4},
              {"Stove", 1, 2, 2},
-             {"Camera", 1, 3, 3}});
+             {"Camera", 1, 3, 3},
+             {"SmartPhone1", 1, 10, 10},
+             {"Flashlight", 1, 6, 6},
+             {"ParachutePack", 1, 4, 4}});
   p.Stocked("Locker", {-10, 0, 12}, engine::Quaternion::Identity(),
             {{"Grenade", 0.5f, 1, 3},
              {"Flashbang", 0.5f, 1, 3},
@@ -234,6 +253,7 @@ void Exterior(Place& p) {
   WaypointGrid(p, "WaypointVehicle", 0);
   WaypointGrid(p, "WaypointPlayer", kRoadWidth / 2 + 2);
   NpcRoutes(p);
+  Landmarks(p);
   // Server-only objects after the streamed ones.
   JailVolume(p);
   ServerZones(p);
@@ -250,6 +270,8 @@ void Exterior(Place& p) {
   PropertyOutside(p);
   ShopsAndLoot(p);
   BikeAndHazard(p);
+  // A police car outside the jail yard.
+  p.Transport("PoliceCar", {-180, 0.1f, 188}, kTurned, false);
 }
 
 // Interiors are real space too: this one sits below the ground, clear of

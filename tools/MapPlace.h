@@ -80,6 +80,25 @@ class Place {
     records_.push_back(std::move(r));
   }
 
+  // A named marker; clients show the name where it stands.
+  void Marker(std::string_view name, engine::Vector3 position, std::string locationName) {
+    auto r = std::make_unique<MapMarkerParameters>();
+    Base(*r, name, position, engine::Quaternion::Identity());
+    r->locationName = std::move(locationName);
+    records_.push_back(std::move(r));
+  }
+
+  // A sound source heard within its distances.
+  void Audio(std::string_view name, engine::Vector3 position, float minDistance, float maxDistance,
+             float volume) {
+    auto r = std::make_unique<AudioPlayerParameters>();
+    Base(*r, name, position, engine::Quaternion::Identity());
+    r->minDistance = minDistance;
+    r->maxDistance = maxDistance;
+    r->volume = volume;
+    records_.push_back(std::move(r));
+  }
+
   // An entity of a shipped template, placed as it is.
   void Entity(std::string_view name, engine::Vector3 position,
               engine::Quaternion rotation = engine::Quaternion::Identity()) {

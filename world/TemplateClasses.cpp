@@ -1,5 +1,7 @@
 #include "world/TemplateClasses.h"
 
+#include <algorithm>
+
 namespace qw {
 
 TemplateClasses& TemplateClasses::Instance() {
@@ -43,6 +45,14 @@ bool TemplateClasses::ComponentIsA(const engine::Component& component,
                                    const std::string& base) const {
   std::string name = NameOf(component);
   return !name.empty() && IsA(name, base);
+}
+
+std::vector<std::string> TemplateClasses::Names() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const auto& [name, entry] : entries_) out.push_back(name);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void TemplateClasses::Remove(const std::string& name) {

@@ -78,6 +78,8 @@ class TemplateClasses {
   // Tests unregister what they registered.
   void Remove(const std::string& name);
   std::size_t Count() const { return entries_.size(); }
+  // Every registered name, sorted.
+  std::vector<std::string> Names() const;
   // Every class forgotten: each test registers the classes it uses.
   void Clear() {
     entries_.clear();

@@ -34,6 +34,10 @@ const std::map<std::string, Sound, std::less<>>& Sounds() {
       {"Reload", {true, 520, 0.25f, 0.3f}},
       {"Cannon Shot", {false, 0, 0.3f, 0.8f}},
       {"Horn", {true, 420, 0.6f, 0.6f}},
+      // An emergency vehicle's siren, looped while its lights are on.
+      {"Siren", {true, 880, 0.4f, 0.6f}},
+      // A placed fountain's murmur.
+      {"Fountain", {false, 0, 1.2f, 0.2f}},
       // A vehicle's engine: a low tone that fades each loop, so it pulses
       // like firing cylinders, faster as the pitch rises.
       {"Engine", {true, 70, 0.1f, 0.5f}},

@@ -4,6 +4,7 @@
 // timer. Each hands the decoded fields, typed, to the client interface;
 // without one they are dropped.
 #include "client/ClManager.h"
+#include "client/ClPlayer.h"
 #include "engine/log/Log.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
@@ -32,7 +33,7 @@ void ClManager::GlobalChatMessage(const msg::cl::GlobalChatMessage& m) {
   // Only a player speaks; a line from any other ID is dropped.
   auto* player = dynamic_cast<ShPlayer*>(EntityCollections::FindByID(m.speakerID));
   if (!player) return;
-  ShowChatMessage(player->displayName, m.text.str());
+  ShowChatMessage(ClPlayer::ShownName(*player), m.text.str());
 }
 
 void ClManager::RegisterMenuHandler(const msg::cl::RegisterMenu& m) {

@@ -3,6 +3,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "entities/core/ClEntity.h"
 #include "entities/core/ClPhysical.h"
+#include "entities/core/Humanoid.h"
 #include "entities/core/ShPhysical.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/core/SvEntity.h"
@@ -31,6 +32,8 @@ void RegisterEntityClasses() {
   r.Register<ClMovable>(kEntityCoreClasses[15], kEntityCoreClasses[14]);
   // The player a screen template puts on the node that shows its videos.
   r.Register<engine::VideoPlayer>("Quenwick.Engine.VideoPlayer", "");
+  // The procedural body of a person template.
+  r.Register<Humanoid>("Quenwick.Entities.Humanoid", "");
 }
 
 }  // namespace qw

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/time/Time.h"
 #include "entities/core/SvEntity.h"
+#include "entities/mapobjects/AudioPlayer.h"
 #include "entities/mapobjects/Destructible.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/Heightmap.h"
@@ -76,6 +78,11 @@ class FakeMapScene final : public MapScene {
       if (c.ends_with("ShDoor")) o->AddComponent<ShDoor>();
       if (c.ends_with("ShApartment")) o->AddComponent<ShApartment>();
       if (c.ends_with("SpawnLocation")) o->AddComponent<SpawnLocation>();
+      if (c.ends_with("MapMarker")) o->AddComponent<MapMarker>();
+      if (c.ends_with("AudioPlayer")) {
+        o->AddComponent<engine::AudioSource>();
+        o->AddComponent<AudioPlayer>();
+      }
       if (c.ends_with("Jail")) o->AddComponent<Jail>();
       if (c.ends_with("RestrictedArea")) o->AddComponent<RestrictedArea>();
       if (c.ends_with("ThrowableTarget")) o->AddComponent<ThrowableTarget>();

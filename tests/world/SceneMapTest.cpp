@@ -106,9 +106,11 @@ TEST(SceneMap, DefaultMapServesAndRebuildsOnAClient) {
     size_t png = 0;
     for (const auto& r : tools::DefaultMapRecords())
       if (auto* h = dynamic_cast<HeightmapParameters*>(r.get())) png = h->pngBytes.bytes->size();
-    // The rearm and repair zones are props too, the boost strip adds its boost.
-    EXPECT_EQ(stream.size(),
-              48u * (1 + 25 + 40 + 16 + 16 + 5 + 4 + 2) + (48 + 4 + png) + 3 * 64 + 3 * 36 + 52);
+    // The rearm and repair zones are props too, the boost strip adds its boost;
+    // five named markers (the base record and the name, 25 letters in all)
+    // and a sound source with its distances and volume.
+    EXPECT_EQ(stream.size(), 48u * (1 + 25 + 40 + 16 + 16 + 5 + 4 + 2) + (48 + 4 + png) + 3 * 64 +
+                                 3 * 36 + 52 + (5 * 37 + 25) + (36 + 12));
     // Each of the new map objects stands there as its class.
     std::vector<SplineNode*> nodes;
     int barriers = 0, triggers = 0;

@@ -277,7 +277,11 @@ TEST(ShippedContent, EveryTemplateLoadsAndTheSpecialItemsAreThere) {
       // Shops, a loot locker and the dropped briefcase.
       "GunShop", "GeneralStore", "Locker", "Briefcase",
       // The race's checkpoint markers and a video screen.
-      "GreenCheckpoint", "RedCheckpoint", "VideoScreen"};
+      "GreenCheckpoint", "RedCheckpoint", "VideoScreen",
+      // The phone, an emergency vehicle, restraints, a detonator and its
+      // charge, a light, a shield and a deployable parachute.
+      "SmartPhone1", "PoliceCar", "Handcuffs", "HandcuffsRestrained", "Muzzle", "MuzzleRestrained",
+      "Detonator", "Charge", "ExplosiveCharge", "Flashlight", "RiotShield", "ParachutePack"};
   for (const char* n : ShManager::kNullWearables) wanted.emplace_back(n);
   for (const char* n : ShManager::kNullAttachments) wanted.emplace_back(n);
   for (const auto& n : wanted)

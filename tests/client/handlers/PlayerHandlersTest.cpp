@@ -71,6 +71,41 @@ TEST_F(PlayerHandlers, PlayersAreAddedWithTheirDataAndShownWithTheirRecord) {
   EXPECT_EQ(m->myPlayer.Get(), me);
 }
 
+TEST_F(PlayerHandlers, APlayerWithoutADisplayNameGoesByItsAccountName) {
+  AddPlayer(10, true, "Ann");
+  // No plugin gave Cid a display name.
+  Deliver(ClPacket::AddEntity, [&](MyWriter& w) {
+    w.WriteInt32(Util::GetPrefabIndex("Citizen"));
+    w.WriteInt32(11);
+    w.WriteString("{}");
+    w.WriteBoolean(true);
+    w.WriteBoolean(false);
+    w.WriteString("Cid");
+    w.WriteString("");
+    w.WriteByte(0);
+    w.WriteString("");
+  });
+  ShPlayer* cid = EntityCollections::FindByID<ShPlayer>(11);
+  ASSERT_NE(cid, nullptr);
+  EXPECT_EQ(cid->displayName, "");
+  Deliver(ClPacket::GlobalChatMessage, [&](MyWriter& w) {
+    w.WriteInt32(11);
+    w.WriteString("hello");
+  });
+  // A named speaker keeps its display name.
+  cid->displayName = "&cCid the Red";
+  Deliver(ClPacket::GlobalChatMessage, [&](MyWriter& w) {
+    w.WriteInt32(11);
+    w.WriteString("again");
+  });
+  const std::vector<std::string> lines = Messages();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "Cid connected");
+  EXPECT_EQ(lines[lines.size() - 2], "Cid: hello");
+  EXPECT_NE(lines.back().find("Cid the Red"), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find(": again"), std::string::npos) << lines.back();
+}
+
 TEST_F(PlayerHandlers, JobsExperienceAndRank) {
   ShPlayer* me = AddPlayer(10, true, "Ann");
   ShPlayer* other = AddPlayer(11, false, "Bob");

@@ -86,7 +86,7 @@ TEST_F(Labels, TheShippedFileHoldsTheEntityAndMountableLabels) {
     ASSERT_EQ(b[static_cast<size_t>(kind)].translations.size(), labels.size());
     for (const std::string& label : labels) EXPECT_EQ(Next(kind), label);
   }
-  EXPECT_TRUE(b[static_cast<size_t>(ButtonIndex::PlayerButton)].translations.empty());
+  EXPECT_EQ(b[static_cast<size_t>(ButtonIndex::PlayerButton)].translations.size(), 12u);
 }
 
 }  // namespace
