@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -178,20 +179,23 @@ TEST_F(PlayerJoin, RegisterSpawnPlayLeaveAndComeBackAsSaved) {
   EXPECT_EQ(again->Self()->username, "ada");
   again->Send(Out(SvPacket::Initialized).Bytes());
   ASSERT_TRUE(again->Until([&] { return again->Has(ClPacket::SerializedAttachments); }));
-  // The start items it was given (1000 money), read back from the account:
-  // item index and count, big-endian, per entry.
+  // The start items it was given (1000 money and a phone), read back from
+  // the account: item index and count, big-endian, per entry.
   const Message& itemsMessage = again->received[*again->Find(ClPacket::SerializedItems)];
   MyReader items = itemsMessage.Fields();
-  ASSERT_EQ(items.ReadInt32(), 8);
+  ASSERT_EQ(items.ReadInt32(), 16);
   const std::vector<std::uint8_t> blob(itemsMessage.bytes.begin() + 5, itemsMessage.bytes.end());
   auto be = [&](std::size_t at) {
     return static_cast<std::int32_t>(std::uint32_t{blob[at]} << 24 |
                                      std::uint32_t{blob[at + 1]} << 16 |
                                      std::uint32_t{blob[at + 2]} << 8 | blob[at + 3]);
   };
-  ASSERT_EQ(blob.size(), 8u);
-  EXPECT_EQ(be(0), Util::GetPrefabIndex("Money"));
-  EXPECT_EQ(be(4), 1000);
+  ASSERT_EQ(blob.size(), 16u);
+  // In the inventory's own order.
+  const std::map<std::int32_t, std::int32_t> held{{be(0), be(4)}, {be(8), be(12)}};
+  const std::map<std::int32_t, std::int32_t> given{{Util::GetPrefabIndex("Money"), 1000},
+                                                   {Util::GetPrefabIndex("SmartPhone1"), 1}};
+  EXPECT_EQ(held, given);
   MyReader fitted = again->received[*again->Find(ClPacket::SerializedAttachments)].Fields();
   EXPECT_EQ(fitted.ReadInt32(), 12);
   again->Send(Out(SvPacket::GlobalMessage).Text("status").Bytes());
