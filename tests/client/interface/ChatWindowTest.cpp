@@ -21,6 +21,7 @@
 #include "client/interface/ChatMenu.h"
 #include "client/interface/FloatingTexts.h"
 #include "client/interface/RegisterMenu.h"
+#include "client/interface/TextPanel.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
 #include "engine/io/Files.h"
@@ -222,12 +223,18 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     };
     if (apart() < 3) {
       // The move keys are the game's only while no menu holds the pointer: a
-      // late greeting from the rules is closed first.
+      // late greeting from the rules, and bob's action menu that her look at
+      // him opened, are closed first.
       ASSERT_TRUE(f.RunUntil([&] {
         if (f.ui().currentMenu.Get()) f.ui().CloseCurrentMenu(true);
+        if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
         SceneManager* sm = SceneManager::Current();
         return sm && !sm->ClientCursor();
-      })) << "the pointer stayed with the interface";
+      })) << "the pointer stayed with the interface: menu "
+          << f.ui().MenuOpen() << ", action menu " << f.ui().ActionMenuOpen() << ", text panel "
+          << (f.ui().currentPanel.Get() != nullptr) << ", panel " << f.ui().PanelOpen()
+          << ", loading "
+          << (SceneManager::Current() && SceneManager::Current()->loadingWindowOpen());
       keys.SetKey(static_cast<engine::Key>(back.button), true);
       f.RunUntil([&] { return !bobHere() || apart() >= 3.5f; });
       keys.SetKey(static_cast<engine::Key>(back.button), false);
@@ -266,6 +273,9 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     alice->Orient(yaw * 180 / std::numbers::pi_v<float>, pitch * 180 / std::numbers::pi_v<float>);
     f.RunUntil([] { return false; }, 50ms);
   }
+  // Her look at bob may have opened his action menu over the middle of her
+  // view; it goes before the picture.
+  if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
   f.Frames(3);
   const engine::Picture world = TakePicture(f, "chat_2_bubble_and_name.png");
   const engine::Camera* view = f.ui().ViewCamera();
@@ -300,6 +310,7 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
       10s))
       << "alice never looked at bob";
   EXPECT_EQ(bobCl()->NameText(), "~bob") << "the fixture's display name";
+  if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
   f.Frames(2);
   const engine::Picture named = TakePicture(f, "chat_3_name.png");
   {
