@@ -83,8 +83,10 @@ class ServerProgram {
   }
   std::string Log() const { return (dir.path / "out.log").string(); }
   std::string Output() const { return engine::ReadFile(Log()).value_or(""); }
+  // The long deadline by default: a start builds the map's navigation mesh,
+  // which a machine busy with other work may take minutes over.
   ::testing::AssertionResult WaitForOutput(const std::string& text,
-                                           std::chrono::milliseconds limit = kWait) const {
+                                           std::chrono::milliseconds limit = kLongWait) const {
     return WaitUntil([&] { return Output().find(text) != std::string::npos; }, limit, {}, 20ms)
            << " for \"" << text << "\"";
   }
