@@ -307,10 +307,10 @@ struct PassWalk {
 };
 }  // namespace
 
-void Scene::FixedUpdate() {
+void Scene::RunStartedPhase(PhaseListIndex index, void (Component::*phase)()) {
   CompactPhaseLists();
   Walking walking(walking_);
-  PhaseList& list = phaseLists_[kFixedList];
+  PhaseList& list = phaseLists_[index];
   PassWalk walk(walkList_, walkIndex_, &list);
   const GameObject* current = nullptr;
   bool live = false;
@@ -322,9 +322,11 @@ void Scene::FixedUpdate() {
       current = o;
       live = !o->destroyPending_ && o->activeInHierarchy_;
     }
-    if (live && c->started_ && c->enabled_ && !c->destroyPending_) c->FixedUpdate();
+    if (live && c->started_ && c->enabled_ && !c->destroyPending_) (c->*phase)();
   }
 }
+
+void Scene::FixedUpdate() { RunStartedPhase(kFixedList, &Component::FixedUpdate); }
 
 void Scene::Update() {
   CompactPhaseLists();
@@ -358,24 +360,7 @@ void Scene::Update() {
   }
 }
 
-void Scene::LateUpdate() {
-  CompactPhaseLists();
-  Walking walking(walking_);
-  PhaseList& list = phaseLists_[kLateList];
-  PassWalk walk(walkList_, walkIndex_, &list);
-  const GameObject* current = nullptr;
-  bool live = false;
-  for (; walkIndex_ < list.size(); ++walkIndex_) {
-    Component* c = list[walkIndex_].c;
-    if (!c) continue;
-    GameObject* o = c->gameObject_;
-    if (o != current) {
-      current = o;
-      live = !o->destroyPending_ && o->activeInHierarchy_;
-    }
-    if (live && c->started_ && c->enabled_ && !c->destroyPending_) c->LateUpdate();
-  }
-}
+void Scene::LateUpdate() { RunStartedPhase(kLateList, &Component::LateUpdate); }
 
 int Scene::AddRoutine(Component* owner, Routine routine) {
   auto state =

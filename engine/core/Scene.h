@@ -110,6 +110,8 @@ class Scene {
   void UnlistPhases(Component* c);
   void Unlist(PhaseList& list, Component* c);
   void CompactPhaseLists();
+  // One pass over a list of started components (fixed and late update).
+  void RunStartedPhase(PhaseListIndex index, void (Component::*phase)());
 
   void MarkDestroy(GameObject* o);
   void DestroyNow(GameObject* o);
