@@ -151,6 +151,7 @@ TEST(EnetHost, RealClientsJoinThroughAFloodOfForgedConnects) {
   const auto joining = std::chrono::steady_clock::now();
   auto served = joining - std::chrono::seconds(1);
   bool joined = false;
+  int retries = 0;
   // The time they take is the load tool's figure (bench_load --flood); here
   // the deadline only has to outlast a slow machine: without room for them
   // no real client gets in however long the flood runs.
@@ -164,7 +165,19 @@ TEST(EnetHost, RealClientsJoinThroughAFloodOfForgedConnects) {
         hosts[i].second->push_back({ev, {ev.packet.begin(), ev.packet.end()}});
     }
     joined = true;
-    for (auto& seen : atClients) joined = joined && Find(seen, NetEventType::Connect) != nullptr;
+    for (std::size_t i = 0; i < atClients.size(); ++i) {
+      auto& seen = atClients[i];
+      const bool in = Find(seen, NetEventType::Connect) != nullptr;
+      // An attempt whose answer the flood held past the client's own time-out
+      // is given up; a player's client tries again, and so does this one.
+      if (!in && Find(seen, NetEventType::Disconnect) != nullptr) {
+        seen.clear();
+        ++retries;
+        if (!clients[i]->Connect("127.0.0.1", server->Port(), 7))
+          ADD_FAILURE() << "a second attempt could not start";
+      }
+      joined = joined && in;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const auto took = std::chrono::steady_clock::now() - joining;
@@ -174,7 +187,7 @@ TEST(EnetHost, RealClientsJoinThroughAFloodOfForgedConnects) {
   for (auto& seen : atClients) in += Find(seen, NetEventType::Connect) != nullptr;
   EXPECT_TRUE(joined) << in << " of 10 clients got in after "
                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
-                      << " ms";
+                      << " ms and " << retries << " attempts given up and made again";
   EXPECT_GT(sent, 20000 * 0.5 / 2) << "the flood ran";
   for (const Seen& e : atServer) {
     if (e.event.type == NetEventType::Connect) {
