@@ -46,7 +46,7 @@ void WriteBigMap(const std::filesystem::path& file, int n) {
 }
 
 void BM_ClientJoin(benchmark::State& state) {
-  engine::Log::Logger()->set_level(spdlog::level::warn);
+  engine::Log::SetLevel(engine::LogLevel::Warn);
   const int records = static_cast<int>(state.range(0));
   const uint16_t port = test::FreePort(SOCK_DGRAM);
   std::string map = "Default";
@@ -80,7 +80,7 @@ BENCHMARK(BM_ClientJoin)
     ->UseRealTime();
 
 void BM_ClientFrame(benchmark::State& state) {
-  engine::Log::Logger()->set_level(spdlog::level::warn);
+  engine::Log::SetLevel(engine::LogLevel::Warn);
   test::Xvfb x;
   const int records = static_cast<int>(state.range(0));
   const uint16_t port = test::FreePort(SOCK_DGRAM);

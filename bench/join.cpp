@@ -128,7 +128,7 @@ void BM_TwoHundredClientsJoin(benchmark::State& state) {
         dir.path / "settings.json",
         R"({"port": 0, "hostName": "127.0.0.1", "players": 256, "maxTransferRate": )" +
             std::to_string(state.range(0)) + "}");
-    engine::Log::Logger()->set_level(spdlog::level::warn);
+    engine::Log::SetLevel(engine::LogLevel::Warn);
 
     engine::Scene scene("Game", 0);
     engine::Scenes::SetActive(&scene);

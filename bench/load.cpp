@@ -703,7 +703,7 @@ class LoadRun {
     engine::SetProgramDirOverride(dir_.path);
     engine::SetUserDirOverride(dir_.path / "user");
     Paths::Rebuild();
-    engine::Log::Logger()->set_level(spdlog::level::warn);
+    engine::Log::SetLevel(engine::LogLevel::Warn);
     return true;
   }
 

@@ -146,7 +146,7 @@ struct Server {
   ShGun* pistol = nullptr;
 
   Server() {
-    engine::Log::Logger()->set_level(spdlog::level::warn);
+    engine::Log::SetLevel(engine::LogLevel::Warn);
     RegisterServerTemplateClasses();
     TemplateLibrary::SetFolder(fs::path(QW_SOURCE_DIR) / "content" / "Prefab");
     ResourceDB::Forget();

@@ -4,7 +4,7 @@
 // Any thread may log.
 #pragma once
 
-#include <spdlog/spdlog.h>
+#include <fmt/core.h>
 
 #include <memory>
 #include <string>
@@ -12,30 +12,37 @@
 
 namespace qw::engine {
 
+enum class LogLevel { Debug, Info, Warn, Error, Off };
+
+// The logging library stays behind Log.cpp: this header is included by
+// most of the program and carries only the format-string checks.
 class Log {
  public:
   template <class... A>
   static void Info(fmt::format_string<A...> f, A&&... a) {
-    Logger()->info(f, std::forward<A>(a)...);
+    Write(LogLevel::Info, f, fmt::make_format_args(a...));
   }
   template <class... A>
   static void Warn(fmt::format_string<A...> f, A&&... a) {
-    Logger()->warn(f, std::forward<A>(a)...);
+    Write(LogLevel::Warn, f, fmt::make_format_args(a...));
   }
   template <class... A>
   static void Error(fmt::format_string<A...> f, A&&... a) {
-    Logger()->error(f, std::forward<A>(a)...);
+    Write(LogLevel::Error, f, fmt::make_format_args(a...));
   }
   template <class... A>
   static void Debug(fmt::format_string<A...> f, A&&... a) {
-    Logger()->debug(f, std::forward<A>(a)...);
+    Write(LogLevel::Debug, f, fmt::make_format_args(a...));
   }
   // Adds a file sink; returns false (and logs why) if the file can't be opened.
   static bool OpenFile(const std::string& path);
-  static void AddSink(std::shared_ptr<spdlog::sinks::sink> sink);
-  static void RemoveSink(const std::shared_ptr<spdlog::sinks::sink>& sink);
   static void Flush();
-  static std::shared_ptr<spdlog::logger>& Logger();
+  // Lines below the level are dropped before they are formatted.
+  static void SetLevel(LogLevel level);
+  static LogLevel Level();
+
+ private:
+  static void Write(LogLevel level, fmt::string_view format, fmt::format_args args);
 };
 
 // Collects the lines logged while it lives (tests).

@@ -76,7 +76,7 @@ std::vector<std::string> ProcessStateLeaks() {
       layers |= engine::CollisionMatrix::GetIgnoreLayerCollision(a, b);
   }
   check(layers, "layer names or collision matrix");
-  check(engine::Log::Logger()->level() != spdlog::level::info, "log level");
+  check(engine::Log::Level() != engine::LogLevel::Info, "log level");
   check(
       ShManager::isServer || ShManager::isClient || ShManager::isBuilder || ShManager::gameStarted,
       "ShManager role flags");
@@ -159,7 +159,7 @@ void ResetProcessState() {
   time.SetFixedDeltaTime(0.02f);
   time.SetMaximumDeltaTime(1.0f / 3.0f);
   time.Reset();
-  engine::Log::Logger()->set_level(spdlog::level::info);
+  engine::Log::SetLevel(engine::LogLevel::Info);
   Util::SeedRandom(std::random_device{}());
 }
 
