@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/io/Json.h"
-
 namespace qw {
 
 class Translation {

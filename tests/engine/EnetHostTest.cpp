@@ -155,7 +155,7 @@ TEST(EnetHost, RealClientsJoinThroughAFloodOfForgedConnects) {
   // The time they take is the load tool's figure (bench_load --flood); here
   // the deadline only has to outlast a slow machine: without room for them
   // no real client gets in however long the flood runs.
-  while (!joined && std::chrono::steady_clock::now() - joining < std::chrono::seconds(60)) {
+  while (!joined && std::chrono::steady_clock::now() - joining < std::chrono::seconds(180)) {
     for (std::size_t i = 0; i < hosts.size(); ++i) {
       if (i == 0 && std::chrono::steady_clock::now() - served < std::chrono::milliseconds(20))
         continue;
@@ -170,7 +170,8 @@ TEST(EnetHost, RealClientsJoinThroughAFloodOfForgedConnects) {
       const bool in = Find(seen, NetEventType::Connect) != nullptr;
       // An attempt whose answer the flood held past the client's own time-out
       // is given up; a player's client tries again, and so does this one.
-      if (!in && Find(seen, NetEventType::Disconnect) != nullptr) {
+      if (!in && (Find(seen, NetEventType::Timeout) != nullptr ||
+                  Find(seen, NetEventType::Disconnect) != nullptr)) {
         seen.clear();
         ++retries;
         if (!clients[i]->Connect("127.0.0.1", server->Port(), 7))
