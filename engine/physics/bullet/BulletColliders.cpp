@@ -155,16 +155,29 @@ void PhysicsWorldImpl::AddCollider(Collider* c) {
   if (c->slot_) return;
   auto* s = new ColliderSlot;
   s->collider = c;
+  s->world = this;
   c->slot_ = s;
   colliders.push_back(s);
   pendingColliders.push_back(s);
+  c->transform()->AddPoseWatcher(s);
+  s->PoseChanged();
+}
+
+void ColliderSlot::PoseChanged() {
+  if (moved) return;
+  moved = true;
+  world->movedColliders.push_back(this);
 }
 
 void PhysicsWorldImpl::RemoveCollider(Collider* c) {
   ColliderSlot* s = c->slot_;
   if (!s) return;
+  c->transform()->RemovePoseWatcher(s);
   DetachCollider(s);
   colliders.erase(std::remove(colliders.begin(), colliders.end(), s), colliders.end());
+  if (s->moved)
+    movedColliders.erase(std::remove(movedColliders.begin(), movedColliders.end(), s),
+                         movedColliders.end());
   pendingColliders.erase(std::remove(pendingColliders.begin(), pendingColliders.end(), s),
                          pendingColliders.end());
   for (WheelSlot* w : wheels)

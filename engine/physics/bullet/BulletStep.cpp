@@ -51,7 +51,10 @@ void PhysicsWorldImpl::TakeMoved() {
     world.updateSingleAabb(b->body.get());
     b->body->activate(true);
   }
-  for (ColliderSlot* s : colliders) {
+  // Only those told of a move; a move while placing them waits for the next step.
+  movedTaken.swap(movedColliders);
+  for (ColliderSlot* s : movedTaken) {
+    s->moved = false;
     if (!s->object) continue;
     Transform* t = s->collider->transform();
     if (!t->movedForPhysics()) continue;
@@ -64,6 +67,7 @@ void PhysicsWorldImpl::TakeMoved() {
     t->TakenByPhysics();
     world.updateSingleAabb(s->object.get());
   }
+  movedTaken.clear();
 }
 
 void PhysicsWorldImpl::ForgetPairs(const btCollisionObject* o) {

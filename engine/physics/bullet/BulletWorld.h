@@ -58,7 +58,14 @@ struct HeardCache {
 
 struct BodySlot;
 
-struct ColliderSlot {
+struct PhysicsWorldImpl;
+
+// Told when its collider's pose changes, so a step visits the colliders
+// that moved instead of every collider of the map.
+struct ColliderSlot final : PoseWatcher {
+  void PoseChanged() override;
+  PhysicsWorldImpl* world = nullptr;
+  bool moved = false;  // in the world's list of moved colliders
   HeardCache heard;
   Collider* collider = nullptr;
   BodySlot* body = nullptr;  // set when a child of a body's compound
@@ -141,7 +148,8 @@ struct PhysicsWorldImpl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-  std::vector<ColliderSlot*> colliders;  // every registered collider
+  std::vector<ColliderSlot*> colliders;                   // every registered collider
+  std::vector<ColliderSlot*> movedColliders, movedTaken;  // told of a move since the last step
   std::vector<BodySlot*> bodies;
   std::vector<JointSlot*> joints;
   std::vector<WheelSlot*> wheels;
@@ -185,6 +193,7 @@ struct PhysicsWorldImpl {
       delete j;
     }
     for (ColliderSlot* c : colliders) {
+      c->collider->transform()->RemovePoseWatcher(c);
       DetachCollider(c);
       c->collider->slot_ = nullptr;
       delete c;

@@ -132,6 +132,26 @@ TEST_F(PhysicsWorldTest, QueriesSeeObjectsMovedSinceTheLastOne) {
   EXPECT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, 10, kAll));
 }
 
+// Only the colliders whose pose changed are placed again: one moved with
+// its parent counts, and one taken out after a move is forgotten.
+TEST_F(PhysicsWorldTest, CollidersMovedWithTheirParentOrTakenOutAfterAMoveAreFollowed) {
+  GameObject* holder = scene.CreateObject("holder");
+  GameObject* wall = Box({0, 0, 5}, {2, 2, 2});
+  wall->transform()->SetParent(holder->transform());
+  GameObject* other = Box({0, 3, 5}, {2, 2, 2});
+  EXPECT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, 10, kAll));
+  holder->transform()->SetPosition({20, 0, 0});
+  EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, 10, kAll));
+  EXPECT_TRUE(world().Raycast({20, 0, 0}, {0, 0, 1}, 10, kAll));
+  other->transform()->SetPosition({0, 0, 5});
+  scene.DestroyImmediate(other);
+  EXPECT_FALSE(world().Raycast({0, 0, 0}, {0, 0, 1}, 10, kAll));
+  world().Step(kStep);
+  holder->transform()->SetPosition({0, 0, 0});
+  world().Step(kStep);
+  EXPECT_TRUE(world().Raycast({0, 0, 0}, {0, 0, 1}, 10, kAll));
+}
+
 TEST_F(PhysicsWorldTest, RaycastNamesTheColliderOfABodyThatWasHit) {
   Rigidbody* body = Crate({0, 0, 5});
   body->SetKinematic(true);
