@@ -31,6 +31,8 @@ class MainMenu : public SpecializedMenu {
   void Builder();
   void Workshop();
   void Upload();
+  void Controls();
+  void Settings();
   void Credits();
   void Quit();
 
