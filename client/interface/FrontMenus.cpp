@@ -53,7 +53,7 @@ void MainMenu::BuildTemplate() {
       {"Online", "Servers", &MainMenu::Online, true},
       {"Offline", "Single player", &MainMenu::Offline, true},
       {"Controls", "Controls", &MainMenu::Controls, m.templates().Has("controlsMenu")},
-      {"Customize", "Touch layout", nullptr, m.templates().Has("customizeMenu")},
+      {"Customize", "Touch layout", &MainMenu::Customize, m.templates().Has("customizeMenu")},
       {"Settings", "Settings", &MainMenu::Settings, m.templates().Has("settingsMenu")},
       {"Builder", "World builder", &MainMenu::Builder, false},
       {"Workshop", "Workshop", &MainMenu::Workshop, false},
@@ -144,6 +144,7 @@ void MainMenu::Workshop() {}
 void MainMenu::Upload() {}
 void MainMenu::Controls() { ui->ShowControlsMenu(); }
 void MainMenu::Settings() { ui->ShowSettingsMenu(); }
+void MainMenu::Customize() { ui->ShowCustomizeMenu(); }
 void MainMenu::Credits() { ui->ShowMenu<CreditsMenu>("creditsMenu"); }
 void MainMenu::Quit() { clManager().quitRequested = true; }
 

@@ -33,6 +33,7 @@ class MainMenu : public SpecializedMenu {
   void Upload();
   void Controls();
   void Settings();
+  void Customize();
   void Credits();
   void Quit();
 

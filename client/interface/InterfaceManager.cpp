@@ -7,6 +7,7 @@
 #include "client/interface/ActionMenu.h"
 #include "client/interface/ChatMenu.h"
 #include "client/interface/ControlsMenu.h"
+#include "client/interface/CustomizeMenu.h"
 #include "client/interface/DamageMarker.h"
 #include "client/interface/Dialogs.h"
 #include "client/interface/FloatingTexts.h"
@@ -145,6 +146,7 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<ProcessMenu>("processMenu");
   templates_.Register<ControlsMenu>("controlsMenu");
   templates_.Register<SettingsMenu>("settingsMenu");
+  templates_.Register<CustomizeMenu>("customizeMenu");
 }
 
 void InterfaceManager::OnDestroy() {
@@ -184,6 +186,7 @@ void InterfaceManager::ShowFeedbackMenu() { ShowMenu<FeedbackMenu>("feedbackMenu
 void InterfaceManager::ShowPauseMenu() { ShowMenu<PauseMenu>("pauseMenu"); }
 void InterfaceManager::ShowControlsMenu() { ShowMenu<ControlsMenu>("controlsMenu"); }
 void InterfaceManager::ShowSettingsMenu() { ShowMenu<SettingsMenu>("settingsMenu"); }
+void InterfaceManager::ShowCustomizeMenu() { ShowMenu<CustomizeMenu>("customizeMenu"); }
 void InterfaceManager::ShowRegisterMenu() { ShowMenu<RegisterMenu>("registerMenu"); }
 void InterfaceManager::ShowChatGlobalMenu() { ShowMenu<ChatMenu>("chatGlobalMenu"); }
 void InterfaceManager::ShowChatLocalMenu() { ShowMenu<ChatMenu>("chatLocalMenu"); }

@@ -88,6 +88,7 @@ class InterfaceManager : public engine::Component,
   void ShowPauseMenu() override;
   void ShowControlsMenu();
   void ShowSettingsMenu();
+  void ShowCustomizeMenu();
   void ShowRegisterMenu() override;
   void RegisterFail() override;
   void ShowTextMenu(const TextMenuArgs& args) override;

@@ -178,7 +178,9 @@ void SettingsMenu::FillButtons() {
   ListMenu::FillButtons();
 }
 
-void SettingsMenu::GetProfileImage() { clManager().GetProfileImage(profileImage, profileField->text()); }
+void SettingsMenu::GetProfileImage() {
+  clManager().GetProfileImage(profileImage, profileField->text());
+}
 
 void SettingsMenu::Confirm() {
   ClManager& cl = clManager();

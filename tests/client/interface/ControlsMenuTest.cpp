@@ -85,8 +85,8 @@ struct ControlsFixture : test::InterfaceFixture {
 
 TEST(KeyNames, TheEnumerationsNamesAndTheMouseButtons) {
   const std::pair<int, std::string_view> keys[] = {
-      {37, "W"},      {51, "LeftShift"}, {41, "Digit1"}, {50, "Digit0"}, {60, "Escape"},
-      {84, "Numpad0"}, {105, "F12"},     {0, "None"},    {106, "None"},  {-1, "None"}};
+      {37, "W"},       {51, "LeftShift"}, {41, "Digit1"}, {50, "Digit0"}, {60, "Escape"},
+      {84, "Numpad0"}, {105, "F12"},      {0, "None"},    {106, "None"},  {-1, "None"}};
   for (auto [n, name] : keys) EXPECT_EQ(engine::KeyName(n), name) << n;
   const std::pair<int, std::string_view> mouse[] = {
       {0, "None"}, {1, "Left"}, {2, "Right"}, {3, "Middle"}, {4, "None"}};

@@ -17,7 +17,8 @@ struct SettingsFixture : test::InterfaceFixture {
   engine::Window* window = nullptr;
   SettingsMenu* menu = nullptr;
   SettingsFixture() {
-    auto owned = engine::CreateHeadlessWindow(1280, 720, {{1920, 1080, 60}, {1280, 720, 60}, {800, 600, 75}}, 60);
+    auto owned = engine::CreateHeadlessWindow(
+        1280, 720, {{1920, 1080, 60}, {1280, 720, 60}, {800, 600, 75}}, 60);
     window = owned.get();
     manager = &Start(std::move(owned));
     Frames(2);
@@ -96,11 +97,13 @@ TEST(SettingsMenu, ConfirmAppliesAndStoresEveryKeyAndTextThatIsNoNumberIsZero) {
   EXPECT_FLOAT_EQ(disk.GetFloat(PrefsKey::musicVolume), 0.25f);
   ASSERT_TRUE(disk.HasKey(PrefsKey::voiceVolume));
   EXPECT_FLOAT_EQ(disk.GetFloat(PrefsKey::voiceVolume, -1), 0);
-  const std::pair<const std::string*, int> ints[] = {
-      {&PrefsKey::customProfilesVideos, 0}, {&PrefsKey::cefAllowed, 0},
-      {&PrefsKey::offlineConsole, 0},       {&PrefsKey::autoaim, 0},
-      {&PrefsKey::fog, 1},                  {&PrefsKey::shader, 2},
-      {&PrefsKey::language, 9}};
+  const std::pair<const std::string*, int> ints[] = {{&PrefsKey::customProfilesVideos, 0},
+                                                     {&PrefsKey::cefAllowed, 0},
+                                                     {&PrefsKey::offlineConsole, 0},
+                                                     {&PrefsKey::autoaim, 0},
+                                                     {&PrefsKey::fog, 1},
+                                                     {&PrefsKey::shader, 2},
+                                                     {&PrefsKey::language, 9}};
   for (auto [key, value] : ints) {
     EXPECT_TRUE(disk.HasKey(*key)) << *key;
     EXPECT_EQ(disk.GetInt(*key, -1), value) << *key;
