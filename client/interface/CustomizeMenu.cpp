@@ -22,9 +22,7 @@ engine::Vector2 ScreenSize(const ui::Canvas& c) {
 
 void CustomizeMenu::BuildTemplate() {
   auto* bar = root->Add<ui::Element>("Panel");
-  bar->anchorMin = bar->anchorMax = {0.5f, 0};
-  bar->pivot = {0.5f, 0};
-  bar->anchoredPosition = {0, 150};
+  bar->anchorMin = bar->anchorMax = {0.5f, 0.5f};
   bar->sizeDelta = {520, 96};
   bar->background = {0.06f, 0.08f, 0.11f, 0.9f};
   AddTitle(*bar, "Title", 6, 24)->SetText("Drag a button to move it; press it to scale it");
@@ -129,6 +127,7 @@ void CustomizeMenu::DestroyMenu(bool manual) {
 void CustomizePanel::BuildTemplate() {
   root->anchorMin = root->anchorMax = {0.5f, 0.5f};
   root->sizeDelta = {340, 110};
+  root->anchoredPosition = {0, -130};  // above the menu's own controls
   root->background = {0.1f, 0.12f, 0.16f, 0.96f};
   auto* title = root->Add<ui::Label>("Title", "Scale");
   title->SetFixed(14, 8, 200, 24);

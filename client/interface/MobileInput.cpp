@@ -28,26 +28,16 @@ struct ButtonRow {
 
 using T = MobileButtonType;
 constexpr std::array<ButtonRow, kMobileButtonCount> kButtons{{
-    {"Move", T::Repeat, false, 0.14f, 0.74f},
-    {"Fire", T::Repeat, false, 0.86f, 0.74f},
-    {"Zoom", T::Toggle, false, 0.72f, 0.82f},
-    {"Reload", T::Single, false, 0.72f, 0.66f},
-    {"Crouch", T::Repeat, false, 0.94f, 0.52f},
-    {"Jump", T::Single, false, 0.86f, 0.52f},
-    {"ChatVoice", T::Repeat, false, 0.06f, 0.30f},
-    {"ChatAll", T::Single, true, 0.06f, 0.06f},
-    {"ChatLocal", T::Single, true, 0.14f, 0.06f},
-    {"Use", T::Single, false, 0.78f, 0.52f},
-    {"Map", T::Single, false, 0.94f, 0.18f},
-    {"Pause", T::Single, true, 0.94f, 0.06f},
-    {"CycleCamera", T::Single, true, 0.86f, 0.06f},
-    {"Point", T::Repeat, false, 0.06f, 0.42f},
-    {"Alert", T::Single, false, 0.14f, 0.42f},
-    {"Underbarrel", T::Single, false, 0.64f, 0.74f},
-    {"Equipment1", T::Single, false, 0.40f, 0.92f},
-    {"Equipment2", T::Single, false, 0.48f, 0.92f},
-    {"HandsUp", T::Single, false, 0.56f, 0.92f},
-    {"Surrender", T::Single, false, 0.64f, 0.92f},
+    {"Move", T::Repeat, false, 0.14f, 0.74f},       {"Fire", T::Repeat, false, 0.86f, 0.74f},
+    {"Zoom", T::Toggle, false, 0.72f, 0.82f},       {"Reload", T::Single, false, 0.72f, 0.66f},
+    {"Crouch", T::Repeat, false, 0.94f, 0.52f},     {"Jump", T::Single, false, 0.86f, 0.52f},
+    {"ChatVoice", T::Repeat, false, 0.06f, 0.30f},  {"ChatAll", T::Single, true, 0.06f, 0.06f},
+    {"ChatLocal", T::Single, true, 0.14f, 0.06f},   {"Use", T::Single, false, 0.78f, 0.52f},
+    {"Map", T::Single, false, 0.94f, 0.18f},        {"Pause", T::Single, true, 0.94f, 0.06f},
+    {"CycleCamera", T::Single, true, 0.86f, 0.06f}, {"Point", T::Repeat, false, 0.06f, 0.42f},
+    {"Alert", T::Single, false, 0.14f, 0.42f},      {"Underbarrel", T::Single, false, 0.64f, 0.74f},
+    {"Equipment1", T::Single, false, 0.40f, 0.92f}, {"Equipment2", T::Single, false, 0.48f, 0.92f},
+    {"HandsUp", T::Single, false, 0.56f, 0.92f},    {"Surrender", T::Single, false, 0.64f, 0.92f},
     {"Phone", T::Single, false, 0.94f, 0.30f},
 }};
 
@@ -66,9 +56,7 @@ void MobileButton::ButtonDown() {
     on = true;
 }
 
-bool MobileButton::On() const {
-  return type == MobileButtonType::Single ? OnThisFrame() : on;
-}
+bool MobileButton::On() const { return type == MobileButtonType::Single ? OnThisFrame() : on; }
 
 bool MobileButton::OnThisFrame() const { return FrameNumber() == onFrame; }
 
@@ -185,10 +173,10 @@ void MobileInput::Initialize(ShPlayer* owner, int screenWidth, int screenHeight)
                                row.y * static_cast<float>(screenHeight)};
     // The two pictures that carry the sticks are the sticks' bases.
     const bool stick = selectableInput.size() == Move || selectableInput.size() == Fire;
-    image->sizeDelta = stick ? engine::Vector2{kStickSize, kStickSize}
-                             : engine::Vector2{kButtonSize, kButtonSize};
-    image->background = row.alwaysShow ? ui::Color{0.25f, 0.45f, 0.7f, 0.6f}
-                                       : ui::Color{0.9f, 0.9f, 0.9f, 0.35f};
+    image->sizeDelta =
+        stick ? engine::Vector2{kStickSize, kStickSize} : engine::Vector2{kButtonSize, kButtonSize};
+    image->background =
+        row.alwaysShow ? ui::Color{0.25f, 0.45f, 0.7f, 0.6f} : ui::Color{0.9f, 0.9f, 0.9f, 0.35f};
     auto* label = image->Add<ui::Label>("Label", row.name);
     label->SetStretch();
     label->centered = true;
@@ -262,8 +250,7 @@ void MobileInput::RemoveJoysticks() {
 void MobileInput::ApplyStoredLayout(int width, int height) {
   engine::Prefs& prefs = clManager().Prefs();
   if (!prefs.HasKey(PrefsKey::buttonCustomizations)) return;
-  auto layout =
-      ButtonCustomizations::FromJsonText(prefs.GetString(PrefsKey::buttonCustomizations));
+  auto layout = ButtonCustomizations::FromJsonText(prefs.GetString(PrefsKey::buttonCustomizations));
   if (!layout || layout->version != controlsVersion || layout->xResolution != width ||
       layout->yResolution != height ||
       layout->customizations.size() != static_cast<size_t>(kMobileButtonCount)) {

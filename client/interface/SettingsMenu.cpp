@@ -26,33 +26,30 @@ ui::Label* Column(ui::Element& row, const char* name, float x, float width) {
 
 // One labelled row of the form; the row is the control's parent, so
 // removing a row removes its label too.
-ui::Element* FormRow(ui::Element& form, const std::string& name, const std::string& caption,
-                     float y) {
+ui::Element* FormRow(ui::Element& form, const std::string& name, const std::string& caption) {
+  // The form's layout places the rows, closing the gaps of removed ones.
   auto* row = form.Add<ui::Element>(name + "Row");
-  row->SetFixed(0, y, 430, kRow - 4);
+  row->sizeDelta = {0, kRow - 4};
   auto* label = row->Add<ui::Label>("Label", caption);
   label->SetFixed(0, 4, 190, kRow - 8);
   label->wrap = false;
   return row;
 }
 
-ui::TextField* Field(ui::Element& form, const std::string& name, const std::string& caption,
-                     float y) {
-  auto* f = FormRow(form, name, caption, y)->Add<ui::TextField>(name);
+ui::TextField* Field(ui::Element& form, const std::string& name, const std::string& caption) {
+  auto* f = FormRow(form, name, caption)->Add<ui::TextField>(name);
   f->SetFixed(200, 0, 230, kRow - 6);
   return f;
 }
 
-ui::Toggle* ToggleRow(ui::Element& form, const std::string& name, const std::string& caption,
-                      float y) {
-  auto* t = FormRow(form, name, caption, y)->Add<ui::Toggle>(name);
+ui::Toggle* ToggleRow(ui::Element& form, const std::string& name, const std::string& caption) {
+  auto* t = FormRow(form, name, caption)->Add<ui::Toggle>(name);
   t->SetFixed(200, 2, 230, kRow - 8);
   return t;
 }
 
-ui::Dropdown* DropdownRow(ui::Element& form, const std::string& name, const std::string& caption,
-                          float y) {
-  auto* d = FormRow(form, name, caption, y)->Add<ui::Dropdown>(name);
+ui::Dropdown* DropdownRow(ui::Element& form, const std::string& name, const std::string& caption) {
+  auto* d = FormRow(form, name, caption)->Add<ui::Dropdown>(name);
   d->SetFixed(200, 0, 230, kRow - 6);
   return d;
 }
@@ -68,28 +65,32 @@ void SettingsMenu::BuildTemplate() {
   AddTitle(*panel, "Title", 10)->SetText("Settings");
   auto* form = panel->Add<ui::Element>("Form");
   form->SetFixed(20, 50, 430, 18 * kRow);
-  profileImage = form->Add<ui::Image>("ProfileImage");
+  form->layout.kind = ui::LayoutGroup::Kind::Vertical;
+  form->layout.padding = 0;
+  form->layout.spacing = 4;
+  auto* picture = form->Add<ui::Element>("ProfileImageRow");
+  picture->sizeDelta = {0, 64};
+  profileImage = picture->Add<ui::Image>("ProfileImage");
   profileImage->SetFixed(0, 0, 64, 64);
-  profileImage->color = {1, 1, 1, 1};
-  float y = 70;
-  profileField = Field(*form, "Profile", "Profile picture link", y);
+  profileImage->color = {0.2f, 0.22f, 0.26f, 1};  // behind the picture, or alone without one
+  profileField = Field(*form, "Profile", "Profile picture link");
   profileField->placeholder = "https://";
   profileField->onEndEdit = [this](const std::string&) { GetProfileImage(); };
-  framerateLimitField = Field(*form, "FramerateLimit", "Frame-rate limit", y += kRow);
-  xSensitivityField = Field(*form, "XSensitivity", "Look sensitivity x", y += kRow);
-  ySensitivityField = Field(*form, "YSensitivity", "Look sensitivity y", y += kRow);
-  masterVolumeField = Field(*form, "MasterVolume", "Master volume", y += kRow);
-  musicVolumeField = Field(*form, "MusicVolume", "Music volume", y += kRow);
-  voiceVolumeField = Field(*form, "VoiceVolume", "Voice volume", y += kRow);
+  framerateLimitField = Field(*form, "FramerateLimit", "Frame-rate limit");
+  xSensitivityField = Field(*form, "XSensitivity", "Look sensitivity x");
+  ySensitivityField = Field(*form, "YSensitivity", "Look sensitivity y");
+  masterVolumeField = Field(*form, "MasterVolume", "Master volume");
+  musicVolumeField = Field(*form, "MusicVolume", "Music volume");
+  voiceVolumeField = Field(*form, "VoiceVolume", "Voice volume");
   customProfilesVideosToggle =
-      ToggleRow(*form, "CustomProfilesVideos", "Profile pictures and videos", y += kRow);
-  cefToggle = ToggleRow(*form, "AllowCEF", "Embedded browser", y += kRow);
-  offlineConsoleToggle = ToggleRow(*form, "OfflineConsole", "Server window", y += kRow);
-  autoaimToggle = ToggleRow(*form, "Autoaim", "Aim assistance", y += kRow);
-  fogToggle = ToggleRow(*form, "Fog", "Fog", y += kRow);
-  shaderDropdown = DropdownRow(*form, "Shader", "Shader level", y += kRow);
+      ToggleRow(*form, "CustomProfilesVideos", "Profile pictures and videos");
+  cefToggle = ToggleRow(*form, "AllowCEF", "Embedded browser");
+  offlineConsoleToggle = ToggleRow(*form, "OfflineConsole", "Server window");
+  autoaimToggle = ToggleRow(*form, "Autoaim", "Aim assistance");
+  fogToggle = ToggleRow(*form, "Fog", "Fog");
+  shaderDropdown = DropdownRow(*form, "Shader", "Shader level");
   for (const char* level : {"0 Unlit", "1 Simple", "2 Standard"}) shaderDropdown->AddOption(level);
-  languageDropdown = DropdownRow(*form, "Language", "Language", y += kRow);
+  languageDropdown = DropdownRow(*form, "Language", "Language");
 
   auto* modes = panel->Add<ui::Label>("ModesTitle", "Display modes");
   modes->anchorMin = {0, 0};

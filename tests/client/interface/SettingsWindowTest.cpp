@@ -11,6 +11,7 @@
 
 #include "client/interface/ActionMenu.h"
 #include "client/interface/ControlsMenu.h"
+#include "client/interface/CustomizeMenu.h"
 #include "client/interface/FrontMenus.h"
 #include "client/interface/SettingsMenu.h"
 #include "engine/gfx/Window.h"
@@ -115,8 +116,9 @@ int Near(const engine::Picture& p, const ui::Rect& r, int red, int green, int bl
   for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
     for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
       if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
-      const uint8_t* c = &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) +
-                                  static_cast<size_t>(x)) * 4];
+      const uint8_t* c =
+          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) *
+                  4];
       if (std::abs(c[0] - red) < 40 && std::abs(c[1] - green) < 40 && std::abs(c[2] - blue) < 40)
         ++n;
     }
@@ -176,7 +178,8 @@ TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARes
   w.Click(*windowed->button);
   ASSERT_TRUE(f.RunUntil([&] {
     return f.app->window().width() == width && f.app->window().height() == height;
-  })) << width << "x" << height;
+  })) << width
+      << "x" << height;
   ASSERT_TRUE(f.RunUntil([&] {
     auto now = settings->Rows();
     return now.size() == rows.size() && !now[1]->button->interactable;
@@ -206,6 +209,59 @@ TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARes
   ASSERT_NE(controls, nullptr);
   EXPECT_EQ(controls->Rows().at(static_cast<size_t>(InputType::Forward))->buttonLabel->text(), "I");
   w.Picture("controls_4_after_restart.png");
+}
+
+// The touch layout menu with the mouse: a button dragged to another place
+// snaps to ten pixels, Save keeps it, and after a restart the menu shows it
+// there; Default puts it back.
+TEST(SettingsWindow, AButtonDraggedInTheTouchLayoutMenuIsKeptAfterARestart) {
+  WindowClient w;
+  ASSERT_TRUE(w.Open());
+  test::InterfaceFixture& f = w.f;
+  w.Click(w.Entry("Panel/Customize"));
+  auto* menu = f.Current<CustomizeMenu>();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->mobileInput);
+  MobileButton* phone = &menu->mobileInput->Button(MobileInput::Phone);
+  const engine::Vector2 home = phone->Position();
+  w.Picture("touch_1_layout.png");
+  // Press on the button and drag it by steps to (503, 147).
+  MouseAt(home, SDL_MOUSEMOTION);
+  f.Frames(1);
+  MouseAt(home, SDL_MOUSEBUTTONDOWN);
+  f.Frames(1);
+  const engine::Vector2 to{503, 147};
+  for (int i = 1; i <= 8; ++i) {
+    MouseAt(home + (to - home) * (static_cast<float>(i) / 8), SDL_MOUSEMOTION);
+    f.Frames(1);
+  }
+  MouseAt(to, SDL_MOUSEBUTTONUP);
+  f.Frames(3);
+  EXPECT_EQ(phone->Position(), (engine::Vector2{500, 150}));
+  ASSERT_TRUE(menu->currentCustomizePanel) << "pressing the button opens its scale panel";
+  w.Picture("touch_2_moved.png");
+  w.Click(*menu->currentCustomizePanel->root->Find<ui::Button>("Close"));
+  w.Click(w.Entry("Panel/Save"));
+  ASSERT_NE(f.Current<MainMenu>(), nullptr);
+
+  ASSERT_TRUE(w.Restart());
+  w.Click(w.Entry("Panel/Customize"));
+  menu = f.Current<CustomizeMenu>();
+  ASSERT_NE(menu, nullptr);
+  phone = &menu->mobileInput->Button(MobileInput::Phone);
+  EXPECT_EQ(phone->Position(), (engine::Vector2{500, 150}));
+  const engine::Picture moved = w.Picture("touch_3_after_restart.png");
+  // Drawn there in the colour the other buttons have.
+  const ui::Rect& map = menu->mobileInput->Button(MobileInput::Map).image->rect();
+  const uint8_t* c =
+      &moved.rgba[(static_cast<size_t>(map.y + map.height - 8) * static_cast<size_t>(moved.width) +
+                   static_cast<size_t>(map.x + 8)) *
+                  4];
+  EXPECT_GT(Near(moved, phone->image->rect(), c[0], c[1], c[2]), 64 * 40)
+      << "the button is drawn there";
+  w.Click(w.Entry("Panel/Default"));
+  phone = &menu->mobileInput->Button(MobileInput::Phone);
+  EXPECT_EQ(phone->Position(), home);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ struct TouchFixture : test::InterfaceFixture {
     l.xResolution = width;
     l.yResolution = height;
     for (size_t i = 0; i < count; ++i)
-      l.customizations.push_back({10.0f * static_cast<float>(i), 20.0f * static_cast<float>(i), 1.5f});
+      l.customizations.push_back(
+          {10.0f * static_cast<float>(i), 20.0f * static_cast<float>(i), 1.5f});
     return l;
   }
 };
