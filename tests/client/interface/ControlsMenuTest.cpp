@@ -10,6 +10,7 @@
 #include "client/interface/ActionMenu.h"
 #include "client/interface/ControlsMenu.h"
 #include "client/interface/FrontMenus.h"
+#include "client/interface/SettingsMenu.h"
 #include "engine/gfx/Window.h"
 #include "engine/io/Files.h"
 #include "tests/client/interface/InterfaceFixture.h"
@@ -205,6 +206,20 @@ TEST(ControlsMenu, ConfirmWritesTheFileAndGoesBack) {
   f.Frames();
   EXPECT_EQ(f.OnDisk(InputType::Jump), static_cast<int>(Key::J));
   EXPECT_NE(f.Current<MainMenu>(), nullptr);
+}
+
+TEST(ControlsMenu, FromThePauseMenuConfirmGoesBackToIt) {
+  ControlsFixture f;
+  ShManager::gameStarted = true;
+  f.ui().ShowPauseMenu();
+  f.Current<PauseMenu>()->root->Find<ui::Button>("Panel/Controls")->Click();
+  auto* controls = f.Current<ControlsMenu>();
+  ASSERT_NE(controls, nullptr);
+  controls->Confirm();
+  EXPECT_NE(f.Current<PauseMenu>(), nullptr);
+  f.Current<PauseMenu>()->root->Find<ui::Button>("Panel/Settings")->Click();
+  EXPECT_NE(f.Current<SettingsMenu>(), nullptr);
+  ShManager::gameStarted = false;
 }
 
 }  // namespace
