@@ -36,6 +36,7 @@
 #include "engine/audio/VoiceCodec.h"
 #include "engine/gfx/Input.h"
 #include "engine/gfx/SceneRenderer.h"
+#include "engine/gfx/Window.h"
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "engine/net/NetHost.h"
@@ -112,6 +113,7 @@ class ClManager : public ClientCoreService,
     engine::FrameLoop* frameLoop = nullptr;
     engine::AudioOutput* audio = nullptr;
     engine::InputState* input = nullptr;  // this frame's keys and mouse
+    engine::Window* window = nullptr;     // its display modes and size
     double processStartTime = 0;          // engine real time
     // Makes the client interface for a new manager (the interface layer
     // installs it); none: the plain status line only.

@@ -72,6 +72,7 @@ ClientApp::ClientApp(std::unique_ptr<engine::Window> window,
   ClManager::platform().audio = audio_.get();
   ClManager::platform().renderer = renderer_.get();
   ClManager::platform().input = &input_;
+  ClManager::platform().window = window_.get();
   ClManager::platform().captureScreen = [this](const std::filesystem::path& file) {
     if (!window_->hasGraphics()) return false;
     shots_.push_back(file);

@@ -52,9 +52,9 @@ void MainMenu::BuildTemplate() {
   const Entry entries[] = {
       {"Online", "Servers", &MainMenu::Online, true},
       {"Offline", "Single player", &MainMenu::Offline, true},
-      {"Controls", "Controls", nullptr, m.templates().Has("controlsMenu")},
-      {"Customize", "Touch layout", nullptr, m.templates().Has("customizeMenu")},
-      {"Settings", "Settings", nullptr, m.templates().Has("settingsMenu")},
+      {"Controls", "Controls", &MainMenu::Controls, m.templates().Has("controlsMenu")},
+      {"Customize", "Touch layout", &MainMenu::Customize, m.templates().Has("customizeMenu")},
+      {"Settings", "Settings", &MainMenu::Settings, m.templates().Has("settingsMenu")},
       {"Builder", "World builder", &MainMenu::Builder, false},
       {"Workshop", "Workshop", &MainMenu::Workshop, false},
       {"Upload", "Upload", &MainMenu::Upload, false},
@@ -142,6 +142,9 @@ void MainMenu::Offline() { ui->ShowMenu<OfflineMenu>("offlineMenu"); }
 void MainMenu::Builder() {}
 void MainMenu::Workshop() {}
 void MainMenu::Upload() {}
+void MainMenu::Controls() { ui->ShowControlsMenu(); }
+void MainMenu::Settings() { ui->ShowSettingsMenu(); }
+void MainMenu::Customize() { ui->ShowCustomizeMenu(); }
 void MainMenu::Credits() { ui->ShowMenu<CreditsMenu>("creditsMenu"); }
 void MainMenu::Quit() { clManager().quitRequested = true; }
 
@@ -205,8 +208,8 @@ void PauseMenu::ChatHistory() { ui->ShowChatHistoryMenu(); }
 void PauseMenu::Players() { ui->ShowMenu<Menu>("playersMenu"); }
 void PauseMenu::Commands() { ui->ShowMenu<Menu>("commandsMenu"); }
 void PauseMenu::Missions() { ui->ShowMenu<Menu>("missionsMenu"); }
-void PauseMenu::Controls() { ui->ShowMenu<Menu>("controlsMenu"); }
-void PauseMenu::Settings() { ui->ShowMenu<Menu>("settingsMenu"); }
+void PauseMenu::Controls() { ui->ShowControlsMenu(); }
+void PauseMenu::Settings() { ui->ShowSettingsMenu(); }
 
 // Feedback prompt.
 

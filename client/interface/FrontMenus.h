@@ -31,6 +31,9 @@ class MainMenu : public SpecializedMenu {
   void Builder();
   void Workshop();
   void Upload();
+  void Controls();
+  void Settings();
+  void Customize();
   void Credits();
   void Quit();
 

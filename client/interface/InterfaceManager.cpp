@@ -6,6 +6,8 @@
 #include "client/effects/EffectPools.h"
 #include "client/interface/ActionMenu.h"
 #include "client/interface/ChatMenu.h"
+#include "client/interface/ControlsMenu.h"
+#include "client/interface/CustomizeMenu.h"
 #include "client/interface/DamageMarker.h"
 #include "client/interface/Dialogs.h"
 #include "client/interface/FloatingTexts.h"
@@ -17,6 +19,7 @@
 #include "client/interface/ProcessMenu.h"
 #include "client/interface/RegisterMenu.h"
 #include "client/interface/ServersMenu.h"
+#include "client/interface/SettingsMenu.h"
 #include "client/interface/TextPanel.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Gui.h"
@@ -141,6 +144,9 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<InputMenu>("inputMenu");
   templates_.Register<OpenURLMenu>("openURLMenu");
   templates_.Register<ProcessMenu>("processMenu");
+  templates_.Register<ControlsMenu>("controlsMenu");
+  templates_.Register<SettingsMenu>("settingsMenu");
+  templates_.Register<CustomizeMenu>("customizeMenu");
 }
 
 void InterfaceManager::OnDestroy() {
@@ -178,6 +184,9 @@ void InterfaceManager::CancelKey() {
 void InterfaceManager::ShowMainMenu() { ShowMenu<MainMenu>("mainMenu"); }
 void InterfaceManager::ShowFeedbackMenu() { ShowMenu<FeedbackMenu>("feedbackMenu"); }
 void InterfaceManager::ShowPauseMenu() { ShowMenu<PauseMenu>("pauseMenu"); }
+void InterfaceManager::ShowControlsMenu() { ShowMenu<ControlsMenu>("controlsMenu"); }
+void InterfaceManager::ShowSettingsMenu() { ShowMenu<SettingsMenu>("settingsMenu"); }
+void InterfaceManager::ShowCustomizeMenu() { ShowMenu<CustomizeMenu>("customizeMenu"); }
 void InterfaceManager::ShowRegisterMenu() { ShowMenu<RegisterMenu>("registerMenu"); }
 void InterfaceManager::ShowChatGlobalMenu() { ShowMenu<ChatMenu>("chatGlobalMenu"); }
 void InterfaceManager::ShowChatLocalMenu() { ShowMenu<ChatMenu>("chatLocalMenu"); }

@@ -86,6 +86,9 @@ class InterfaceManager : public engine::Component,
   void ShowMainMenu() override;
   void ShowFeedbackMenu() override;
   void ShowPauseMenu() override;
+  void ShowControlsMenu();
+  void ShowSettingsMenu();
+  void ShowCustomizeMenu();
   void ShowRegisterMenu() override;
   void RegisterFail() override;
   void ShowTextMenu(const TextMenuArgs& args) override;

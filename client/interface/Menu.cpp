@@ -185,6 +185,11 @@ ClButton* ListMenu::CreateButton(std::shared_ptr<ButtonInfo> info) {
   return b;
 }
 
+void ListMenu::DestroyMenu(bool manual) {
+  ClearButtons();
+  Menu::DestroyMenu(manual);
+}
+
 void ListMenu::ClearButtons() {
   for (auto& h : buttonList)
     if (ClButton* b = h.Get()) {

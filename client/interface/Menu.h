@@ -124,6 +124,9 @@ class ListMenu : public Menu {
   std::vector<engine::Handle<ClButton>> buttonList;
 
   void Initialize() override;
+  // The buttons go first: their elements go with the menu's at the end of
+  // the draw, before the buttons' objects.
+  void DestroyMenu(bool manual) override;
   virtual void ClearButtons();
   virtual void FillButtons();
   ClButton* CreateButton(std::shared_ptr<ButtonInfo> info);

@@ -2,6 +2,137 @@
 
 namespace qw::engine {
 
+namespace {
+
+// By key number (Key).
+constexpr std::string_view kKeyNames[kKeyCount] = {
+    "None",
+    "Space",
+    "Enter",
+    "Tab",
+    "Backquote",
+    "Quote",
+    "Semicolon",
+    "Comma",
+    "Period",
+    "Slash",
+    "Backslash",
+    "LeftBracket",
+    "RightBracket",
+    "Minus",
+    "Equals",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "I",
+    "J",
+    "K",
+    "L",
+    "M",
+    "N",
+    "O",
+    "P",
+    "Q",
+    "R",
+    "S",
+    "T",
+    "U",
+    "V",
+    "W",
+    "X",
+    "Y",
+    "Z",
+    "Digit1",
+    "Digit2",
+    "Digit3",
+    "Digit4",
+    "Digit5",
+    "Digit6",
+    "Digit7",
+    "Digit8",
+    "Digit9",
+    "Digit0",
+    "LeftShift",
+    "RightShift",
+    "LeftAlt",
+    "RightAlt",
+    "LeftCtrl",
+    "RightCtrl",
+    "LeftMeta",
+    "RightMeta",
+    "ContextMenu",
+    "Escape",
+    "LeftArrow",
+    "RightArrow",
+    "UpArrow",
+    "DownArrow",
+    "Backspace",
+    "PageDown",
+    "PageUp",
+    "Home",
+    "End",
+    "Insert",
+    "Delete",
+    "CapsLock",
+    "NumLock",
+    "PrintScreen",
+    "ScrollLock",
+    "Pause",
+    "NumpadEnter",
+    "NumpadDivide",
+    "NumpadMultiply",
+    "NumpadPlus",
+    "NumpadMinus",
+    "NumpadPeriod",
+    "NumpadEquals",
+    "Numpad0",
+    "Numpad1",
+    "Numpad2",
+    "Numpad3",
+    "Numpad4",
+    "Numpad5",
+    "Numpad6",
+    "Numpad7",
+    "Numpad8",
+    "Numpad9",
+    "F1",
+    "F2",
+    "F3",
+    "F4",
+    "F5",
+    "F6",
+    "F7",
+    "F8",
+    "F9",
+    "F10",
+    "F11",
+    "F12",
+};
+
+}  // namespace
+
+std::string_view KeyName(int key) {
+  return key > 0 && key < kKeyCount ? kKeyNames[key] : kKeyNames[0];
+}
+
+std::string_view MouseButtonName(int button) {
+  switch (button) {
+    case 1:
+      return "Left";
+    case 2:
+      return "Right";
+    case 3:
+      return "Middle";
+    default:
+      return "None";
+  }
+}
+
 void InputState::BeginFrame() {
   pressed_.fill(false);
   released_.fill(false);

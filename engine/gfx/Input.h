@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/math/Vector.h"
 
@@ -123,6 +124,12 @@ enum class Key : int {
 inline constexpr int kKeyCount = 106;
 // Mouse buttons by number: 1 left, 2 right, 3 middle.
 inline constexpr int kMouseButtonCount = 4;
+
+// The key's name as the enumeration spells it ("W", "LeftShift",
+// "Digit1"); "None" for 0 and for a number outside the enumeration.
+std::string_view KeyName(int key);
+// "Left", "Right", "Middle"; "None" for any other number.
+std::string_view MouseButtonName(int button);
 
 class InputState {
  public:

@@ -157,6 +157,41 @@ class SdlWindow final : public Window {
   void* glContext() const override { return gl_; }
   void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
+  std::vector<DisplayMode> DisplayModes() const override {
+    std::vector<DisplayMode> modes;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int n = display < 0 ? 0 : SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < n; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back({m.w, m.h, m.refresh_rate});
+    }
+    return modes;
+  }
+  int refreshRate() const override {
+    SDL_DisplayMode m{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int ok = fullscreen() ? SDL_GetWindowDisplayMode(window_, &m)
+                                : (display < 0 ? -1 : SDL_GetCurrentDisplayMode(display, &m));
+    return ok == 0 ? m.refresh_rate : 0;
+  }
+  bool fullscreen() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  }
+  void SetResolution(int width, int height, bool fullscreen) override {
+    if (width <= 0 || height <= 0) return;
+    if (fullscreen) {
+      SDL_DisplayMode want{}, closest{};
+      want.w = width;
+      want.h = height;
+      const int display = SDL_GetWindowDisplayIndex(window_);
+      if (display >= 0 && SDL_GetClosestDisplayMode(display, &want, &closest))
+        SDL_SetWindowDisplayMode(window_, &closest);
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowSize(window_, width, height);
+    }
+  }
   void SetPointerCaptured(bool captured) override {
     if (captured == pointerCaptured_) return;
     pointerCaptured_ = captured;
@@ -248,7 +283,17 @@ namespace {
 
 class HeadlessWindow final : public Window {
  public:
-  HeadlessWindow(int w, int h) : w_(w), h_(h) {}
+  HeadlessWindow(int w, int h, std::vector<DisplayMode> modes, int refreshRate)
+      : w_(w), h_(h), refreshRate_(refreshRate), modes_(std::move(modes)) {}
+  std::vector<DisplayMode> DisplayModes() const override { return modes_; }
+  int refreshRate() const override { return refreshRate_; }
+  bool fullscreen() const override { return fullscreen_; }
+  void SetResolution(int width, int height, bool fullscreen) override {
+    if (width <= 0 || height <= 0) return;
+    w_ = width;
+    h_ = height;
+    fullscreen_ = fullscreen;
+  }
   int width() const override { return w_; }
   int height() const override { return h_; }
   bool hasGraphics() const override { return false; }
@@ -257,13 +302,16 @@ class HeadlessWindow final : public Window {
   void SetTitle(const std::string&) override {}
 
  private:
-  int w_, h_;
+  int w_, h_, refreshRate_;
+  bool fullscreen_ = false;
+  std::vector<DisplayMode> modes_;
 };
 
 }  // namespace
 
-std::unique_ptr<Window> CreateHeadlessWindow(int width, int height) {
-  return std::make_unique<HeadlessWindow>(width, height);
+std::unique_ptr<Window> CreateHeadlessWindow(int width, int height, std::vector<DisplayMode> modes,
+                                             int refreshRate) {
+  return std::make_unique<HeadlessWindow>(width, height, std::move(modes), refreshRate);
 }
 
 }  // namespace qw::engine

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/gfx/Input.h"
 
@@ -17,6 +18,11 @@ struct WindowOptions {
   int height = 720;
   bool hidden = false;
   bool vsync = false;
+};
+
+// One mode the display offers: pixels and refresh rate (Hz).
+struct DisplayMode {
+  int width = 0, height = 0, refreshRate = 0;
 };
 
 class Window {
@@ -37,6 +43,16 @@ class Window {
   virtual void SetPointerCaptured(bool captured) { pointerCaptured_ = captured; }
   bool pointerCaptured() const { return pointerCaptured_; }
 
+  // The modes the display offers, in the platform's order.
+  virtual std::vector<DisplayMode> DisplayModes() const { return {}; }
+  // The current mode's refresh rate (Hz; 0 unknown) and full-screen state.
+  virtual int refreshRate() const { return 0; }
+  virtual bool fullscreen() const { return false; }
+  // Asks for that size and state; the platform may apply it a frame later.
+  virtual void SetResolution(int width, int height, bool fullscreen) {
+    (void)width, (void)height, (void)fullscreen;
+  }
+
   // Platform handles for the interface back end (null when headless).
   virtual void* nativeWindow() const { return nullptr; }
   virtual void* glContext() const { return nullptr; }
@@ -50,7 +66,10 @@ class Window {
 // A real window, or null with the reason in error (no display, no OpenGL 3.3).
 std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& error);
 
-// A window without a display or context.
-std::unique_ptr<Window> CreateHeadlessWindow(int width, int height);
+// A window without a display or context; it offers the given modes (none
+// by default), and a resolution change takes effect at once.
+std::unique_ptr<Window> CreateHeadlessWindow(int width, int height,
+                                             std::vector<DisplayMode> modes = {},
+                                             int refreshRate = 60);
 
 }  // namespace qw::engine
