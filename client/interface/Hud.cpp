@@ -174,7 +174,7 @@ void HUD::Build(ui::Element& parent) {
   minimapRect->sizeDelta = {200, 200};
   minimapRect->background = {0, 0, 0, 0.6f};
   minimapRect->raycastTarget = false;
-  mapRawImage = minimapRect->Add<ui::Image>("MapRawImage");
+  mapRawImage = minimapRect->Add<ui::Image>("MapRawImage", ui::Color{0, 0, 0, 0});
   mapRawImage->SetStretch(2);
   mapRawImage->raycastTarget = false;
   mapRawImage->renderTarget = [this] { return mapTexture_; };
@@ -212,7 +212,7 @@ void HUD::Build(ui::Element& parent) {
   ammo->fontSize = 24;
   ammo->active = false;
 
-  starsImage = root->Add<ui::Image>("Stars");
+  starsImage = root->Add<ui::Image>("Stars", ui::Color{0, 0, 0, 0});
   starsImage->anchorMin = starsImage->anchorMax = {0.5f, 0};
   starsImage->pivot = {0.5f, 0};
   starsImage->anchoredPosition = {0, 12};
@@ -309,8 +309,8 @@ void HUD::ResetHUD() {
 
 void HUD::SetCrosshairs() {
   const ShPlayer* local = clManager ? clManager->myPlayer.Get() : nullptr;
-  const bool shown = local && local->clPlayer && local->clPlayer->FirstPerson() &&
-                     local->mode != MoveMode::Zoom;
+  const bool shown =
+      local && local->clPlayer && local->clPlayer->FirstPerson() && local->mode != MoveMode::Zoom;
   for (ui::Image* c : crosshairs) c->active = shown;
 }
 
@@ -349,7 +349,8 @@ void HUD::RenderMap(engine::SceneRenderer& renderer) {
   }
   engine::RenderSettings plain = engine::RenderSettings::Current();
   plain.fog = false;
-  mapTexture_ = renderer.RenderToLiveTexture(*gameObject()->scene(), *camera, *renderTexture, plain);
+  mapTexture_ =
+      renderer.RenderToLiveTexture(*gameObject()->scene(), *camera, *renderTexture, plain);
 }
 
 void HUD::UpdatePrimaryAmmo(const std::string& text) {

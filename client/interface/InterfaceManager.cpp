@@ -530,6 +530,8 @@ void InterfaceManager::StartHUD() {
   h->Build(canvas_->root());
   hud = h;
   h->Initialize(*clManager_);
+  // The display shows when made, unless another player is watched.
+  clManager_->hudShown = clManager_->allowHUD;
   if (mountLines) UpdateMountHealth();
 }
 

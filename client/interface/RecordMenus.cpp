@@ -88,7 +88,7 @@ void ClCrimeButton::ViewDetails() {
 void CrimeMenu::BuildTemplate() {
   ui::Label* title = nullptr;
   auto* rect = Window(*root, "Crimes", 640, 420, *this, &title);
-  starsImage = rect->Add<ui::Image>("Stars");
+  starsImage = rect->Add<ui::Image>("Stars", ui::Color{0, 0, 0, 0});
   starsImage->SetFixed(250, 8, 140, 28);
   starsImage->texture = HUD::StarStripTexture();
   starsImage->raycastTarget = false;
@@ -145,23 +145,35 @@ void CrimeMenu::FillButtons() {
 
 const char* ClInjuryButton::PartName(BodyPart part) {
   switch (part) {
-    case BodyPart::Head: return "Head";
-    case BodyPart::Chest: return "Chest";
-    case BodyPart::Abdomen: return "Abdomen";
-    case BodyPart::Arms: return "Arms";
-    case BodyPart::Legs: return "Legs";
-    default: return "";
+    case BodyPart::Head:
+      return "Head";
+    case BodyPart::Chest:
+      return "Chest";
+    case BodyPart::Abdomen:
+      return "Abdomen";
+    case BodyPart::Arms:
+      return "Arms";
+    case BodyPart::Legs:
+      return "Legs";
+    default:
+      return "";
   }
 }
 
 const char* ClInjuryButton::EffectName(BodyEffect effect) {
   switch (effect) {
-    case BodyEffect::Temporary: return "Temporary";
-    case BodyEffect::Drugged: return "Drugged";
-    case BodyEffect::Pain: return "Pain";
-    case BodyEffect::Bloodloss: return "Bloodloss";
-    case BodyEffect::Fracture: return "Fracture";
-    default: return "";
+    case BodyEffect::Temporary:
+      return "Temporary";
+    case BodyEffect::Drugged:
+      return "Drugged";
+    case BodyEffect::Pain:
+      return "Pain";
+    case BodyEffect::Bloodloss:
+      return "Bloodloss";
+    case BodyEffect::Fracture:
+      return "Fracture";
+    default:
+      return "";
   }
 }
 

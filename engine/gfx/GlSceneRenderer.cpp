@@ -342,6 +342,9 @@ class GlRenderer final : public SceneRenderer {
                                const RenderSettings& rs) override {
     const int w = target.width(), h = target.height();
     if (w <= 0 || h <= 0 || !target.texture) return 0;
+    // Taken before a new target binds its own.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     LiveTarget& t = live_[target.texture.get()];
     if (t.source.lock() != target.texture || t.width != w || t.height != h) {
       DropTarget(t);
@@ -369,9 +372,10 @@ class GlRenderer final : public SceneRenderer {
       t.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
       if (!t.complete) Log::Error("[GFX] A {0}x{1} render target cannot be made", w, h);
     }
-    if (!t.complete) return 0;
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    if (!t.complete) {
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+      return 0;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     Render(scene, camera, w, h, rs);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));

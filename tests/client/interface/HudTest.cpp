@@ -109,6 +109,14 @@ TEST(Hud, StartsWithTheLocalPlayerAndShowsItsState) {
   ASSERT_TRUE(me);
   ASSERT_TRUE(f.ui().hud) << "the display starts when the local player arrives";
   HUD& hud = f.Hud();
+  f.Frames(1);
+  EXPECT_TRUE(hud.root->active) << "shown when made";
+  f.manager->ToggleInterface();
+  f.Frames(1);
+  EXPECT_FALSE(hud.root->active) << "hidden as a whole";
+  f.manager->ToggleInterface();
+  f.Frames(1);
+  EXPECT_TRUE(hud.root->active);
   EXPECT_EQ(hud.experience->text(), std::to_string(me->experience) + "/25");
   EXPECT_EQ(hud.job->text().substr(hud.job->text().size() - 2), " 1");
 
