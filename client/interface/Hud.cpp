@@ -167,10 +167,11 @@ void HUD::Build(ui::Element& parent) {
   root = parent.Add<ui::Element>("HUD");
   root->layer = ui::layers::Hud;
   root->raycastTarget = false;
-  // The interface's y runs down: (0, 1) is the bottom left corner.
+  // The interface's y runs down: (0, 1) is the bottom left corner, where
+  // the map stands over the game messages.
   minimapRect = root->Add<ui::Element>("MinimapRect");
   minimapRect->anchorMin = minimapRect->anchorMax = minimapRect->pivot = {0, 1};
-  minimapRect->anchoredPosition = {12, -12};
+  minimapRect->anchoredPosition = {12, -152};
   minimapRect->sizeDelta = {200, 200};
   minimapRect->background = {0, 0, 0, 0.6f};
   minimapRect->raycastTarget = false;
@@ -185,7 +186,7 @@ void HUD::Build(ui::Element& parent) {
 
   auto* health = root->Add<ui::Element>("Health");
   health->anchorMin = health->anchorMax = health->pivot = {0, 1};
-  health->anchoredPosition = {224, -12};
+  health->anchoredPosition = {224, -152};
   health->sizeDelta = {250, 120};
   health->raycastTarget = false;
   healthVisual.Build(*health);
@@ -193,7 +194,7 @@ void HUD::Build(ui::Element& parent) {
 
   auto* lines = root->Add<ui::Element>("Lines");
   lines->anchorMin = lines->anchorMax = lines->pivot = {0, 1};
-  lines->anchoredPosition = {224, -140};
+  lines->anchoredPosition = {224, -276};
   lines->sizeDelta = {250, 3 * 24};
   lines->layout.kind = ui::LayoutGroup::Kind::Vertical;
   lines->layout.padding = 0;

@@ -75,7 +75,7 @@ class HUD : public engine::Component {
   // so the markers 50 m above their entities stand nearly over them on
   // the baked map.
   static constexpr float kMapFieldOfView = 8;
-  static constexpr engine::Vector3 minimapOffset{0, 1200, 0};
+  static constexpr engine::Vector3 minimapOffset{0, 700, 0};
   static constexpr engine::Vector3 mapOffset{0, 4000, 0};
 
   ClManager* clManager = nullptr;

@@ -30,10 +30,10 @@ ui::Label* Count(ui::Element& parent, const char* name, float x) {
 
 void VotePanel::BuildTemplate() {
   root->layer = ui::layers::Panel;
-  root->anchorMin = root->anchorMax = {0, 0.5f};
-  root->pivot = {0, 0.5f};
-  root->anchoredPosition = {12, 0};
-  root->sizeDelta = {264, 176};
+  // The top left corner, clear of the display and the message boxes.
+  root->anchorMin = root->anchorMax = root->pivot = {0, 0};
+  root->anchoredPosition = {12, 12};
+  root->sizeDelta = {264, 136};
   root->background = {0.05f, 0.06f, 0.08f, 0.88f};
   voteText = root->Add<ui::Label>("VoteText", "Vote");
   voteText->SetFixed(10, 8, 200, 24);
