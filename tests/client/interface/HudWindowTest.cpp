@@ -6,8 +6,8 @@
 // kick vote against her, the panel shows in her window and she votes yes
 // with Page Up; the full map shows centred. A picture of each step goes to
 // test-output/.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -104,9 +104,9 @@ Colours In(const engine::Picture& p, const ui::Rect& r) {
   for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
     for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
       if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
-      const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) +
-                                   static_cast<size_t>(x)) *
-                                  4];
+      const uint8_t* px =
+          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) *
+                  4];
       if (px[0] > 170 && px[1] < 80 && px[2] < 80) ++c.red;
       if (px[0] > 220 && px[1] > 220 && px[2] > 220) ++c.white;
       if (px[0] > 200 && px[1] > 170 && px[2] < 90) ++c.yellow;
