@@ -394,6 +394,9 @@ void HUD::UpdateStars(float wantedNormalized) {
 }
 
 void HUD::OnDestroy() {
+  // The elements go at the end of the canvas's frame: the image must not
+  // ask a display that is gone.
+  if (mapRawImage) mapRawImage->renderTarget = nullptr;
   if (root) root->Destroy();
   root = nullptr;
   if (engine::Scene* s = gameObject()->scene()) {
