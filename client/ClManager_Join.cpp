@@ -232,9 +232,8 @@ void ClManager::BakeMinimap() {
 }
 
 void ClManager::StartHUD() {
-  // A desktop client has no touch controls, and the display that would show
-  // the minimap and the player's state is not built yet.
-  Log::Info("[CLIENT] The heads-up display is not built yet; the minimap is kept for it");
+  // A desktop client has no touch controls.
+  if (ui) ui->StartHUD();
 }
 
 }  // namespace qw

@@ -222,6 +222,22 @@ void ClPlayer::ClearHighlight() {
   if (ClManager* m = Manager()) m->ClearHighlightEntity();
 }
 
+void ClPlayer::UpdateStat(int index, float fraction) {
+  if (ClManager* m = Manager(); m && m->ui) m->ui->UpdateStat(index, fraction);
+}
+
+void ClPlayer::RefreshInjuries() {
+  if (ClManager* m = Manager(); m && m->ui) m->ui->RefreshInjuries();
+}
+
+void ClPlayer::RefreshCrimes(float wantedNormalized) {
+  if (ClManager* m = Manager(); m && m->ui) m->ui->RefreshCrimes(wantedNormalized);
+}
+
+void ClPlayer::SetCrosshairs() {
+  if (ClManager* m = Manager(); m && m->ui) m->ui->SetCrosshairs();
+}
+
 void ClPlayer::ResetCamera() {
   if (ClManager* m = Manager(); m && m->ui) m->ui->ResetCamera();
 }

@@ -167,6 +167,11 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   void PlayHitEffect(int pool, engine::Vector3 point, engine::Vector3 normal) override;
   void ResetLastInput() override;
   void SetLastMode(uint8_t mode) override;
+  // The heads-up display's need bars, body picture, stars and crosshairs.
+  void UpdateStat(int index, float fraction) override;
+  void RefreshInjuries() override;
+  void RefreshCrimes(float wantedNormalized) override;
+  void SetCrosshairs() override;
 
   // ---- ClPlayer_Actions.cpp ----
   void RefreshActions() override;

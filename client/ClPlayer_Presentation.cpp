@@ -418,6 +418,8 @@ void ClPlayer::ClUpdateHealth(float health, bool activate, float hitAngle) {
     PlayClip(lastHurtClip, 1);
   }
   ClMovable::ClUpdateHealth(health, activate, hitAngle);
+  if (isMain)
+    if (ClManager* m = Manager(); m && m->ui) m->ui->UpdateHealth();
   if (!isMain)
     if (engine::GameObject* o = nameObject.Get())
       if (FloatingText* t = o->GetComponent<FloatingText>())

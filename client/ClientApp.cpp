@@ -129,6 +129,7 @@ bool ClientApp::Frame() {
     PlaceOverviewCamera(*cam->transform(), *scene_);
     view = overview;
   }
+  if (clManager_->ui) clManager_->ui->RenderTargets(*renderer_);
   stats_ = renderer_->Render(*scene_, *view, window_->width(), window_->height(),
                              engine::RenderSettings::Current());
   if (engine::Camera* over = clManager_->ui ? clManager_->ui->OverlayCamera() : nullptr) {

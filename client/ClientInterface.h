@@ -26,7 +26,8 @@ class ShEntity;
 class ShPlayer;
 namespace engine {
 class Camera;
-}
+class SceneRenderer;
+}  // namespace engine
 
 // The anchor rectangle (fractions of the interface root) and the identifier
 // that every server-opened dialog carries first.
@@ -188,6 +189,14 @@ class ClientInterface {
   virtual void RefreshExperience() {}
   virtual void UpdateMessages(int32_t /*count*/, bool /*alert*/) {}
   virtual void UpdateMountHealth() {}
+  // The heads-up display starts for the local player (after
+  // StartLocalPlayer); its health bar, body picture and wanted stars after
+  // a change, and its crosshairs after a move-mode change.
+  virtual void StartHUD() {}
+  virtual void UpdateHealth() {}
+  virtual void RefreshInjuries() {}
+  virtual void RefreshCrimes(float /*wantedNormalized*/) {}
+  virtual void SetCrosshairs() {}
   // The hit-direction marker along the world direction (cos, 0, sin).
   virtual void StartDamageMarker(float /*angle*/) {}
   // A line of the inventory box: amount and item name.
@@ -262,6 +271,9 @@ class ClientInterface {
   virtual HudText* MountAmmoText() { return nullptr; }
   virtual HudText* MountHealthText() { return nullptr; }
 
+  // Draws the cameras that have targets of their own (the map), once a
+  // frame before the frame's view.
+  virtual void RenderTargets(engine::SceneRenderer&) {}
   // Draws the interface into the frame's widgets (inside the Gui frame).
   virtual void Draw(int width, int height) = 0;
 };

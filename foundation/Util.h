@@ -218,7 +218,8 @@ DateTime CurrentTime();
 // "d/M/yy HH:mm" of now, in UTC.
 std::string FormattedTime();
 std::string FormatTime(DateTime time);
-// Minutes and seconds of the span (whole hours dropped), "mm:ss".
+// Minutes and seconds of the span, "mm:ss", led by the whole hours when
+// there are any, "hh:mm:ss".
 std::string TimeStringFromSeconds(double seconds);
 
 // ---- Hashes, checksums, addresses ----

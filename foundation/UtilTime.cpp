@@ -31,12 +31,15 @@ std::string TimeStringFromSeconds(double seconds) {
   double ms = std::round(seconds * 1000.0);
   if (!std::isfinite(ms) || std::fabs(ms) >= 9.0e18) return "00:00";
   auto total = static_cast<long long>(ms);
+  long long hours = total / 3600000;
   long long minutes = total / 60000 % 60;
   long long secs = total / 1000 % 60;
   auto part = [](long long v) {
     return v < 0 ? fmt::format("-{:02}", -v) : fmt::format("{:02}", v);
   };
-  return part(minutes) + ":" + part(secs);
+  // Whole hours lead only when there are some: a one-hour jail is not 00:00.
+  const std::string rest = part(minutes) + ":" + part(secs);
+  return hours != 0 ? part(hours) + ":" + rest : rest;
 }
 
 }  // namespace qw::Util

@@ -12,15 +12,18 @@
 #include "client/interface/Dialogs.h"
 #include "client/interface/FloatingTexts.h"
 #include "client/interface/FrontMenus.h"
+#include "client/interface/Hud.h"
 #include "client/interface/Indicators.h"
 #include "client/interface/InterfaceMesh.h"
 #include "client/interface/MainCamera.h"
 #include "client/interface/MountLines.h"
 #include "client/interface/ProcessMenu.h"
+#include "client/interface/RecordMenus.h"
 #include "client/interface/RegisterMenu.h"
 #include "client/interface/ServersMenu.h"
 #include "client/interface/SettingsMenu.h"
 #include "client/interface/TextPanel.h"
+#include "client/interface/VotePanels.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Gui.h"
 #include "engine/time/Time.h"
@@ -147,6 +150,9 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<ControlsMenu>("controlsMenu");
   templates_.Register<SettingsMenu>("settingsMenu");
   templates_.Register<CustomizeMenu>("customizeMenu");
+  templates_.Register<CrimeMenu>("crimeMenu");
+  templates_.Register<HealthMenu>("healthMenu");
+  templates_.Register<MissionsMenu>("missionsMenu");
 }
 
 void InterfaceManager::OnDestroy() {
@@ -249,7 +255,9 @@ void InterfaceManager::ClearHighlightEntity() {
 }
 
 bool InterfaceManager::PointerWanted() const {
-  return MenuOpen() || ActionMenuOpen() || currentPanel.Get() != nullptr || PanelOpen();
+  // A vote is cast with its keys while the game goes on.
+  return MenuOpen() || ActionMenuOpen() || currentPanel.Get() != nullptr ||
+         PanelOpen(votePanel.Get());
 }
 
 bool InterfaceManager::ActionMenuOpen() const { return currentActionMenu.Get() != nullptr; }
@@ -288,6 +296,7 @@ void InterfaceManager::StartLocalPlayer(ShPlayer& player) {
 
 void InterfaceManager::ResetCamera() {
   if (MainCamera* c = camera_.Get()) c->SetCamera();
+  if (HUD* h = hud.Get()) h->ResetHUD();
 }
 
 void InterfaceManager::CycleCamera() {
@@ -439,6 +448,7 @@ void InterfaceManager::ToggleChat() {
 
 void InterfaceManager::Draw(int width, int height) {
   canvas_->SetSize(static_cast<float>(width), static_cast<float>(height));
+  if (HUD* h = hud.Get(); h && h->root) h->root->active = clManager_->hudShown;
   if (const engine::Camera* view = ViewCamera())
     DrawFloatingTexts(*view, static_cast<float>(width), static_cast<float>(height));
   if (const engine::GameObject* root = uiObject_.Get())
@@ -520,5 +530,110 @@ void InterfaceManager::SetSecondaryAmmo(const std::string& text) { Lines().ammo.
 HudText* InterfaceManager::MountAmmoText() { return &Lines().ammo; }
 
 HudText* InterfaceManager::MountHealthText() { return &Lines().health; }
+
+// The heads-up display.
+
+void InterfaceManager::StartHUD() {
+  if (HUD* old = hud.Get()) gameObject()->scene()->Destroy(old->gameObject());
+  auto* h = MakeObject("HUD")->AddComponent<HUD>();
+  h->Build(canvas_->root());
+  hud = h;
+  h->Initialize(*clManager_);
+  // The display shows when made, unless another player is watched.
+  clManager_->hudShown = clManager_->allowHUD;
+  if (mountLines) UpdateMountHealth();
+}
+
+void InterfaceManager::ToggleMap() {
+  if (HUD* h = hud.Get()) h->SetMapFull(!h->isFullMap);
+}
+
+void InterfaceManager::UpdateStat(int index, float value) {
+  if (HUD* h = hud.Get()) h->healthVisual.UpdateStat(index, value);
+}
+
+void InterfaceManager::UpdateHealth() {
+  if (HUD* h = hud.Get()) h->healthVisual.UpdateHealth();
+}
+
+void InterfaceManager::RefreshInjuries() {
+  if (HUD* h = hud.Get()) h->healthVisual.UpdateBodyVisual();
+  const ShPlayer* local = clManager_->myPlayer.Get();
+  if (auto* m = dynamic_cast<HealthMenu*>(currentMenu.Get());
+      m && local && m->player.Get() == local)
+    m->Refill();
+}
+
+void InterfaceManager::RefreshCrimes(float wantedNormalized) {
+  if (HUD* h = hud.Get()) h->UpdateStars(wantedNormalized);
+  const ShPlayer* local = clManager_->myPlayer.Get();
+  if (auto* m = dynamic_cast<CrimeMenu*>(currentMenu.Get()); m && local && m->player.Get() == local)
+    m->Refill();
+}
+
+void InterfaceManager::SetCrosshairs() {
+  if (HUD* h = hud.Get()) h->SetCrosshairs();
+}
+
+void InterfaceManager::RefreshJob() {
+  if (HUD* h = hud.Get()) h->UpdateJob();
+}
+
+void InterfaceManager::RefreshExperience() {
+  if (HUD* h = hud.Get()) h->UpdateExperience();
+}
+
+void InterfaceManager::UpdateMessages(int32_t count, bool alert) {
+  if (HUD* h = hud.Get()) h->UpdateMessages(count, alert);
+}
+
+void InterfaceManager::SetPrimaryAmmo(const std::string& text) {
+  if (HUD* h = hud.Get()) h->UpdatePrimaryAmmo(text);
+}
+
+void InterfaceManager::ScaleCrosshairs(float scale) {
+  if (HUD* h = hud.Get()) h->ScaleCrosshairs(scale);
+}
+
+void InterfaceManager::RenderTargets(engine::SceneRenderer& renderer) {
+  if (HUD* h = hud.Get()) h->RenderMap(renderer);
+}
+
+// A player's record.
+
+void InterfaceManager::ShowCrimeMenu(ShPlayer& player) {
+  ShowMenu<CrimeMenu>("crimeMenu", &player);
+}
+
+void InterfaceManager::ShowHealthMenu(ShPlayer& player) {
+  ShowMenu<HealthMenu>("healthMenu", &player);
+}
+
+// Votes.
+
+void InterfaceManager::ShowVotePanel(int voteIndex, int32_t id) {
+  if (voteIndex != static_cast<int>(VoteIndex::Mission) &&
+      voteIndex != static_cast<int>(VoteIndex::Kick)) {
+    engine::Log::Error("[CLIENT] No vote {0}", voteIndex);
+    return;
+  }
+  if (VotePanel* old = votePanel.Get()) old->Cancel();
+  VotePanel* panel = nullptr;
+  if (voteIndex == static_cast<int>(VoteIndex::Kick))
+    panel = ShowPanel<VoteKickPanel>(nullptr, "VoteKickPanel");
+  else
+    panel = ShowPanel<VoteMissionPanel>(nullptr, "VoteMissionPanel");
+  votePanel = panel;
+  panel->Initialize(this, id);
+}
+
+bool InterfaceManager::HasVotePanel() const {
+  const VotePanel* p = votePanel.Get();
+  return p && p->root;
+}
+
+void InterfaceManager::UpdateVote(int32_t yes, int32_t no) {
+  if (VotePanel* p = votePanel.Get(); p && p->root) p->UpdateResult(yes, no);
+}
 
 }  // namespace qw

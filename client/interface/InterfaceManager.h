@@ -32,6 +32,8 @@ class TimerDisplay;
 class ProgressBar;
 class CounterDisplay;
 class MountLines;
+class HUD;
+class VotePanel;
 
 class InterfaceManager : public engine::Component,
                          public MenuHost,
@@ -163,6 +165,32 @@ class InterfaceManager : public engine::Component,
   void SetSecondaryAmmo(const std::string& text) override;
   HudText* MountAmmoText() override;
   HudText* MountHealthText() override;
+
+  // The heads-up display of the local player, made when it arrives.
+  engine::Handle<HUD> hud;
+  void StartHUD() override;
+  void ToggleMap() override;
+  void UpdateStat(int index, float value) override;
+  void UpdateHealth() override;
+  void RefreshInjuries() override;
+  void RefreshCrimes(float wantedNormalized) override;
+  void SetCrosshairs() override;
+  void RefreshJob() override;
+  void RefreshExperience() override;
+  void UpdateMessages(int32_t count, bool alert) override;
+  void SetPrimaryAmmo(const std::string& text) override;
+  void ScaleCrosshairs(float scale) override;
+  void RenderTargets(engine::SceneRenderer& renderer) override;
+
+  // A player's record.
+  void ShowCrimeMenu(ShPlayer& player) override;
+  void ShowHealthMenu(ShPlayer& player) override;
+
+  // The one vote panel; a server index outside the vote table is refused.
+  engine::Handle<VotePanel> votePanel;
+  void ShowVotePanel(int voteIndex, int32_t id) override;
+  bool HasVotePanel() const override;
+  void UpdateVote(int32_t yes, int32_t no) override;
 
   // InterfaceService.
   std::unique_ptr<LoadingWindow> CreateLoadingWindow(engine::GameObject* uiRect) override;

@@ -71,9 +71,9 @@ void MenuHost::PlaceModalPanel(ModalPanel& panel, Menu* owner, const std::string
   panel.OnCreated();
 }
 
-bool MenuHost::PanelOpen() const {
+bool MenuHost::PanelOpen(const Panel* except) const {
   for (const auto& p : panels_)
-    if (const Panel* panel = p.Get(); panel && panel->root) return true;
+    if (const Panel* panel = p.Get(); panel && panel->root && panel != except) return true;
   return false;
 }
 

@@ -85,8 +85,9 @@ class MenuHost {
     PlaceModalPanel(*panel, owner, name, parent);
     return panel;
   }
-  // Any panel open (a menu's, a modal window, one beside the game).
-  bool PanelOpen() const;
+  // Any panel open (a menu's, a modal window, one beside the game), but
+  // the one excepted.
+  bool PanelOpen(const Panel* except = nullptr) const;
 
   // Hooks the game's interface fills; a host without a game leaves them.
   virtual void DestroyActionMenu() {}

@@ -23,11 +23,6 @@ void ForgetNotBuiltYet();
 class UnbuiltInterface : public ClientInterface {
  public:
   void ShowPlayerList() override { NotBuiltYet("the player list"); }
-  void ToggleMap() override { NotBuiltYet("the full map"); }
-  void UpdateStat(int, float) override { NotBuiltYet("the stat bars"); }
-  void RefreshJob() override { NotBuiltYet("the job line"); }
-  void RefreshExperience() override { NotBuiltYet("the experience line"); }
-  void UpdateMessages(int32_t, bool) override { NotBuiltYet("the unread-messages badge"); }
   void RefreshInventory() override { NotBuiltYet("the inventory menu"); }
   void ShowInventoryMenu(InventoryView) override { NotBuiltYet("the inventory menu"); }
   InventoryMenuView* CurrentInventoryMenu() override {
@@ -41,8 +36,6 @@ class UnbuiltInterface : public ClientInterface {
   void SetTradeButtons(bool) override { NotBuiltYet("the trade menu"); }
   void ShowFurnitureMenu() override { NotBuiltYet("the furniture menu"); }
   void ShowEquipmentMenu() override { NotBuiltYet("the equipment menu"); }
-  void ShowCrimeMenu(ShPlayer&) override { NotBuiltYet("the crime menu"); }
-  void ShowHealthMenu(ShPlayer&) override { NotBuiltYet("the health menu"); }
   void ShowHackingMenu(const MinigameArgs&) override { NotBuiltYet("the hacking menu"); }
   void HackingProbe(engine::Vector2, float, bool, uint8_t) override {
     NotBuiltYet("the hacking menu");
@@ -53,12 +46,6 @@ class UnbuiltInterface : public ClientInterface {
   void ShowCrackingMenu(const MinigameArgs&) override { NotBuiltYet("the cracking menu"); }
   void CrackingAttempt(float, float) override { NotBuiltYet("the cracking menu"); }
   void MinigameOver(bool) override { NotBuiltYet("the minigame menus"); }
-  void ShowVotePanel(int, int32_t) override { NotBuiltYet("the vote panel"); }
-  bool HasVotePanel() const override {
-    NotBuiltYet("the vote panel");
-    return false;
-  }
-  void UpdateVote(int32_t, int32_t) override { NotBuiltYet("the vote panel"); }
   void ShowPlayerRecordsMenu() override { NotBuiltYet("the player records menu"); }
   void ShowBanRecordsMenu() override { NotBuiltYet("the ban records menu"); }
   void ClearBanRecords(const std::string&) override { NotBuiltYet("the ban records menu"); }
@@ -86,8 +73,6 @@ class UnbuiltInterface : public ClientInterface {
   void DrawLine(engine::Vector3, engine::Vector3, engine::Color, float) override {
     NotBuiltYet("the debug lines");
   }
-  void SetPrimaryAmmo(const std::string&) override { NotBuiltYet("the primary ammunition text"); }
-  void ScaleCrosshairs(float) override { NotBuiltYet("the crosshairs"); }
 };
 
 }  // namespace qw

@@ -232,6 +232,7 @@ class GlRenderer final : public SceneRenderer {
     for (auto& [k, m] : primitives_) Release(m);
     for (auto& [k, e] : meshes_) Release(e.gpu);
     for (auto& [k, e] : textures_) glDeleteTextures(1, &e.id);
+    for (auto& [k, t] : live_) DropTarget(t);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -337,6 +338,50 @@ class GlRenderer final : public SceneRenderer {
     return stats;
   }
 
+  unsigned RenderToLiveTexture(const Scene& scene, const Camera& camera, RenderTexture& target,
+                               const RenderSettings& rs) override {
+    const int w = target.width(), h = target.height();
+    if (w <= 0 || h <= 0 || !target.texture) return 0;
+    // Taken before a new target binds its own.
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    LiveTarget& t = live_[target.texture.get()];
+    if (t.source.lock() != target.texture || t.width != w || t.height != h) {
+      DropTarget(t);
+      t.source = target.texture;
+      t.width = w;
+      t.height = h;
+      glGenTextures(1, &t.color);
+      glBindTexture(GL_TEXTURE_2D, t.color);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glGenFramebuffers(1, &t.fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+      if (target.depthBits() > 0) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(target.depthBits()), w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+      }
+      t.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      if (!t.complete) Log::Error("[GFX] A {0}x{1} render target cannot be made", w, h);
+    }
+    if (!t.complete) {
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+      return 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    Render(scene, camera, w, h, rs);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return t.color;
+  }
+
  private:
   struct MeshEntry {
     std::weak_ptr<Mesh> source;
@@ -348,6 +393,19 @@ class GlRenderer final : public SceneRenderer {
     GLuint id = 0;
     uint64_t version = 0;
   };
+  struct LiveTarget {
+    std::weak_ptr<Texture> source;
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    bool complete = false;
+  };
+  static void DropTarget(LiveTarget& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteTextures(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t.fbo = t.color = t.depth = 0;
+    t.complete = false;
+  }
 
   void SetFrameUniforms(const Matrix4& viewProj, Vector3 eye, const RenderSettings& rs) {
     glUniformMatrix4fv(meshU_.viewProj, 1, GL_FALSE, viewProj.m.data());
@@ -476,6 +534,14 @@ class GlRenderer final : public SceneRenderer {
         ++it;
       }
     }
+    for (auto it = live_.begin(); it != live_.end();) {
+      if (it->second.source.expired()) {
+        DropTarget(it->second);
+        it = live_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 
   GLuint mesh_ = 0, sky_ = 0, emptyVao_ = 0, lineVao_ = 0, lineVbo_ = 0;
@@ -490,6 +556,7 @@ class GlRenderer final : public SceneRenderer {
   std::unordered_map<std::string, GpuMesh> primitives_;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::unordered_map<const Texture*, TextureEntry> textures_;
+  std::unordered_map<const Texture*, LiveTarget> live_;
   std::vector<uint8_t> flipped_;  // one upload's rows, kept for the next
 };
 

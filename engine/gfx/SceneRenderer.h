@@ -81,6 +81,16 @@ class SceneRenderer {
   // the picture in the target's texture (the window's frame is untouched).
   virtual FrameStats RenderToTexture(const Scene& scene, const Camera& camera,
                                      RenderTexture& target, const RenderSettings& settings) = 0;
+  // Draws the scene through the camera into a frame buffer kept on the
+  // graphics side for the target (made at first use and again when its size
+  // changes, dropped when the target's texture goes) and returns the name of
+  // its colour texture in the current context, rows bottom up, for a picture
+  // drawn every frame; nothing is read back. 0 without graphics.
+  virtual unsigned RenderToLiveTexture(const Scene& /*scene*/, const Camera& /*camera*/,
+                                       RenderTexture& /*target*/,
+                                       const RenderSettings& /*settings*/) {
+    return 0;
+  }
 };
 
 std::unique_ptr<SceneRenderer> CreateGlRenderer();

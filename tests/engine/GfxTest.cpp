@@ -347,6 +347,49 @@ TEST(GlWindow, DrawsIntoARenderTargetAndLeavesTheWindowAlone) {
   EXPECT_EQ(headless.texture->width(), 0);
 }
 
+// A live target keeps its frame buffer from frame to frame and gives the
+// window's frame buffer back after every draw, the first one included.
+TEST(GlWindow, ALiveTargetIsKeptAcrossFramesAndTheWindowStaysTheFramesTarget) {
+  test::Xvfb x;
+  ASSERT_TRUE(x.running()) << "Xvfb did not start";
+  std::string error;
+  WindowOptions options;
+  options.width = 64;
+  options.height = 48;
+  auto window = OpenWindow(options, error);
+  ASSERT_TRUE(window) << error;
+  Scene scene;
+  Camera* street = BuildStreet(scene);
+  Camera* top = TopDown(scene);
+  auto renderer = CreateGlRenderer();
+  InputState input;
+  window->PollEvents(input);
+  renderer->Render(scene, *street, window->width(), window->height(), RenderSettings{});
+  const Picture before = ReadFrame(window->width(), window->height());
+
+  RenderTexture target(32, 32, 0);
+  const unsigned first = renderer->RenderToLiveTexture(scene, *top, target, RenderSettings{});
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(ReadFrame(window->width(), window->height()).rgba, before.rgba)
+      << "the window's frame is untouched";
+  renderer->Render(scene, *street, window->width(), window->height(), RenderSettings{});
+  EXPECT_EQ(ReadFrame(window->width(), window->height()).rgba, before.rgba)
+      << "the next frame is drawn into the window again";
+  EXPECT_EQ(renderer->RenderToLiveTexture(scene, *top, target, RenderSettings{}), first)
+      << "kept from frame to frame";
+  EXPECT_EQ(target.texture->width(), 0) << "nothing is read back";
+
+  RenderTexture bigger(48, 48, 0);
+  const unsigned other = renderer->RenderToLiveTexture(scene, *top, bigger, RenderSettings{});
+  EXPECT_NE(other, 0u);
+  EXPECT_NE(other, first);
+  renderer->Render(scene, *street, window->width(), window->height(), RenderSettings{});
+  EXPECT_EQ(ReadFrame(window->width(), window->height()).rgba, before.rgba);
+
+  RenderTexture headless(32, 32, 0);
+  EXPECT_EQ(CreateHeadlessRenderer()->RenderToLiveTexture(scene, *top, headless, {}), 0u);
+}
+
 }  // namespace
 }  // namespace qw::engine
 

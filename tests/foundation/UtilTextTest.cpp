@@ -117,7 +117,10 @@ TEST(Percent, TiesGoToTheEvenInteger) {
 }
 
 TEST(TimeTexts, SpansAndDates) {
-  EXPECT_EQ(Util::TimeStringFromSeconds(3725), "02:05");
+  EXPECT_EQ(Util::TimeStringFromSeconds(3725), "01:02:05");
+  EXPECT_EQ(Util::TimeStringFromSeconds(3600), "01:00:00") << "an hour is not 00:00";
+  EXPECT_EQ(Util::TimeStringFromSeconds(3599), "59:59");
+  EXPECT_EQ(Util::TimeStringFromSeconds(90), "01:30");
   EXPECT_EQ(Util::TimeStringFromSeconds(59.9996), "01:00");
   EXPECT_EQ(Util::TimeStringFromSeconds(0), "00:00");
   EXPECT_EQ(Util::TimeStringFromSeconds(-65), "-01:-05");

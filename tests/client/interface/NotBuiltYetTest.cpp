@@ -25,13 +25,13 @@ TEST(NotBuiltYet, AMissingMenuIsLoggedOnceAndAnswersNeutrally) {
   engine::LogCapture log;
   for (int i = 0; i < 3; ++i) {
     ui.ShowBanRecordsMenu();
-    EXPECT_FALSE(ui.HasVotePanel());
+    ui.DrawLine({0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1}, 1);
     EXPECT_EQ(ui.OpenConversation(), "");
     EXPECT_EQ(ui.CurrentInventoryMenu(), nullptr);
   }
   const auto lines = log.Lines();
   for (const char* what :
-       {"the ban records menu", "the vote panel", "the phone", "the inventory menu"})
+       {"the ban records menu", "the debug lines", "the phone", "the inventory menu"})
     EXPECT_EQ(CountOf(lines, std::string("[CLIENT] Not built yet: ") + what), 1u) << what;
   // A built operation says nothing.
   ui.ShowMainMenu();
