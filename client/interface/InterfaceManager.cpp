@@ -18,6 +18,9 @@
 #include "client/interface/RegisterMenu.h"
 #include "client/interface/ServersMenu.h"
 #include "client/interface/TextPanel.h"
+#include "client/interface/workshop/UploadMenu.h"
+#include "client/interface/workshop/WorkshopMain.h"
+#include "client/interface/workshop/WorkshopMenu.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Gui.h"
 #include "engine/time/Time.h"
@@ -92,7 +95,10 @@ ClientInterface* InterfaceManager::Create(ClManager& clManager) {
   return ui;
 }
 
-void InstallClientInterface() { ClManager::platform().makeInterface = &InterfaceManager::Create; }
+void InstallClientInterface() {
+  ClManager::platform().makeInterface = &InterfaceManager::Create;
+  WorkshopService::Factory() = &WorkshopMain::Make;
+}
 
 void InterfaceManager::Awake() {
   InitHost(*gameObject());
@@ -141,6 +147,8 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<InputMenu>("inputMenu");
   templates_.Register<OpenURLMenu>("openURLMenu");
   templates_.Register<ProcessMenu>("processMenu");
+  templates_.Register<WorkshopMenu>("workshopMenu");
+  templates_.Register<UploadMenu>("uploadMenu");
 }
 
 void InterfaceManager::OnDestroy() {
