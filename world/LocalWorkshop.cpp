@@ -57,13 +57,20 @@ uint64_t SizeOf(const fs::path& p) {
 
 const char* WorkshopResultName(WorkshopResult r) {
   switch (r) {
-    case WorkshopResult::OK: return "OK";
-    case WorkshopResult::Fail: return "Fail";
-    case WorkshopResult::InvalidParam: return "InvalidParam";
-    case WorkshopResult::FileNotFound: return "FileNotFound";
-    case WorkshopResult::AccessDenied: return "AccessDenied";
-    case WorkshopResult::LimitExceeded: return "LimitExceeded";
-    case WorkshopResult::IOFailure: return "IOFailure";
+    case WorkshopResult::OK:
+      return "OK";
+    case WorkshopResult::Fail:
+      return "Fail";
+    case WorkshopResult::InvalidParam:
+      return "InvalidParam";
+    case WorkshopResult::FileNotFound:
+      return "FileNotFound";
+    case WorkshopResult::AccessDenied:
+      return "AccessDenied";
+    case WorkshopResult::LimitExceeded:
+      return "LimitExceeded";
+    case WorkshopResult::IOFailure:
+      return "IOFailure";
   }
   return "Unknown";
 }
@@ -92,10 +99,11 @@ LocalWorkshop::LocalWorkshop(fs::path folder) : folder_(std::move(folder)) {
   options.backgroundCheckpointPages = 0;
   db_ = std::make_unique<engine::SqliteDatabase>(folder_ / "workshop.db", options);
   db_->Exec(
-      "CREATE TABLE IF NOT EXISTS subscriptions (id INTEGER PRIMARY KEY);"
-      "CREATE TABLE IF NOT EXISTS favorites (id INTEGER PRIMARY KEY);"
-      "CREATE TABLE IF NOT EXISTS votes (id INTEGER PRIMARY KEY);"
-      "CREATE TABLE IF NOT EXISTS published (id INTEGER PRIMARY KEY);"
+      // "at" keeps the order the rows were added in.
+      "CREATE TABLE IF NOT EXISTS subscriptions (id INTEGER PRIMARY KEY, at INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS favorites (id INTEGER PRIMARY KEY, at INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS votes (id INTEGER PRIMARY KEY, at INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS published (id INTEGER PRIMARY KEY, at INTEGER NOT NULL);"
       "CREATE TABLE IF NOT EXISTS installed (id INTEGER PRIMARY KEY, revision INTEGER NOT NULL);");
 }
 
@@ -143,8 +151,8 @@ bool LocalWorkshop::WriteInfo(PublishedFileId id, const Info& info) const {
 std::vector<PublishedFileId> LocalWorkshop::AllItems() const {
   std::vector<PublishedFileId> ids;
   std::error_code ec;
-  for (auto it = fs::directory_iterator(folder_ / "Items", ec); !ec && it != fs::directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::directory_iterator(folder_ / "Items", ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec))
     if (auto id = ParseFolderName(it->path().filename().string()); id && it->is_directory(ec))
       ids.push_back(*id);
   std::sort(ids.begin(), ids.end());
@@ -158,8 +166,11 @@ bool LocalWorkshop::Has(const char* table, PublishedFileId id) const {
 }
 
 void LocalWorkshop::Set(const char* table, PublishedFileId id, bool on) {
-  auto& s = db_->Prepare(on ? std::string("INSERT OR IGNORE INTO ") + table + " (id) VALUES (?)"
-                            : std::string("DELETE FROM ") + table + " WHERE id = ?");
+  const std::string t(table);
+  auto& s =
+      db_->Prepare(on ? "INSERT OR IGNORE INTO " + t +
+                            " (id, at) VALUES (?, (SELECT coalesce(max(at), 0) + 1 FROM " + t + "))"
+                      : "DELETE FROM " + t + " WHERE id = ?");
   s.Bind(1, static_cast<int64_t>(id)).Run();
 }
 
@@ -201,9 +212,9 @@ void LocalWorkshop::SendQuery(const WorkshopQuery& query, std::function<void(Que
     total = cached->second.total;
   } else {
     ++queriesRun;
-    const char* table = query.list == UserList::Published   ? "published"
-                        : query.list == UserList::VotedUp   ? "votes"
-                        : query.list == UserList::Favorited ? "favorites"
+    const char* table = query.list == UserList::Published    ? "published"
+                        : query.list == UserList::VotedUp    ? "votes"
+                        : query.list == UserList::Favorited  ? "favorites"
                         : query.list == UserList::Subscribed ? "subscriptions"
                                                              : nullptr;
     const std::string search = Lower(query.searchText);
@@ -240,7 +251,8 @@ void LocalWorkshop::SendQuery(const WorkshopQuery& query, std::function<void(Que
   answer.totalMatching = total;
   for (PublishedFileId id : ids)
     if (auto info = ReadInfo(id)) answer.results.push_back(Result(id, *info));
-  Later([done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
+  Later(
+      [done = std::move(done), answer = std::move(answer)]() mutable { done(std::move(answer)); });
 }
 
 void LocalWorkshop::Subscribe(PublishedFileId id, std::function<void(ItemAnswer)> done) {
@@ -329,7 +341,7 @@ bool LocalWorkshop::Download(PublishedFileId id, bool highPriority) {
 
 std::vector<PublishedFileId> LocalWorkshop::SubscribedItems() const {
   std::vector<PublishedFileId> ids;
-  auto& s = db_->Prepare("SELECT id FROM subscriptions ORDER BY rowid");
+  auto& s = db_->Prepare("SELECT id FROM subscriptions ORDER BY at");
   while (s.Step()) ids.push_back(static_cast<PublishedFileId>(s.ColumnInt(0)));
   return ids;
 }

@@ -59,8 +59,7 @@ class LocalWorkshop final : public WorkshopBackend {
   bool SetPublic(UpdateHandle h) override;
   void SubmitUpdate(UpdateHandle h, const std::string& changeNotes,
                     std::function<void(UpdateAnswer)> done) override;
-  UpdateStatus UpdateProgress(UpdateHandle h, uint64_t& processed,
-                              uint64_t& total) const override;
+  UpdateStatus UpdateProgress(UpdateHandle h, uint64_t& processed, uint64_t& total) const override;
   void RunCallbacks() override;
 
   // Queries answered from the items themselves, not from the cache.

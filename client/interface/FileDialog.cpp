@@ -77,8 +77,7 @@ void FileDialog::SetDirectory(const std::string& directory) {
 
 void FileDialog::OpenParentDirectory() {
   const fs::path dir(currentDirectory);
-  if (dir.has_parent_path() && dir.parent_path() != dir)
-    SetDirectory(dir.parent_path().string());
+  if (dir.has_parent_path() && dir.parent_path() != dir) SetDirectory(dir.parent_path().string());
 }
 
 void FileDialog::Back() {

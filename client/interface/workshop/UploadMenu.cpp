@@ -233,7 +233,8 @@ engine::Routine UploadMenu::UploadProgress() {
   for (;;) {
     int progress = 0;
     WorkshopUploadItem* u = currentUploadItem.get();
-    const bool reported = u && u->UpdateHandle != kInvalidUpdateHandle && u->UploadProgress(progress);
+    const bool reported =
+        u && u->UpdateHandle != kInvalidUpdateHandle && u->UploadProgress(progress);
     // While an answer is awaited the upload goes on, reported or not.
     if (!u || (!reported && !awaitingAnswer())) {
       progressText->SetText(failed_ ? "Failed" : "Done");

@@ -106,11 +106,21 @@ bool WorkshopMain::QueryItems(const std::string& search, QueryType query, uint32
   lastPage = page;
   WorkshopQuery q;
   switch (query) {
-    case QueryType::Favorite: q.list = UserList::Favorited; break;
-    case QueryType::Voted: q.list = UserList::VotedUp; break;
-    case QueryType::Subscribed: q.list = UserList::Subscribed; break;
-    case QueryType::Published: q.list = UserList::Published; break;
-    default: q.list = UserList::None; break;
+    case QueryType::Favorite:
+      q.list = UserList::Favorited;
+      break;
+    case QueryType::Voted:
+      q.list = UserList::VotedUp;
+      break;
+    case QueryType::Subscribed:
+      q.list = UserList::Subscribed;
+      break;
+    case QueryType::Published:
+      q.list = UserList::Published;
+      break;
+    default:
+      q.list = UserList::None;
+      break;
   }
   if (!Util::IsNullOrWhiteSpace(search)) q.searchText = std::string(Util::Trim(search));
   q.page = page;
@@ -136,8 +146,8 @@ void WorkshopMain::QueryUGCComplete(const QueryAnswer& answer) {
   if (CheckAndLogResult(answer.result, answer.ioFailure)) {
     for (const QueryResult& r : answer.results) {
       if (r.details.fileId == kInvalidFileId) continue;
-      currentItemList.push_back(std::make_shared<WorkshopItem>(
-          r, lastQuery == QueryType::Favorite, lastQuery == QueryType::Voted));
+      currentItemList.push_back(std::make_shared<WorkshopItem>(r, lastQuery == QueryType::Favorite,
+                                                               lastQuery == QueryType::Voted));
     }
     pages = GetPageCount(answer.totalMatching);
   }

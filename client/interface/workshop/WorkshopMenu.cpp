@@ -63,7 +63,9 @@ std::string WorkshopItemNode::StripTags(const std::string& d) {
 }
 
 std::string WorkshopItemNode::StripLinks(const std::string& d) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   std::string out;
   out.reserve(d.size());
   for (size_t i = 0; i < d.size();) {

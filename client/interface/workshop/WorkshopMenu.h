@@ -22,8 +22,7 @@ class WorkshopItemNode : public engine::Component {
  public:
   ui::Element* row = nullptr;
   ui::Label *textName = nullptr, *textDescription = nullptr, *textVotesUp = nullptr,
-            *textFavorites = nullptr, *textSubscriptions = nullptr,
-            *textDownloadProgress = nullptr;
+            *textFavorites = nullptr, *textSubscriptions = nullptr, *textDownloadProgress = nullptr;
   ui::Image* image = nullptr;
   ui::Button *btnFavorites = nullptr, *btnFavoritesActive = nullptr;
   ui::Button *btnSubscriptions = nullptr, *btnSubscriptionsActive = nullptr;
