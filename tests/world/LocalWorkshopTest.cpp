@@ -3,12 +3,11 @@
 // progress, its files then listed for the map list; pages of 50, the answer
 // cache, the user's lists kept in the catalogue's file, and folder names
 // that are not item numbers.
-#include "world/LocalWorkshop.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/io/Files.h"
 #include "tests/support/TempDir.h"
+#include "world/LocalWorkshop.h"
 #include "world/WorkshopService.h"
 
 namespace qw {
@@ -96,9 +95,9 @@ TEST(LocalWorkshop, APublishedMapIsFoundSubscribedDownloadedAndListed) {
     return !seen.empty();
   }));
   // Step by step: nothing, then whole steps of bytes.
-  EXPECT_EQ(seen, (std::vector<uint64_t>{0, LocalWorkshop::kStepBytes,
-                                         2 * LocalWorkshop::kStepBytes,
-                                         3 * LocalWorkshop::kStepBytes}));
+  EXPECT_EQ(seen,
+            (std::vector<uint64_t>{0, LocalWorkshop::kStepBytes, 2 * LocalWorkshop::kStepBytes,
+                                   3 * LocalWorkshop::kStepBytes}));
   EXPECT_EQ(w.ItemState(id), itemstate::Subscribed | itemstate::Installed);
   const fs::path installed = dir.path / "Workshop/Installed/1";
   EXPECT_EQ(engine::ReadFile(installed / "Harbour.qwm"), map);
