@@ -81,6 +81,7 @@ FileDialog* UploadMenu::OpenContentBrowser() {
         if (UploadMenu* m = self.Get()) m->contentPath->SetText(path);
       },
       "Select", "*", "Select Content");
+  fileDialog = d;
   return d;
 }
 
@@ -92,6 +93,7 @@ FileDialog* UploadMenu::OpenPreviewBrowser() {
         if (UploadMenu* m = self.Get()) m->SetPreviewPath(path);
       },
       "Select", "*.png", "Select Preview");
+  fileDialog = d;
   return d;
 }
 
@@ -249,7 +251,9 @@ engine::Routine UploadMenu::UploadProgress() {
 }
 
 void UploadMenu::OnDestroy() {
-  DestroyPreview();
+  // The elements may be gone before the menu: only the picture is ours.
+  previewTexture.reset();
+  preview = nullptr;
   GameMenu::OnDestroy();
 }
 

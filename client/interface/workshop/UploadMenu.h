@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "client/interface/FileDialog.h"
 #include "client/interface/GameMenu.h"
 #include "client/interface/workshop/WorkshopMain.h"
 
 namespace qw {
-
-class FileDialog;
 
 class UploadMenu : public GameMenu {
  public:
@@ -30,6 +29,8 @@ class UploadMenu : public GameMenu {
   std::unique_ptr<WorkshopUploadItem> currentUploadItem;
   // The legal agreement's page; the program's web host unless set.
   std::string agreementURL;
+  // The file dialog last opened, while it is open.
+  engine::Handle<FileDialog> fileDialog;
 
   void BuildTemplate() override;
   void Initialize();

@@ -70,9 +70,7 @@ struct FakeBackend final : WorkshopBackend {
     return true;
   }
   bool SetTitle(UpdateHandle, const std::string& v) override { return Set("title", v); }
-  bool SetDescription(UpdateHandle, const std::string& v) override {
-    return Set("description", v);
-  }
+  bool SetDescription(UpdateHandle, const std::string& v) override { return Set("description", v); }
   bool SetContent(UpdateHandle, const std::string& v) override { return Set("content", v); }
   bool SetPreview(UpdateHandle, const std::string& v) override { return Set("preview", v); }
   bool SetPublic(UpdateHandle) override { return Set("public", ""); }
@@ -206,8 +204,8 @@ TEST(WorkshopBrowser, EntriesShowTheAnswerOncePerItemWithStrippedDescriptions) {
   EXPECT_TRUE(second->btnFavoritesActive->active);
   EXPECT_TRUE(second->btnVotesUpActive->active);
   EXPECT_TRUE(second->btnSubscriptionsActive->active);
-  EXPECT_EQ(w.fake->calls, (std::vector<std::string>{"favourite 6", "vote up 6", "subscribe 6",
-                                                     "download 6"}));
+  EXPECT_EQ(w.fake->calls,
+            (std::vector<std::string>{"favourite 6", "vote up 6", "subscribe 6", "download 6"}));
 }
 
 TEST(WorkshopBrowser, AnAnswerWithoutAnEntryChangesNothingAndIsLogged) {
@@ -307,8 +305,7 @@ TEST(WorkshopUpload, AFileIDOfLettersMakesANewItemWhoseUploadWaitsForIt) {
   EXPECT_EQ(u.menu->progressText->text(), "Done");
   EXPECT_EQ(u.menu->fileID->text(), "42");
   EXPECT_EQ(u.fake->calls, (std::vector<std::string>{"create", "start 42", "title City",
-                                                     "content " + content, "public ",
-                                                     "submit "}));
+                                                     "content " + content, "public ", "submit "}));
 }
 
 TEST(WorkshopUpload, AMissingContentFileIsSaidAndNothingIsMade) {
