@@ -130,6 +130,7 @@ std::optional<LocalWorkshop::Info> LocalWorkshop::ReadInfo(PublishedFileId id) c
     info.revision = j.value("revision", int64_t{0});
     info.updated = j.value("updated", int64_t{0});
     info.visible = j.value("visible", false);
+    revisions_[id] = info.revision;
     return info;
   } catch (const std::exception& e) {
     Log::Error("[WORKSHOP] Item {0} is not readable: {1}", id, e.what());
@@ -306,8 +307,13 @@ uint32_t LocalWorkshop::ItemState(PublishedFileId id) const {
   auto installed = InstalledRevision(id);
   if (installed) state |= itemstate::Installed;
   if (state & itemstate::Subscribed) {
-    auto info = ReadInfo(id);
-    if (info && (!installed || *installed != info->revision)) state |= itemstate::NeedsUpdate;
+    auto known = revisions_.find(id);
+    std::optional<int64_t> revision;
+    if (known != revisions_.end())
+      revision = known->second;
+    else if (auto info = ReadInfo(id))
+      revision = info->revision;
+    if (revision && (!installed || *installed != *revision)) state |= itemstate::NeedsUpdate;
   }
   for (size_t i = 0; i < downloads_.size(); ++i)
     if (downloads_[i].id == id)
@@ -358,6 +364,7 @@ void LocalWorkshop::CreateItem(std::function<void(CreateAnswer)> done) {
   std::error_code ec;
   fs::create_directories(ItemFolder(a.fileId), ec);
   Info info;
+  revisions_[a.fileId] = info.revision;
   if (ec || !WriteInfo(a.fileId, info)) {
     Log::Error("[WORKSHOP] Cannot make item folder {0}", ItemFolder(a.fileId).string());
     a.result = WorkshopResult::IOFailure;
@@ -582,6 +589,7 @@ void LocalWorkshop::StepUpload(UpdateHandle, Update& u) {
         if (auto other = ReadInfo(id)) latest = std::max(latest, other->updated);
       info->updated = latest + 1;
       if (!WriteInfo(u.id, *info)) return FinishUpload(u, WorkshopResult::IOFailure);
+      revisions_[u.id] = info->revision;
       Set("published", u.id, true);
       cache_.clear();
       return FinishUpload(u, WorkshopResult::OK);

@@ -134,6 +134,9 @@ class LocalWorkshop final : public WorkshopBackend {
     uint32_t total = 0;
   };
   std::map<std::string, Cached> cache_;
+  // The revisions last read, so the per-frame download state of a list of
+  // entries reads no files.
+  mutable std::map<PublishedFileId, int64_t> revisions_;
 };
 
 }  // namespace qw

@@ -40,8 +40,8 @@ TEST(WorkshopPlugins, LoadOnlyWhenTheSettingsTurnThemOn) {
   for (bool on : {false, true}) {
     const uint16_t port = test::FreePort(SOCK_DGRAM);
     auto server = std::make_unique<test::ServerProgram>(
-        R"({"port": )" + std::to_string(port) + R"(, "hostName": "127.0.0.1", "workshopPlugins": )" +
-        (on ? "true" : "false") + "}");
+        R"({"port": )" + std::to_string(port) +
+        R"(, "hostName": "127.0.0.1", "workshopPlugins": )" + (on ? "true" : "false") + "}");
     std::string plugin = InstallItem(*server);
     server->Start();
     runs.push_back({on, std::move(server), plugin});
