@@ -14,6 +14,7 @@
 #include "server/OsServerProcess.h"
 #include "server/gameplay/DedicatedServer.h"
 #include "world/InterfaceService.h"
+#include "world/WorkshopService.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ void InstallStopHandlers() {
 // The server with the parts the program has; those still missing say so
 // where they are asked for.
 int RunServer() {
+  // The local workshop catalogue's installed items give maps, asset packs
+  // and, when the settings allow it, plugins.
+  qw::WorkshopService::Factory() = &qw::WorkshopService::MakeLocal;
   qw::OsServerProcess process;
   qw::DedicatedServer server(process);
   server.Start();

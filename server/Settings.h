@@ -83,6 +83,9 @@ struct Settings {
   std::vector<ItemOption> startItems = {ItemOption("Money", 1, 1000, 1000),
                                         ItemOption("SmartPhone1", 1, 1, 1)};
   bool cef = false;
+  // Loads the native plugins of subscribed workshop items: code downloaded
+  // from other players, so only when the operator turns it on.
+  bool workshopPlugins = false;
   AnnouncementsSettings announcements;
   HttpSettings http;
   DatabaseSettings database;
@@ -101,6 +104,7 @@ struct Settings {
     v("difficulty", difficulty);
     v("startItems", startItems);
     v("cef", cef);
+    v("workshopPlugins", workshopPlugins);
     v("announcements", announcements);
     v("http", http);
     v("database", database);

@@ -10,6 +10,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "server/ConsoleHandler.h"
+#include "world/WorkshopService.h"
 
 namespace qw {
 
@@ -166,7 +167,7 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
   Log::Info("[SVR] Initializing API..");
   api = std::make_unique<QWAPI>();
   try {
-    api->RegisterPlugins();
+    api->RegisterPlugins(WorkshopModules());
   } catch (const std::exception& e) {
     ForceQuit(std::string("Loading plugins failed: ") + e.what());
   }
@@ -189,6 +190,21 @@ void SvManager::StartServer(const engine::CommandLine& commandLine) {
   manager->ReadLevel(
       *this, mapPath_, [this] { PostProcess(); },
       [this](const std::string& reason) { ForceQuit(reason); });
+}
+
+std::vector<std::filesystem::path> SvManager::WorkshopModules() const {
+  std::vector<std::filesystem::path> modules;
+  WorkshopService* workshop = WorkshopService::Current();
+  if (!workshop) return modules;
+  for (const std::string& file : workshop->ItemFileArray(Paths::pluginExtension)) {
+    if (!settings.workshopPlugins) {
+      Log::Warn("[SVR] Not loading workshop plugin (workshopPlugins is off): {}", file);
+      continue;
+    }
+    Log::Warn("[SVR] Loading native code from the workshop: {}", file);
+    modules.emplace_back(file);
+  }
+  return modules;
 }
 
 void SvManager::SaveAll() {

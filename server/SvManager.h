@@ -456,6 +456,9 @@ class SvManager : public ServerCoreService, public DatabaseHost, public EntityCo
 
  private:
   void Raise(GameSourceEvent event);
+  // The plugins of subscribed workshop items, each logged; none unless the
+  // settings allow native code from the workshop.
+  std::vector<std::filesystem::path> WorkshopModules() const;
   void SendWrittenToAll(Channel channel);
   std::vector<engine::PeerId> writtenToAll_;  // its receivers, reused
   void Admit(engine::NetHost& host, const engine::NetEvent& event);

@@ -120,7 +120,7 @@ void SceneManager::LoadAssetBundles() {
       archives.push_back(it->path());
   std::sort(archives.begin(), archives.end());  // the same order every start
   if (WorkshopService* workshop = WorkshopService::Current())
-    for (auto& f : workshop->SteamFileArray(kPackExtension)) archives.emplace_back(f);
+    for (auto& f : workshop->ItemFileArray(kPackExtension)) archives.emplace_back(f);
   for (const auto& archive : archives) LoadArchive(archive);
   FinishCustomAssets();
 }

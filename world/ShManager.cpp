@@ -213,7 +213,7 @@ std::vector<std::string> ShManager::MapFileArray() const {
   // Sorted, so the offline menu lists the maps the same way every time.
   std::sort(files.begin(), files.end());
   if (WorkshopService* workshop = WorkshopService::Current())
-    for (auto& f : workshop->SteamFileArray(".qwm")) files.push_back(std::move(f));
+    for (auto& f : workshop->ItemFileArray(".qwm")) files.push_back(std::move(f));
   return files;
 }
 

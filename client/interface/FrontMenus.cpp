@@ -5,6 +5,8 @@
 #include "client/ClManager.h"
 #include "client/interface/InterfaceManager.h"
 #include "client/interface/ServersMenu.h"
+#include "client/interface/workshop/UploadMenu.h"
+#include "client/interface/workshop/WorkshopMenu.h"
 #include "engine/io/OpenLink.h"
 #include "engine/log/Log.h"
 #include "engine/web/HttpClient.h"
@@ -49,6 +51,8 @@ void MainMenu::BuildTemplate() {
     bool on;
   };
   InterfaceManager& m = *ui;
+  const WorkshopMain* service = WorkshopMain::Main();
+  const bool workshop = service && service->initialized();
   const Entry entries[] = {
       {"Online", "Servers", &MainMenu::Online, true},
       {"Offline", "Single player", &MainMenu::Offline, true},
@@ -56,8 +60,8 @@ void MainMenu::BuildTemplate() {
       {"Customize", "Touch layout", &MainMenu::Customize, m.templates().Has("customizeMenu")},
       {"Settings", "Settings", &MainMenu::Settings, m.templates().Has("settingsMenu")},
       {"Builder", "World builder", &MainMenu::Builder, false},
-      {"Workshop", "Workshop", &MainMenu::Workshop, false},
-      {"Upload", "Upload", &MainMenu::Upload, false},
+      {"Workshop", "Workshop", &MainMenu::Workshop, workshop},
+      {"Upload", "Upload", &MainMenu::Upload, workshop},
       {"Credits", "Credits", &MainMenu::Credits, true},
       {"Quit", "Quit", &MainMenu::Quit, true},
   };
@@ -137,11 +141,18 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Online() { ui->ShowMenu<ServersMenu>("serversMenu"); }
 void MainMenu::Offline() { ui->ShowMenu<OfflineMenu>("offlineMenu"); }
-// The world builder, the workshop and its upload are not part of this
-// client yet: their entries are shown disabled.
+// The world builder is not part of this client yet: its entry is shown
+// disabled.
 void MainMenu::Builder() {}
-void MainMenu::Workshop() {}
-void MainMenu::Upload() {}
+// The workshop menus open only while the workshop service runs.
+void MainMenu::Workshop() {
+  if (const WorkshopMain* s = WorkshopMain::Main(); s && s->initialized())
+    ui->ShowMenu<WorkshopMenu>("workshopMenu");
+}
+void MainMenu::Upload() {
+  if (const WorkshopMain* s = WorkshopMain::Main(); s && s->initialized())
+    ui->ShowMenu<UploadMenu>("uploadMenu");
+}
 void MainMenu::Controls() { ui->ShowControlsMenu(); }
 void MainMenu::Settings() { ui->ShowSettingsMenu(); }
 void MainMenu::Customize() { ui->ShowCustomizeMenu(); }

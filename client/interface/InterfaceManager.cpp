@@ -24,6 +24,9 @@
 #include "client/interface/SettingsMenu.h"
 #include "client/interface/TextPanel.h"
 #include "client/interface/VotePanels.h"
+#include "client/interface/workshop/UploadMenu.h"
+#include "client/interface/workshop/WorkshopMain.h"
+#include "client/interface/workshop/WorkshopMenu.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Gui.h"
 #include "engine/time/Time.h"
@@ -98,7 +101,10 @@ ClientInterface* InterfaceManager::Create(ClManager& clManager) {
   return ui;
 }
 
-void InstallClientInterface() { ClManager::platform().makeInterface = &InterfaceManager::Create; }
+void InstallClientInterface() {
+  ClManager::platform().makeInterface = &InterfaceManager::Create;
+  WorkshopService::Factory() = &WorkshopMain::Make;
+}
 
 void InterfaceManager::Awake() {
   InitHost(*gameObject());
@@ -153,6 +159,8 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<CrimeMenu>("crimeMenu");
   templates_.Register<HealthMenu>("healthMenu");
   templates_.Register<MissionsMenu>("missionsMenu");
+  templates_.Register<WorkshopMenu>("workshopMenu");
+  templates_.Register<UploadMenu>("uploadMenu");
 }
 
 void InterfaceManager::OnDestroy() {

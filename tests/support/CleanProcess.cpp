@@ -36,6 +36,7 @@
 #include "world/ShManager.h"
 #include "world/TemplateClasses.h"
 #include "world/TemplateLibrary.h"
+#include "world/WorkshopService.h"
 
 namespace qw::test {
 
@@ -97,6 +98,7 @@ std::vector<std::string> ProcessStateLeaks() {
       ClManager::imageDownloading || !ClManager::imageQueue.empty() || !ClManager::imageSet.empty(),
       "ClManager pictures");
   check(static_cast<bool>(SecurityTrigger::Factory()), "SecurityTrigger::Factory");
+  check(static_cast<bool>(WorkshopService::Factory()), "WorkshopService::Factory");
   check(SceneManager::disconnectIndex != 0, "SceneManager::disconnectIndex");
   check(static_cast<bool>(SceneManager::SceneLoader()), "SceneManager::SceneLoader");
   check(!engine::CommandLine::Process().args().empty(), "process command line");
@@ -123,6 +125,7 @@ void ResetProcessState() {
   TemplateClasses::Instance().Clear();
   GameplayFactories::Instance().Clear();
   SecurityTrigger::Factory() = nullptr;
+  WorkshopService::Factory() = nullptr;
   EntityCollections::ClearAll();
   EventsHandler::Clear();
   GameSourceHandler::Clear();

@@ -191,7 +191,7 @@ TEST(ShManager, CollisionsAreIgnoredUntilTheGameStartsAndForBullets) {
 
 class FakeWorkshop final : public WorkshopService {
  public:
-  std::vector<std::string> SteamFileArray(const std::string& ext) override {
+  std::vector<std::string> ItemFileArray(const std::string& ext) override {
     return {"/workshop/1/City" + ext};
   }
 };

@@ -11,6 +11,7 @@
 #include "tests/client/ClientFixture.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/RecordingNetHost.h"
+#include "world/WorkshopService.h"
 
 namespace qw::test {
 
@@ -21,6 +22,7 @@ struct InterfaceFixture : ClientFixture {
   ~InterfaceFixture() {
     app.reset();
     ClManager::platform().makeInterface = nullptr;
+    WorkshopService::Factory() = nullptr;
   }
 
   ClManager& StartInterface() {
