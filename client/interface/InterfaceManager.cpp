@@ -141,6 +141,7 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<InputMenu>("inputMenu");
   templates_.Register<OpenURLMenu>("openURLMenu");
   templates_.Register<ProcessMenu>("processMenu");
+  RegisterPhoneTemplates();
 }
 
 void InterfaceManager::OnDestroy() {
@@ -202,7 +203,8 @@ void InterfaceManager::RegisterFail() {
 OpenMenu InterfaceManager::CurrentMenu() const {
   Menu* m = currentMenu.Get();
   if (!m) return OpenMenu::None;
-  return dynamic_cast<RegisterMenu*>(m) ? OpenMenu::Register : OpenMenu::Other;
+  if (dynamic_cast<RegisterMenu*>(m)) return OpenMenu::Register;
+  return PhoneMenuKind(m);
 }
 
 // Action menus.

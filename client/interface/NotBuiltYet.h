@@ -22,7 +22,6 @@ void ForgetNotBuiltYet();
 
 class UnbuiltInterface : public ClientInterface {
  public:
-  void ShowPlayerList() override { NotBuiltYet("the player list"); }
   void ToggleMap() override { NotBuiltYet("the full map"); }
   void UpdateStat(int, float) override { NotBuiltYet("the stat bars"); }
   void RefreshJob() override { NotBuiltYet("the job line"); }
@@ -59,30 +58,6 @@ class UnbuiltInterface : public ClientInterface {
     return false;
   }
   void UpdateVote(int32_t, int32_t) override { NotBuiltYet("the vote panel"); }
-  void ShowPlayerRecordsMenu() override { NotBuiltYet("the player records menu"); }
-  void ShowBanRecordsMenu() override { NotBuiltYet("the ban records menu"); }
-  void ClearBanRecords(const std::string&) override { NotBuiltYet("the ban records menu"); }
-  void ShowPhoneScreen(PhoneScreen, const PhoneArgs&) override { NotBuiltYet("the phone"); }
-  std::string OpenConversation() const override {
-    NotBuiltYet("the phone");
-    return {};
-  }
-  int32_t OpenPhoneEntity() const override {
-    NotBuiltYet("the phone");
-    return 0;
-  }
-  void AppendPhoneMessage(const std::string&) override { NotBuiltYet("the phone"); }
-  void RefreshInbox(const std::string&, const std::string&, const std::string&) override {
-    NotBuiltYet("the phone");
-  }
-  void UpdateBankBalance() override { NotBuiltYet("the phone's banking app"); }
-  void ShowCallPanel(ShPlayer*, bool) override { NotBuiltYet("the call panel"); }
-  bool HasCallPanel() const override {
-    NotBuiltYet("the call panel");
-    return false;
-  }
-  void CallAccepted() override { NotBuiltYet("the call panel"); }
-  void CallCanceled() override { NotBuiltYet("the call panel"); }
   void DrawLine(engine::Vector3, engine::Vector3, engine::Color, float) override {
     NotBuiltYet("the debug lines");
   }
