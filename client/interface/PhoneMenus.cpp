@@ -44,9 +44,7 @@ engine::Json ParseRecords(const std::string& text, bool array) {
   return array ? engine::Json::array() : engine::Json::object();
 }
 
-bool Blank(const std::string& s) {
-  return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 }  // namespace
 
@@ -514,8 +512,7 @@ ClButton* AppCallsMenu::MakeButton(engine::GameObject& o) {
 }
 
 void AppCallsMenu::Initialize(const PhoneArgs& args) {
-  appCalls =
-      ReadAppCalls(ParseRecords(args.records, true));
+  appCalls = ReadAppCalls(ParseRecords(args.records, true));
   AppMenu::Initialize(args);
 }
 
@@ -547,8 +544,7 @@ void AppInboxMenu::BuildControls() {
 }
 
 void AppInboxMenu::Initialize(const PhoneArgs& args) {
-  appInbox =
-      ReadAppInbox(ParseRecords(args.records, true));
+  appInbox = ReadAppInbox(ParseRecords(args.records, true));
   AppMenu::Initialize(args);
 }
 
@@ -648,8 +644,7 @@ void AppBankingMenu::BuildControls() {
 
 void AppBankingMenu::Initialize(const PhoneArgs& args) {
   bankBalance = args.balance;
-  transactions = ReadAppTransactions(
-      ParseRecords(args.records, true));
+  transactions = ReadAppTransactions(ParseRecords(args.records, true));
   AppMenu::Initialize(args);
   UpdateBalance();
 }
@@ -693,8 +688,7 @@ ClButton* AppMessageMenu::MakeButton(engine::GameObject& o) {
 void AppMessageMenu::Initialize(const PhoneArgs& args) {
   backTarget = AppIndex::Inbox;
   bottomScrollRect = static_cast<ui::ScrollView*>(contentPanel);
-  appMessages = ReadAppMessages(
-      ParseRecords(args.records, false));
+  appMessages = ReadAppMessages(ParseRecords(args.records, false));
   if (ui) ui->UpdateMessages(appMessages.unreadCount, false);
   AppMenu::Initialize(args);
 }

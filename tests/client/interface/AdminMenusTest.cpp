@@ -17,7 +17,7 @@ using test::Wire;
 using Sent = std::vector<std::vector<uint8_t>>;
 
 const std::vector<std::string> kAllActions = {
-    "Vote Kick", "Kick",  "Ban",          "Restrain", "Teleport",  "Summon",
+    "Vote Kick",  "Kick", "Ban",          "Restrain", "Teleport",      "Summon",
     "Remove Job", "Heal", "Clear Crimes", "Spectate", "Copy Username", "Copy ID"};
 
 TEST(PlayerList, EachRowOffersWhatThePermissionsAllowAndTheOwnRowNeverTheActionsOnOthers) {
@@ -46,8 +46,8 @@ TEST(PlayerList, EachRowOffersWhatThePermissionsAllowAndTheOwnRowNeverTheActions
   const auto offeredOther = f.Offered(other);
   ASSERT_EQ(offeredOther.size(), 12u);
   EXPECT_EQ(offeredOther, kAllActions);
-  EXPECT_EQ(f.Offered(own),
-            (std::vector<std::string>{"Heal", "Clear Crimes", "Spectate", "Copy Username", "Copy ID"}));
+  EXPECT_EQ(f.Offered(own), (std::vector<std::string>{"Heal", "Clear Crimes", "Spectate",
+                                                      "Copy Username", "Copy ID"}));
 
   f.GrantNone();
   for (ClPlayerButton* row : {own, other})
@@ -219,7 +219,8 @@ TEST(CommandsMenus, TheTimeScaleMenuSendsTheTypedNumberOrZero) {
 TEST(AdminRecords, JoinRecordsShowTheirTimeInTheirOwnOffsetAndBanAnAccount) {
   test::PhoneFixture f;
   engine::LogCapture log;
-  const std::string joins = R"([{"username":"bob","IP":"127.0.0.5","time":"2024-03-05T09:07:00.000+00:00"},
+  const std::string joins =
+      R"([{"username":"bob","IP":"127.0.0.5","time":"2024-03-05T09:07:00.000+00:00"},
                          {"username":"eve","IP":"127.0.0.6","time":"2024-12-31T23:30:00+02:00"},
                          {"username":"odd","IP":"127.0.0.7"},
                          {"username":"late","IP":"127.0.0.8","time":"yesterday"}])";
@@ -254,7 +255,8 @@ TEST(AdminRecords, JoinRecordsShowTheirTimeInTheirOwnOffsetAndBanAnAccount) {
 
 TEST(AdminRecords, BansAreListedNewestFirstAndAnUnbannedAddressLosesItsRows) {
   test::PhoneFixture f;
-  const std::string bans = R"([{"IP":"127.0.0.1","Username":"a","Reason":"r","Time":"2024-03-05T10:00:00+00:00"},
+  const std::string bans =
+      R"([{"IP":"127.0.0.1","Username":"a","Reason":"r","Time":"2024-03-05T10:00:00+00:00"},
                          {"IP":"127.0.0.2","Username":"b","Reason":"r","Time":"2024-03-05T12:00:00+00:00"},
                          {"IP":"127.0.0.1","Username":"c","Reason":"r","Time":"2024-03-05T11:00:00+00:00"},
                          {"IP":"127.0.0.3","Username":"d","Reason":"r","Time":"2024-03-05T13:00:00+03:00"}])";

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/interface/ActionMenu.h"
+#include "engine/gfx/Window.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/SvPacket.h"
@@ -22,19 +26,45 @@ struct Wire : ByteBuilder<Wire> {
   Wire& Bool(bool v) { return Byte(v ? 1 : 0); }
 };
 
+// Delivers the keys a test sets, as the platform window would.
+class KeyWindow final : public engine::Window {
+ public:
+  std::function<void(engine::InputState&)> next;
+  int width() const override { return 640; }
+  int height() const override { return 480; }
+  bool hasGraphics() const override { return false; }
+  void PollEvents(engine::InputState& input) override {
+    input.BeginFrame();
+    if (auto events = std::exchange(next, nullptr)) events(input);
+  }
+  void SwapBuffers() override {}
+  void SetTitle(const std::string&) override {}
+};
+
 struct PhoneFixture : InterfaceFixture {
+  KeyWindow* window = nullptr;
   PhoneFixture() {
     std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
                                dir.path / "translations.json");
-    StartInterface();
+    auto owned = std::make_unique<KeyWindow>();
+    window = owned.get();
+    manager = &Start(std::move(owned));
     Connect();
+  }
+  // The key down for one frame, then up.
+  void PressKey(engine::Key k) {
+    window->next = [k](engine::InputState& in) { in.SetKey(k, true); };
+    Frames();
+    window->next = [k](engine::InputState& in) { in.SetKey(k, false); };
+    Frames();
   }
   struct FromServer : ByteBuilder<FromServer> {
     explicit FromServer(ClPacket id) : ByteBuilder(id) {}
     FromServer& Bool(bool v) { return Byte(v ? 1 : 0); }
   };
   // A human player as the server adds it (the own one when main).
-  ShPlayer* AddPlayer(int32_t id, const std::string& name, bool main, const std::string& profile = "") {
+  ShPlayer* AddPlayer(int32_t id, const std::string& name, bool main,
+                      const std::string& profile = "") {
     Receive(FromServer(ClPacket::AddEntity)
                 .Int(Util::GetPrefabIndex("Citizen"))
                 .Int(id)
