@@ -40,7 +40,8 @@ TEST(PhoneScreens, TheHeldPhonesAppsAreListedWithoutTheAppListItself) {
   ASSERT_TRUE(menu);
   EXPECT_EQ(menu->timeText->text(), "12:01");
   std::vector<std::string> names;
-  for (auto& h : menu->buttonList) names.push_back(dynamic_cast<ClAppButton*>(h.Get())->appLabel->text());
+  for (auto& h : menu->buttonList)
+    names.push_back(dynamic_cast<ClAppButton*>(h.Get())->appLabel->text());
   EXPECT_EQ(names, (std::vector<std::string>{"Contacts", "Inbox", "Deposit"}));
   f.TakeSent();
   dynamic_cast<ClAppButton*>(menu->buttonList[1].Get())->OpenApp();
@@ -65,10 +66,11 @@ TEST(PhoneScreens, ContactRowsOfferTheirFourActionsAndBlockedRowsOnlyTheUnblock)
   EXPECT_EQ(f.Offered(row),
             (std::vector<std::string>{"Call", "Message", "Block", "Remove Contact"}));
   f.TakeSent();
-  const std::pair<const char*, SvPacket> actions[] = {{"Call", SvPacket::Call},
-                                                      {"Message", SvPacket::AppMessage},
-                                                      {"Block", SvPacket::AppAddBlocked},
-                                                      {"Remove Contact", SvPacket::AppRemoveContact}};
+  const std::pair<const char*, SvPacket> actions[] = {
+      {"Call", SvPacket::Call},
+      {"Message", SvPacket::AppMessage},
+      {"Block", SvPacket::AppAddBlocked},
+      {"Remove Contact", SvPacket::AppRemoveContact}};
   for (auto [label, packet] : actions) {
     ASSERT_TRUE(f.Choose(row, label));
     EXPECT_EQ(f.TakeSent(), Sent{Wire(packet).Int(3).Str("bob").b}) << label;
@@ -99,8 +101,10 @@ TEST(PhoneScreens, ContactRowsOfferTheirFourActionsAndBlockedRowsOnlyTheUnblock)
 
 TEST(PhoneScreens, CallsShowAnsweredInGreenAndMissedInRedAndCallBack) {
   test::PhoneFixture f;
-  const std::string calls = "[{\"playerName\":\"bob\",\"profileURL\":\"\",\"status\":true,\"time\":\"" +
-                            At(9, 7) + "\"},{\"playerName\":\"eve\",\"profileURL\":\"\",\"status\":false,\"time\":\"2024-03-05T23:59:00-01:00\"}]";
+  const std::string calls =
+      "[{\"playerName\":\"bob\",\"profileURL\":\"\",\"status\":true,\"time\":\"" + At(9, 7) +
+      "\"},{\"playerName\":\"eve\",\"profileURL\":\"\",\"status\":false,\"time\":\"2024-03-05T23:"
+      "59:00-01:00\"}]";
   f.Receive(msg::cl::AppCalls{0, "12:00", calls});
   auto* menu = f.Current<AppCallsMenu>();
   ASSERT_TRUE(menu);
@@ -126,12 +130,15 @@ TEST(PhoneScreens, TheInboxCutsPreviewsAndMovesAConversationWithANewMessageToThe
   const std::string exact(32, 'a'), longer = std::string(32, 'b') + "c";
   auto entry = [](const std::string& name, int unread, const std::string& preview,
                   const std::string& time) {
-    return engine::Json{{"playerName", name}, {"profileURL", ""}, {"unreadCount", unread},
-                        {"preview", preview}, {"time", time}};
+    return engine::Json{{"playerName", name},
+                        {"profileURL", ""},
+                        {"unreadCount", unread},
+                        {"preview", preview},
+                        {"time", time}};
   };
-  const engine::Json inbox = engine::Json::array(
-      {entry("bob", 2, exact, At(9, 7)), entry("eve", 0, longer, At(10, 0)),
-       entry("dan", 1, "hi", At(11, 0))});
+  const engine::Json inbox =
+      engine::Json::array({entry("bob", 2, exact, At(9, 7)), entry("eve", 0, longer, At(10, 0)),
+                           entry("dan", 1, "hi", At(11, 0))});
   const std::string inboxText = inbox.dump();
   f.Receive(msg::cl::AppInbox{0, "12:00", inboxText});
   auto* menu = f.Current<AppInboxMenu>();
@@ -219,7 +226,8 @@ TEST(PhoneScreens, BankingShowsBothBalancesAndTransfersTheTypedOrTheWholeAmount)
   ASSERT_TRUE(me);
   me->AddToMyItems(me->MoneyIndex(), 75, false);
   const std::string history = "[{\"amount\":-20,\"time\":\"" + At(9, 7) +
-                              "\"},{\"amount\":50,\"time\":\"" + At(9, 8) + "\"},{\"amount\":\"x\"}]";
+                              "\"},{\"amount\":50,\"time\":\"" + At(9, 8) +
+                              "\"},{\"amount\":\"x\"}]";
   f.Receive(msg::cl::AppDeposit{0, "12:00", 120, history});
   auto* deposit = f.Current<AppBankingMenu>();
   ASSERT_TRUE(deposit && deposit->deposit);
@@ -255,8 +263,10 @@ TEST(PhoneScreens, BankingShowsBothBalancesAndTransfersTheTypedOrTheWholeAmount)
 
 TEST(PhoneScreens, ServicesListTheJobsFromTheThirdOnAndCallOneThenClose) {
   test::PhoneFixture f;
-  f.manager->jobs = engine::Json::array({{{"jobName", "Citizen"}}, {{"jobName", "Prisoner"}},
-                                         {{"jobName", "Police"}}, {{"jobName", "Paramedic"}}});
+  f.manager->jobs = engine::Json::array({{{"jobName", "Citizen"}},
+                                         {{"jobName", "Prisoner"}},
+                                         {{"jobName", "Police"}},
+                                         {{"jobName", "Paramedic"}}});
   f.Receive(msg::cl::AppServices{0, "12:00"});
   auto* menu = f.Current<AppServicesMenu>();
   ASSERT_TRUE(menu);
