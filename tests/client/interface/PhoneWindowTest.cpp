@@ -1,9 +1,9 @@
 // A real client on the program's server with the player rules and a
-// fixture that grants every request to hold an item, in a real
-// window under Xvfb with Mesa's software OpenGL: the newcomer holds the
-// shipped phone, takes it up with the phone key (a real key event), asks for its apps and sees the
-// phone's apps; the player list shows her own row in yellow. Pictures of
-// each step go to test-output/.
+// fixture that grants every request to hold an item, in a real window
+// under Xvfb with Mesa's software OpenGL: the newcomer carries the shipped
+// phone, takes it up with the phone key, uses it with the fire button (real
+// input events) and sees its apps and its deposit screen; the player list
+// shows her own row in yellow. Pictures of each step go to test-output/.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include "engine/io/Files.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
-#include "foundation/messages/ToServerItems.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
 #include "tests/support/WaitUntil.h"
@@ -40,6 +39,16 @@ void Key(SDL_Scancode code, bool down) {
   Push(e);
 }
 
+void MouseButton(bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = 480;
+  e.button.y = 320;
+  Push(e);
+}
+
 // Pixels of the picture inside the rectangle that are near the colour.
 int Near(const engine::Picture& p, const ui::Rect& r, ui::Color c) {
   int count = 0;
@@ -47,8 +56,7 @@ int Near(const engine::Picture& p, const ui::Rect& r, ui::Color c) {
     for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
       if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
       const uint8_t* px =
-          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) +
-                   static_cast<size_t>(x)) *
+          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) *
                   4];
       auto close = [](uint8_t v, float f) { return std::abs(v - f * 255) < 40; };
       if (close(px[0], c.r) && close(px[1], c.g) && close(px[2], c.b)) ++count;
@@ -87,8 +95,8 @@ TEST(PhoneWindow, TheShippedPhoneTakenUpWithItsKeyShowsItsAppsAndThePlayerListHe
   reg->usernameField->SetText("alice");
   reg->passwordField->SetText("secret");
   reg->goButton->Click();
-  ASSERT_TRUE(f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); },
-                         test::kLongWait))
+  ASSERT_TRUE(f.RunUntil(
+      [&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, test::kLongWait))
       << server.Output();
   ShPlayer* me = m.myPlayer.Get();
   ASSERT_TRUE(f.RunUntil([&] { return me->GetCachedItem("ShPhone") != nullptr; }))
@@ -117,14 +125,23 @@ TEST(PhoneWindow, TheShippedPhoneTakenUpWithItsKeyShowsItsAppsAndThePlayerListHe
       Key(SDL_SCANCODE_P, false);
     }
     return holdsPhone();
-  }))
-      << "holding " << (me->curEquipable ? me->curEquipable->gameObject()->name() : "nothing")
-      << "\n"
+  })) << "holding "
+      << (me->curEquipable ? me->curEquipable->gameObject()->name() : "nothing") << "\n"
       << server.Output();
 
-  // Using the held phone asks for its apps (the request its use sends).
-  m.Send(Channel::Reliable, msg::sv::Apps{0});
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<AppsMenu>() != nullptr; })) << server.Output();
+  // Using the held phone (the fire button, held down) asks for its apps.
+  const InputButton& fire = m.buttonInput[static_cast<size_t>(InputType::Fire)];
+  ASSERT_TRUE(fire.mouse && fire.button == 1) << "fire is the left button";
+  bool pressed = false;
+  ASSERT_TRUE(f.RunUntil([&] {
+    if (f.Current<AppsMenu>()) return true;
+    if (!pressed && free()) {
+      MouseButton(true);
+      pressed = true;
+    }
+    return false;
+  })) << server.Output();
+  MouseButton(false);
   auto* apps = f.Current<AppsMenu>();
   std::vector<std::string> names;
   for (auto& h : apps->buttonList)
@@ -143,7 +160,8 @@ TEST(PhoneWindow, TheShippedPhoneTakenUpWithItsKeyShowsItsAppsAndThePlayerListHe
   // The banking app answers with the balance and the cash carried.
   contacts = nullptr;
   dynamic_cast<ClAppButton*>(apps->buttonList[5].Get())->OpenApp();
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<AppBankingMenu>() != nullptr; })) << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<AppBankingMenu>() != nullptr; }))
+      << server.Output();
   auto* bank = f.Current<AppBankingMenu>();
   EXPECT_EQ(bank->bankBalanceText->text().substr(0, 1), "$");
   EXPECT_EQ(bank->cashBalanceText->text(), "$" + std::to_string(me->MyMoneyCount()));
