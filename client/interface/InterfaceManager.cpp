@@ -161,6 +161,7 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<MissionsMenu>("missionsMenu");
   templates_.Register<WorkshopMenu>("workshopMenu");
   templates_.Register<UploadMenu>("uploadMenu");
+  RegisterPhoneTemplates();
 }
 
 void InterfaceManager::OnDestroy() {
@@ -225,7 +226,8 @@ void InterfaceManager::RegisterFail() {
 OpenMenu InterfaceManager::CurrentMenu() const {
   Menu* m = currentMenu.Get();
   if (!m) return OpenMenu::None;
-  return dynamic_cast<RegisterMenu*>(m) ? OpenMenu::Register : OpenMenu::Other;
+  if (dynamic_cast<RegisterMenu*>(m)) return OpenMenu::Register;
+  return PhoneMenuKind(m);
 }
 
 // Action menus.

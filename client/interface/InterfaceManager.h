@@ -27,6 +27,7 @@
 namespace qw {
 
 class ActionMenu;
+class CallPanel;
 class TextPanel;
 class TimerDisplay;
 class ProgressBar;
@@ -159,6 +160,26 @@ class InterfaceManager : public engine::Component,
   void PlayerEquipSound() override;
   void PlayerClickSound() override;
 
+  // The player list, the administrators' records and the phone
+  // (InterfaceManager_Phone.cpp).
+  void ShowPlayerList() override;
+  void ShowPlayerRecordsMenu() override;
+  void ShowBanRecordsMenu() override;
+  void ClearBanRecords(const std::string& ip) override;
+  void ShowPhoneScreen(PhoneScreen screen, const PhoneArgs& args) override;
+  std::string OpenConversation() const override;
+  int32_t OpenPhoneEntity() const override;
+  void AppendPhoneMessage(const std::string& messageJson) override;
+  void RefreshInbox(const std::string& chatName, const std::string& profileURL,
+                    const std::string& messageJson) override;
+  void UpdateBankBalance() override;
+  // At most one call window, beside the game.
+  engine::Handle<CallPanel> callPanel;
+  void ShowCallPanel(ShPlayer* other, bool incoming) override;
+  bool HasCallPanel() const override;
+  void CallAccepted() override;
+  void CallCanceled() override;
+
   // The mount's lines (health, ammunition) that transport zones highlight.
   engine::Handle<MountLines> mountLines;
   void UpdateMountHealth() override;
@@ -206,6 +227,9 @@ class InterfaceManager : public engine::Component,
   MountLines& Lines();
   void AddLine(ui::Element* box, std::unique_ptr<ui::Label> line);
   void RegisterTemplates();
+  void RegisterPhoneTemplates();
+  // The phone's and the administrators' open menus (OpenMenu::Other else).
+  OpenMenu PhoneMenuKind(Menu* menu) const;
 
   ClManager* clManager_ = nullptr;
   int lineCount_ = 0;

@@ -22,7 +22,6 @@ void ForgetNotBuiltYet();
 
 class UnbuiltInterface : public ClientInterface {
  public:
-  void ShowPlayerList() override { NotBuiltYet("the player list"); }
   void RefreshInventory() override { NotBuiltYet("the inventory menu"); }
   void ShowInventoryMenu(InventoryView) override { NotBuiltYet("the inventory menu"); }
   InventoryMenuView* CurrentInventoryMenu() override {
@@ -46,30 +45,6 @@ class UnbuiltInterface : public ClientInterface {
   void ShowCrackingMenu(const MinigameArgs&) override { NotBuiltYet("the cracking menu"); }
   void CrackingAttempt(float, float) override { NotBuiltYet("the cracking menu"); }
   void MinigameOver(bool) override { NotBuiltYet("the minigame menus"); }
-  void ShowPlayerRecordsMenu() override { NotBuiltYet("the player records menu"); }
-  void ShowBanRecordsMenu() override { NotBuiltYet("the ban records menu"); }
-  void ClearBanRecords(const std::string&) override { NotBuiltYet("the ban records menu"); }
-  void ShowPhoneScreen(PhoneScreen, const PhoneArgs&) override { NotBuiltYet("the phone"); }
-  std::string OpenConversation() const override {
-    NotBuiltYet("the phone");
-    return {};
-  }
-  int32_t OpenPhoneEntity() const override {
-    NotBuiltYet("the phone");
-    return 0;
-  }
-  void AppendPhoneMessage(const std::string&) override { NotBuiltYet("the phone"); }
-  void RefreshInbox(const std::string&, const std::string&, const std::string&) override {
-    NotBuiltYet("the phone");
-  }
-  void UpdateBankBalance() override { NotBuiltYet("the phone's banking app"); }
-  void ShowCallPanel(ShPlayer*, bool) override { NotBuiltYet("the call panel"); }
-  bool HasCallPanel() const override {
-    NotBuiltYet("the call panel");
-    return false;
-  }
-  void CallAccepted() override { NotBuiltYet("the call panel"); }
-  void CallCanceled() override { NotBuiltYet("the call panel"); }
   void DrawLine(engine::Vector3, engine::Vector3, engine::Color, float) override {
     NotBuiltYet("the debug lines");
   }

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/gfx/Window.h"
+#include "engine/io/Clipboard.h"
 
 namespace qw::engine {
 
@@ -133,10 +134,26 @@ int MouseNumber(Uint8 sdlButton) {
   }
 }
 
+// The system clipboard while a window is open (SDL's needs its video
+// subsystem).
+class SdlClipboard final : public Clipboard::Backend {
+ public:
+  void SetText(std::string_view text) override { SDL_SetClipboardText(std::string(text).c_str()); }
+  std::string GetText() const override {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+  }
+};
+
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* w, SDL_GLContext gl) : window_(w), gl_(gl) {}
+  SdlWindow(SDL_Window* w, SDL_GLContext gl) : window_(w), gl_(gl) {
+    Clipboard::UseBackend(std::make_shared<SdlClipboard>());
+  }
   ~SdlWindow() override {
+    Clipboard::UseBackend(nullptr);
     SDL_GL_DeleteContext(gl_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

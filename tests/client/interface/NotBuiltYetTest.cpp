@@ -24,18 +24,15 @@ TEST(NotBuiltYet, AMissingMenuIsLoggedOnceAndAnswersNeutrally) {
   ClientInterface& ui = f.ui();
   engine::LogCapture log;
   for (int i = 0; i < 3; ++i) {
-    ui.ShowBanRecordsMenu();
-    ui.DrawLine({0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1}, 1);
-    EXPECT_EQ(ui.OpenConversation(), "");
+    ui.DrawLine({}, {1, 0, 0}, {1, 1, 1, 1}, 1);
     EXPECT_EQ(ui.CurrentInventoryMenu(), nullptr);
   }
   const auto lines = log.Lines();
-  for (const char* what :
-       {"the ban records menu", "the debug lines", "the phone", "the inventory menu"})
+  for (const char* what : {"the debug lines", "the inventory menu"})
     EXPECT_EQ(CountOf(lines, std::string("[CLIENT] Not built yet: ") + what), 1u) << what;
   // A built operation says nothing.
   ui.ShowMainMenu();
-  EXPECT_EQ(CountOf(log.Lines(), "Not built yet"), 4u);
+  EXPECT_EQ(CountOf(log.Lines(), "Not built yet"), 2u);
 }
 
 }  // namespace
