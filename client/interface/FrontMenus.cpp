@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/ClManager.h"
+#include "client/ClientScenes.h"
 #include "client/interface/InterfaceManager.h"
 #include "client/interface/ServersMenu.h"
 #include "engine/io/OpenLink.h"
@@ -55,7 +56,7 @@ void MainMenu::BuildTemplate() {
       {"Controls", "Controls", nullptr, m.templates().Has("controlsMenu")},
       {"Customize", "Touch layout", nullptr, m.templates().Has("customizeMenu")},
       {"Settings", "Settings", nullptr, m.templates().Has("settingsMenu")},
-      {"Builder", "World builder", &MainMenu::Builder, false},
+      {"Builder", "World builder", &MainMenu::Builder, ClientSceneMakers().contains(1)},
       {"Workshop", "Workshop", &MainMenu::Workshop, false},
       {"Upload", "Upload", &MainMenu::Upload, false},
       {"Credits", "Credits", &MainMenu::Credits, true},
@@ -137,9 +138,12 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Online() { ui->ShowMenu<ServersMenu>("serversMenu"); }
 void MainMenu::Offline() { ui->ShowMenu<OfflineMenu>("offlineMenu"); }
-// The world builder, the workshop and its upload are not part of this
-// client yet: their entries are shown disabled.
-void MainMenu::Builder() {}
+// The world builder is scene 1, when the program has it.
+void MainMenu::Builder() {
+  if (auto& load = SceneManager::SceneLoader()) load(1);
+}
+// The workshop and its upload are not part of this client yet: their
+// entries are shown disabled.
 void MainMenu::Workshop() {}
 void MainMenu::Upload() {}
 void MainMenu::Credits() { ui->ShowMenu<CreditsMenu>("creditsMenu"); }

@@ -160,6 +160,9 @@ class InterfaceManager : public engine::Component,
   void SetSecondaryAmmo(const std::string& text) override;
   HudText* MountAmmoText() override;
   HudText* MountHealthText() override;
+  // A server's debug line, drawn with the world by the scene's line drawer.
+  void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color,
+                float duration) override;
 
   // InterfaceService.
   std::unique_ptr<LoadingWindow> CreateLoadingWindow(engine::GameObject* uiRect) override;

@@ -83,9 +83,6 @@ class UnbuiltInterface : public ClientInterface {
   }
   void CallAccepted() override { NotBuiltYet("the call panel"); }
   void CallCanceled() override { NotBuiltYet("the call panel"); }
-  void DrawLine(engine::Vector3, engine::Vector3, engine::Color, float) override {
-    NotBuiltYet("the debug lines");
-  }
   void SetPrimaryAmmo(const std::string&) override { NotBuiltYet("the primary ammunition text"); }
   void ScaleCrosshairs(float) override { NotBuiltYet("the crosshairs"); }
 };
