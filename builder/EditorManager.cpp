@@ -29,9 +29,7 @@ EditorManager* EditorManager::Current() {
   return m && !m->destroyed() && !m->gameObject()->destroyed() ? m : nullptr;
 }
 
-void EditorManager::OnCreated() {
-  SceneSingleton<EditorManager>::OnCreated();
-}
+void EditorManager::OnCreated() { SceneSingleton<EditorManager>::OnCreated(); }
 
 void EditorManager::Start() {
   ShManager::isBuilder = true;
@@ -76,7 +74,9 @@ bool EditorManager::Snap() const { return snapping != BuilderFrame::Ctrl(); }
 
 // Selection.
 
-void EditorManager::SetSelection(GameObject* object) { SetSelection({object}, SelectionMode::Replace); }
+void EditorManager::SetSelection(GameObject* object) {
+  SetSelection({object}, SelectionMode::Replace);
+}
 
 void EditorManager::SetSelection(const std::vector<GameObject*>& objects, SelectionMode mode) {
   switch (mode) {
@@ -173,8 +173,8 @@ void EditorManager::OnHandleMove(const TransformStruct& t) {
 
 void EditorManager::AppendHistory(bool undoneArg, engine::Component* widget) {
   if (widget && lastHistoryInspector.Get() == widget) return;
-  lastHistoryInspector = widget ? engine::Handle<engine::Component>(widget)
-                                : engine::Handle<engine::Component>();
+  lastHistoryInspector =
+      widget ? engine::Handle<engine::Component>(widget) : engine::Handle<engine::Component>();
   const int count = static_cast<int>(history.size());
   if (historyIndex == count - 1) {
     if (count >= kHistoryLimit) history.erase(history.begin());
@@ -254,8 +254,8 @@ bool EditorManager::MeshRaycast(const engine::Mesh& mesh, const engine::Transfor
     // against them goes in turned over (A, C, B).
     bool turned = false;
     if (hasNormals) {
-      const Vector3 n = Vector3::Cross(g.positions[ib] - g.positions[ia],
-                                       g.positions[ic] - g.positions[ia]);
+      const Vector3 n =
+          Vector3::Cross(g.positions[ib] - g.positions[ia], g.positions[ic] - g.positions[ia]);
       turned = Vector3::Dot(n, g.normals[ia] + g.normals[ib] + g.normals[ic]) < 0;
     }
     const Vector3 a = transform.TransformPoint(g.positions[ia]);

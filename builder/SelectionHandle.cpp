@@ -221,8 +221,8 @@ bool SelectionHandle::MouseDown(Vector2 pointer) {
     if (!(axes & a)) continue;
     ++draggingAxes;
     const Vector3 dir = Direction(a);
-    const Vector3 normal = draggingAxes == 1 ? SafeNormalized(dir)
-                                             : SafeNormalized(Vector3::Cross(drag.axis, dir));
+    const Vector3 normal =
+        draggingAxes == 1 ? SafeNormalized(dir) : SafeNormalized(Vector3::Cross(drag.axis, dir));
     drag.axis += dir;
     drag.plane = Plane::Through(normal, pos);
   }
@@ -369,12 +369,13 @@ void SelectionHandle::Draw(Vector3 s) {
     lines[2] = circles[1];  // about Z, blue
     lines[0] = circles[2];  // about X, red
   } else {
-    lines[0] = {{0, 0, 0}, {s.x, 0, 0}, {0, 0, 0}, {0, 0, q * mz}, {0, 0, q * mz},
-                {0, q * my, q * mz}, {0, q * my, q * mz}, {0, q * my, 0}, {0, q * my, 0}, {0, 0, 0}};
-    lines[1] = {{0, 0, 0}, {0, s.y, 0}, {q * mx, 0, 0}, {q * mx, 0, q * mz}, {q * mx, 0, q * mz},
-                {0, 0, q * mz}};
+    lines[0] = {
+        {0, 0, 0},           {s.x, 0, 0},         {0, 0, 0},      {0, 0, q * mz}, {0, 0, q * mz},
+        {0, q * my, q * mz}, {0, q * my, q * mz}, {0, q * my, 0}, {0, q * my, 0}, {0, 0, 0}};
+    lines[1] = {{0, 0, 0},           {0, s.y, 0},         {q * mx, 0, 0},
+                {q * mx, 0, q * mz}, {q * mx, 0, q * mz}, {0, 0, q * mz}};
     lines[2] = {{0, q * my, 0}, {q * mx, q * my, 0}, {q * mx, q * my, 0}, {q * mx, 0, 0},
-                {q * mx, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, s.z}};
+                {q * mx, 0, 0}, {0, 0, 0},           {0, 0, 0},           {0, 0, s.z}};
   }
   for (int i = 0; i < 3; ++i) {
     engine::GameObject* o = Part(lineNames[i]);

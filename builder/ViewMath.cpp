@@ -24,9 +24,12 @@ std::optional<float> Plane::Raycast(const Ray& ray) const {
 Vector3 View::WorldToScreen(Vector3 world) const {
   const engine::Matrix4 vp =
       engine::ViewProjection(*camera, static_cast<int>(width), static_cast<int>(height));
-  const float x = vp.at(0, 0) * world.x + vp.at(0, 1) * world.y + vp.at(0, 2) * world.z + vp.at(0, 3);
-  const float y = vp.at(1, 0) * world.x + vp.at(1, 1) * world.y + vp.at(1, 2) * world.z + vp.at(1, 3);
-  const float w = vp.at(3, 0) * world.x + vp.at(3, 1) * world.y + vp.at(3, 2) * world.z + vp.at(3, 3);
+  const float x =
+      vp.at(0, 0) * world.x + vp.at(0, 1) * world.y + vp.at(0, 2) * world.z + vp.at(0, 3);
+  const float y =
+      vp.at(1, 0) * world.x + vp.at(1, 1) * world.y + vp.at(1, 2) * world.z + vp.at(1, 3);
+  const float w =
+      vp.at(3, 0) * world.x + vp.at(3, 1) * world.y + vp.at(3, 2) * world.z + vp.at(3, 3);
   const float iw = std::fabs(w) > 1e-12f ? 1 / w : 0;
   const engine::Transform& t = *camera->transform();
   const float depth = Vector3::Dot(world - t.position(), t.rotation() * Vector3::Forward());

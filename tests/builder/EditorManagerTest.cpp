@@ -213,7 +213,8 @@ TEST(EditorManagerPicking, EveryPrimitiveIsPickedOnTheSideFacingTheRay) {
     SCOPED_TRACE(name);
     const engine::Mesh mesh(name);
     float d = 0;
-    ASSERT_TRUE(EditorManager::MeshRaycast(mesh, *o->transform(), {{0.05f, 0.05f, 0}, {0, 0, 1}}, d));
+    ASSERT_TRUE(
+        EditorManager::MeshRaycast(mesh, *o->transform(), {{0.05f, 0.05f, 0}, {0, 0, 1}}, d));
     EXPECT_NEAR(d, 9.5f, 0.02f);
     // From inside, the shell faces away: nothing is hit.
     EXPECT_FALSE(
