@@ -10,11 +10,13 @@
 
 #include <filesystem>
 
+#include "builder/AssetSnapshot.h"
 #include "builder/BoundsHighlight.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
 #include "tests/builder/BuilderFixture.h"
 #include "tests/support/Xvfb.h"
+#include "world/SnapshotStorage.h"
 
 namespace qw {
 namespace {
@@ -78,9 +80,7 @@ struct Window : Display, test::BuilderFixture {
   }
   // A builder point (pixels from the bottom) as a window point.
   static Vector2 ToWindow(Vector3 screen) { return {screen.x, kHeight - screen.y}; }
-  Vector2 OnScreen(Vector3 world) const {
-    return ToWindow(camera().view().WorldToScreen(world));
-  }
+  Vector2 OnScreen(Vector3 world) const { return ToWindow(camera().view().WorldToScreen(world)); }
   // A press and a release with frames between, so each is its own frame.
   void Click(Vector2 at) {
     MoveTo(at);
@@ -247,18 +247,84 @@ TEST(BuilderWindow, OpenLoadOrbitSelectMoveUndoRedoAndLeave) {
   EXPECT_FALSE(padAt(at));
 
   // The exit control leaves for the game's main menu.
-  auto* exit = builder::EditorManager::Current() ? static_cast<builder::BuilderView*>(
-                                                       f.app->otherScene())
-                                                       ->ui()
-                                                       .canvas()
-                                                       .root()
-                                                       .Find<ui::Button>("Exit")
-                                                 : nullptr;
+  auto* exit = builder::EditorManager::Current()
+                   ? static_cast<builder::BuilderView*>(f.app->otherScene())
+                         ->ui()
+                         .canvas()
+                         .root()
+                         .Find<ui::Button>("Exit")
+                   : nullptr;
   ASSERT_NE(exit, nullptr);
   const ui::Rect er = exit->rect();
   f.Click({er.x + er.width / 2, er.y + er.height / 2});
   EXPECT_EQ(f.app->otherScene(), nullptr);
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<MainMenu>() != nullptr; }));
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+// The transparent-black background's share of a picture, and the centre of
+// what is drawn on it.
+struct Coverage {
+  int drawn = 0;
+  float cx = 0, cy = 0;
+};
+Coverage Cover(const engine::Picture& p) {
+  Coverage c;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+      if (px[0] + px[1] + px[2] > 30) {
+        ++c.drawn;
+        c.cx += static_cast<float>(x);
+        c.cy += static_cast<float>(y);
+      }
+    }
+  if (c.drawn) {
+    c.cx /= static_cast<float>(c.drawn);
+    c.cy /= static_cast<float>(c.drawn);
+  }
+  return c;
+}
+
+TEST(BuilderWindow, ThumbnailsAreCentredAndASecondRunRendersNothing) {
+  Window f;
+  ASSERT_TRUE(f.Open());
+  SceneManager::SceneLoader()(1);
+  f.Frames(2);
+  ASSERT_NE(f.app->otherScene(), nullptr);
+  SceneManager* sm = SceneManager::Current();
+  // The pad is drawn whole in the middle of its picture.
+  std::shared_ptr<const Template> pad;
+  for (const auto& [index, path] : sm->prefabCollection)
+    if (auto t = sm->GetPrefab(path); t && index == test::kPadTemplate) pad = t;
+  ASSERT_NE(pad, nullptr);
+  auto picture = builder::AssetSnapshot::Render(pad);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->picture().width, 128);
+  EXPECT_TRUE(test::SavePicture(picture->picture(), "builder-thumbnail.png"));
+  const Coverage c = Cover(picture->picture());
+  EXPECT_GT(c.drawn, 500);
+  EXPECT_NEAR(c.cx, 64, 12);
+  EXPECT_NEAR(c.cy, 64, 12);
+  EXPECT_NE(builder::AssetSnapshot::previewGO(), nullptr);
+  builder::AssetSnapshot::Cleanup();
+  EXPECT_EQ(builder::AssetSnapshot::previewGO(), nullptr);
+
+  const std::filesystem::path db = f.dir.path / "snapshots.db";
+  const int first = builder::AssetSnapshot::UpdateSnapshots(db);
+  EXPECT_GT(first, 10);
+  const int before = builder::AssetSnapshot::rendered;
+  EXPECT_EQ(builder::AssetSnapshot::UpdateSnapshots(db), 0);
+  EXPECT_EQ(builder::AssetSnapshot::rendered, before);
+  std::string error;
+  auto storage = SnapshotStorage::Open(db, error);
+  ASSERT_NE(storage, nullptr) << error;
+  EXPECT_TRUE(storage->Find(pad->name()).has_value());
 }
 
 }  // namespace
