@@ -12,8 +12,8 @@
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/UtilMath.h"
 #include "world/SceneManager.h"
@@ -118,8 +118,7 @@ int AssetSnapshot::UpdateSnapshots(const std::filesystem::path& file) {
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK)
       throw std::runtime_error(db ? sqlite3_errmsg(db) : "cannot open " + file.string());
-    const std::string create =
-        std::string(SnapshotStorage::kSchema).insert(13, "IF NOT EXISTS ");
+    const std::string create = std::string(SnapshotStorage::kSchema).insert(13, "IF NOT EXISTS ");
     if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
       throw std::runtime_error(sqlite3_errmsg(db));
     for (const auto& [index, path] : sm->prefabCollection) {

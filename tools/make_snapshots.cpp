@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
   const char* name = "make_snapshots";
   engine::CommandLine::SetProcess(engine::CommandLine(1, &name));
   // A folder of its own for the client's stored files.
-  const std::filesystem::path home =
-      std::filesystem::temp_directory_path() / "qw-make-snapshots";
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "qw-make-snapshots";
   engine::SetUserDirOverride(home);
   engine::SetProgramDirOverride(home);
   Paths::Rebuild();

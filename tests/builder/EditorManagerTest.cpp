@@ -5,7 +5,9 @@
 
 #include "builder/BoundsHighlight.h"
 #include "builder/ViewMath.h"
+#include "foundation/WorldBuilderHooks.h"
 #include "tests/builder/BuilderFixture.h"
+#include "world/ShManager.h"
 
 namespace qw {
 namespace {
@@ -322,6 +324,28 @@ TEST(EditorManagerSelection, ABoxFollowsThePointerAndAOnePixelMoveIsABox) {
   frame({r.x + 1, r.y}, -1);
   EXPECT_NE(m.ActiveSceneObject(), right);
   EXPECT_EQ(m.Selection(), std::vector<engine::GameObject*>{left});
+}
+
+}  // namespace
+}  // namespace qw
+
+namespace qw {
+namespace {
+
+TEST(EditorManagerScene, LeavingWithASelectionAndLinesGoesBackToTheMainMenu) {
+  test::BuilderFixture f;
+  f.OpenFromMainMenu();
+  engine::GameObject* pad = f.Pad({0, 0, 0});
+  f.editor().SetSelection(pad);
+  DebugLines::DrawLine({0, 0, 0}, {0, 5, 0}, engine::Color::White(), 60);
+  f.Frames(2);
+  ASSERT_TRUE(ShManager::isBuilder);
+  SceneManager::SceneLoader()(0);
+  f.Frames(2);
+  EXPECT_EQ(f.app->otherScene(), nullptr);
+  EXPECT_EQ(builder::EditorManager::Current(), nullptr);
+  EXPECT_EQ(WorldBuilderHooks::Current(), nullptr);
+  ASSERT_TRUE(f.RunUntil([&] { return f.Current<MainMenu>() != nullptr; }));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // shipped template that gets one, and none for a template that is gone;
 // tools/make_snapshots fills in what is missing.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <set>
@@ -17,7 +16,8 @@ namespace {
 TEST(SnapshotsFile, HoldsAPictureOfEveryShippedTemplateThatHasOne) {
   test::BuilderFixture f;
   f.OpenFromMainMenu();
-  const std::filesystem::path file = std::filesystem::path(QW_SOURCE_DIR) / "content" / "snapshots.db";
+  const std::filesystem::path file =
+      std::filesystem::path(QW_SOURCE_DIR) / "content" / "snapshots.db";
   std::string error;
   auto storage = SnapshotStorage::Open(file, error);
   ASSERT_NE(storage, nullptr) << error;
