@@ -246,6 +246,18 @@ TEST(BuilderWindow, OpenLoadOrbitSelectMoveUndoRedoAndLeave) {
   EXPECT_TRUE(padAt(moved));
   EXPECT_FALSE(padAt(at));
 
+  // E shows the rotation circles on the pad, selected again by a click.
+  f.Click(f.OnScreen(moved + Vector3{1, 0.25f, 1}));
+  ASSERT_NE(f.editor().ActiveSceneObject(), nullptr);
+  Key(SDL_SCANCODE_E, true);
+  f.Frames(1);
+  Key(SDL_SCANCODE_E, false);
+  f.Frames(1);
+  EXPECT_EQ(f.handle().tool, builder::Tool::Rotate);
+  const Window::Counts rotate = f.Shot("builder-06-rotate.png");
+  EXPECT_GT(rotate.red, 40);
+  EXPECT_GT(rotate.green, 40);
+
   // The exit control leaves for the game's main menu.
   auto* exit = builder::EditorManager::Current()
                    ? static_cast<builder::BuilderView*>(f.app->otherScene())
