@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "builder/BuilderScene.h"
 #include "client/ClientApp.h"
 #include "client/interface/InterfaceManager.h"
 #include "engine/audio/Audio.h"
@@ -54,6 +55,7 @@ int RunClient() {
     return 1;
   }
   qw::InstallClientInterface();
+  qw::builder::InstallWorldBuilder();
   qw::ClientApp app(std::move(window), OpenAudio());
   app.Run(stopRequested);
   return 0;

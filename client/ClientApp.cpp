@@ -79,13 +79,17 @@ ClientApp::ClientApp(std::unique_ptr<engine::Window> window,
     return true;
   };
   ClManager::platform().processStartTime = engine::Time::Get().RealtimeNow();
-  SceneManager::SceneLoader() = [this](int) { reload_ = true; };
+  SceneManager::SceneLoader() = [this](int index) {
+    reload_ = true;
+    nextScene_ = index;
+  };
   Rebuild();
   lastFrame_ = engine::Time::Get().RealtimeNow();
 }
 
 ClientApp::~ClientApp() {
   SceneManager::SceneLoader() = nullptr;
+  other_.reset();
   scene_.reset();
   engine::Scenes::SetActive(nullptr);  // never a scene that is gone
   ClManager::platform() = {};
@@ -94,8 +98,19 @@ ClientApp::~ClientApp() {
 }
 
 void ClientApp::Rebuild() {
+  other_.reset();
   scene_.reset();
   engine::Scenes::SetActive(nullptr);
+  const int index = std::exchange(nextScene_, 0);
+  auto maker = ClientSceneMakers().find(index);
+  if (index != 0 && maker != ClientSceneMakers().end() && maker->second) {
+    scene_ = std::make_unique<engine::Scene>("Builder", index);
+    loop_.SetScene(scene_.get());
+    engine::Scenes::SetActive(scene_.get());
+    clManager_ = nullptr;
+    other_ = maker->second(*scene_, &loop_);
+    return;
+  }
   scene_ = std::make_unique<engine::Scene>("Game", 0);
   loop_.SetScene(scene_.get());
   clManager_ = BuildClientScene(*scene_, &loop_);
@@ -106,8 +121,40 @@ void ClientApp::Rebuild() {
   overview->cullingMask = ~MaskIndex::map;
 }
 
+bool ClientApp::OtherFrame() {
+  if (input_.quitRequested()) return false;
+  window_->SetPointerCaptured(false);
+  loop_.Tick();
+  if (reload_) {
+    reload_ = false;
+    ++reloads_;
+    Rebuild();
+    return true;
+  }
+  const int w = window_->width(), h = window_->height();
+  if (engine::Camera* view = other_->View()) {
+    stats_ = renderer_->Render(*scene_, *view, w, h, engine::RenderSettings::Current());
+    if (engine::Camera* over = other_->Overlay()) {
+      const engine::FrameStats more =
+          renderer_->Render(*scene_, *over, w, h, engine::RenderSettings::Current());
+      stats_.meshes += more.meshes;
+      stats_.lines += more.lines;
+      stats_.triangles += more.triangles;
+    }
+  }
+  const double now = engine::Time::Get().RealtimeNow();
+  gui_->NewFrame(static_cast<float>(now - lastFrame_));
+  lastFrame_ = now;
+  other_->DrawInterface(w, h);
+  gui_->Render();
+  SaveShots();
+  if (audio_) audio_->Update();
+  return true;
+}
+
 bool ClientApp::Frame() {
   window_->PollEvents(input_);
+  if (other_) return OtherFrame();
   if (input_.quitRequested() || clManager_->quitRequested) return false;
   if (input_.focusChange() >= 0) {
     focused_ = input_.focusChange() == 1;
@@ -119,6 +166,7 @@ bool ClientApp::Frame() {
     reload_ = false;
     ++reloads_;
     Rebuild();
+    if (other_) return true;
   }
   engine::GameObject* cam = scene_->Find(kCameraName);
   // Once the local player is in the world the interface's camera shows it.

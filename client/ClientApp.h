@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/ClManager.h"
+#include "client/ClientScenes.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Gui.h"
@@ -34,7 +35,10 @@ class ClientApp {
   // Frames until stop is set or the window closes.
   void Run(const std::atomic<bool>& stop);
 
+  // The game's client manager (null while another scene runs).
   ClManager& clManager() const { return *clManager_; }
+  // The scene running instead of the game (the world builder), or null.
+  ClientSceneView* otherScene() const { return other_.get(); }
   engine::Scene& scene() const { return *scene_; }
   engine::Window& window() const { return *window_; }
   engine::FrameLoop& loop() { return loop_; }
@@ -43,6 +47,8 @@ class ClientApp {
 
  private:
   void Rebuild();
+  // One frame of a scene other than the game.
+  bool OtherFrame();
   void DrawStatus();
   // Shows and frees the pointer while the interface wants it (any menu,
   // panel, action menu or the loading window, or the window without the
@@ -61,6 +67,8 @@ class ClientApp {
   engine::InputState input_;
   engine::FrameStats stats_;
   bool reload_ = false;
+  int nextScene_ = 0;
+  std::unique_ptr<ClientSceneView> other_;
   // Screenshots asked for this frame, written once it is drawn.
   std::vector<std::filesystem::path> shots_;
   bool focused_ = true;

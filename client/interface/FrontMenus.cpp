@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/ClManager.h"
+#include "client/ClientScenes.h"
 #include "client/interface/InterfaceManager.h"
 #include "client/interface/ServersMenu.h"
 #include "client/interface/workshop/UploadMenu.h"
@@ -59,7 +60,7 @@ void MainMenu::BuildTemplate() {
       {"Controls", "Controls", &MainMenu::Controls, m.templates().Has("controlsMenu")},
       {"Customize", "Touch layout", &MainMenu::Customize, m.templates().Has("customizeMenu")},
       {"Settings", "Settings", &MainMenu::Settings, m.templates().Has("settingsMenu")},
-      {"Builder", "World builder", &MainMenu::Builder, false},
+      {"Builder", "World builder", &MainMenu::Builder, ClientSceneMakers().contains(1)},
       {"Workshop", "Workshop", &MainMenu::Workshop, workshop},
       {"Upload", "Upload", &MainMenu::Upload, workshop},
       {"Credits", "Credits", &MainMenu::Credits, true},
@@ -141,9 +142,10 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Online() { ui->ShowMenu<ServersMenu>("serversMenu"); }
 void MainMenu::Offline() { ui->ShowMenu<OfflineMenu>("offlineMenu"); }
-// The world builder is not part of this client yet: its entry is shown
-// disabled.
-void MainMenu::Builder() {}
+// The world builder is scene 1, when the program has it.
+void MainMenu::Builder() {
+  if (auto& load = SceneManager::SceneLoader()) load(1);
+}
 // The workshop menus open only while the workshop service runs.
 void MainMenu::Workshop() {
   if (const WorkshopMain* s = WorkshopMain::Main(); s && s->initialized())

@@ -9,6 +9,7 @@
 #include "client/interface/ControlsMenu.h"
 #include "client/interface/CustomizeMenu.h"
 #include "client/interface/DamageMarker.h"
+#include "client/interface/DebugLines.h"
 #include "client/interface/Dialogs.h"
 #include "client/interface/FloatingTexts.h"
 #include "client/interface/FrontMenus.h"
@@ -454,6 +455,13 @@ void InterfaceManager::ToggleChat() {
   const bool shown = !gameMessageBox->active;
   gameMessageBox->active = shown;
   inventoryMessageBox->active = shown;
+}
+
+void InterfaceManager::DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color,
+                                float duration) {
+  if (!gameObject()->GetComponent<DebugLinesDrawer>())
+    gameObject()->AddComponent<DebugLinesDrawer>();
+  DebugLines::DrawLine(start, end, color, duration);
 }
 
 void InterfaceManager::Draw(int width, int height) {

@@ -186,6 +186,9 @@ class InterfaceManager : public engine::Component,
   void SetSecondaryAmmo(const std::string& text) override;
   HudText* MountAmmoText() override;
   HudText* MountHealthText() override;
+  // A server's debug line, drawn with the world by the scene's line drawer.
+  void DrawLine(engine::Vector3 start, engine::Vector3 end, engine::Color color,
+                float duration) override;
 
   // The heads-up display of the local player, made when it arrives.
   engine::Handle<HUD> hud;

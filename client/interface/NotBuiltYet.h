@@ -45,9 +45,6 @@ class UnbuiltInterface : public ClientInterface {
   void ShowCrackingMenu(const MinigameArgs&) override { NotBuiltYet("the cracking menu"); }
   void CrackingAttempt(float, float) override { NotBuiltYet("the cracking menu"); }
   void MinigameOver(bool) override { NotBuiltYet("the minigame menus"); }
-  void DrawLine(engine::Vector3, engine::Vector3, engine::Color, float) override {
-    NotBuiltYet("the debug lines");
-  }
 };
 
 }  // namespace qw

@@ -453,6 +453,11 @@ class GlRenderer final : public SceneRenderer {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(l->positions.size() * sizeof(Vector3)),
                    l->positions.data(), GL_STREAM_DRAW);
       auto n = static_cast<GLsizei>(l->positions.size());
+      if (l->segments) {
+        glDrawArrays(GL_LINES, 0, n);
+        segments += n / 2;
+        continue;
+      }
       glDrawArrays(l->loop ? GL_LINE_LOOP : GL_LINE_STRIP, 0, n);
       segments += n - (l->loop ? 0 : 1);
     }

@@ -139,6 +139,7 @@ void InputState::BeginFrame() {
   mousePressed_.fill(false);
   mouseReleased_.fill(false);
   mouseDelta_ = {};
+  scroll_ = 0;
   text_.clear();
   focusChange_ = -1;
 }

@@ -139,6 +139,8 @@ class InputState {
   void SetKey(Key key, bool down);
   void SetMouseButton(int button, bool down);
   void MoveMouse(Vector2 position, Vector2 delta);
+  // The wheel's vertical turn (positive away from the user), summed over the frame.
+  void Scroll(float amount) { scroll_ += amount; }
   void AddText(const std::string& utf8) { text_ += utf8; }
   void RequestQuit() { quitRequested_ = true; }
   // The window gained or lost the focus in this frame (the last change).
@@ -157,6 +159,7 @@ class InputState {
   bool anyKeyboard() const { return anyKeyboard_; }
   Vector2 mousePosition() const { return mousePosition_; }
   Vector2 mouseDelta() const { return mouseDelta_; }
+  float mouseScroll() const { return scroll_; }
   const std::string& text() const { return text_; }
   bool quitRequested() const { return quitRequested_; }
   // -1: no focus change this frame, else 1 gained, 0 lost.
@@ -173,6 +176,7 @@ class InputState {
   std::array<bool, kKeyCount> held_{}, pressed_{}, released_{};
   std::array<bool, kMouseButtonCount> mouseHeld_{}, mousePressed_{}, mouseReleased_{};
   Vector2 mousePosition_, mouseDelta_;
+  float scroll_ = 0;
   std::string text_;
   bool quitRequested_ = false;
   bool anyKeyboard_ = false;

@@ -27,7 +27,8 @@ class HeadlessRenderer final : public SceneRenderer {
     }
     for (const LineRenderer* l : RenderList::Of(scene).lines())
       if (DrawsLine(*l, camera.cullingMask))
-        stats.lines += static_cast<int>(l->positions.size()) - (l->loop ? 0 : 1);
+        stats.lines += l->segments ? static_cast<int>(l->positions.size()) / 2
+                                   : static_cast<int>(l->positions.size()) - (l->loop ? 0 : 1);
     return stats;
   }
   // Nothing is drawn, so the target's picture stays empty.

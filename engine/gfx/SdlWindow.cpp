@@ -237,6 +237,9 @@ class SdlWindow final : public Window {
           input.MoveMouse({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
                           {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
           break;
+        case SDL_MOUSEWHEEL:
+          input.Scroll(static_cast<float>(e.wheel.y));
+          break;
         case SDL_TEXTINPUT:
           input.AddText(e.text.text);
           break;

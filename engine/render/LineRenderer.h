@@ -1,6 +1,5 @@
-// A line strip of the render description: points in world space (or in its
-// object's space when useWorldSpace is off) drawn in one colour.
-// Main thread only.
+// A line strip (or a list of separate segments) of the render description: points in world space
+// (or in its object's space when useWorldSpace is off) drawn in one colour. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +20,9 @@ class LineRenderer final : public PresentationComponent {
   std::vector<Vector3> positions;
   Color color = Color::White();
   bool useWorldSpace = true;
-  bool loop = false;                         // joins the last point back to the first
+  bool loop = false;  // joins the last point back to the first
+  // The points are pairs, each its own segment (no strip): outlines, grids.
+  bool segments = false;
   float startWidth = 0.1f, endWidth = 0.1f;  // metres
 
  protected:

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <random>
 
+#include "builder/BuilderFrame.h"
 #include "client/ClManager.h"
+#include "client/ClientScenes.h"
+#include "client/interface/DebugLines.h"
 #include "client/interface/NotBuiltYet.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Layers.h"
@@ -24,6 +27,7 @@
 #include "foundation/GameEvents.h"
 #include "foundation/Paths.h"
 #include "foundation/UtilRandom.h"
+#include "foundation/WorldBuilderHooks.h"
 #include "server/ConsoleHandler.h"
 #include "server/plugin/CommandHandler.h"
 #include "server/plugin/EventsHandler.h"
@@ -101,6 +105,10 @@ std::vector<std::string> ProcessStateLeaks() {
   check(static_cast<bool>(WorkshopService::Factory()), "WorkshopService::Factory");
   check(SceneManager::disconnectIndex != 0, "SceneManager::disconnectIndex");
   check(static_cast<bool>(SceneManager::SceneLoader()), "SceneManager::SceneLoader");
+  check(!ClientSceneMakers().empty(), "ClientSceneMakers");
+  check(!DebugLines::lines().empty(), "DebugLines");
+  check(WorldBuilderHooks::Current() != nullptr, "WorldBuilderHooks");
+  check(builder::BuilderFrame::input != nullptr, "BuilderFrame::input");
   check(!engine::CommandLine::Process().args().empty(), "process command line");
   check(engine::Time::Get().frameCount() != 0 || engine::Time::Get().time() != 0 ||
             engine::Time::Get().timeScale() != 1,
@@ -114,6 +122,11 @@ void ResetProcessState() {
   SceneManager::disconnectIndex = 0;
   SceneManager::SetInterfaceService(nullptr);
   SceneManager::SceneLoader() = {};
+  ClientSceneMakers().clear();
+  DebugLines::lines().clear();
+  WorldBuilderHooks::Install(nullptr);
+  builder::BuilderFrame::input = nullptr;
+  builder::BuilderFrame::pointerOverInterface = builder::BuilderFrame::typing = false;
 
   // The shared message buffers: empty, with no bytes of the last test.
   Buffers::writer.SeekZero();

@@ -24,11 +24,11 @@ TEST(NotBuiltYet, AMissingMenuIsLoggedOnceAndAnswersNeutrally) {
   ClientInterface& ui = f.ui();
   engine::LogCapture log;
   for (int i = 0; i < 3; ++i) {
-    ui.DrawLine({}, {1, 0, 0}, {1, 1, 1, 1}, 1);
+    ui.SetTradeButtons(true);
     EXPECT_EQ(ui.CurrentInventoryMenu(), nullptr);
   }
   const auto lines = log.Lines();
-  for (const char* what : {"the debug lines", "the inventory menu"})
+  for (const char* what : {"the trade menu", "the inventory menu"})
     EXPECT_EQ(CountOf(lines, std::string("[CLIENT] Not built yet: ") + what), 1u) << what;
   // A built operation says nothing.
   ui.ShowMainMenu();

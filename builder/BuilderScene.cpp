@@ -1,0 +1,150 @@
+#include "builder/BuilderScene.h"
+
+#include <imgui.h>
+
+#include "builder/BoundsHighlight.h"
+#include "builder/BuilderFrame.h"
+#include "builder/EditorManager.h"
+#include "builder/GizmoIcon.h"
+#include "builder/SceneCamera.h"
+#include "builder/SelectionHandle.h"
+#include "client/ClManager.h"
+#include "client/ClientScene.h"
+#include "client/interface/DebugLines.h"
+#include "engine/core/Scenes.h"
+#include "engine/render/Camera.h"
+#include "foundation/WorldBuilderHooks.h"
+#include "world/InterfaceService.h"
+#include "world/SceneManager.h"
+#include "world/ShManager.h"
+
+namespace qw::builder {
+
+namespace {
+constexpr float kFarClip = 5000;
+}
+
+// What the lower layers ask of the builder while its scene runs.
+class BuilderHooks final : public WorldBuilderHooks {
+ public:
+  void AddGizmoIcon(engine::GameObject* o) override {
+    if (o) o->AddComponent<GizmoIcon>();
+  }
+  engine::Component* AddBoundsHighlight(engine::GameObject* o, const engine::Bounds& b) override {
+    if (!o) return nullptr;
+    auto* h = o->AddComponent<BoundsHighlight>();
+    h->bounds = b;
+    return h;
+  }
+  void RemoveBoundsHighlight(engine::GameObject* o) override {
+    if (!o) return;
+    if (auto* h = o->GetComponent<BoundsHighlight>()) {
+      h->CleanupMesh();
+      o->scene()->Destroy(h);
+    }
+  }
+  void SetForcedIcon(engine::GameObject* o, bool on) override {
+    if (!o) return;
+    auto* icon = o->GetComponent<GizmoForceIcon>();
+    if (on) {
+      if (!icon || !icon->enabled()) o->AddComponent<GizmoForceIcon>();
+    } else if (icon) {
+      icon->SetEnabled(false);
+      o->scene()->Destroy(icon);
+    }
+  }
+  void StripEditorComponents(engine::GameObject* o) override { builder::StripEditorComponents(o); }
+  float FarClip() const override { return kFarClip; }
+  void ClearSelection() override {
+    if (EditorManager* m = EditorManager::Current()) m->ClearSelection();
+  }
+  void SetInterior(int index) override {
+    if (EditorManager* m = EditorManager::Current()) m->SetInterior(index);
+  }
+  void AppendHistory() override {
+    if (EditorManager* m = EditorManager::Current()) m->AppendHistory(false);
+  }
+};
+
+BuilderView::BuilderView(engine::Scene& scene, engine::FrameLoop* loop) : scene_(scene) {
+  RegisterClientClasses();
+  engine::Scenes::SetActive(&scene);
+  hooks_ = std::make_unique<BuilderHooks>();
+  WorldBuilderHooks::Install(hooks_.get());
+  BuilderFrame::input = ClManager::platform().input;
+
+  engine::GameObject* managers = scene.CreateObject("Managers");
+  auto* sh = managers->AddComponent<ShManager>();
+  sh->frameLoop = loop;
+  ShManager::isBuilder = true;  // the shared manager's start clears the role flags
+  auto* sm = scene.CreateObject("SceneManager")->AddComponent<SceneManager>();
+  sh->LoadTemplates(*sm);
+  sm->SetInterior(0);
+
+  engine::GameObject* cam = scene.CreateObject("Builder Camera");
+  cam->transform()->SetPosition({0, 8, -14});
+  cam->transform()->SetRotation(engine::Quaternion::Euler(30, 0, 0));
+  auto* c = cam->AddComponent<engine::Camera>();
+  c->farClipPlane = kFarClip;
+  c->cullingMask = ~(1 << kHandleLayer);
+  view_ = engine::Handle<engine::Camera>(c);
+  cam->AddComponent<SceneCamera>();
+  engine::GameObject* over = scene.CreateObject("Handle Camera", cam->transform());
+  auto* oc = over->AddComponent<engine::Camera>();
+  oc->farClipPlane = kFarClip;
+  oc->clearFlags = engine::Camera::ClearFlags::DepthOnly;
+  oc->cullingMask = 1 << kHandleLayer;
+  overlay_ = engine::Handle<engine::Camera>(oc);
+
+  scene.CreateObject("Grid")->AddComponent<Grid>();
+  scene.CreateObject("Selection Handle")->AddComponent<SelectionHandle>();
+  scene.CreateObject("Editor Manager")->AddComponent<EditorManager>();
+  scene.CreateObject("Debug Lines")->AddComponent<DebugLinesDrawer>()->lineLayer = kHandleLayer;
+
+  auto* root = scene.CreateObject("Builder Interface")->AddComponent<InterfaceRoot>();
+  ui_ = engine::Handle<InterfaceRoot>(root);
+  auto* exit = root->canvas().root().Add<ui::Button>("Exit", "Exit", [] {
+    if (auto& load = SceneManager::SceneLoader()) load(0);
+  });
+  exit->anchorMin = exit->anchorMax = exit->pivot = {0, 0};
+  exit->anchoredPosition = {8, 8};
+  exit->sizeDelta = {90, 30};
+}
+
+BuilderView::~BuilderView() {
+  if (WorldBuilderHooks::Current() == hooks_.get()) WorldBuilderHooks::Install(nullptr);
+  if (BuilderFrame::input == ClManager::platform().input) BuilderFrame::input = nullptr;
+}
+
+engine::Camera* BuilderView::View() const { return view_.Get(); }
+engine::Camera* BuilderView::Overlay() const { return overlay_.Get(); }
+
+void BuilderView::DrawInterface(int width, int height) {
+  BuilderFrame::width = static_cast<float>(width);
+  BuilderFrame::height = static_cast<float>(height);
+  BuilderFrame::input = ClManager::platform().input;
+  InterfaceRoot* root = ui_.Get();
+  if (!root) return;
+  root->SetInput(BuilderFrame::input);
+  root->DrawTree(static_cast<float>(width), static_cast<float>(height));
+  BuilderFrame::pointerOverInterface = root->canvas().PointerOverInterface();
+  const ui::Element* selected = root->canvas().selected();
+  BuilderFrame::typing = selected && selected->kind() == ui::Element::Kind::TextField;
+  // The box of a box selection, over everything.
+  const EditorManager* m = EditorManager::Current();
+  if (m && m->mMouseDragging) {
+    const auto& r = m->dragRect;
+    const engine::Color& c = EditorManager::dragRectColor;
+    ImGui::GetForegroundDrawList()->AddRectFilled(
+        {r.x, r.y}, {r.x + r.width, r.y + r.height},
+        ImGui::ColorConvertFloat4ToU32({c.r, c.g, c.b, c.a}));
+  }
+}
+
+void InstallWorldBuilder() {
+  ClientSceneMakers()[1] = [](engine::Scene& scene, engine::FrameLoop* loop) {
+    return std::unique_ptr<ClientSceneView>(std::make_unique<BuilderView>(scene, loop));
+  };
+}
+
+}  // namespace qw::builder
