@@ -45,6 +45,28 @@ class DriverSv final : public SvEntity, public ServerPlayerService {
   }
 };
 
+// A computer-controlled driver's server half whose state and target the
+// test sets; it counts the times it is told to pull over.
+class YieldingDriverSv final : public SvEntity, public ServerPlayerService {
+ public:
+  int state = static_cast<int>(StateIndex::Waypoint);
+  ShEntity* target = nullptr;
+  int told = 0;
+  YieldingDriverSv() { playerService = this; }
+  engine::PeerId Connection() const override { return 0; }
+  void RemoveSpawnedEntity(ShEntity*) override {}
+  void AddSubscribedEntity(ShEntity*) override {}
+  void RemoveSubscribedEntity(ShEntity*) override {}
+  void DestroyMenu(const std::string&) override {}
+  bool SetState(int s) override {
+    told += s == static_cast<int>(StateIndex::PullOver);
+    state = s;
+    return true;
+  }
+  int CurrentState() const override { return state; }
+  ShEntity* TargetEntity() const override { return target; }
+};
+
 class Transports : public test::ServerWorldFixture {
  protected:
   void SetUp() override {
@@ -270,8 +292,22 @@ TEST(SkidSound, ShippedSteerablesTakeTheirSkidSoundFromTheTemplate) {
     EXPECT_TRUE(cl->skidSound->enabled()) << name;
     cl->TurnOff();
     EXPECT_FALSE(cl->skidSound->enabled()) << name;
+    // A wheel's share of the load: 46 × mass / wheels to be heard, half
+    // of that to smoke.
+    const float share =
+        steerable->positionRB->mass() * 46 / static_cast<float>(steerable->wheels.size());
+    EXPECT_FLOAT_EQ(cl->soundThreshold, share) << name;
+    EXPECT_FLOAT_EQ(cl->smokeThreshold, share / 2) << name;
     EntityCollections::ClearAll();
   }
+}
+
+TEST(SkidSound, HeardOnlyAboveItsThresholdAndNeverLouderThanFull) {
+  EXPECT_FALSE(ClSteerable::SkidVolume(100, 100).has_value());
+  EXPECT_FALSE(ClSteerable::SkidVolume(99, 100).has_value());
+  EXPECT_FALSE(ClSteerable::SkidVolume(std::nanf(""), 100).has_value());
+  EXPECT_NEAR(*ClSteerable::SkidVolume(2100, 100), 0.2f, 1e-6f);
+  EXPECT_FLOAT_EQ(*ClSteerable::SkidVolume(1e9f, 100), 1);
 }
 
 // ---- boats ----------------------------------------------------------------------------
@@ -291,6 +327,90 @@ TEST_F(Transports, ABoatOutOfTheWaterGetsNoForcesAndOneInItMoves) {
   Drive(3, [&] { b->input = {1, 0, 0}; });
   EXPECT_TRUE(wet->isUnderwater || wet->GetPosition().y < 0);
   EXPECT_GT(wet->forwardVelocity, 2);
+}
+
+TEST_F(Transports, ATiltedBoatInTheWaterIsTurnedUprightAtACappedRate) {
+  struct Case {
+    float tilt;          // degrees about z
+    float acceleration;  // rad/s² about z, toward upright
+  } cases[] = {{5, 10 * std::sin(5 * 3.14159265f / 180)}, {60, 2.5f}};
+  float x = 400;
+  for (const Case& c : cases) {
+    auto* boat = Spawn<ShBoat>("Boat", {x, -7, 0}, Quaternion::Euler(0, 0, c.tilt), 0);
+    x += 40;
+    boat->positionRB->SetAngularDrag(0);
+    boat->positionRB->SetUseGravity(false);
+    boat->isUnderwater = true;
+    boat->positionRB->SetAngularVelocity({});
+    const float before = boat->positionRB->angularVelocity().z;
+    const double from = engine::Time::Get().fixedTime();
+    Drive(ShManager::kPhysicsStep / 2);  // a frame: one physics step or two
+    const auto elapsed = static_cast<float>(engine::Time::Get().fixedTime() - from);
+    ASSERT_GT(elapsed, 0);
+    const float gained = (boat->positionRB->angularVelocity().z - before) / elapsed;
+    EXPECT_NEAR(gained, -c.acceleration, 0.2f * c.acceleration) << c.tilt;
+  }
+}
+
+TEST_F(Transports, WheeledVehiclesLowerTheirCentreOfMassAndBikesPutItOnTheirAxles) {
+  struct Case {
+    const char* name;
+    float scale;
+  } cases[] = {{"Sedan", 0.4f}, {"Tank", 0.4f}, {"Bike", 0}};
+  float x = 0;
+  for (const Case& c : cases) {
+    auto* t = Spawn(c.name, {x, 0.5f, 0});
+    x += 20;
+    const float set = t->positionRB->centerOfMass().y;
+    t->positionRB->ResetCenterOfMass();
+    const float middle = t->positionRB->centerOfMass().y;
+    ASSERT_GT(std::abs(middle), 0.05f) << c.name;
+    EXPECT_NEAR(set, middle * c.scale, 1e-4f) << c.name;
+  }
+}
+
+TEST_F(Transports, ASirenSendsTheComputerDriverAheadWithoutATargetToPullOver) {
+  auto* police = Spawn<ShEmergencyVehicle>("PoliceCar", {0, 0.2f, 0});
+  police->positionRB->SetKinematic(true);
+  Driver(police);
+  ShEntity* someone = Human("cat", 5, {40, 0, 40});
+  struct Case {
+    const char* what;
+    float distance;
+    bool target;
+    int state;
+    int told;
+  } cases[] = {
+      {"ahead", 20, false, static_cast<int>(StateIndex::Waypoint), 1},
+      {"with a target", 20, true, static_cast<int>(StateIndex::Waypoint), 0},
+      {"pulled over already", 20, false, static_cast<int>(StateIndex::PullOver), 0},
+      {"too far", 60, false, static_cast<int>(StateIndex::Waypoint), 0},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    police->SetTransform({x, 0.2f, 0}, Quaternion::Identity(), true);
+    // Raised into the watch's line, which runs 2 m up from the front.
+    auto* car = Spawn("Sedan", {x, 1.2f, c.distance});
+    car->positionRB->SetKinematic(true);
+    auto* p = Add(Make<ShPlayer, YieldingDriverSv>("Player", Exterior(), car->GetPosition()));
+    car->Mounted(p, 0);
+    auto* driver = static_cast<YieldingDriverSv*>(p->svEntity);
+    driver->state = c.state;
+    driver->target = c.target ? someone : nullptr;
+    Advance(0);
+    ASSERT_TRUE(police->svEmergencyVehicle->SvSetSiren(true)) << c.what;
+    for (int i = 0; i < 15; ++i) Advance(0.02);  // over a quarter second
+    EXPECT_EQ(driver->told, c.told) << c.what;
+    ASSERT_TRUE(police->svEmergencyVehicle->SvSetSiren(false));
+    // Off: the watch ends.
+    driver->state = static_cast<int>(StateIndex::Waypoint);
+    driver->target = nullptr;
+    const int before = driver->told;
+    for (int i = 0; i < 30; ++i) Advance(0.02);
+    EXPECT_EQ(driver->told, before) << c.what << ": the siren is off";
+    car->Destroy();
+    x += 200;
+  }
 }
 
 // ---- riders -----------------------------------------------------------------------------
@@ -349,6 +469,10 @@ TEST(AircraftFlight, LiftThrustAndPilotInputs) {
   EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, 0, 30}, 1, 10), 0);    // flow along the wing
   EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, 0, 0}, 0, 10), 0);     // standstill
   EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, -1, 1}, 1, 10), -10);  // sinking: pushes up
+  // Below full lift the share grows with the flow's angle: half at 0.075.
+  const float b = 0.075f, along = std::sqrt(1 - b * b);
+  EXPECT_NEAR(ShFixedWing::Lift({0, 1, 0}, Vector3{0, -b, along} * 40, 1, 10), -5, 1e-4f);
+  EXPECT_NEAR(ShFixedWing::Lift({0, 1, 0}, {0, b, along}, 0.5f, 10), 2.5f, 1e-4f);
   EXPECT_FLOAT_EQ(ShAirplane::Thrust(8, MoveMode::Zoom), 0);
   EXPECT_FLOAT_EQ(ShAirplane::Thrust(8, MoveMode::Negative), -4);
 
@@ -360,6 +484,91 @@ TEST(AircraftFlight, LiftThrustAndPilotInputs) {
   const Vector3 ahead = SvAircraft::PilotInput({0, 0, 10}, 0, 0);
   EXPECT_FLOAT_EQ(ahead.z, 0);
   EXPECT_FLOAT_EQ(ahead.x, 0);
+}
+
+// A contact of the other collider with one of the vehicle's own.
+engine::Collision Contact(engine::Collider* own, engine::Collider* other, Vector3 at) {
+  engine::Collision c;
+  c.collider = other;
+  c.thisCollider = own;
+  engine::ContactPoint p;
+  p.point = at;
+  p.thisCollider = own;
+  p.otherCollider = other;
+  c.contacts.push_back(p);
+  return c;
+}
+
+TEST_F(Transports, ARotorHurtsWhatItTouchesOnlyWhilePiloted) {
+  auto* helo = Spawn<ShHelo>("Helicopter", {0, 50, 0}, Quaternion::Identity(), 0);
+  helo->positionRB->SetKinematic(true);
+  ASSERT_NE(helo->rotorCollider, nullptr);
+  ShPlayer* bob = Human("bob", 4, {0, 52, 3});
+  auto* body = bob->gameObject()->AddComponent<engine::BoxCollider>();
+  auto* sv = static_cast<SvHelo*>(helo->svTransport);
+  auto* hurt = static_cast<test::FakeServerPlayer*>(bob->svEntity);
+  sv->OnContact(Contact(helo->rotorCollider, body, {0, 52, 2}));
+  EXPECT_TRUE(hurt->damage.empty()) << "no pilot";
+  Driver(helo);
+  std::vector<engine::Collider*> colliders;
+  helo->gameObject()->GetComponentsInChildren<engine::Collider>(colliders);
+  engine::Collider* hull = nullptr;
+  for (auto* c : colliders)
+    if (c != helo->rotorCollider) hull = c;
+  ASSERT_NE(hull, nullptr);
+  sv->OnContact(Contact(hull, body, {0, 51, 1}));
+  EXPECT_TRUE(hurt->damage.empty()) << "the hull is no rotor";
+  sv->OnContact(Contact(helo->rotorCollider, body, {0, 52, 2}));
+  ASSERT_EQ(hurt->damage.size(), 1u);
+  EXPECT_EQ(hurt->damage[0].first, DamageIndex::Collision);
+  EXPECT_FLOAT_EQ(hurt->damage[0].second, helo->maxStat / 4);
+}
+
+TEST_F(Transports, AParachuteEndsAtATouchButNotAtABullets) {
+  // Spawned with its rider at once: one without a rider goes at the next frame.
+  std::shared_ptr<const Template> t;
+  for (const auto& e : lib.entries())
+    if (e.value->name() == "Parachute") t = e.value;
+  ASSERT_NE(t, nullptr);
+  engine::GameObject* o = TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, Exterior(),
+                                                       {0, 80, 0}, Quaternion::Identity());
+  o->SetActive(false);
+  auto* chute = o->GetComponent<ShTransport>();
+  chute->index = Util::GetPrefabIndex("Parachute");
+  chute->LinkHalves();
+  Add(chute);
+  chute->Spawn({0, 80, 0}, Quaternion::Identity(), Exterior());
+  chute->positionRB->SetKinematic(true);
+  Driver(chute);
+  Advance(0);
+  engine::Collider* own = chute->gameObject()->GetComponentInChildren<engine::Collider>();
+  engine::GameObject* bullet = scene.CreateObject("Bullet", Exterior());
+  bullet->SetLayer(LayerIndex::bullet);
+  auto* shot = bullet->AddComponent<engine::BoxCollider>();
+  engine::GameObject* roof = scene.CreateObject("Roof", Exterior());
+  auto* hit = roof->AddComponent<engine::BoxCollider>();
+  const std::int32_t id = chute->ID;
+  chute->svTransport->OnContact(Contact(own, shot, {0, 80, 0}));
+  Advance(0.02);
+  EXPECT_NE(EntityCollections::FindByID(id), nullptr);
+  chute->svTransport->OnContact(Contact(own, hit, {0, 80, 0}));
+  Advance(0.02);
+  EXPECT_EQ(EntityCollections::FindByID(id), nullptr);
+}
+
+TEST_F(Transports, TheLandingGearComesOutNearTheGroundAndGoesInAloftKeepingTheMotion) {
+  auto* plane = Spawn<ShAirplane>("Airplane", {0, 120, 0}, Quaternion::Identity(), 0);
+  ASSERT_NE(plane->wheelsParent, nullptr);
+  const Vector3 v{0, 0, 30};
+  plane->positionRB->SetVelocity(v);
+  plane->positionRB->SetUseGravity(false);
+  Drive(0.5f);
+  EXPECT_FALSE(plane->wheelsParent->activeSelf()) << "aloft";
+  EXPECT_NEAR((plane->positionRB->velocity() - v).Magnitude(), 0, 0.5f);
+  plane->positionRB->SetVelocity({});
+  plane->SetTransform({0, 3, 0}, Quaternion::Identity(), true);
+  Drive(0.5f);
+  EXPECT_TRUE(plane->wheelsParent->activeSelf()) << "over the ground";
 }
 
 // ---- ownership and abandonment -------------------------------------------------------------
