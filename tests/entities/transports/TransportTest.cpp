@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
@@ -13,6 +14,7 @@
 #include "entities/transports/SvTransport.h"
 #include "entities/transports/TransportClasses.h"
 #include "tests/support/EntityFakes.h"
+#include "world/SceneManager.h"
 #include "world/TemplateLibrary.h"
 
 namespace qw {
@@ -411,6 +413,70 @@ TEST_F(Transports, ASirenSendsTheComputerDriverAheadWithoutATargetToPullOver) {
     car->Destroy();
     x += 200;
   }
+}
+
+TEST_F(Transports, WhatIsAheadOfAComputerDriverBlocksIt) {
+  auto* car = Spawn("Sedan", {0, 0.2f, 0});
+  car->positionRB->SetKinematic(true);
+  Driver(car, false);
+  // Road markers stand 10 m ahead across the line that runs 2 m up.
+  auto marker = [&](const char* tag, Quaternion rotation) {
+    engine::GameObject* o = scene.CreateObject(tag, Exterior());
+    o->SetTag(tag);
+    o->SetLayer(LayerIndex::transparent);
+    o->transform()->SetPositionAndRotation({0, 0, 10}, rotation);
+    o->AddComponent<engine::BoxCollider>()->size = {6, 6, 0.5f};
+    Advance(0);
+    return o;
+  };
+  auto blocked = [&] {
+    engine::RaycastHit hit;
+    return car->svTransport->IsBlocked(hit);
+  };
+  EXPECT_FALSE(blocked()) << "an empty road";
+
+  // A car heading along z waits on the lights of the other plane.
+  std::optional<float> green, red;
+  for (float t = 0; t < 600 && !(green && red); t += 0.25f) {
+    const auto c = SceneManager::IntersectionColorAt(t, SceneManager::PlaneDirection::X);
+    if (c == SceneManager::LightColor::Green && !green) green = t;
+    if (c == SceneManager::LightColor::Red && !red) red = t;
+  }
+  ASSERT_TRUE(green && red);
+  engine::GameObject* lights = marker("Intersection", Quaternion::Identity());
+  sm->time = *green;
+  EXPECT_FALSE(blocked()) << "green";
+  sm->time = *red;
+  EXPECT_TRUE(blocked()) << "red";
+  scene.DestroyImmediate(lights);
+
+  // A junction blocks only one that faces it, and only with cross traffic.
+  engine::GameObject* facing = marker("Junction", Quaternion::Euler(0, 180, 0));
+  EXPECT_FALSE(blocked()) << "no traffic";
+  auto* traffic = Spawn("Sedan", {-3, 1.2f, 3});
+  traffic->positionRB->SetKinematic(true);
+  Advance(0);
+  EXPECT_TRUE(blocked()) << "traffic from the side";
+  scene.DestroyImmediate(facing);
+  engine::GameObject* away = marker("Junction", Quaternion::Identity());
+  EXPECT_FALSE(blocked()) << "a junction it leaves";
+  scene.DestroyImmediate(away);
+  traffic->Destroy();
+  Advance(0);
+
+  // A car ahead: one with a driver blocks, one without is put back.
+  auto* ahead = Spawn("Sedan", {0, 1.2f, 10});
+  ahead->positionRB->SetKinematic(true);
+  Advance(0);
+  events.events.clear();
+  EXPECT_FALSE(blocked()) << "nobody drives it";
+  const auto respawned = events.Of(GameSourceEvent::MovableRespawn);
+  ASSERT_EQ(respawned.size(), 1u);
+  EXPECT_EQ(respawned[0].args[0], "#" + std::to_string(ahead->ID));
+  ahead->SetTransform({0, 1.2f, 10}, Quaternion::Identity(), true);
+  ahead->Mounted(Human("bob", 4, {0, 1.2f, 10}), 0);
+  Advance(0);
+  EXPECT_TRUE(blocked()) << "a driven car";
 }
 
 // ---- riders -----------------------------------------------------------------------------
