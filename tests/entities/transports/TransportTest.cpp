@@ -13,7 +13,10 @@
 #include "entities/transports/ShWheeled.h"
 #include "entities/transports/SvTransport.h"
 #include "entities/transports/TransportClasses.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
+#include "tests/support/RecordingClient.h"
 #include "world/SceneManager.h"
 #include "world/TemplateLibrary.h"
 
@@ -22,6 +25,11 @@ namespace {
 
 using engine::Quaternion;
 using engine::Vector3;
+
+struct Bytes : test::ByteBuilder<Bytes> {
+  using ByteBuilder::ByteBuilder;
+  explicit Bytes(SvPacket id) { b.push_back(static_cast<uint8_t>(id)); }
+};
 
 // A computer-controlled driver's server half: it follows a list of points
 // as its waypoints.
@@ -310,6 +318,65 @@ TEST(SkidSound, HeardOnlyAboveItsThresholdAndNeverLouderThanFull) {
   EXPECT_FALSE(ClSteerable::SkidVolume(std::nanf(""), 100).has_value());
   EXPECT_NEAR(*ClSteerable::SkidVolume(2100, 100), 0.2f, 1e-6f);
   EXPECT_FLOAT_EQ(*ClSteerable::SkidVolume(1e9f, 100), 1);
+}
+
+// The client's seven transport actions, in their order after the
+// movable's: buy, lock, unlock, lockpick, repair, park inside, park outside.
+TEST(TransportActions, EachShowsInItsStateAndTheLockRequestsCarryTheLock) {
+  RegisterEntityClasses();
+  RegisterTransportClasses();
+  ShManager::isClient = true;
+  engine::Scene scene{"Game", 0};
+  engine::GameObject* managers = scene.CreateObject("Managers");
+  auto* shm = managers->AddComponent<ShManager>();
+  auto* client = managers->AddComponent<test::RecordingClient>();
+  ShPlayer* me = scene.CreateObject("Me")->AddComponent<ShPlayer>();
+  client->local = me;
+  TemplateLibrary lib;
+  lib.Load(std::filesystem::path(QW_SOURCE_DIR) / "content" / "Prefab" / "Transports");
+  std::shared_ptr<const Template> t;
+  for (const auto& e : lib.entries())
+    if (e.value->name() == "Sedan") t = e.value;
+  ASSERT_NE(t, nullptr);
+  engine::GameObject* o =
+      TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});
+  auto* car = o->GetComponent<ShTransport>();
+  car->PreInitialize(7, shm, client);
+  auto* cl = dynamic_cast<ClTransport*>(car->clEntity);
+  ASSERT_NE(cl, nullptr);
+  std::vector<ActionInfo>& actions = cl->Actions();
+  ASSERT_GE(actions.size(), 7u);
+  const std::size_t first = actions.size() - 7;
+  auto shown = [&] {
+    std::vector<bool> out;
+    for (std::size_t i = first; i < actions.size(); ++i) out.push_back(actions[i].Shown());
+    return out;
+  };
+  struct Case {
+    EntityState state;
+    bool mine;
+    std::vector<bool> shown;
+  } cases[] = {
+      {EntityState::ForSale, false, {true, false, false, false, false, false, false}},
+      {EntityState::Unlocked, true, {false, true, false, false, false, false, false}},
+      {EntityState::Locked, true, {false, false, true, false, false, false, false}},
+      {EntityState::Locked, false, {false, false, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    car->state = c.state;
+    car->owner = c.mine ? engine::Handle<ShPlayer>(me) : engine::Handle<ShPlayer>();
+    EXPECT_EQ(shown(), c.shown) << static_cast<int>(c.state) << " " << c.mine;
+  }
+  client->sent.clear();
+  actions[first + 1].ActionMethod();
+  actions[first + 2].ActionMethod();
+  EXPECT_EQ(client->sent, (std::vector<std::vector<uint8_t>>{
+                              Bytes(SvPacket::TransportState).Int(7).Byte(1).b,
+                              Bytes(SvPacket::TransportState).Int(7).Byte(0).b,
+                          }));
+  ActionInfo::ResetButtons();
+  ShManager::isClient = false;
+  EntityCollections::ClearAll();
 }
 
 // ---- boats ----------------------------------------------------------------------------
@@ -635,6 +702,26 @@ TEST_F(Transports, TheLandingGearComesOutNearTheGroundAndGoesInAloftKeepingTheMo
   plane->SetTransform({0, 3, 0}, Quaternion::Identity(), true);
   Drive(0.5f);
   EXPECT_TRUE(plane->wheelsParent->activeSelf()) << "over the ground";
+}
+
+TEST_F(Transports, TheActivationEndsWithTheStateAndForAnEmergencyVehicleTheSiren) {
+  using namespace msg::cl;
+  auto* car = Spawn("Sedan", {0, 0.2f, 0});
+  car->state = EntityState::Locked;
+  const auto carRecords =
+      test::ReadRecords<EntityID, EntityActivation, MountableActivation, PhysicalActivation,
+                        MovableActivation, TransportActivation>(
+          test::ActivationBytes(*car->svTransport));
+  EXPECT_EQ(std::get<5>(carRecords).state, static_cast<std::uint8_t>(EntityState::Locked));
+
+  auto* police = Spawn<ShEmergencyVehicle>("PoliceCar", {20, 0.2f, 0});
+  ASSERT_TRUE(police->svEmergencyVehicle->SvSetSiren(true));
+  const auto policeRecords =
+      test::ReadRecords<EntityID, EntityActivation, MountableActivation, PhysicalActivation,
+                        MovableActivation, TransportActivation, EmergencyVehicleActivation>(
+          test::ActivationBytes(*police->svTransport));
+  EXPECT_EQ(std::get<5>(policeRecords).state, static_cast<std::uint8_t>(police->state));
+  EXPECT_TRUE(std::get<6>(policeRecords).siren);
 }
 
 // ---- ownership and abandonment -------------------------------------------------------------
