@@ -143,21 +143,21 @@ void SplineNode::Compute() {
 engine::Routine SplineNode::BuilderChanges() {
   co_await engine::NextFrame();
   engine::Transform* t = MainT();
-  // The world pose: a move of an object above the node changes it too.
-  Vector3 position = t->position(), scale = t->lossyScale();
-  Quaternion rotation = t->rotation();
+  Vector3 position = t->localPosition(), scale = t->localScale();
+  Quaternion rotation = t->localRotation();
   for (;;) {
     co_await engine::NextFrame();
-    if (t->position() == position && t->rotation() == rotation && t->lossyScale() == scale)
+    if (t->localPosition() == position && t->localRotation() == rotation &&
+        t->localScale() == scale)
       continue;
     Vector3 s = t->localScale();
     t->SetLocalScale(
         {std::max(s.x, kMinScale), std::max(s.y, kMinScale), std::max(s.z, kMinScale)});
     Compute();
     if (SplineNode* p = Live(previous)) p->Compute();
-    position = t->position();
-    rotation = t->rotation();
-    scale = t->lossyScale();
+    position = t->localPosition();
+    rotation = t->localRotation();
+    scale = t->localScale();
   }
 }
 
