@@ -75,6 +75,8 @@ class YieldingDriverSv final : public SvEntity, public ServerPlayerService {
   }
   int CurrentState() const override { return state; }
   ShEntity* TargetEntity() const override { return target; }
+  std::vector<uint8_t> modes;
+  void SvUpdateMode(uint8_t mode) override { modes.push_back(mode); }
 };
 
 class Transports : public test::ServerWorldFixture {
@@ -702,6 +704,33 @@ TEST_F(Transports, TheLandingGearComesOutNearTheGroundAndGoesInAloftKeepingTheMo
   plane->SetTransform({0, 3, 0}, Quaternion::Identity(), true);
   Drive(0.5f);
   EXPECT_TRUE(plane->wheelsParent->activeSelf()) << "over the ground";
+}
+
+TEST_F(Transports, AComputerPilotedAeroplaneClimbsUnlessItDivesAtThreeQuartersOfItsTopSpeed) {
+  auto* plane = Spawn<ShAirplane>("Airplane", {0, 120, 0}, Quaternion::Identity(), 0);
+  plane->positionRB->SetKinematic(true);
+  auto* p = Add(Make<ShPlayer, YieldingDriverSv>("Player", Exterior(), plane->GetPosition()));
+  plane->Mounted(p, 0);
+  auto* pilot = static_cast<YieldingDriverSv*>(p->svEntity);
+  const float top = plane->maxSpeed;
+  ASSERT_GT(top, 0);
+  struct Case {
+    float below;  // how far below the plane the next point is
+    float speed;  // share of the top speed
+    uint8_t mode;
+  } cases[] = {
+      {-10, 0.9f, MoveMode::Positive},  // above: climb
+      {10, 0.5f, MoveMode::Positive},   // below but slow: still under power
+      {10, 0.74f, MoveMode::Positive},
+      {10, 0.75f, MoveMode::Normal},  // below at three quarters: glide down
+  };
+  for (const Case& c : cases) {
+    pilot->modes.clear();
+    plane->forwardVelocity = c.speed * top;
+    plane->svTransport->MoveTo(plane->GetPosition() + Vector3{0, -c.below, 100});
+    ASSERT_FALSE(pilot->modes.empty());
+    EXPECT_EQ(pilot->modes.front(), c.mode) << c.below << " " << c.speed;
+  }
 }
 
 TEST_F(Transports, TheActivationEndsWithTheStateAndForAnEmergencyVehicleTheSiren) {
