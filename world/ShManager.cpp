@@ -85,7 +85,7 @@ std::function<void()>& ShManager::ClearEntityRegistries() {
 ShManager::ShManager() {
   for (const CrimeRow& r : kCrimes)
     crimeTypes[r.index] = Crime(r.index, r.name, r.witness, r.repeatDelay, r.jailtime);
-  SetWebHost(webHost);
+  SetWebHost(QW_WEB_HOST);
 }
 
 ShManager::~ShManager() {

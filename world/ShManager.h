@@ -99,9 +99,10 @@ class ShManager : public engine::Component {
   std::unique_ptr<engine::NetHost> host;
   std::optional<engine::PeerId> connection;
   bool testVersion = false;
-  // The game's web host (a setting); the four service addresses are made
-  // from it.
-  std::string webHost = "localhost";
+  // The game's web host, the deployment's setting (QW_WEB_HOST when the
+  // program is built, "localhost" by default); the four service addresses
+  // are made from it.
+  std::string webHost;
   std::string versionURL, serverlistSourceURL, newsURL, masterHostURL;
   engine::Handle<engine::GameObject> clientObjects, menuObjects;
   std::vector<std::shared_ptr<const Template>> skinPrefabs;

@@ -55,10 +55,13 @@ uint32_t BaseBuffer::UseOf(GameObject* instance) const {
 }
 
 GameObject* BaseBuffer::Execute() {
-  // An idle instance that was lost with its scene is dropped and the next taken.
+  // An idle instance that was lost with its scene is dropped and the next
+  // taken; none when a new one cannot be made (no scene, no template).
   for (;;) {
+    const bool made = pool_.CountInactive() == 0;
     Instance i = pool_.Get();
     if (GameObject* o = i.Get()) return o;
+    if (made) return nullptr;
   }
 }
 
@@ -189,6 +192,7 @@ void LaserBuffer::DestroyItem(Instance instance) {
 
 GameObject* LaserBuffer::Execute(std::shared_ptr<LaserSource> source) {
   GameObject* o = BaseBuffer::Execute();
+  if (!o) return nullptr;
   int id = StartRoutine(Follow(Instance(o), std::move(source)));
   if (id != 0) routineCache_[o] = id;
   return o;
@@ -243,6 +247,7 @@ void TracerBuffer::DestroyItem(Instance instance) {
 GameObject* TracerBuffer::Execute(ShPlayer* shooter, uint8_t burst, engine::Vector3 direction,
                                   float speed, float range) {
   GameObject* o = BaseBuffer::Execute();
+  if (!o) return nullptr;
   if (auto it = tracerCache_.find(o); it != tracerCache_.end())
     it->second->Initialize(shooter, burst, direction * speed);
   StartRoutine(ReleaseDelay(Instance(o), speed > 0 ? range / speed : 0));
@@ -265,6 +270,7 @@ void TrailBuffer::DestroyItem(Instance instance) {
 
 GameObject* TrailBuffer::Execute(engine::Vector3 start, engine::Vector3 end, GameObject* source) {
   GameObject* o = BaseBuffer::Execute();
+  if (!o) return nullptr;
   if (auto it = rendererCache_.find(o); it != rendererCache_.end()) {
     it->second->positions = {start, end};
     StartRoutine(Fade(Instance(o), engine::Handle<GameObject>(source)));
@@ -298,6 +304,7 @@ engine::Routine TrailBuffer::Fade(Instance instance, engine::Handle<GameObject> 
 
 GameObject* FollowBuffer::Execute(Transform* followed) {
   GameObject* o = BaseBuffer::Execute();
+  if (!o) return nullptr;
   int id = StartRoutine(Follow(Instance(o), engine::Handle<Transform>(followed)));
   if (id != 0) routineCache_[o] = id;
   return o;
@@ -354,6 +361,7 @@ GameObject* TimedBuffer::Execute(engine::Vector3 position, engine::Vector3 norma
 
 GameObject* TimedBuffer::Execute(engine::Vector3 position, engine::Quaternion rotation) {
   GameObject* o = BaseBuffer::Execute();
+  if (!o) return nullptr;
   o->transform()->SetPositionAndRotation(position, rotation);
   return o;
 }

@@ -7,6 +7,8 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/minigames/CrackingGame.h"
+#include "entities/minigames/HackingGame.h"
 #include "entities/thrown/Thrown.h"
 #include "entities/transports/ShTransport.h"
 #include "foundation/Buffers.h"
@@ -327,6 +329,17 @@ constexpr ClientMessageRow Row(Needs needs, std::optional<PermEnum> permission =
   return {msg::DefinitionOf<H>::kId, needs, permission, &msg::Decode<H>};
 }
 
+// A move of a game: read and run only while the sender plays a game of
+// that kind; otherwise its bytes are not even read.
+template <class Game, auto H>
+void WhilePlaying(SvPlayer& s) {
+  if (dynamic_cast<Game*>(s.minigame.get())) msg::Decode<H>(s);
+}
+template <class Game, auto H>
+constexpr ClientMessageRow GameRow(Needs needs) {
+  return {msg::DefinitionOf<H>::kId, needs, kNone, &WhilePlaying<Game, H>};
+}
+
 // A handshake id: answered by the server loop before there is a player.
 template <msg::SvMessage M>
 constexpr ClientMessageRow Handshake(Needs needs) {
@@ -353,9 +366,9 @@ constexpr std::array<ClientMessageRow, kClientMessageCount> kRows{{
     Row<&StopInventory>(Needs::Player),
     Row<&CrackStart>(Needs::Player),
     Row<&MinigameStop>(Needs::Player),
-    Row<&HackingProbe>(Needs::Player),
-    Row<&HackingMark>(Needs::Player),
-    Row<&CrackAttempt>(Needs::Player),
+    GameRow<HackingGame, &HackingProbe>(Needs::Player),
+    GameRow<HackingGame, &HackingMark>(Needs::Player),
+    GameRow<CrackingGame, &CrackAttempt>(Needs::Player),
     Row<&Reload>(Needs::Player),
     Row<&Underbarrel>(Needs::Player),
     Row<&Mount>(Needs::Player),

@@ -186,6 +186,13 @@ void SvPlayer::Initialize() {
   } else if (manager) {
     buyerType = &manager->buyerTypes[static_cast<std::size_t>(
         Util::RandomRange(0, static_cast<int>(manager->buyerTypes.size())))];
+    // An outfit of its own: one name of each wearable option, at random.
+    for (const WearableOptions& option : player->wearableOptions) {
+      const auto& names = option.wearableNames;
+      if (names.empty()) continue;
+      AddSetWearable(Util::GetPrefabIndex(
+          names[static_cast<std::size_t>(Util::RandomRange(0, static_cast<int>(names.size())))]));
+    }
     if (randomSpawn && manager->api && randomJobIndex < manager->api->Jobs.size()) {
       stop = false;
       spawnJobIndex = randomJobIndex;

@@ -50,6 +50,7 @@
 #include "foundation/Util.h"
 #include "server/BuyerType.h"
 #include "server/User.h"
+#include "server/plugin/Group.h"
 #include "server/plugin/Job.h"
 
 namespace qw {
@@ -269,6 +270,18 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SetExperience(int experience, bool showMessage);
   void SetRank(int rank);
   bool Stopped() const override { return stop; }
+
+  // Permission groups (SvPlayer_Admin.cpp): 1 when some group grants
+  // "qw." + the permission's name, else 0.
+  std::uint8_t HasPermissionByte(PermEnum p) const;
+  // The groups the player is a direct member of, by type, in group order;
+  // made anew at each call, so the pointers last until the groups change.
+  std::map<GroupType, std::vector<const Group*>> Groups() const;
+  // The first account group it belongs to, found once and kept by name
+  // (the groups may be replaced under it); none while there is none of
+  // that name.
+  const Group* PrimaryGroup();
+  std::optional<std::string> primary;
 
   // Admin operations, listings and spectating (SvPlayer_Admin.cpp). Each
   // admin operation does nothing, silently, without its permission.

@@ -46,6 +46,24 @@ ShRestrained* RestrainedHandsOf(const ShPlayer& target) {
 
 }  // namespace
 
+std::uint8_t SvPlayer::HasPermissionByte(PermEnum p) const { return Granted(player, p) ? 1 : 0; }
+
+std::map<GroupType, std::vector<const Group*>> SvPlayer::Groups() const {
+  if (!player) return {};
+  return GroupManager::GroupsOf(*player);
+}
+
+const Group* SvPlayer::PrimaryGroup() {
+  std::lock_guard lock(GroupManager::Mutex());
+  if (!primary && player)
+    for (const auto& [name, group] : GroupManager::Groups)
+      if (group.Type == GroupType::AccountID && group.IsMember(*player)) {
+        primary = name;
+        break;
+      }
+  return primary ? GroupManager::Find(*primary) : nullptr;
+}
+
 std::uint32_t SvPlayer::Ping() const {
   SvManager* manager = Manager();
   engine::NetHost* host = manager ? manager->Host() : nullptr;

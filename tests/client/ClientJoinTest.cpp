@@ -7,6 +7,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 #include "foundation/Util.h"
 #include "tests/client/ClientFixture.h"
 #include "tests/support/ServerProgram.h"
@@ -118,6 +119,30 @@ TEST(ClientJoin, SinglePlayerStartsTheLocalServerAndJoinsIt) {
   EXPECT_GT(PlacedObjects(), 10);
   // Leaving ends the local server: it stops when no one is connected.
   f.app.reset();
+}
+
+TEST(ClientJoin, ASinglePlayerServerThatDoesNotServeWithinTwoMinutesTimesOutAMarkerLateOrNot) {
+  ClientFixture f;
+  ClManager& m = f.Start();
+  auto clock = std::make_shared<engine::SimulatedClock>();
+  engine::Time::Get().UseClock(clock);
+  // A program that starts and never writes the marker.
+  Paths::windowsAppName = "/bin/true";
+  Paths::serverStartedFile = (f.dir.path / "server.tmp").string();
+  m.StartRoutine(m.ConnectOfflineModeDelay("Default"));
+  for (int s = 0; s < 119; ++s) {
+    clock->Advance(1);
+    f.app->Frame();
+  }
+  EXPECT_EQ(f.app->reloads(), 0) << "still waiting at 119 s";
+  // The marker comes in the poll interval in which the two minutes end.
+  ASSERT_TRUE(engine::WriteFileAtomic(Paths::serverStartedFile, ""));
+  clock->Advance(1.05);
+  f.app->Frame();
+  f.app->Frame();
+  EXPECT_EQ(f.app->reloads(), 1);
+  EXPECT_EQ(f.app->clManager().gameMessage, "Connection Timeout");
+  engine::Time::Get().UseClock(std::make_shared<engine::SteadyClock>());
 }
 
 TEST(ClientJoin, ASinglePlayerServerThatCannotStartGivesClientIssue) {

@@ -61,6 +61,22 @@ TEST(EffectPools, AtMostTheCapacityStaysIdle) {
   EXPECT_EQ(debris.pool().CountInactive(), 47);
 }
 
+TEST(EffectPools, AnEffectThatCannotBeMadeGivesNone) {
+  PoolScene s;
+  TimedBuffer none(EffectTemplate{}, 4, 1);
+  EXPECT_EQ(none.Execute({0, 0, 0}, {0, 1, 0}), nullptr);
+  TrailBuffer trail(EffectTemplate{}, 4, 1);
+  EXPECT_EQ(trail.Execute({0, 0, 0}, {1, 0, 0}, nullptr), nullptr);
+  // Idle ones lost with their scene are passed over first.
+  TimedBuffer hit(EffectPools::TemplateOf(10), 8, 3);
+  engine::GameObject* o = hit.Execute({0, 0, 0}, {0, 1, 0});
+  hit.Release(o);
+  s.scene.DestroyImmediate(o);
+  engine::GameObject* fresh = hit.Execute({0, 0, 0}, {0, 1, 0});
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->tag(), BaseBuffer::kInUseTag);
+}
+
 TEST(EffectPools, ASecondReleaseIsIgnored) {
   PoolScene s;
   TimedBuffer hit(EffectPools::TemplateOf(10), 8, 3);

@@ -131,6 +131,19 @@ TEST_F(SplineNodeTest, BuilderRebuildsAMovedNodeAndItsPreviousAndClampsScale) {
   for (const Vector3& v : Shown(a)->vertices) maxX = std::max(maxX, v.x);
   EXPECT_GT(maxX, 4.9f);
   EXPECT_NEAR(Shown(b)->vertices[1].x, 1, 1e-3f);
+
+  // Moved with what holds it, its local pose unchanged: rebuilt as well.
+  engine::GameObject* holder = scene.CreateObject("Holder");
+  c->transform()->SetParent(holder->transform(), true);
+  loop.Tick();
+  holder->transform()->SetPosition({-6, 0, 0});
+  EXPECT_EQ(c->transform()->localPosition(), (Vector3{0, 0, 40}));
+  EXPECT_EQ(c->transform()->position(), (Vector3{-6, 0, 40}));
+  loop.Tick();
+  // b's segment, in b's frame (b stands at x 5), reaches c at x -6 now.
+  float minX = 0;
+  for (const Vector3& v : Shown(b)->vertices) minX = std::min(minX, v.x);
+  EXPECT_LT(minX, -11.9f) << "b's segment ends at c's new place";
 }
 
 }  // namespace

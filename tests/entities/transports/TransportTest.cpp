@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
@@ -12,7 +13,11 @@
 #include "entities/transports/ShWheeled.h"
 #include "entities/transports/SvTransport.h"
 #include "entities/transports/TransportClasses.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/EntityFakes.h"
+#include "tests/support/EntityRecords.h"
+#include "tests/support/RecordingClient.h"
+#include "world/SceneManager.h"
 #include "world/TemplateLibrary.h"
 
 namespace qw {
@@ -20,6 +25,11 @@ namespace {
 
 using engine::Quaternion;
 using engine::Vector3;
+
+struct Bytes : test::ByteBuilder<Bytes> {
+  using ByteBuilder::ByteBuilder;
+  explicit Bytes(SvPacket id) { b.push_back(static_cast<uint8_t>(id)); }
+};
 
 // A computer-controlled driver's server half: it follows a list of points
 // as its waypoints.
@@ -43,6 +53,30 @@ class DriverSv final : public SvEntity, public ServerPlayerService {
     ++reached;
     ++next;
   }
+};
+
+// A computer-controlled driver's server half whose state and target the
+// test sets; it counts the times it is told to pull over.
+class YieldingDriverSv final : public SvEntity, public ServerPlayerService {
+ public:
+  int state = static_cast<int>(StateIndex::Waypoint);
+  ShEntity* target = nullptr;
+  int told = 0;
+  YieldingDriverSv() { playerService = this; }
+  engine::PeerId Connection() const override { return 0; }
+  void RemoveSpawnedEntity(ShEntity*) override {}
+  void AddSubscribedEntity(ShEntity*) override {}
+  void RemoveSubscribedEntity(ShEntity*) override {}
+  void DestroyMenu(const std::string&) override {}
+  bool SetState(int s) override {
+    told += s == static_cast<int>(StateIndex::PullOver);
+    state = s;
+    return true;
+  }
+  int CurrentState() const override { return state; }
+  ShEntity* TargetEntity() const override { return target; }
+  std::vector<uint8_t> modes;
+  void SvUpdateMode(uint8_t mode) override { modes.push_back(mode); }
 };
 
 class Transports : public test::ServerWorldFixture {
@@ -270,8 +304,81 @@ TEST(SkidSound, ShippedSteerablesTakeTheirSkidSoundFromTheTemplate) {
     EXPECT_TRUE(cl->skidSound->enabled()) << name;
     cl->TurnOff();
     EXPECT_FALSE(cl->skidSound->enabled()) << name;
+    // A wheel's share of the load: 46 × mass / wheels to be heard, half
+    // of that to smoke.
+    const float share =
+        steerable->positionRB->mass() * 46 / static_cast<float>(steerable->wheels.size());
+    EXPECT_FLOAT_EQ(cl->soundThreshold, share) << name;
+    EXPECT_FLOAT_EQ(cl->smokeThreshold, share / 2) << name;
     EntityCollections::ClearAll();
   }
+}
+
+TEST(SkidSound, HeardOnlyAboveItsThresholdAndNeverLouderThanFull) {
+  EXPECT_FALSE(ClSteerable::SkidVolume(100, 100).has_value());
+  EXPECT_FALSE(ClSteerable::SkidVolume(99, 100).has_value());
+  EXPECT_FALSE(ClSteerable::SkidVolume(std::nanf(""), 100).has_value());
+  EXPECT_NEAR(*ClSteerable::SkidVolume(2100, 100), 0.2f, 1e-6f);
+  EXPECT_FLOAT_EQ(*ClSteerable::SkidVolume(1e9f, 100), 1);
+}
+
+// The client's seven transport actions, in their order after the
+// movable's: buy, lock, unlock, lockpick, repair, park inside, park outside.
+TEST(TransportActions, EachShowsInItsStateAndTheLockRequestsCarryTheLock) {
+  RegisterEntityClasses();
+  RegisterTransportClasses();
+  ShManager::isClient = true;
+  engine::Scene scene{"Game", 0};
+  engine::GameObject* managers = scene.CreateObject("Managers");
+  auto* shm = managers->AddComponent<ShManager>();
+  auto* client = managers->AddComponent<test::RecordingClient>();
+  ShPlayer* me = scene.CreateObject("Me")->AddComponent<ShPlayer>();
+  client->local = me;
+  TemplateLibrary lib;
+  lib.Load(std::filesystem::path(QW_SOURCE_DIR) / "content" / "Prefab" / "Transports");
+  std::shared_ptr<const Template> t;
+  for (const auto& e : lib.entries())
+    if (e.value->name() == "Sedan") t = e.value;
+  ASSERT_NE(t, nullptr);
+  engine::GameObject* o =
+      TemplateLibrary::Instantiate(t, scene, TemplateRole::Client, nullptr, {}, {});
+  auto* car = o->GetComponent<ShTransport>();
+  car->PreInitialize(7, shm, client);
+  auto* cl = dynamic_cast<ClTransport*>(car->clEntity);
+  ASSERT_NE(cl, nullptr);
+  std::vector<ActionInfo>& actions = cl->Actions();
+  ASSERT_GE(actions.size(), 7u);
+  const std::size_t first = actions.size() - 7;
+  auto shown = [&] {
+    std::vector<bool> out;
+    for (std::size_t i = first; i < actions.size(); ++i) out.push_back(actions[i].Shown());
+    return out;
+  };
+  struct Case {
+    EntityState state;
+    bool mine;
+    std::vector<bool> shown;
+  } cases[] = {
+      {EntityState::ForSale, false, {true, false, false, false, false, false, false}},
+      {EntityState::Unlocked, true, {false, true, false, false, false, false, false}},
+      {EntityState::Locked, true, {false, false, true, false, false, false, false}},
+      {EntityState::Locked, false, {false, false, false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    car->state = c.state;
+    car->owner = c.mine ? engine::Handle<ShPlayer>(me) : engine::Handle<ShPlayer>();
+    EXPECT_EQ(shown(), c.shown) << static_cast<int>(c.state) << " " << c.mine;
+  }
+  client->sent.clear();
+  actions[first + 1].ActionMethod();
+  actions[first + 2].ActionMethod();
+  EXPECT_EQ(client->sent, (std::vector<std::vector<uint8_t>>{
+                              Bytes(SvPacket::TransportState).Int(7).Byte(1).b,
+                              Bytes(SvPacket::TransportState).Int(7).Byte(0).b,
+                          }));
+  ActionInfo::ResetButtons();
+  ShManager::isClient = false;
+  EntityCollections::ClearAll();
 }
 
 // ---- boats ----------------------------------------------------------------------------
@@ -291,6 +398,154 @@ TEST_F(Transports, ABoatOutOfTheWaterGetsNoForcesAndOneInItMoves) {
   Drive(3, [&] { b->input = {1, 0, 0}; });
   EXPECT_TRUE(wet->isUnderwater || wet->GetPosition().y < 0);
   EXPECT_GT(wet->forwardVelocity, 2);
+}
+
+TEST_F(Transports, ATiltedBoatInTheWaterIsTurnedUprightAtACappedRate) {
+  struct Case {
+    float tilt;          // degrees about z
+    float acceleration;  // rad/s² about z, toward upright
+  } cases[] = {{5, 10 * std::sin(5 * 3.14159265f / 180)}, {60, 2.5f}};
+  float x = 400;
+  for (const Case& c : cases) {
+    auto* boat = Spawn<ShBoat>("Boat", {x, -7, 0}, Quaternion::Euler(0, 0, c.tilt), 0);
+    x += 40;
+    boat->positionRB->SetAngularDrag(0);
+    boat->positionRB->SetUseGravity(false);
+    boat->isUnderwater = true;
+    boat->positionRB->SetAngularVelocity({});
+    const float before = boat->positionRB->angularVelocity().z;
+    const double from = engine::Time::Get().fixedTime();
+    Drive(ShManager::kPhysicsStep / 2);  // a frame: one physics step or two
+    const auto elapsed = static_cast<float>(engine::Time::Get().fixedTime() - from);
+    ASSERT_GT(elapsed, 0);
+    const float gained = (boat->positionRB->angularVelocity().z - before) / elapsed;
+    EXPECT_NEAR(gained, -c.acceleration, 0.2f * c.acceleration) << c.tilt;
+  }
+}
+
+TEST_F(Transports, WheeledVehiclesLowerTheirCentreOfMassAndBikesPutItOnTheirAxles) {
+  struct Case {
+    const char* name;
+    float scale;
+  } cases[] = {{"Sedan", 0.4f}, {"Tank", 0.4f}, {"Bike", 0}};
+  float x = 0;
+  for (const Case& c : cases) {
+    auto* t = Spawn(c.name, {x, 0.5f, 0});
+    x += 20;
+    const float set = t->positionRB->centerOfMass().y;
+    t->positionRB->ResetCenterOfMass();
+    const float middle = t->positionRB->centerOfMass().y;
+    ASSERT_GT(std::abs(middle), 0.05f) << c.name;
+    EXPECT_NEAR(set, middle * c.scale, 1e-4f) << c.name;
+  }
+}
+
+TEST_F(Transports, ASirenSendsTheComputerDriverAheadWithoutATargetToPullOver) {
+  auto* police = Spawn<ShEmergencyVehicle>("PoliceCar", {0, 0.2f, 0});
+  police->positionRB->SetKinematic(true);
+  Driver(police);
+  ShEntity* someone = Human("cat", 5, {40, 0, 40});
+  struct Case {
+    const char* what;
+    float distance;
+    bool target;
+    int state;
+    int told;
+  } cases[] = {
+      {"ahead", 20, false, static_cast<int>(StateIndex::Waypoint), 1},
+      {"with a target", 20, true, static_cast<int>(StateIndex::Waypoint), 0},
+      {"pulled over already", 20, false, static_cast<int>(StateIndex::PullOver), 0},
+      {"too far", 60, false, static_cast<int>(StateIndex::Waypoint), 0},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    police->SetTransform({x, 0.2f, 0}, Quaternion::Identity(), true);
+    // Raised into the watch's line, which runs 2 m up from the front.
+    auto* car = Spawn("Sedan", {x, 1.2f, c.distance});
+    car->positionRB->SetKinematic(true);
+    auto* p = Add(Make<ShPlayer, YieldingDriverSv>("Player", Exterior(), car->GetPosition()));
+    car->Mounted(p, 0);
+    auto* driver = static_cast<YieldingDriverSv*>(p->svEntity);
+    driver->state = c.state;
+    driver->target = c.target ? someone : nullptr;
+    Advance(0);
+    ASSERT_TRUE(police->svEmergencyVehicle->SvSetSiren(true)) << c.what;
+    for (int i = 0; i < 15; ++i) Advance(0.02);  // over a quarter second
+    EXPECT_EQ(driver->told, c.told) << c.what;
+    ASSERT_TRUE(police->svEmergencyVehicle->SvSetSiren(false));
+    // Off: the watch ends.
+    driver->state = static_cast<int>(StateIndex::Waypoint);
+    driver->target = nullptr;
+    const int before = driver->told;
+    for (int i = 0; i < 30; ++i) Advance(0.02);
+    EXPECT_EQ(driver->told, before) << c.what << ": the siren is off";
+    car->Destroy();
+    x += 200;
+  }
+}
+
+TEST_F(Transports, WhatIsAheadOfAComputerDriverBlocksIt) {
+  auto* car = Spawn("Sedan", {0, 0.2f, 0});
+  car->positionRB->SetKinematic(true);
+  Driver(car, false);
+  // Road markers stand 10 m ahead across the line that runs 2 m up.
+  auto marker = [&](const char* tag, Quaternion rotation) {
+    engine::GameObject* o = scene.CreateObject(tag, Exterior());
+    o->SetTag(tag);
+    o->SetLayer(LayerIndex::transparent);
+    o->transform()->SetPositionAndRotation({0, 0, 10}, rotation);
+    o->AddComponent<engine::BoxCollider>()->size = {6, 6, 0.5f};
+    Advance(0);
+    return o;
+  };
+  auto blocked = [&] {
+    engine::RaycastHit hit;
+    return car->svTransport->IsBlocked(hit);
+  };
+  EXPECT_FALSE(blocked()) << "an empty road";
+
+  // A car heading along z waits on the lights of the other plane.
+  std::optional<float> green, red;
+  for (float t = 0; t < 600 && !(green && red); t += 0.25f) {
+    const auto c = SceneManager::IntersectionColorAt(t, SceneManager::PlaneDirection::X);
+    if (c == SceneManager::LightColor::Green && !green) green = t;
+    if (c == SceneManager::LightColor::Red && !red) red = t;
+  }
+  ASSERT_TRUE(green && red);
+  engine::GameObject* lights = marker("Intersection", Quaternion::Identity());
+  sm->time = *green;
+  EXPECT_FALSE(blocked()) << "green";
+  sm->time = *red;
+  EXPECT_TRUE(blocked()) << "red";
+  scene.DestroyImmediate(lights);
+
+  // A junction blocks only one that faces it, and only with cross traffic.
+  engine::GameObject* facing = marker("Junction", Quaternion::Euler(0, 180, 0));
+  EXPECT_FALSE(blocked()) << "no traffic";
+  auto* traffic = Spawn("Sedan", {-3, 1.2f, 3});
+  traffic->positionRB->SetKinematic(true);
+  Advance(0);
+  EXPECT_TRUE(blocked()) << "traffic from the side";
+  scene.DestroyImmediate(facing);
+  engine::GameObject* away = marker("Junction", Quaternion::Identity());
+  EXPECT_FALSE(blocked()) << "a junction it leaves";
+  scene.DestroyImmediate(away);
+  traffic->Destroy();
+  Advance(0);
+
+  // A car ahead: one with a driver blocks, one without is put back.
+  auto* ahead = Spawn("Sedan", {0, 1.2f, 10});
+  ahead->positionRB->SetKinematic(true);
+  Advance(0);
+  events.events.clear();
+  EXPECT_FALSE(blocked()) << "nobody drives it";
+  const auto respawned = events.Of(GameSourceEvent::MovableRespawn);
+  ASSERT_EQ(respawned.size(), 1u);
+  EXPECT_EQ(respawned[0].args[0], "#" + std::to_string(ahead->ID));
+  ahead->SetTransform({0, 1.2f, 10}, Quaternion::Identity(), true);
+  ahead->Mounted(Human("bob", 4, {0, 1.2f, 10}), 0);
+  Advance(0);
+  EXPECT_TRUE(blocked()) << "a driven car";
 }
 
 // ---- riders -----------------------------------------------------------------------------
@@ -349,6 +604,10 @@ TEST(AircraftFlight, LiftThrustAndPilotInputs) {
   EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, 0, 30}, 1, 10), 0);    // flow along the wing
   EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, 0, 0}, 0, 10), 0);     // standstill
   EXPECT_FLOAT_EQ(ShFixedWing::Lift({0, 1, 0}, {0, -1, 1}, 1, 10), -10);  // sinking: pushes up
+  // Below full lift the share grows with the flow's angle: half at 0.075.
+  const float b = 0.075f, along = std::sqrt(1 - b * b);
+  EXPECT_NEAR(ShFixedWing::Lift({0, 1, 0}, Vector3{0, -b, along} * 40, 1, 10), -5, 1e-4f);
+  EXPECT_NEAR(ShFixedWing::Lift({0, 1, 0}, {0, b, along}, 0.5f, 10), 2.5f, 1e-4f);
   EXPECT_FLOAT_EQ(ShAirplane::Thrust(8, MoveMode::Zoom), 0);
   EXPECT_FLOAT_EQ(ShAirplane::Thrust(8, MoveMode::Negative), -4);
 
@@ -360,6 +619,138 @@ TEST(AircraftFlight, LiftThrustAndPilotInputs) {
   const Vector3 ahead = SvAircraft::PilotInput({0, 0, 10}, 0, 0);
   EXPECT_FLOAT_EQ(ahead.z, 0);
   EXPECT_FLOAT_EQ(ahead.x, 0);
+}
+
+// A contact of the other collider with one of the vehicle's own.
+engine::Collision Contact(engine::Collider* own, engine::Collider* other, Vector3 at) {
+  engine::Collision c;
+  c.collider = other;
+  c.thisCollider = own;
+  engine::ContactPoint p;
+  p.point = at;
+  p.thisCollider = own;
+  p.otherCollider = other;
+  c.contacts.push_back(p);
+  return c;
+}
+
+TEST_F(Transports, ARotorHurtsWhatItTouchesOnlyWhilePiloted) {
+  auto* helo = Spawn<ShHelo>("Helicopter", {0, 50, 0}, Quaternion::Identity(), 0);
+  helo->positionRB->SetKinematic(true);
+  ASSERT_NE(helo->rotorCollider, nullptr);
+  ShPlayer* bob = Human("bob", 4, {0, 52, 3});
+  auto* body = bob->gameObject()->AddComponent<engine::BoxCollider>();
+  auto* sv = static_cast<SvHelo*>(helo->svTransport);
+  auto* hurt = static_cast<test::FakeServerPlayer*>(bob->svEntity);
+  sv->OnContact(Contact(helo->rotorCollider, body, {0, 52, 2}));
+  EXPECT_TRUE(hurt->damage.empty()) << "no pilot";
+  Driver(helo);
+  std::vector<engine::Collider*> colliders;
+  helo->gameObject()->GetComponentsInChildren<engine::Collider>(colliders);
+  engine::Collider* hull = nullptr;
+  for (auto* c : colliders)
+    if (c != helo->rotorCollider) hull = c;
+  ASSERT_NE(hull, nullptr);
+  sv->OnContact(Contact(hull, body, {0, 51, 1}));
+  EXPECT_TRUE(hurt->damage.empty()) << "the hull is no rotor";
+  sv->OnContact(Contact(helo->rotorCollider, body, {0, 52, 2}));
+  ASSERT_EQ(hurt->damage.size(), 1u);
+  EXPECT_EQ(hurt->damage[0].first, DamageIndex::Collision);
+  EXPECT_FLOAT_EQ(hurt->damage[0].second, helo->maxStat / 4);
+}
+
+TEST_F(Transports, AParachuteEndsAtATouchButNotAtABullets) {
+  // Spawned with its rider at once: one without a rider goes at the next frame.
+  std::shared_ptr<const Template> t;
+  for (const auto& e : lib.entries())
+    if (e.value->name() == "Parachute") t = e.value;
+  ASSERT_NE(t, nullptr);
+  engine::GameObject* o = TemplateLibrary::Instantiate(t, scene, TemplateRole::Server, Exterior(),
+                                                       {0, 80, 0}, Quaternion::Identity());
+  o->SetActive(false);
+  auto* chute = o->GetComponent<ShTransport>();
+  chute->index = Util::GetPrefabIndex("Parachute");
+  chute->LinkHalves();
+  Add(chute);
+  chute->Spawn({0, 80, 0}, Quaternion::Identity(), Exterior());
+  chute->positionRB->SetKinematic(true);
+  Driver(chute);
+  Advance(0);
+  engine::Collider* own = chute->gameObject()->GetComponentInChildren<engine::Collider>();
+  engine::GameObject* bullet = scene.CreateObject("Bullet", Exterior());
+  bullet->SetLayer(LayerIndex::bullet);
+  auto* shot = bullet->AddComponent<engine::BoxCollider>();
+  engine::GameObject* roof = scene.CreateObject("Roof", Exterior());
+  auto* hit = roof->AddComponent<engine::BoxCollider>();
+  const std::int32_t id = chute->ID;
+  chute->svTransport->OnContact(Contact(own, shot, {0, 80, 0}));
+  Advance(0.02);
+  EXPECT_NE(EntityCollections::FindByID(id), nullptr);
+  chute->svTransport->OnContact(Contact(own, hit, {0, 80, 0}));
+  Advance(0.02);
+  EXPECT_EQ(EntityCollections::FindByID(id), nullptr);
+}
+
+TEST_F(Transports, TheLandingGearComesOutNearTheGroundAndGoesInAloftKeepingTheMotion) {
+  auto* plane = Spawn<ShAirplane>("Airplane", {0, 120, 0}, Quaternion::Identity(), 0);
+  ASSERT_NE(plane->wheelsParent, nullptr);
+  const Vector3 v{0, 0, 30};
+  plane->positionRB->SetVelocity(v);
+  plane->positionRB->SetUseGravity(false);
+  Drive(0.5f);
+  EXPECT_FALSE(plane->wheelsParent->activeSelf()) << "aloft";
+  EXPECT_NEAR((plane->positionRB->velocity() - v).Magnitude(), 0, 0.5f);
+  plane->positionRB->SetVelocity({});
+  plane->SetTransform({0, 3, 0}, Quaternion::Identity(), true);
+  Drive(0.5f);
+  EXPECT_TRUE(plane->wheelsParent->activeSelf()) << "over the ground";
+}
+
+TEST_F(Transports, AComputerPilotedAeroplaneClimbsUnlessItDivesAtThreeQuartersOfItsTopSpeed) {
+  auto* plane = Spawn<ShAirplane>("Airplane", {0, 120, 0}, Quaternion::Identity(), 0);
+  plane->positionRB->SetKinematic(true);
+  auto* p = Add(Make<ShPlayer, YieldingDriverSv>("Player", Exterior(), plane->GetPosition()));
+  plane->Mounted(p, 0);
+  auto* pilot = static_cast<YieldingDriverSv*>(p->svEntity);
+  const float top = plane->maxSpeed;
+  ASSERT_GT(top, 0);
+  struct Case {
+    float below;  // how far below the plane the next point is
+    float speed;  // share of the top speed
+    uint8_t mode;
+  } cases[] = {
+      {-10, 0.9f, MoveMode::Positive},  // above: climb
+      {10, 0.5f, MoveMode::Positive},   // below but slow: still under power
+      {10, 0.74f, MoveMode::Positive},
+      {10, 0.75f, MoveMode::Normal},  // below at three quarters: glide down
+  };
+  for (const Case& c : cases) {
+    pilot->modes.clear();
+    plane->forwardVelocity = c.speed * top;
+    plane->svTransport->MoveTo(plane->GetPosition() + Vector3{0, -c.below, 100});
+    ASSERT_FALSE(pilot->modes.empty());
+    EXPECT_EQ(pilot->modes.front(), c.mode) << c.below << " " << c.speed;
+  }
+}
+
+TEST_F(Transports, TheActivationEndsWithTheStateAndForAnEmergencyVehicleTheSiren) {
+  using namespace msg::cl;
+  auto* car = Spawn("Sedan", {0, 0.2f, 0});
+  car->state = EntityState::Locked;
+  const auto carRecords =
+      test::ReadRecords<EntityID, EntityActivation, MountableActivation, PhysicalActivation,
+                        MovableActivation, TransportActivation>(
+          test::ActivationBytes(*car->svTransport));
+  EXPECT_EQ(std::get<5>(carRecords).state, static_cast<std::uint8_t>(EntityState::Locked));
+
+  auto* police = Spawn<ShEmergencyVehicle>("PoliceCar", {20, 0.2f, 0});
+  ASSERT_TRUE(police->svEmergencyVehicle->SvSetSiren(true));
+  const auto policeRecords =
+      test::ReadRecords<EntityID, EntityActivation, MountableActivation, PhysicalActivation,
+                        MovableActivation, TransportActivation, EmergencyVehicleActivation>(
+          test::ActivationBytes(*police->svTransport));
+  EXPECT_EQ(std::get<5>(policeRecords).state, static_cast<std::uint8_t>(police->state));
+  EXPECT_TRUE(std::get<6>(policeRecords).siren);
 }
 
 // ---- ownership and abandonment -------------------------------------------------------------

@@ -201,6 +201,25 @@ TEST_F(Minigames, AHackingGameIsWonByMarkingEveryBugAndTheWinComesBeforeTheLastM
   EXPECT_NEAR(r.ReadSingle(), 0.0f, 1e-4);  // 180 degrees off
 }
 
+TEST_F(Minigames, AMoveOfAGameNotPlayedIsNotReadAndOneOfTheGamePlayedIs) {
+  // Cut short, with no game: nothing is read, so nothing is wrong with them.
+  for (SvPacket id : {SvPacket::HackingProbe, SvPacket::HackingMark, SvPacket::CrackAttempt})
+    ada->Send(Out(id).Bytes());
+  // A request out of its place, which is logged, after them.
+  ada->Send(Out(SvPacket::Ready).Byte(0).Bytes());
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Error handling packet Ready"));
+  for (const char* id : {"HackingProbe", "HackingMark", "CrackAttempt"})
+    EXPECT_EQ(server.Output().find(std::string("Error handling packet ") + id), std::string::npos)
+        << id;
+  // In a cracking game its guess is read, and a hacking move still is not.
+  Action("Crack");
+  ASSERT_TRUE(Next(ClPacket::CrackingMenu));
+  ada->Send(Out(SvPacket::HackingProbe).Bytes());
+  ada->Send(Out(SvPacket::CrackAttempt).Bytes());
+  EXPECT_TRUE(server.WaitForOutput("[SVR] Error handling packet CrackAttempt"));
+  EXPECT_EQ(server.Output().find("Error handling packet HackingProbe"), std::string::npos);
+}
+
 TEST_F(Minigames, ALostHackingGameShowsTheBugsLeftAndIgnoresLaterMoves) {
   // Difficulty 2 plays as 1 (30 bugs, 105 probes); the menu carries the 2.
   const std::vector<Vector2> bugs = Bugs(2);

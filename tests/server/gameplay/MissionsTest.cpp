@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "entities/core/ShPlayer.h"
+#include "entities/hazards/Hazards.h"
 #include "entities/mapobjects/Markers.h"
 #include "entities/mapobjects/Waypoint.h"
 #include "entities/mapobjects/Zones.h"
@@ -17,6 +18,7 @@
 #include "tests/support/FakeProcess.h"
 #include "tests/support/StandInParts.h"
 #include "tests/support/StandInWorld.h"
+#include "world/Template.h"
 
 namespace qw {
 namespace {
@@ -117,6 +119,36 @@ TEST_F(Missions, APrisonBrawlFightsInAJailDrunkenWithDruggedHeadsAndArmsThenGoes
     for (ShPlayer* p : players()) EXPECT_NEAR(p->GetPosition().x, -50, 1e-3f) << c.index;
     EXPECT_TRUE(manager->missionPlayers.empty());
   }
+}
+
+TEST_F(Missions, ABattleRoyaleWatchesItsPlayersWithADeathZoneThatGoesWithTheMission) {
+  RegisterHazardClasses();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "DeathZone", "sh": {"class": "ShDeathZone"}, "sv": {"class": "SvDeathZone"}})",
+      "test"));
+  manager->deathZoneTemplate = sm->GetEntity("DeathZone");
+  engine::GameObject* street = scene.CreateObject("SpawnLocation", Exterior());
+  street->transform()->SetPosition({-50, 0, 0});
+  manager->spawnLocations.emplace_back(street->AddComponent<SpawnLocation>());
+  engine::FrameLoop managerLoop{&managerScene};
+  for (ShPlayer* p : players()) manager->missionPlayers.Add(p);
+  manager->SetMission(0);
+  ASSERT_NE(manager->curMission, nullptr);
+  ShEntity* zone = nullptr;
+  for (ShEntity* e : EntityCollections::Entities())
+    if (dynamic_cast<ShDeathZone*>(e)) zone = e;
+  ASSERT_NE(zone, nullptr);
+  const std::int32_t zoneID = zone->ID;
+  ASSERT_NE(zone->svEntity->subscribers, nullptr);
+  for (ShPlayer* p : players()) {
+    EXPECT_NEAR(p->GetPosition().x, -50, 1e-3f) << "at a spawn";
+    EXPECT_TRUE(zone->svEntity->subscribers->Contains(p)) << p->username;
+  }
+  manager->curMission = nullptr;  // the mission ends
+  Advance(0.02);
+  managerLoop.Tick();
+  Advance(0.02);
+  EXPECT_EQ(EntityCollections::FindByID(zoneID), nullptr) << "the zone went with it";
 }
 
 TEST_F(Missions, LiningUpRacersAtADeadEndGivesUp) {

@@ -6,11 +6,14 @@
 // rates and police.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/log/Log.h"
 #include "engine/nav/NavInput.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "entities/core/ShPlayer.h"
+#include "entities/core/ShWearable.h"
 #include "entities/items/ItemClasses.h"
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/Waypoint.h"
@@ -534,6 +537,37 @@ TEST_F(Npc, AnOfficerSentForAWantedPlayerWalksUpToHim) {
   EXPECT_EQ(StateOf(officer), static_cast<int>(StateIndex::Attack));
   EXPECT_EQ(officer->targetPlayer.Get(), wanted);
   EXPECT_EQ(DestroySelfCount(), 0);
+}
+
+// A computer-controlled character wears one name of each of its
+// template's wearable options, each chosen at random.
+TEST_F(Npc, AComputerCharacterWearsOneRandomNameOfEachWearableOption) {
+  RegisterItemClasses();
+  for (const char* t : {
+           R"({"name": "HatA", "sh": {"class": "ShWearable", "properties": {"type": 0}}})",
+           R"({"name": "HatB", "sh": {"class": "ShWearable", "properties": {"type": 0}}})",
+           R"({"name": "Vest", "sh": {"class": "ShWearable", "properties": {"type": 2}}})",
+       })
+    sm->AddToCollections(Template::ParseText(t, "test"));
+  const std::int32_t hatA = Util::GetPrefabIndex("HatA"), hatB = Util::GetPrefabIndex("HatB");
+  std::set<std::int32_t> hats;
+  for (int i = 0; i < 40 && hats.size() < 2; ++i) {
+    auto* p = Make<ShPlayer, SvPlayer>("Citizen", Exterior(), {0, 0, 0});
+    p->isHuman = false;
+    p->characterType = CharacterType::Human;
+    p->wearableOptions = {{{"HatA", "HatB"}}, {{}}, {{"Vest"}}};
+    static_cast<SvPlayer*>(p->svEntity)->stop = true;
+    p->PreInitialize(EntityCollections::NewID(manager->freeIDs), shm, manager);
+    p->Initialize();
+    const ShWearable* hat = p->curWearables[0].Get();
+    const ShWearable* vest = p->curWearables[2].Get();
+    ASSERT_NE(hat, nullptr);
+    ASSERT_NE(vest, nullptr);
+    EXPECT_EQ(vest->index, Util::GetPrefabIndex("Vest"));
+    EXPECT_TRUE(hat->index == hatA || hat->index == hatB);
+    hats.insert(hat->index);
+  }
+  EXPECT_EQ(hats.size(), 2u) << "one hat in forty characters";
 }
 
 // A computer buyer answers a trade only while it roams, in its real Wander

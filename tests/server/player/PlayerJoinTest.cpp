@@ -281,6 +281,33 @@ TEST_F(PlayerJoin, AReportedPoseNearTheBodyIsTakenAndOneFarFromItSentBack) {
   }));
 }
 
+TEST_F(PlayerJoin, AStoppedServerSavesThePlayersAndTheyComeBackWhereTheyStood) {
+  auto ada = Spawned("ada");
+  // Moved after the join's save: only the save at the stop keeps this.
+  const engine::Vector3 start = Where(*ada);
+  const float x = start.x + 6, z = start.z + 4;
+  ada->Send(Out(SvPacket::GlobalMessage)
+                .Text("place " + std::to_string(x) + " " + std::to_string(z))
+                .Bytes());
+  ASSERT_TRUE(test::WaitUntil([&] {
+    const engine::Vector3 at = Where(*ada);
+    return std::abs(at.x - x) < 0.1f && std::abs(at.z - z) < 0.1f;
+  }));
+  server.Stop();
+  ASSERT_EQ(server.WaitForExit(test::kLongWait), 0);
+
+  server.Start();
+  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  auto again = Join();
+  again->Send(Login("ada", 1234));
+  ASSERT_TRUE(again->Until([&] { return again->Self().has_value(); })) << server.Output();
+  again->Send(Out(SvPacket::Initialized).Bytes());
+  ASSERT_TRUE(again->Until([&] { return again->Has(ClPacket::OptionMenu); }));
+  const engine::Vector3 back = Where(*again);
+  EXPECT_NEAR(back.x, x, 0.1f);
+  EXPECT_NEAR(back.z, z, 0.1f);
+}
+
 TEST_F(PlayerJoin, AClaimedHitThatTheRewoundTraceFindsIsTakenAndAMissIsNot) {
   auto ada = Spawned("ada");
   auto bob = Spawned("bob");

@@ -355,6 +355,58 @@ TEST_F(JobsAdmin, JobNameJobGroupAndAddressGroupsFindTheServerPlayersKeys) {
   EXPECT_EQ(Said(guard), (std::vector<std::string>{"God Mode = True"}));
 }
 
+TEST_F(JobsAdmin, APlayersGroupsItsPermissionBytesAndItsPrimaryGroupKeptByName) {
+  PlayerParts program;
+  SvPlayer* ada = Spawn("ada", true);
+  SvPlayer* bob = Spawn("bob", true, {2, 0, 0});
+  auto group = [](GroupType type, const char* name, std::set<std::string> members,
+                  std::set<std::string> permissions, std::vector<std::string> inherits = {}) {
+    Group g(type, name);
+    g.Members = std::move(members);
+    g.Permissions = std::move(permissions);
+    g.Inherits = std::move(inherits);
+    GroupManager::Set(std::move(g));
+  };
+  group(GroupType::JobGroup, "town", {"Citizen"}, {});
+  group(GroupType::AccountID, "mods", {"ada"}, {"qw.Kick"}, {"elders"});
+  group(GroupType::AccountID, "elders", {"bob"}, {"qw.Ban"});
+  group(GroupType::AccountID, "everyone", {"*"}, {});
+  group(GroupType::ConnectionIP, "lan", {"127.0.0.1"}, {});
+
+  EXPECT_EQ(ada->HasPermissionByte(PermEnum::Kick), 1);
+  EXPECT_EQ(ada->HasPermissionByte(PermEnum::Ban), 1);  // through what its group inherits
+  EXPECT_EQ(ada->HasPermissionByte(PermEnum::Heal), 0);
+  EXPECT_EQ(bob->HasPermissionByte(PermEnum::Kick), 0);
+
+  // Direct members only, in group order.
+  auto names = [](const std::vector<const Group*>& groups) {
+    std::vector<std::string> out;
+    for (const Group* g : groups) out.push_back(g->Name.value_or(""));
+    return out;
+  };
+  const auto groups = ada->Groups();
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(names(groups.at(GroupType::AccountID)), (std::vector<std::string>{"mods", "everyone"}));
+  EXPECT_EQ(names(groups.at(GroupType::JobGroup)), (std::vector<std::string>{"town"}));
+  EXPECT_EQ(names(groups.at(GroupType::ConnectionIP)), (std::vector<std::string>{"lan"}));
+
+  ASSERT_NE(ada->PrimaryGroup(), nullptr);
+  EXPECT_EQ(ada->PrimaryGroup()->Name, "mods");
+  // Found once: a group added before it later changes nothing, and the
+  // groups read again (new objects of the same names) give the new one.
+  GroupManager::Groups.insert(GroupManager::Groups.begin(),
+                              {"first", Group(GroupType::AccountID, "first")});
+  GroupManager::Groups.front().second.Members = {"ada"};
+  GroupManager::Groups.erase(GroupManager::Groups.begin() + 2);  // "mods" goes...
+  EXPECT_EQ(ada->PrimaryGroup(), nullptr);
+  group(GroupType::AccountID, "mods", {"ada"}, {"qw.Heal"});  // ...and comes back
+  ASSERT_NE(ada->PrimaryGroup(), nullptr);
+  EXPECT_TRUE(ada->PrimaryGroup()->Permissions.contains("qw.Heal"));
+  EXPECT_EQ(bob->PrimaryGroup()->Name, "elders");
+  GroupManager::Groups.clear();
+  EXPECT_EQ(bob->PrimaryGroup(), nullptr);
+}
+
 TEST_F(JobsAdmin, GodModeTogglesAndTheTimeScaleIsClamped) {
   SvPlayer* admin = Spawn("root", true);
   Grant("root", {"qw.*"});

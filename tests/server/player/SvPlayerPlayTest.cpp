@@ -20,6 +20,7 @@
 #include "entities/mapobjects/Door.h"
 #include "entities/mapobjects/MapObjectClasses.h"
 #include "foundation/Buffers.h"
+#include "foundation/DeltaInv.h"
 #include "server/SvManager.h"
 #include "server/player/ClientMessages.h"
 #include "server/player/SvPlayer.h"
@@ -295,6 +296,40 @@ TEST_F(Hits, ARotationThatIsNoNumberFiresNothing) {
   shooter->SvFire({0, 0, 0, 0}, medkit->index);
   EXPECT_EQ(shooter->player->fireIndex, before);
   EXPECT_TRUE(medkit->hitscanBuffer.empty());
+}
+
+TEST_F(Hits, TheClaimRowChecksTheServersLastShot) {
+  const Vector3 ahead{0, 0, 12};
+  History({{1.0, ahead}, {0.5, ahead}}, ahead);
+  // The bytes a client sends: the target and the burst, no shot of its own.
+  auto claim = [&] {
+    Buffers::writer.SeekZero();
+    Buffers::writer.WriteByte(static_cast<std::uint8_t>(SvPacket::CheckHitscan));
+    Buffers::writer.WriteInt32(target->player->ID);
+    Buffers::writer.WriteByte(0);
+    const auto written = Buffers::writer.Written();
+    const std::vector<std::uint8_t> bytes(written.begin(), written.end());
+    ASSERT_TRUE(Buffers::Receive(bytes));
+    ASSERT_EQ(Buffers::reader.ReadSvPacket(), SvPacket::CheckHitscan);
+    kClientMessages[static_cast<std::size_t>(SvPacket::CheckHitscan)].handler(*shooter);
+  };
+  struct Case {
+    Quaternion first, last;
+    int health;
+  } cases[] = {
+      {Quaternion::Euler(0, 90, 0), Quaternion::Identity(), 60},  // the last shot was at him
+      {Quaternion::Identity(), Quaternion::Euler(0, 90, 0), 60},  // the last shot went aside
+  };
+  for (const Case& c : cases) {
+    Advance(2);
+    medkit->ResetAmmo();
+    shooter->SvFire(c.first, medkit->index);
+    Advance(2);
+    medkit->ResetAmmo();
+    shooter->SvFire(c.last, medkit->index);
+    claim();
+    EXPECT_EQ(target->player->health, c.health);
+  }
 }
 
 // ---- consuming -------------------------------------------------------------------------
@@ -684,6 +719,51 @@ TEST_F(Play, TheQuickSwitchGuardHoldsOneSwitchAndStaysSmall) {
   EXPECT_FALSE(ann->player->switching);
   EXPECT_TRUE(ann->prevEquipables.empty());
   EXPECT_TRUE(asked(bat));
+}
+
+TEST_F(Play, EquipmentRequestsThatChangeNothingSendNothing) {
+  RegisterItemClasses();
+  for (const char* t : {
+           R"({"name": "Hands", "sh": {"class": "ShWeapon", "properties": {"needItem": false}},
+               "sv": {"class": "SvWeapon"}})",
+           R"({"name": "Claw", "sh": {"class": "ShEquipable", "properties": {"needItem": false,
+               "characterType": 1}}, "sv": {"class": "SvEquipable"}})",
+           R"({"name": "Cap", "sh": {"class": "ShWearable", "properties": {"needItem": false,
+               "type": 0}}})",
+           R"({"name": "Bat", "sh": {"class": "ShEquipable"}, "sv": {"class": "SvEquipable"}})",
+       })
+    sm->AddToCollections(Template::ParseText(t, "test"));
+  shm->hands = sm->GetEntity("Hands");
+  const std::int32_t claw = Util::GetPrefabIndex("Claw"), cap = Util::GetPrefabIndex("Cap");
+  const std::int32_t bat = Util::GetPrefabIndex("Bat"), hands = Util::GetPrefabIndex("Hands");
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  Human("bob", 2, {2, 0, 0});
+  ann->player->characterType = CharacterType::Human;
+  core->host.sent.clear();
+
+  ann->SvForceEquipable(claw);  // for another kind of character
+  EXPECT_TRUE(To(1, ClPacket::SetEquipable).empty());
+  EXPECT_TRUE(To(2, ClPacket::SetEquipable).empty());
+
+  ann->SvSetWearable(cap);
+  ann->SvSetWearable(cap);  // worn already
+  EXPECT_EQ(To(2, ClPacket::SetWearable).size(), 1u);
+
+  ann->SvDropItem(hands);
+  ann->SvDropItem(bat);  // not had
+  EXPECT_EQ(Said(1), (std::vector<std::string>{"Unable to drop item", "Unable to drop item"}));
+
+  events.events.clear();
+  ann->SvUseBind(static_cast<std::uint8_t>(ann->player->bindings.size()));
+  EXPECT_TRUE(events.events.empty());
+
+  // The last bat held goes: the hands are asked for.
+  ann->player->TransferItem(DeltaInv::AddToMe, bat, 1, true);
+  ann->SvForceEquipable(bat);
+  ASSERT_EQ(ann->player->curEquipable.Get()->index, bat);
+  events.events.clear();
+  ann->player->TransferItem(DeltaInv::RemoveFromMe, bat, 1, true);
+  EXPECT_EQ(events.Of(GameSourceEvent::PlayerSetEquipable).size(), 1u);
 }
 
 // The rows pass their constant arguments: View never forces the look,

@@ -502,6 +502,78 @@ TEST_F(Property, OffencesJailTimeAndStatsOutliveALeave) {
     EXPECT_FLOAT_EQ(back->player->stats[i], 1.0f) << i;
 }
 
+TEST_F(Property, ACharacterFromAnotherMapIsPaidForItsApartmentsAndHealthBelowTheTopIsDamage) {
+  SvPlayer* ann = Spawn("ann");
+  ann->restoreComplete = true;
+  ASSERT_TRUE(ann->Save());
+  User stored;
+  ASSERT_TRUE(manager->TryGetUserData("ann", stored));
+  ann->player->Destroy();
+
+  struct Case {
+    const char* what;
+    bool otherMap, apartment;
+    float health;
+    std::vector<std::string> said;
+    bool damaged;  // by all of its health
+  } cases[] = {
+      // 2000 for the apartment, 40 for the chest and 5 x 4 for its soup;
+      // the parked cart and what it holds add nothing.
+      {"another map", true, true, 0, {"New map: Received $2060 from old apartments"}, true},
+      {"another map, no apartment", true, false, -1, {}, false},  // -1: at the top
+      {"this map", false, true, -1, {}, false},
+  };
+  for (const Case& c : cases) {
+    SvPlayer* back = Spawn("ann");
+    back->PlayerData = stored;
+    Character& saved = back->PlayerData.Character;
+    saved.MapName = c.otherMap ? "elsewhere" : manager->settings.map;
+    saved.BankBalance = 10;
+    saved.Health = c.health < 0 ? back->player->maxStat : c.health;
+    saved.Apartments.clear();
+    if (c.apartment) {
+      ApartmentSave a;
+      a.Index = 2;
+      a.PurchasePrice = 2000;
+      ApartmentEntity box;
+      box.Index = chest;
+      box.Inventory = {{soup, 5}};
+      ApartmentEntity gone;  // a template the server no longer has
+      gone.Index = 12345;
+      gone.Inventory = {{soup, 100}};
+      a.Entities = {box, gone};
+      ApartmentTransport cart;
+      cart.Index = Util::GetPrefabIndex("Cart");
+      cart.Inventory = {{soup, 50}};
+      a.Transports = {cart};
+      saved.Apartments = {a};
+    }
+    manager->connections.emplace(*back->connection, ConnectionData(*back->connection));
+    Clear();
+    events.events.clear();
+    manager->StartRoutine(
+        SvPlayer::ApplyPlayerData(*manager, engine::Handle<ShPlayer>(back->player)));
+    Advance(0.02);
+    Advance(0.02);
+    std::vector<std::string> refunds;
+    for (const std::string& line : Said(back))
+      if (line.starts_with("New map")) refunds.push_back(line);
+    EXPECT_EQ(refunds, c.said) << c.what;
+    EXPECT_EQ(back->bankBalance, c.said.empty() ? 10 : 2070) << c.what;
+    if (c.otherMap) EXPECT_TRUE(back->player->ownedApartments.empty()) << c.what;
+    const auto damage = events.Of(GameSourceEvent::PlayerDamage);
+    if (!c.damaged) {
+      EXPECT_TRUE(damage.empty()) << c.what;
+    } else {
+      ASSERT_EQ(damage.size(), 1u) << c.what;
+      ASSERT_GE(damage[0].args.size(), 3u);
+      EXPECT_EQ(std::stof(damage[0].args[2]), back->player->maxStat) << c.what;
+    }
+    back->player->Destroy();
+    Advance(0.02);
+  }
+}
+
 TEST_F(Property, AClientThatNeverReportsItsWorldBuiltHoldsABoundedQueueAndIsLetGo) {
   SvPlayer* ann = Spawn("ann");
   ann->holdPackets = true;
