@@ -15,6 +15,7 @@
 
 #include "client/interface/GameMenu.h"
 #include "engine/core/Object.h"
+#include "engine/io/Json.h"
 #include "foundation/Enums.h"
 
 namespace qw {
