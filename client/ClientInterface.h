@@ -194,6 +194,8 @@ class ClientInterface {
   virtual void ShowInventoryMessage(const std::string& /*itemName*/, int /*amount*/) {}
   // The open inventory menu's rows after a change.
   virtual void RefreshInventory() {}
+  // Only the rows of one item template (an item move, a shop value).
+  virtual void RefreshInventoryItem(int32_t /*itemIndex*/) { RefreshInventory(); }
   virtual void ShowInventoryMenu(InventoryView /*view*/) {}
   // The trade menu's confirm button: waiting (disabled), or "Confirm".
   virtual void SetTradeButtons(bool /*waiting*/) {}

@@ -18,6 +18,7 @@
 #include "client/interface/RegisterMenu.h"
 #include "client/interface/ServersMenu.h"
 #include "client/interface/TextPanel.h"
+#include "client/interface/inventory/ItemMenus.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Gui.h"
 #include "engine/time/Time.h"
@@ -141,6 +142,7 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<InputMenu>("inputMenu");
   templates_.Register<OpenURLMenu>("openURLMenu");
   templates_.Register<ProcessMenu>("processMenu");
+  RegisterItemMenus(templates_);
 }
 
 void InterfaceManager::OnDestroy() {
@@ -202,6 +204,7 @@ void InterfaceManager::RegisterFail() {
 OpenMenu InterfaceManager::CurrentMenu() const {
   Menu* m = currentMenu.Get();
   if (!m) return OpenMenu::None;
+  if (const OpenMenu items = ItemMenuKind(*m); items != OpenMenu::None) return items;
   return dynamic_cast<RegisterMenu*>(m) ? OpenMenu::Register : OpenMenu::Other;
 }
 

@@ -149,6 +149,15 @@ class InterfaceManager : public engine::Component,
 
   // Items.
   void ShowProcessMenu(ShProcessor& processor) override;
+  // The inventory menus (inventory/InventoryOpeners.cpp).
+  void ShowInventoryMenu(InventoryView view) override;
+  void ShowFurnitureMenu() override;
+  void ShowEquipmentMenu() override;
+  InventoryMenuView* CurrentInventoryMenu() override;
+  void RefreshInventory() override;
+  void RefreshInventoryItem(int32_t itemIndex) override;
+  bool UpdateWeightText() override;
+  void SetTradeButtons(bool waiting) override;
   bool RefreshProcessMenu() override;
   void PlayerConsumeSound(int consumableType) override;
   void PlayerEquipSound() override;

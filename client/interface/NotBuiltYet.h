@@ -28,19 +28,6 @@ class UnbuiltInterface : public ClientInterface {
   void RefreshJob() override { NotBuiltYet("the job line"); }
   void RefreshExperience() override { NotBuiltYet("the experience line"); }
   void UpdateMessages(int32_t, bool) override { NotBuiltYet("the unread-messages badge"); }
-  void RefreshInventory() override { NotBuiltYet("the inventory menu"); }
-  void ShowInventoryMenu(InventoryView) override { NotBuiltYet("the inventory menu"); }
-  InventoryMenuView* CurrentInventoryMenu() override {
-    NotBuiltYet("the inventory menu");
-    return nullptr;
-  }
-  bool UpdateWeightText() override {
-    NotBuiltYet("the inventory menu");
-    return false;
-  }
-  void SetTradeButtons(bool) override { NotBuiltYet("the trade menu"); }
-  void ShowFurnitureMenu() override { NotBuiltYet("the furniture menu"); }
-  void ShowEquipmentMenu() override { NotBuiltYet("the equipment menu"); }
   void ShowCrimeMenu(ShPlayer&) override { NotBuiltYet("the crime menu"); }
   void ShowHealthMenu(ShPlayer&) override { NotBuiltYet("the health menu"); }
   void ShowHackingMenu(const MinigameArgs&) override { NotBuiltYet("the hacking menu"); }

@@ -27,11 +27,11 @@ TEST(NotBuiltYet, AMissingMenuIsLoggedOnceAndAnswersNeutrally) {
     ui.ShowBanRecordsMenu();
     EXPECT_FALSE(ui.HasVotePanel());
     EXPECT_EQ(ui.OpenConversation(), "");
-    EXPECT_EQ(ui.CurrentInventoryMenu(), nullptr);
+    ui.DrawLine({}, {}, {}, 0);
   }
   const auto lines = log.Lines();
   for (const char* what :
-       {"the ban records menu", "the vote panel", "the phone", "the inventory menu"})
+       {"the ban records menu", "the vote panel", "the phone", "the debug lines"})
     EXPECT_EQ(CountOf(lines, std::string("[CLIENT] Not built yet: ") + what), 1u) << what;
   // A built operation says nothing.
   ui.ShowMainMenu();
