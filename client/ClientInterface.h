@@ -212,7 +212,8 @@ class ClientInterface {
   virtual void HackingMark(engine::Vector2 /*location*/, const std::vector<uint8_t>& /*revealed*/) {
   }
   virtual void CrackingAttempt(float /*solution*/, float /*accuracy*/) {}
-  virtual void MinigameOver(bool /*won*/) {}
+  // The end; after a lost hacking game, where its undiscovered bugs were.
+  virtual void MinigameOver(bool /*won*/, const std::vector<engine::Vector2>& /*bugs*/) {}
   // The vote panel of a vote of the shared manager's table.
   virtual void ShowVotePanel(int /*voteIndex*/, int32_t /*id*/) {}
   virtual bool HasVotePanel() const { return false; }

@@ -158,6 +158,14 @@ class InterfaceManager : public engine::Component,
   void RefreshInventoryItem(int32_t itemIndex) override;
   bool UpdateWeightText() override;
   void SetTradeButtons(bool waiting) override;
+  // The minigame menus (inventory/MinigameMenus.cpp).
+  void ShowHackingMenu(const MinigameArgs& args) override;
+  void ShowCrackingMenu(const MinigameArgs& args) override;
+  void HackingProbe(engine::Vector2 location, float distance, bool discovered,
+                    uint8_t probeID) override;
+  void HackingMark(engine::Vector2 location, const std::vector<uint8_t>& revealed) override;
+  void CrackingAttempt(float solution, float accuracy) override;
+  void MinigameOver(bool won, const std::vector<engine::Vector2>& bugs) override;
   bool RefreshProcessMenu() override;
   void PlayerConsumeSound(int consumableType) override;
   void PlayerEquipSound() override;

@@ -30,16 +30,6 @@ class UnbuiltInterface : public ClientInterface {
   void UpdateMessages(int32_t, bool) override { NotBuiltYet("the unread-messages badge"); }
   void ShowCrimeMenu(ShPlayer&) override { NotBuiltYet("the crime menu"); }
   void ShowHealthMenu(ShPlayer&) override { NotBuiltYet("the health menu"); }
-  void ShowHackingMenu(const MinigameArgs&) override { NotBuiltYet("the hacking menu"); }
-  void HackingProbe(engine::Vector2, float, bool, uint8_t) override {
-    NotBuiltYet("the hacking menu");
-  }
-  void HackingMark(engine::Vector2, const std::vector<uint8_t>&) override {
-    NotBuiltYet("the hacking menu");
-  }
-  void ShowCrackingMenu(const MinigameArgs&) override { NotBuiltYet("the cracking menu"); }
-  void CrackingAttempt(float, float) override { NotBuiltYet("the cracking menu"); }
-  void MinigameOver(bool) override { NotBuiltYet("the minigame menus"); }
   void ShowVotePanel(int, int32_t) override { NotBuiltYet("the vote panel"); }
   bool HasVotePanel() const override {
     NotBuiltYet("the vote panel");

@@ -148,8 +148,8 @@ void InventoryMenu::BuildMainPane(ui::Element& rect) {
 }
 
 ui::Button* InventoryMenu::AddControl(ui::Element& parent, const std::string& name,
-                                      const std::string& text, std::function<void()> click,
-                                      float x, float width) {
+                                      const std::string& text, std::function<void()> click, float x,
+                                      float width) {
   auto* b = parent.Add<ui::Button>(name, text, std::move(click));
   b->SetFixed(x, 36, width, 26);
   return b;

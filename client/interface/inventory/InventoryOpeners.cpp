@@ -2,9 +2,10 @@
 // client core asks of the open one.
 #include "client/ClManager.h"
 #include "client/interface/InterfaceManager.h"
+#include "client/interface/MenuRegistry.h"
 #include "client/interface/inventory/InventoryMenu.h"
 #include "client/interface/inventory/ItemMenus.h"
-#include "client/interface/MenuRegistry.h"
+#include "client/interface/inventory/MinigameMenus.h"
 
 namespace qw {
 
@@ -16,10 +17,14 @@ void RegisterItemMenus(MenuRegistry& templates) {
   templates.Register<SearchedMenu>("searchedInventoryMenu");
   templates.Register<ShoppingMenu>("shoppingInventoryMenu");
   templates.Register<TradeMenu>("tradeInventoryMenu");
+  templates.Register<HackingMenu>("hackingMenu");
+  templates.Register<CrackingMenu>("crackingMenu");
 }
 
 OpenMenu ItemMenuKind(const Menu& menu) {
   if (dynamic_cast<const TradeMenu*>(&menu)) return OpenMenu::Trade;
+  if (dynamic_cast<const HackingMenu*>(&menu)) return OpenMenu::Hacking;
+  if (dynamic_cast<const CrackingMenu*>(&menu)) return OpenMenu::Cracking;
   return OpenMenu::None;
 }
 

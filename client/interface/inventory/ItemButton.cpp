@@ -94,7 +94,8 @@ void ClItemButton::Initialize(std::shared_ptr<ButtonInfo> info) {
   }
   const InventoryItem& slot = itemInfo->item.invItem;
   SceneManager* sm = SceneManager::Current();
-  if (const ShItem* item = slot.item.Get(); item && sm) image->texture = sm->GetSnapshot(*item->Go());
+  if (const ShItem* item = slot.item.Get(); item && sm)
+    image->texture = sm->GetSnapshot(*item->Go());
   if (slot.count > 0) countLabel->SetText(std::to_string(slot.count));
   if (itemInfo->showValue) valueLabel->SetText("$" + std::to_string(slot.currentValue));
 }

@@ -66,8 +66,9 @@ struct Inventory : ::testing::Test {
   std::vector<ClItemButton*> Buttons(InventoryMenu& menu, const ui::Element* pane) {
     std::vector<ClItemButton*> out;
     for (auto& h : menu.buttonList)
-      if (auto* b = dynamic_cast<ClItemButton*>(h.Get());
-          b && b->buttonTransform && b->buttonTransform->parent() == pane && !b->buttonTransform->destroyed())
+      if (auto* b = dynamic_cast<ClItemButton*>(h.Get()); b && b->buttonTransform &&
+                                                          b->buttonTransform->parent() == pane &&
+                                                          !b->buttonTransform->destroyed())
         out.push_back(b);
     return out;
   }
@@ -97,14 +98,11 @@ TEST(InventoryOrder, OneFixedComparisonWhateverTheLocale) {
     bool before;
   };
   const Case cases[] = {
-      {"apple", "Banana", true},  // letters before case
-      {"Banana", "apple", false},
-      {"Ab", "ab", true},  // equal but for case: the bytes decide
-      {"ab", "Ab", false},
-      {"ShGunPistol", "ShItemMoney", true},
+      {"apple", "Banana", true},                       // letters before case
+      {"Banana", "apple", false}, {"Ab", "ab", true},  // equal but for case: the bytes decide
+      {"ab", "Ab", false},        {"ShGunPistol", "ShItemMoney", true},
       {"0", "01", true},  // a slot before its attachments
-      {"01", "1", true},
-      {"same", "same", false},
+      {"01", "1", true},          {"same", "same", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ClItemButton::NameBefore(c.a, c.b), c.before) << c.a << " / " << c.b;
@@ -216,8 +214,7 @@ TEST_F(Inventory, TheWeaponsFilterListsOnlyWeapons) {
   const auto weapons = InventoryMenu::Names(*menu->myInventory.myInventoryPanel);
   EXPECT_EQ(weapons.size(), 2u);
   for (const std::string& n : weapons) {
-    EXPECT_TRUE(n.find("Pistol") != std::string::npos || n.find("Knife") != std::string::npos)
-        << n;
+    EXPECT_TRUE(n.find("Pistol") != std::string::npos || n.find("Knife") != std::string::npos) << n;
   }
   // A refresh of a non-weapon adds no own row.
   m->RefreshListMenu(kSoup);
@@ -288,10 +285,10 @@ TEST_F(Inventory, TradeOffersAndTheConfirmButtonFollowTheServer) {
   dynamic_cast<ClItem*>(mine->GetTargetActionable())->RemoveAllAction();
   dynamic_cast<ClItem*>(myOffer->GetTargetActionable())->TakeOneAction();
   menu->confirmButton->Click();  // its first binding: finalize
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{
-                              Move(SvPacket::TransferTrade, 7, kSoup, 3),
-                              Move(SvPacket::TransferTrade, 8, kSoup, 1),
-                              {static_cast<uint8_t>(SvPacket::FinalizeTrade)}}));
+  EXPECT_EQ(f.TakeSent(),
+            (std::vector<std::vector<uint8_t>>{Move(SvPacket::TransferTrade, 7, kSoup, 3),
+                                               Move(SvPacket::TransferTrade, 8, kSoup, 1),
+                                               {static_cast<uint8_t>(SvPacket::FinalizeTrade)}}));
 
   f.Receive(msg::cl::SelfFinalized{});
   EXPECT_EQ(menu->confirmButton->text, "Waiting..");
@@ -309,8 +306,8 @@ TEST_F(Inventory, TradeOffersAndTheConfirmButtonFollowTheServer) {
   EXPECT_TRUE(me->lockedTrade);
   f.TakeSent();
   menu->confirmButton->Click();  // rebound: confirm, once
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{
-                              {static_cast<uint8_t>(SvPacket::ConfirmTrade)}}));
+  EXPECT_EQ(f.TakeSent(),
+            (std::vector<std::vector<uint8_t>>{{static_cast<uint8_t>(SvPacket::ConfirmTrade)}}));
   EXPECT_EQ(menu->confirmButton->text, "Waiting..");
 
   // The trade ends: the partner's offer arrives, the menu goes silently.
@@ -354,7 +351,8 @@ TEST_F(Inventory, EquipmentShowsTheBoundSlotsAndUnbindsByTheSlotNumber) {
 
   f.TakeSent();
   menu->root->Find<ui::Button>("Main/Drop")->Click();
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{{static_cast<uint8_t>(SvPacket::Drop)}}));
+  EXPECT_EQ(f.TakeSent(),
+            (std::vector<std::vector<uint8_t>>{{static_cast<uint8_t>(SvPacket::Drop)}}));
   EXPECT_FALSE(Current<EquipmentMenu>());
 }
 
