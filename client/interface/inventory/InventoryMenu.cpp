@@ -69,21 +69,22 @@ void MyInventory::Build(ui::Element& parent) {
   filters->anchorMax = {1, 0};
   filters->pivot = {0, 0};
   filters->anchoredPosition = {8, 36};
-  filters->sizeDelta = {-16, 28};
+  filters->sizeDelta = {-16, 54};
   filters->layout.kind = ui::LayoutGroup::Kind::Grid;
-  filters->layout.constraintCount = static_cast<int>(typeList.size());
+  filters->layout.constraintCount = 3;
   filters->layout.padding = 0;
   filters->layout.spacing = 2;
-  filters->layout.cellSize = {60, 26};
+  filters->layout.cellSize = {112, 26};
   for (size_t i = 0; i < typeList.size(); ++i) {
     const int index = static_cast<int>(i);
     filterButtons.push_back(
         filters->Add<ui::Button>(typeList[i], typeList[i], [this, index] { TypeFilter(index); }));
+    if (i != 0) filterButtons.back()->colorMultiplier = {0.7f, 0.7f, 0.7f, 1};
   }
   auto* scroll = pane->Add<ui::ScrollView>("Items");
   scroll->SetStretch();
-  scroll->anchoredPosition = {8, 68};
-  scroll->sizeDelta = {-16, -104};
+  scroll->anchoredPosition = {8, 94};
+  scroll->sizeDelta = {-16, -130};
   scroll->layout.kind = ui::LayoutGroup::Kind::Grid;
   scroll->layout.constraintCount = 4;
   scroll->layout.cellSize = {72, 72};
@@ -98,10 +99,9 @@ void MyInventory::Build(ui::Element& parent) {
 
 void MyInventory::TypeFilter(int index) {
   typeFilterIndex = index;
-  // The filter row's cell width follows the pane.
-  if (!filterButtons.empty())
-    if (ui::Element* row = filterButtons.front()->parent(); row && row->rect().width > 0)
-      row->layout.cellSize.x = row->rect().width / static_cast<float>(typeList.size()) - 2;
+  for (size_t i = 0; i < filterButtons.size(); ++i)
+    filterButtons[i]->colorMultiplier =
+        static_cast<int>(i) == index ? ui::Color{1, 1, 1, 1} : ui::Color{0.7f, 0.7f, 0.7f, 1};
   if (inventoryMenu) {
     inventoryMenu->ClearButtons();
     inventoryMenu->FillButtons();

@@ -56,9 +56,17 @@ void ClItemButton::BuildTemplate(ui::Element& parent) {
   button->onClick.push_back([this] { ShowActionMenu(); });
   button->onPointerEntered = [this] { OnPointerEntered(); };
   button->onPointerLeft = [this] { OnPointerLeft(); };
-  image = cell->Add<ui::Image>("Image");
+  image = cell->Add<ui::Image>("Image", ui::Color{0, 0, 0, 0});
   image->SetStretch(8);
   image->raycastTarget = false;
+  nameLabel = cell->Add<ui::Label>("Name");
+  nameLabel->anchorMin = {0, 0.5f};
+  nameLabel->anchorMax = {1, 0.5f};
+  nameLabel->sizeDelta = {-8, 34};
+  nameLabel->centered = true;
+  nameLabel->outline = true;
+  nameLabel->fontSize = 13;
+  nameLabel->raycastTarget = false;
   countLabel = cell->Add<ui::Label>("Count");
   countLabel->anchorMin = {0, 0};
   countLabel->anchorMax = {1, 0};
@@ -94,8 +102,11 @@ void ClItemButton::Initialize(std::shared_ptr<ButtonInfo> info) {
   }
   const InventoryItem& slot = itemInfo->item.invItem;
   SceneManager* sm = SceneManager::Current();
-  if (const ShItem* item = slot.item.Get(); item && sm)
+  if (const ShItem* item = slot.item.Get(); item && sm) {
     image->texture = sm->GetSnapshot(*item->Go());
+    // The name over the picture: a missing picture still tells items apart.
+    nameLabel->SetText(item->itemName);
+  }
   if (slot.count > 0) countLabel->SetText(std::to_string(slot.count));
   if (itemInfo->showValue) valueLabel->SetText("$" + std::to_string(slot.currentValue));
 }

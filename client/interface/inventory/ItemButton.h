@@ -31,6 +31,7 @@ class ClItemButton : public ClButton, public ClientReach {
   ui::Image* image = nullptr;
   ui::Label* valueLabel = nullptr;
   ui::Label* countLabel = nullptr;
+  ui::Label* nameLabel = nullptr;
   // The tooltip shown now, on the tooltip layer.
   ui::Label* tooltipText = nullptr;
   std::shared_ptr<ItemButtonInfo> itemInfo;

@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "client/ClManager.h"
-#include "entities/core/ShPlayer.h"
 #include "client/interface/InterfaceManager.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Scene.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToServerMinigames.h"
 
@@ -272,7 +272,8 @@ void HackingMenu::UpdateTitleText() {
 void HackingMenu::GameOver(bool successful) { MinigameMenu::GameOver(successful); }
 
 void HackingMenu::ShowBugs(const std::vector<engine::Vector2>& points) {
-  for (engine::Vector2 p : points) bugMarks.push_back(SpawnObject(true, p, HackingGame::hitDistance));
+  for (engine::Vector2 p : points)
+    bugMarks.push_back(SpawnObject(true, p, HackingGame::hitDistance));
 }
 
 // Cracking.
@@ -309,8 +310,8 @@ void CrackingMenu::BuildTemplate() {
 void CrackingMenu::Initialize(const MinigameArgs& args) {
   MinigameMenu::Initialize(args);
   ShPlayer* local = ui ? clManager().myPlayer.Get() : nullptr;
-  crackingGame = std::make_shared<CrackingGame>(local, args.targetID, args.menuData,
-                                                args.optionID, args.difficulty);
+  crackingGame = std::make_shared<CrackingGame>(local, args.targetID, args.menuData, args.optionID,
+                                                args.difficulty);
   game = crackingGame;
 }
 

@@ -333,6 +333,13 @@ TEST_F(Inventory, EquipmentShowsTheBoundSlotsAndUnbindsByTheSlotNumber) {
   ClItemButton* own = Button(*menu, menu->myInventory.myInventoryPanel, kPistol);
   ASSERT_TRUE(own);
   EXPECT_TRUE(Has(Shown(*own), "Drop"));
+  EXPECT_TRUE(Has(Shown(*own), "Equip")) << testing::PrintToString(Shown(*own));
+  f.TakeSent();
+  for (ActionInfo& a : own->GetTargetActionable()->Actions())
+    if (a.Shown() && a.translation.Text() == "Equip") a.ActionMethod();
+  EXPECT_EQ(f.TakeSent(),
+            (std::vector<std::vector<uint8_t>>{
+                Req().Byte(static_cast<uint8_t>(SvPacket::TrySetEquipable)).Int(kPistol).b}));
   ClItemButton* bound = Button(*menu, menu->equipmentPanels[1], kPistol);
   ASSERT_TRUE(bound);
   ClActionable* target = bound->GetTargetActionable();

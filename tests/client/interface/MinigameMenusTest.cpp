@@ -69,8 +69,8 @@ TEST_F(MinigameMenus, TheDifficultyGivesTheHackingCountersAndTheTitleTurnsRedAtF
     EXPECT_EQ(m->ui->CurrentMenu(), OpenMenu::Hacking);
     EXPECT_EQ(menu->minigamePanel.title->text(), "Hack the door");
     menu->minigamePanel.startButton->Click();
-    EXPECT_EQ(menu->minigamePanel.title->text(), std::to_string(c.bugs) + " Bugs Left - " +
-                                                     std::to_string(c.probes) + " Probes Left")
+    EXPECT_EQ(menu->minigamePanel.title->text(),
+              std::to_string(c.bugs) + " Bugs Left - " + std::to_string(c.probes) + " Probes Left")
         << c.difficulty;
   }
   HackingMenu* menu = f.Current<HackingMenu>();
@@ -218,8 +218,8 @@ TEST_F(MinigameMenus, ClosingFromTheStartPanelStopsTheGameOnce) {
   ASSERT_TRUE(menu);
   f.TakeSent();
   menu->minigamePanel.closeButton->Click();
-  EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{
-                              {static_cast<uint8_t>(SvPacket::MinigameStop)}}));
+  EXPECT_EQ(f.TakeSent(),
+            (std::vector<std::vector<uint8_t>>{{static_cast<uint8_t>(SvPacket::MinigameStop)}}));
   EXPECT_FALSE(f.Current<CrackingMenu>());
   // Closed by the server: nothing sent.
   OpenHacking(0);
