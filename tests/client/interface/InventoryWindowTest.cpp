@@ -4,8 +4,9 @@
 // opens the gun shop and buys a pistol with the mouse alone (row, action
 // menu, its entry: SDL pointer events only), sees it arrive in her own
 // pane and the shop's count go down, then finds it in the equipment menu
-// with its equip and bind entries. A picture of each step goes to
-// test-output/.
+// with its equip and bind entries, binds it to the secondary slot and
+// unbinds that slot's row again, which the server's reader takes back. A
+// picture of each step goes to test-output/.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -92,10 +93,9 @@ ui::Button* Entry(test::InterfaceFixture& f, const std::string& label) {
 
 ClItemButton* Row(InventoryMenu& menu, const ui::Element* pane, int32_t index) {
   for (auto& h : menu.buttonList)
-    if (auto* b = dynamic_cast<ClItemButton*>(h.Get()); b && b->buttonTransform &&
-                                                        !b->buttonTransform->destroyed() &&
-                                                        b->buttonTransform->parent() == pane &&
-                                                        b->ItemIndex() == index)
+    if (auto* b = dynamic_cast<ClItemButton*>(h.Get());
+        b && b->buttonTransform && !b->buttonTransform->destroyed() &&
+        b->buttonTransform->parent() == pane && b->ItemIndex() == index)
       return b;
   return nullptr;
 }
@@ -122,7 +122,7 @@ std::pair<int, int> PanelAndBright(const engine::Picture& p, const ui::Rect& r) 
   return {panel, bright};
 }
 
-TEST(InventoryWindow, APistolIsBoughtWithTheMouseAndOfferedInTheEquipmentMenu) {
+TEST(InventoryWindow, APistolIsBoughtBoundAndUnboundWithTheMouse) {
   test::Xvfb x;
   ASSERT_TRUE(x.running());
   const uint16_t port = test::FreePort(SOCK_DGRAM);
@@ -223,6 +223,23 @@ TEST(InventoryWindow, APistolIsBoughtWithTheMouseAndOfferedInTheEquipmentMenu) {
     EXPECT_GT(bright, 100) << "its slot names and armour line";
   }
   f.ui().DestroyActionMenu();
+  f.Frames(2);
+
+  // Bound to the secondary slot and unbound again by that slot's row: the
+  // slot byte the menu's row sends is the one the server's reader takes.
+  ASSERT_TRUE(Pick(f, Row(*eq, eq->myInventory.myInventoryPanel, kPistol), "Bind Secondary"));
+  ASSERT_TRUE(f.RunUntil([&] { return Row(*eq, eq->equipmentPanels[1], kPistol) != nullptr; }))
+      << "slot 1 holds " << ada->bindings[1].equipable << "\n"
+      << server.Output();
+  EXPECT_EQ(InventoryMenu::Names(*eq->equipmentPanels[1]), (std::vector<std::string>{"1"}));
+  if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
+  Picture(f, "inventory_4_bound.png");
+  ASSERT_TRUE(Pick(f, Row(*eq, eq->equipmentPanels[1], kPistol), "Unbind"));
+  ASSERT_TRUE(f.RunUntil([&] { return Row(*eq, eq->equipmentPanels[1], kPistol) == nullptr; }))
+      << "slot 1 holds " << ada->bindings[1].equipable << "\n"
+      << server.Output();
+  EXPECT_EQ(ada->bindings[1].equipable, Util::GetPrefabIndex("Hands"));
+  EXPECT_EQ(ada->bindings[0].equipable, Util::GetPrefabIndex("Hands")) << "slot 0 untouched";
   ClickOn(f, *eq->root->Find("Main/Close"));
   EXPECT_FALSE(f.Current<EquipmentMenu>());
 
