@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/ClManager.h"
+#include "client/interface/ActionMenu.h"
 #include "client/interface/InterfaceManager.h"
 #include "engine/core/Scene.h"
 #include "entities/core/ShAttachment.h"
@@ -226,7 +227,20 @@ void InventoryMenu::UpdateWeightText() {
 void InventoryMenu::AmountPanel(std::function<void()> okAction) {
   if (currentAmountPanel || !host) return;
   auto* panel = host->ShowPanel<qw::AmountPanel>(this, "AmountPanel");
-  panel->okayButton->onClick.push_back(std::move(okAction));
+  // The action belongs to the item view of the row whose menu asked; a
+  // refresh may remove that row (and its view) while the window is open,
+  // and then the window's OK only closes it.
+  ActionMenu* asking = ui ? ui->currentActionMenu.Get() : nullptr;
+  if (asking) {
+    panel->okayButton->onClick.push_back([this, owner = asking->target, ok = std::move(okAction)] {
+      if (owner.Get())
+        ok();
+      else
+        DestroyAmountPanel();
+    });
+  } else {
+    panel->okayButton->onClick.push_back(std::move(okAction));
+  }
   currentAmountPanel = panel;
   host->canvas().SetSelected(panel->inputField);
 }

@@ -6,6 +6,7 @@
 // one StopInventory per close.
 #include <gtest/gtest.h>
 
+#include "client/interface/ActionMenu.h"
 #include "client/interface/inventory/InventoryMenu.h"
 #include "entities/core/ShPlayer.h"
 #include "entities/items/ClItem.h"
@@ -171,6 +172,30 @@ TEST_F(Inventory, ShopRowsAreSortedPricedAndMoneyIsNeverSoldOrPriced) {
   EXPECT_EQ(f.TakeSent(),
             (std::vector<std::vector<uint8_t>>{Move(SvPacket::TransferShop, 5, kSoup, 4),
                                                Move(SvPacket::TransferShop, 6, kPistol, 0)}));
+}
+
+TEST_F(Inventory, AnAmountWindowWhoseRowWasRefreshedAwaySendsNothing) {
+  Give(*me, kSoup, 5);
+  m->ui->ShowInventoryMenu(InventoryView::View);
+  auto* menu = Current<ViewMenu>();
+  ASSERT_TRUE(menu);
+  ClItemButton* soup = Button(*menu, menu->myInventory.myInventoryPanel, kSoup);
+  ASSERT_TRUE(soup);
+  soup->ShowActionMenu();
+  ActionMenu* actions = f.ui().currentActionMenu.Get();
+  ASSERT_TRUE(actions);
+  for (ActionInfo& a : actions->target.Get()->Actions())
+    if (a.translation.Text() == "Give X") a.ActionMethod();
+  AmountPanel* panel = menu->currentAmountPanel.Get();
+  ASSERT_TRUE(panel);
+  panel->inputField->SetText("2");
+  // An item move refreshes the soup's rows: the row that asked is gone.
+  m->RefreshListMenu(kSoup);
+  f.Frames(2);
+  f.TakeSent();
+  panel->okayButton->Click();
+  EXPECT_TRUE(f.TakeSent().empty());
+  EXPECT_FALSE(menu->currentAmountPanel.Get());
 }
 
 TEST_F(Inventory, RefillOfOneItemRebuildsOnlyItsRowsInEveryPane) {
