@@ -517,7 +517,7 @@ class ClManager : public ClientCoreService,
   void HackingProbeHandler(const msg::cl::HackingProbe&);
   void HackingMarkHandler(const msg::cl::HackingMark&);
   void CrackingAttemptHandler(const msg::cl::CrackingAttempt&);
-  void MinigameOverHandler(const msg::cl::MinigameOver&);
+  void MinigameOverHandler(const msg::cl::MinigameOver&, MyReader& bugs);
   void StartVoteHandler(const msg::cl::StartVote&);
   void VoteUpdateHandler(const msg::cl::VoteUpdate&);
   void StartProgressHandler(const msg::cl::StartProgress&);

@@ -31,14 +31,12 @@ InventoryMenuView* ClManager::CurrentInventoryMenu() {
   return ui ? ui->CurrentInventoryMenu() : nullptr;
 }
 
-// Every row of an open inventory shows its item from the player's lists,
-// so the whole menu is refilled.
 void ClManager::StartPlacementPreview(ShPlaceable& placeable) {
   if (placeable.clPlaceable) placeable.clPlaceable->StartBlueprint();
 }
 
-void ClManager::RefreshListMenu(int32_t /*itemIndex*/) {
-  if (ui) ui->RefreshInventory();
+void ClManager::RefreshListMenu(int32_t itemIndex) {
+  if (ui) ui->RefreshInventoryItem(itemIndex);
 }
 
 void ClManager::ShowInventoryMessage(int32_t itemIndex, int32_t amount) {

@@ -203,6 +203,8 @@ class ClientInterface {
   virtual void ShowInventoryMessage(const std::string& /*itemName*/, int /*amount*/) {}
   // The open inventory menu's rows after a change.
   virtual void RefreshInventory() {}
+  // Only the rows of one item template (an item move, a shop value).
+  virtual void RefreshInventoryItem(int32_t /*itemIndex*/) { RefreshInventory(); }
   virtual void ShowInventoryMenu(InventoryView /*view*/) {}
   // The trade menu's confirm button: waiting (disabled), or "Confirm".
   virtual void SetTradeButtons(bool /*waiting*/) {}
@@ -219,7 +221,8 @@ class ClientInterface {
   virtual void HackingMark(engine::Vector2 /*location*/, const std::vector<uint8_t>& /*revealed*/) {
   }
   virtual void CrackingAttempt(float /*solution*/, float /*accuracy*/) {}
-  virtual void MinigameOver(bool /*won*/) {}
+  // The end; after a lost hacking game, where its undiscovered bugs were.
+  virtual void MinigameOver(bool /*won*/, const std::vector<engine::Vector2>& /*bugs*/) {}
   // The vote panel of a vote of the shared manager's table.
   virtual void ShowVotePanel(int /*voteIndex*/, int32_t /*id*/) {}
   virtual bool HasVotePanel() const { return false; }

@@ -164,10 +164,20 @@ void ClManager::CrackingAttemptHandler(const msg::cl::CrackingAttempt& m) {
   ui->CrackingAttempt(m.attempt, m.accuracy);
 }
 
-void ClManager::MinigameOverHandler(const msg::cl::MinigameOver& m) {
+void ClManager::MinigameOverHandler(const msg::cl::MinigameOver& m, MyReader& r) {
   if (!ui) return;
   const OpenMenu open = ui->CurrentMenu();
-  if (open == OpenMenu::Hacking || open == OpenMenu::Cracking) ui->MinigameOver(m.successful);
+  if (open != OpenMenu::Hacking && open != OpenMenu::Cracking) return;
+  // The bug points that follow a lost hacking game: only whole points are
+  // read, so a short tail is left alone instead of read past.
+  std::vector<engine::Vector2> bugs;
+  constexpr size_t pointSize = 2 * sizeof(float);
+  while (!m.successful && r.Remaining() >= pointSize) {
+    msg::cl::BugLocation bug;
+    msg::Read(r, bug);
+    bugs.push_back(bug.location);
+  }
+  ui->MinigameOver(m.successful, bugs);
 }
 
 void ClManager::StartVoteHandler(const msg::cl::StartVote& m) {

@@ -28,6 +28,7 @@
 #include "client/interface/workshop/UploadMenu.h"
 #include "client/interface/workshop/WorkshopMain.h"
 #include "client/interface/workshop/WorkshopMenu.h"
+#include "client/interface/inventory/ItemMenus.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Gui.h"
 #include "engine/time/Time.h"
@@ -163,6 +164,7 @@ void InterfaceManager::RegisterTemplates() {
   templates_.Register<WorkshopMenu>("workshopMenu");
   templates_.Register<UploadMenu>("uploadMenu");
   RegisterPhoneTemplates();
+  RegisterItemMenus(templates_);
 }
 
 void InterfaceManager::OnDestroy() {
@@ -228,6 +230,7 @@ OpenMenu InterfaceManager::CurrentMenu() const {
   Menu* m = currentMenu.Get();
   if (!m) return OpenMenu::None;
   if (dynamic_cast<RegisterMenu*>(m)) return OpenMenu::Register;
+  if (const OpenMenu items = ItemMenuKind(*m); items != OpenMenu::None) return items;
   return PhoneMenuKind(m);
 }
 

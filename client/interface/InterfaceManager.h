@@ -17,7 +17,6 @@
 #include "client/interface/GameMenu.h"
 #include "client/interface/MainCamera.h"
 #include "client/interface/MenuHost.h"
-#include "client/interface/NotBuiltYet.h"
 #include "client/interface/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/log/Log.h"
@@ -38,7 +37,7 @@ class VotePanel;
 
 class InterfaceManager : public engine::Component,
                          public MenuHost,
-                         public UnbuiltInterface,
+                         public ClientInterface,
                          public InterfaceService {
  public:
   static constexpr int messageLimit = 6;
@@ -155,6 +154,23 @@ class InterfaceManager : public engine::Component,
 
   // Items.
   void ShowProcessMenu(ShProcessor& processor) override;
+  // The inventory menus (inventory/InventoryOpeners.cpp).
+  void ShowInventoryMenu(InventoryView view) override;
+  void ShowFurnitureMenu() override;
+  void ShowEquipmentMenu() override;
+  InventoryMenuView* CurrentInventoryMenu() override;
+  void RefreshInventory() override;
+  void RefreshInventoryItem(int32_t itemIndex) override;
+  bool UpdateWeightText() override;
+  void SetTradeButtons(bool waiting) override;
+  // The minigame menus (inventory/MinigameMenus.cpp).
+  void ShowHackingMenu(const MinigameArgs& args) override;
+  void ShowCrackingMenu(const MinigameArgs& args) override;
+  void HackingProbe(engine::Vector2 location, float distance, bool discovered,
+                    uint8_t probeID) override;
+  void HackingMark(engine::Vector2 location, const std::vector<uint8_t>& revealed) override;
+  void CrackingAttempt(float solution, float accuracy) override;
+  void MinigameOver(bool won, const std::vector<engine::Vector2>& bugs) override;
   bool RefreshProcessMenu() override;
   void PlayerConsumeSound(int consumableType) override;
   void PlayerEquipSound() override;

@@ -8,7 +8,6 @@
 #include "client/ClManager.h"
 #include "client/ClientScenes.h"
 #include "client/interface/DebugLines.h"
-#include "client/interface/NotBuiltYet.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/MainThreadQueue.h"
@@ -163,7 +162,6 @@ void ResetProcessState() {
   engine::Scenes::SetActive(nullptr);
   engine::MainThreadQueue::Instance().Clear();
   ClManager::ForgetImages();
-  ForgetNotBuiltYet();
   engine::CommandLine::SetProcess(engine::CommandLine());
   engine::Layers::Reset();
   engine::CollisionMatrix::Reset();
