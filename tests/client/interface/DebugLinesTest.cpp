@@ -18,7 +18,8 @@ TEST(DebugLinesInTheGame, AServersLineIsDrawnWhileItLasts) {
   auto shown = [&] {
     for (auto* r : f.app->scene().FindObjectsOfType<engine::LineRenderer>())
       if (r->gameObject()->name() == "Debug Line" && r->positions.size() == 2 &&
-          r->positions[0] == engine::Vector3{1, 2, 3} && r->positions[1] == engine::Vector3{4, 5, 6})
+          r->positions[0] == engine::Vector3{1, 2, 3} &&
+          r->positions[1] == engine::Vector3{4, 5, 6})
         return true;
     return false;
   };

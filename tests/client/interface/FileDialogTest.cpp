@@ -2,13 +2,12 @@
 // matching the pattern; back, forward and up; Select joins the folder and
 // the typed name; a folder that cannot be read is logged and left for its
 // parent.
-#include "client/interface/FileDialog.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "client/interface/FileDialog.h"
 #include "client/interface/FrontMenus.h"
 #include "tests/client/interface/InterfaceFixture.h"
 
