@@ -7,8 +7,11 @@ void PhysicsWorldImpl::AddBody(Rigidbody* rb) {
   if (rb->slot_) return;
   auto* b = new BodySlot;
   b->rb = rb;
+  b->world = this;
   rb->slot_ = b;
   bodies.push_back(b);
+  rb->transform()->AddPoseWatcher(b);
+  b->PoseChanged();
   pendingBodies.push_back(b);
   wheelsDirty = true;
   // Colliders below it may now belong to it.
@@ -21,6 +24,9 @@ void PhysicsWorldImpl::AddBody(Rigidbody* rb) {
 void PhysicsWorldImpl::RemoveBody(Rigidbody* rb) {
   BodySlot* b = rb->slot_;
   if (!b) return;
+  rb->transform()->RemovePoseWatcher(b);
+  if (b->moved)
+    movedBodies.erase(std::remove(movedBodies.begin(), movedBodies.end(), b), movedBodies.end());
   rb->pendingVelocity_ = b->body ? Qw(b->body->getLinearVelocity()) : rb->pendingVelocity_;
   rb->pendingAngular_ = b->body ? Qw(b->body->getAngularVelocity()) : rb->pendingAngular_;
   for (JointSlot* j : b->joints) UnbuildJoint(j, b);
@@ -47,6 +53,12 @@ void PhysicsWorldImpl::RemoveBody(Rigidbody* rb) {
   wheelsDirty = true;
   rb->slot_ = nullptr;
   delete b;
+}
+
+void BodySlot::PoseChanged() {
+  if (moved) return;
+  moved = true;
+  world->movedBodies.push_back(this);
 }
 
 btTransform PhysicsWorldImpl::BodyPose(const BodySlot* b) const {

@@ -164,6 +164,8 @@ void PhysicsWorldImpl::AddCollider(Collider* c) {
 }
 
 void ColliderSlot::PoseChanged() {
+  // A child of a body's compound is placed again with its body.
+  if (body) body->PoseChanged();
   if (moved) return;
   moved = true;
   world->movedColliders.push_back(this);

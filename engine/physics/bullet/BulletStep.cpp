@@ -31,7 +31,9 @@ void PhysicsWorldImpl::Sync() {
 }
 
 void PhysicsWorldImpl::TakeMoved() {
-  for (BodySlot* b : bodies) {
+  movedBodiesTaken.swap(movedBodies);
+  for (BodySlot* b : movedBodiesTaken) {
+    b->moved = false;
     if (!b->body) continue;
     Transform* t = b->rb->transform();
     bool childMoved = false;
@@ -51,6 +53,7 @@ void PhysicsWorldImpl::TakeMoved() {
     world.updateSingleAabb(b->body.get());
     b->body->activate(true);
   }
+  movedBodiesTaken.clear();
   // Only those told of a move; a move while placing them waits for the next step.
   movedTaken.swap(movedColliders);
   for (ColliderSlot* s : movedTaken) {

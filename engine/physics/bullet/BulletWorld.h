@@ -82,7 +82,12 @@ struct ColliderSlot final : PoseWatcher {
 
 struct JointSlot;
 
-struct BodySlot {
+// Told when its object's pose or one of its colliders' changes, as a
+// collider slot is.
+struct BodySlot final : PoseWatcher {
+  void PoseChanged() override;
+  PhysicsWorldImpl* world = nullptr;
+  bool moved = false;  // in the world's list of moved bodies
   HeardCache heard;
   Rigidbody* rb = nullptr;
   std::unique_ptr<btRigidBody> body;
@@ -151,6 +156,7 @@ struct PhysicsWorldImpl {
   std::vector<ColliderSlot*> colliders;                   // every registered collider
   std::vector<ColliderSlot*> movedColliders, movedTaken;  // told of a move since the last step
   std::vector<BodySlot*> bodies;
+  std::vector<BodySlot*> movedBodies, movedBodiesTaken;
   std::vector<JointSlot*> joints;
   std::vector<WheelSlot*> wheels;
   bool wheelsDirty = false;  // bodies came or went: find the wheels' bodies again
@@ -199,6 +205,7 @@ struct PhysicsWorldImpl {
       delete c;
     }
     for (BodySlot* b : bodies) {
+      b->rb->transform()->RemovePoseWatcher(b);
       if (b->body) world.removeRigidBody(b->body.get());
       b->rb->slot_ = nullptr;
       delete b;
