@@ -165,7 +165,7 @@ std::string HUD::MessagesLine(int count) {
 
 void HUD::Build(ui::Element& parent) {
   root = parent.Add<ui::Element>("HUD");
-  root->layer = ui::layers::Hud;
+  root->layer = ui::layers::Display;
   root->raycastTarget = false;
   // The interface's y runs down: (0, 1) is the bottom left corner, where
   // the map stands over the game messages.

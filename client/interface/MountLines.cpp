@@ -30,7 +30,7 @@ std::string MountLines::HealthText(const ShPlayer* local) {
 
 void MountLines::Build(ui::Element& parent) {
   root = parent.Add<ui::Element>("MountLines");
-  root->layer = ui::layers::Hud;
+  root->layer = ui::layers::Display;
   // The interface's y runs down: the bottom right corner.
   root->anchorMin = root->anchorMax = {1, 1};
   root->pivot = {1, 1};

@@ -41,6 +41,7 @@ inline Color operator*(const Color& a, const Color& b) {
 // `layer` of a child of the canvas root; within a layer the sibling order
 // holds. The topmost element under the pointer gets it.
 namespace layers {
+inline constexpr int Display = -10;    // the heads-up display, under the menus opened in play
 inline constexpr int Menu = 0;         // full-screen menus
 inline constexpr int Hud = 10;         // message boxes, indicators
 inline constexpr int Panel = 20;       // panels beside a menu, text panels

@@ -4,6 +4,7 @@
 // panel and its time-out, and the exact requests they send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -230,6 +231,13 @@ TEST(CrimeMenu, RowsTotalsAndTheExpiryOfEachOffense) {
   f.ui().ShowCrimeMenu(*me);
   auto* menu = f.Current<CrimeMenu>();
   ASSERT_TRUE(menu);
+  {
+    // A menu opened in play is drawn over the display, not under it.
+    const auto order = f.ui().canvas().Layers();
+    const auto at = [&](const ui::Element* e) { return std::find(order.begin(), order.end(), e); };
+    ASSERT_TRUE(f.ui().hud);
+    EXPECT_LT(at(f.Hud().root), at(menu->root));
+  }
   EXPECT_TRUE(menu->buttonList.empty());
   EXPECT_EQ(menu->fineText->text(), "$0");
   EXPECT_EQ(menu->jailtimeText->text(), "00:00");
