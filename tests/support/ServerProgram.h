@@ -85,26 +85,24 @@ class ServerProgram {
   std::string Output() const { return engine::ReadFile(Log()).value_or(""); }
   // The long deadline by default: a start builds the map's navigation mesh,
   // which a machine busy with other work may take minutes over.
+  // Fails at once, with the exit code, when the program ends without it.
   ::testing::AssertionResult WaitForOutput(const std::string& text,
                                            std::chrono::milliseconds limit = kLongWait) const {
-    return WaitUntil([&] { return Output().find(text) != std::string::npos; }, limit, {}, 20ms)
-           << " for \"" << text << "\"";
+    auto seen = [&] { return Output().find(text) != std::string::npos; };
+    auto found = WaitUntil([&] { return seen() || Reaped(); }, limit, {}, 20ms);
+    if (!seen() && exitCode_)
+      return ::testing::AssertionFailure()
+             << "the program ended (" << *exitCode_ << ") before \"" << text << "\"";
+    return found << " for \"" << text << "\"";
   }
   // The exit code, or none while it still runs after the limit.
   std::optional<int> WaitForExit(std::chrono::milliseconds limit = kWait) {
-    std::optional<int> code;
-    WaitUntil(
-        [&] {
-          int status = 0;
-          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-          pid_ = -1;
-          code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-          return true;
-        },
-        limit, {}, 20ms);
-    return code;
+    WaitUntil([&] { return Reaped(); }, limit, {}, 20ms);
+    return exitCode_;
   }
-  void Stop() { kill(pid_, SIGTERM); }
+  void Stop() {
+    if (pid_ > 0) kill(pid_, SIGTERM);  // never kill(-1): that is every process
+  }
   // The connect data the server expects: the hash of its version text.
   uint32_t VersionHash() const {
     const std::string out = Output(), tag = "[SVR] Game version: ";
@@ -115,7 +113,18 @@ class ServerProgram {
   test::TempDir dir{"qwserver"};
 
  private:
-  pid_t pid_ = -1;
+  // Whether it has ended; takes its exit code once.
+  bool Reaped() const {
+    if (pid_ <= 0) return exitCode_.has_value();
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+
+  mutable pid_t pid_ = -1;
+  mutable std::optional<int> exitCode_;
 };
 
 }  // namespace qw::test
