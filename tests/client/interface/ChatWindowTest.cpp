@@ -27,9 +27,7 @@
 #include "engine/io/Files.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
-#include "tests/client/interface/InterfaceFixture.h"
-#include "tests/support/ServerProgram.h"
-#include "tests/support/WaitUntil.h"
+#include "tests/support/WindowGame.h"
 #include "tests/support/Xvfb.h"
 #include "world/SceneManager.h"
 
@@ -45,17 +43,6 @@ ShPlayer* PlayerNamed(const std::string& name) {
   return nullptr;
 }
 
-bool Register(test::InterfaceFixture& f, const std::string& name) {
-  RegisterMenu* reg = f.Current<RegisterMenu>();
-  if (!reg) return false;
-  reg->usernameField->SetText(name);
-  reg->passwordField->SetText("secret");
-  reg->goButton->Click();
-  ClManager& m = *f.manager;
-  return f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); },
-                    30s);
-}
-
 void Type(test::InterfaceFixture& f, bool local, const std::string& line) {
   if (local)
     f.ui().ShowChatLocalMenu();
@@ -69,49 +56,21 @@ void Type(test::InterfaceFixture& f, bool local, const std::string& line) {
 
 // Bob, in a child of his own: once told to go (a byte on the pipe),
 // registers; told again, says his two lines, and stays until he is ended.
-pid_t StartBob(uint16_t port, int& go) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid != 0) {
-    close(fds[0]);
-    go = fds[1];
-    return pid;
-  }
-  close(fds[1]);
+int Bob(uint16_t port, const test::PipeEnd& alice) {
   char byte = 0;
-  int code = 1;
-  if (read(fds[0], &byte, 1) == 1) {
-    test::InterfaceFixture f;
-    f.StartInterface();
-    f.Join(port);
-    if (f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, test::kLongWait)) {
-      f.Current<RegisterMenu>()->OpenRegisterMenu();
-      // The second byte: alice faces him.
-      pollfd told{fds[0], POLLIN, 0};
-      if (Register(f, "bob") &&
-          f.RunUntil([&] { return poll(&told, 1, 0) == 1 && read(fds[0], &byte, 1) == 1; },
-                     test::kLongWait)) {
-        Type(f, true, "see &eyou");
-        Type(f, false, "hello alice");
-        code = 0;
-        // He stays until alice's test ends it, however slowly she goes on.
-        f.RunUntil([] { return false; }, test::kLongWait);
-      }
-    }
-  }
-  _exit(code);
+  if (!alice.Wait(byte)) return 1;
+  test::InterfaceFixture f;
+  f.StartInterface();
+  // The second byte: alice faces him.
+  if (!test::JoinAndRegister(f, port, "bob") || !alice.Await(f, 'g')) return 1;
+  Type(f, true, "see &eyou");
+  Type(f, false, "hello alice");
+  // He stays until alice's test ends it, however slowly she goes on.
+  f.RunUntil([] { return false; }, test::kLongWait);
+  return 0;
 }
 
-engine::Picture TakePicture(test::InterfaceFixture& f, const std::string& name) {
-  test::DrawAtNoon();
-  f.app->Frame();
-  engine::Window& w = f.app->window();
-  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
-  w.SwapBuffers();
-  EXPECT_TRUE(test::SavePicture(frame, name));
-  return frame;
-}
+using test::TakePicture;
 
 // Bright (text) and dark (backdrop over the sky) pixels in a box around a
 // point.
@@ -143,56 +102,31 @@ void ExpectInside(const ui::Element& e, float width, float height) {
 TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
   test::Xvfb x;
   ASSERT_TRUE(x.running());
-  const uint16_t port = test::FreePort(SOCK_DGRAM);
-  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
-                             R"(, "hostName": "127.0.0.1"})");
-  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
-  server.AddPlugin(std::filesystem::path(QW_CHAT_PLUGIN_DIR) / "chatrules.so");
-  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
-  server.Start();
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  test::GameServer server({std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
+                           std::filesystem::path(QW_CHAT_PLUGIN_DIR) / "chatrules.so"});
+  ASSERT_TRUE(server.Start()) << server.Output();
 
   // Bob's process first, before this one holds any client of its own; he
   // joins once alice is in.
-  int go = -1;
-  const pid_t bob = StartBob(port, go);
-  ASSERT_GT(bob, 0);
-  struct EndBob {
-    pid_t pid;
-    int go;
-    ~EndBob() {
-      close(go);
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } endBob{bob, go};
+  test::ChildClient bob([&](const test::PipeEnd& end) { return Bob(server.port, end); });
+  ASSERT_TRUE(bob.started());
 
-  test::InterfaceFixture f;
-  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
-                             f.dir.path / "translations.json");
-  std::string error;
-  engine::WindowOptions options;
-  options.width = 960;
-  options.height = 600;
-  auto window = engine::OpenWindow(options, error);
-  ASSERT_TRUE(window) << error;
-  f.manager = &f.Start(std::move(window));
+  test::WindowClient f;
+  ASSERT_TRUE(f.opened()) << f.error;
   ClManager& m = *f.manager;
-  f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; })) << server.Output();
+  ASSERT_TRUE(test::JoinServer(f, server.port)) << server.Output();
 
   // The character choices beside the credentials, all inside the window.
-  f.Current<RegisterMenu>()->OpenRegisterMenu();
   f.Frames(3);
   TakePicture(f, "chat_1_register.png");
   ExpectInside(*f.Current<RegisterMenu>()->root, 960, 600);
 
-  ASSERT_TRUE(Register(f, "alice")) << server.Output();
+  ASSERT_TRUE(test::RegisterAs(f, "alice")) << server.Output();
   // The fixture's rules greet the ready player with a dialog.
   ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }));
   f.ui().CloseCurrentMenu(true);
   ShPlayer* alice = m.myPlayer.Get();
-  ASSERT_EQ(write(go, "g", 1), 1);
+  ASSERT_TRUE(bob.end().Tell('g'));
   // Bob is looked up again after every frame: should his process go, his
   // player goes from her world and an old pointer would dangle.
   auto bobHere = [] { return PlayerNamed("bob"); };
@@ -244,7 +178,7 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
     ASSERT_NE(bobHere(), nullptr) << "bob left";
     EXPECT_GE(apart(), 3) << "she stands back from him";
   }
-  ASSERT_EQ(write(go, "g", 1), 1);
+  ASSERT_TRUE(bob.end().Tell('g'));
   auto bobCl = [&]() -> ClPlayer* {
     ShPlayer* b = bobHere();
     return b ? dynamic_cast<ClPlayer*>(b->clPlayer) : nullptr;
@@ -338,7 +272,6 @@ TEST(ChatWindow, BobsLinesReachAlicesWindowOverHimAndInHerHistory) {
 
   f.app.reset();
   server.Stop();
-  EXPECT_EQ(server.WaitForExit(), 0);
 }
 
 }  // namespace

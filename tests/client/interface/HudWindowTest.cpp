@@ -23,9 +23,7 @@
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/messages/ToServerVotes.h"
-#include "tests/client/interface/InterfaceFixture.h"
-#include "tests/support/ServerProgram.h"
-#include "tests/support/WaitUntil.h"
+#include "tests/support/WindowGame.h"
 #include "tests/support/Xvfb.h"
 
 namespace qw {
@@ -39,60 +37,23 @@ ShPlayer* PlayerNamed(const std::string& name) {
   return nullptr;
 }
 
-bool Register(test::InterfaceFixture& f, const std::string& name) {
-  RegisterMenu* reg = f.Current<RegisterMenu>();
-  if (!reg) return false;
-  reg->usernameField->SetText(name);
-  reg->passwordField->SetText("secret");
-  reg->goButton->Click();
-  ClManager& m = *f.manager;
-  return f.RunUntil([&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); },
-                    30s);
-}
-
 // Bob, in a child of his own: told to go (a byte on the pipe), registers;
 // told again, starts a kick vote against alice, and stays until ended.
-pid_t StartBob(uint16_t port, int& go) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid != 0) {
-    close(fds[0]);
-    go = fds[1];
-    return pid;
-  }
-  close(fds[1]);
+int Bob(uint16_t port, const test::PipeEnd& alice) {
   char byte = 0;
-  int code = 1;
-  if (read(fds[0], &byte, 1) == 1) {
-    test::InterfaceFixture f;
-    f.StartInterface();
-    f.Join(port);
-    if (f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, test::kLongWait)) {
-      f.Current<RegisterMenu>()->OpenRegisterMenu();
-      pollfd told{fds[0], POLLIN, 0};
-      if (Register(f, "bob") &&
-          f.RunUntil([&] { return poll(&told, 1, 0) == 1 && read(fds[0], &byte, 1) == 1; },
-                     test::kLongWait) &&
-          f.RunUntil([] { return PlayerNamed("alice") != nullptr; }, test::kLongWait)) {
-        f.manager->Send(Channel::Reliable, msg::sv::StartVote{1, PlayerNamed("alice")->ID});
-        code = 0;
-        f.RunUntil([] { return false; }, test::kLongWait);
-      }
-    }
+  if (!alice.Wait(byte)) return 1;
+  test::InterfaceFixture f;
+  f.StartInterface();
+  if (test::JoinAndRegister(f, port, "bob") && alice.Await(f, 'g') &&
+      f.RunUntil([] { return PlayerNamed("alice") != nullptr; }, test::kLongWait)) {
+    f.manager->Send(Channel::Reliable, msg::sv::StartVote{1, PlayerNamed("alice")->ID});
+    f.RunUntil([] { return false; }, test::kLongWait);
+    return 0;
   }
-  _exit(code);
+  return 1;
 }
 
-engine::Picture TakePicture(test::InterfaceFixture& f, const std::string& name) {
-  test::DrawAtNoon();
-  f.app->Frame();
-  engine::Window& w = f.app->window();
-  engine::Picture frame = engine::ReadFrame(w.width(), w.height());
-  w.SwapBuffers();
-  EXPECT_TRUE(test::SavePicture(frame, name));
-  return frame;
-}
+using test::TakePicture;
 
 struct Colours {
   int red = 0, white = 0, lit = 0, yellow = 0;
@@ -115,63 +76,30 @@ Colours In(const engine::Picture& p, const ui::Rect& r) {
   return c;
 }
 
-void Key(SDL_Scancode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
+void Key(SDL_Scancode code, bool down) { test::KeyEvent(code, down); }
 
 TEST(HudWindow, HealthAmmunitionMinimapAndAKickVoteInAlicesWindow) {
   test::Xvfb x;
   ASSERT_TRUE(x.running());
-  const uint16_t port = test::FreePort(SOCK_DGRAM);
-  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
-                             R"(, "hostName": "127.0.0.1"})");
-  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
   // Both players may start a vote.
-  server.AddPlugin(std::filesystem::path(QW_HUD_PLUGIN_DIR) / "hudrules.so");
-  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
-  engine::WriteFileAtomic(server.dir.path / "groups.json", "[]");
-  server.Start();
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  test::GameServer server({std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
+                           std::filesystem::path(QW_HUD_PLUGIN_DIR) / "hudrules.so"});
+  engine::WriteFileAtomic(server.program.dir.path / "groups.json", "[]");
+  ASSERT_TRUE(server.Start()) << server.Output();
 
-  int go = -1;
-  const pid_t bob = StartBob(port, go);
-  ASSERT_GT(bob, 0);
-  struct EndBob {
-    pid_t pid;
-    int go;
-    ~EndBob() {
-      close(go);
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } endBob{bob, go};
+  test::ChildClient bob([&](const test::PipeEnd& end) { return Bob(server.port, end); });
+  ASSERT_TRUE(bob.started());
 
-  test::InterfaceFixture f;
-  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
-                             f.dir.path / "translations.json");
-  std::string error;
-  engine::WindowOptions options;
-  options.width = 960;
-  options.height = 600;
-  auto window = engine::OpenWindow(options, error);
-  ASSERT_TRUE(window) << error;
-  f.manager = &f.Start(std::move(window));
+  test::WindowClient f;
+  ASSERT_TRUE(f.opened()) << f.error;
   ClManager& m = *f.manager;
-  f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; })) << server.Output();
-  f.Current<RegisterMenu>()->OpenRegisterMenu();
-  ASSERT_TRUE(Register(f, "alice")) << server.Output();
+  ASSERT_TRUE(test::JoinAndRegister(f, server.port, "alice")) << server.Output();
   // The rules greet the ready player with a dialog.
   ASSERT_TRUE(f.RunUntil([&] { return f.ui().currentMenu.Get() != nullptr; }));
   f.ui().CloseCurrentMenu(true);
   ASSERT_TRUE(f.ui().hud);
   HUD& hud = *f.ui().hud;
-  ASSERT_EQ(write(go, "g", 1), 1);
+  ASSERT_TRUE(bob.end().Tell('g'));
   ASSERT_TRUE(f.RunUntil([] { return PlayerNamed("bob") != nullptr; }, test::kLongWait))
       << server.Output();
 
@@ -202,7 +130,7 @@ TEST(HudWindow, HealthAmmunitionMinimapAndAKickVoteInAlicesWindow) {
   EXPECT_LT(apart, 80) << "bob within the minimap's reach";
 
   // Bob starts a kick vote against her: the panel shows; Page Up votes yes.
-  ASSERT_EQ(write(go, "g", 1), 1);
+  ASSERT_TRUE(bob.end().Tell('g'));
   ASSERT_TRUE(f.RunUntil([&] { return f.ui().HasVotePanel(); }, test::kLongWait))
       << server.Output();
   VotePanel* panel = f.ui().votePanel.Get();

@@ -13,23 +13,12 @@
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
 #include "tests/client/interface/InterfaceFixture.h"
+#include "tests/support/ScriptedWindow.h"
 
 namespace qw {
 namespace {
 
-class ScriptedWindow final : public engine::Window {
- public:
-  std::function<void(engine::InputState&)> next;
-  int width() const override { return 640; }
-  int height() const override { return 480; }
-  bool hasGraphics() const override { return false; }
-  void PollEvents(engine::InputState& input) override {
-    input.BeginFrame();
-    if (auto events = std::exchange(next, nullptr)) events(input);
-  }
-  void SwapBuffers() override {}
-  void SetTitle(const std::string&) override {}
-};
+using test::ScriptedWindow;
 
 struct Wire : test::ByteBuilder<Wire> {
   explicit Wire(SvPacket id) { Byte(static_cast<uint8_t>(id)); }

@@ -7,7 +7,6 @@
 // with its equip and bind entries, binds it to the secondary slot and
 // unbinds that slot's row again, which the server's reader takes back. A
 // picture of each step goes to test-output/.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "client/RichText.h"
@@ -21,8 +20,8 @@
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToServerInventory.h"
-#include "tests/client/interface/InterfaceFixture.h"
-#include "tests/support/ServerProgram.h"
+#include "tests/client/interface/ItemRows.h"
+#include "tests/support/WindowGame.h"
 #include "tests/support/Xvfb.h"
 
 namespace qw {
@@ -32,78 +31,13 @@ using namespace std::chrono_literals;
 
 const int32_t kPistol = Util::GetPrefabIndex("Pistol");
 
-void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+using test::ClickOn;
+using test::ItemRow;
 
-void MoveTo(engine::Vector2 at) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<int>(at.x);
-  e.motion.y = static_cast<int>(at.y);
-  Push(e);
-}
-
-void MouseButton(engine::Vector2 at, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = static_cast<int>(at.x);
-  e.button.y = static_cast<int>(at.y);
-  Push(e);
-}
-
-// The pointer goes over the element, rests a frame, then presses and
-// releases there.
-void ClickOn(test::InterfaceFixture& f, const ui::Element& e) {
-  const ui::Rect& r = e.rect();
-  const engine::Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
-  MoveTo(at);
-  f.Frames(2);
-  MouseButton(at, true);
-  MouseButton(at, false);
-  f.Frames(3);
-}
-
-// The open action menu's entry with that label, or null.
-ui::Button* Entry(test::InterfaceFixture& f, const std::string& label) {
-  ActionMenu* a = f.ui().currentActionMenu.Get();
-  if (!a || !a->containerT) return nullptr;
-  std::vector<const ui::Element*> open{a->containerT};
-  while (!open.empty()) {
-    const ui::Element* e = open.back();
-    open.pop_back();
-    if (auto* b = dynamic_cast<const ui::Button*>(e); b && b->text == label)
-      return const_cast<ui::Button*>(b);
-    for (const auto& c : e->children()) open.push_back(c.get());
-  }
-  return nullptr;
-}
-
-// Opens the row's action menu and picks an entry, by the pointer alone.
 ::testing::AssertionResult Pick(test::InterfaceFixture& f, ClItemButton* row,
                                 const std::string& label) {
   if (!row || !row->button) return ::testing::AssertionFailure() << "no row";
-  ClickOn(f, *row->button);
-  if (!f.RunUntil([&] { return Entry(f, label) != nullptr; }, 10s))
-    return ::testing::AssertionFailure() << "no entry " << label;
-  ClickOn(f, *Entry(f, label));
-  return ::testing::AssertionSuccess();
-}
-
-ClItemButton* Row(InventoryMenu& menu, const ui::Element* pane, int32_t index) {
-  for (auto& h : menu.buttonList)
-    if (auto* b = dynamic_cast<ClItemButton*>(h.Get());
-        b && b->buttonTransform && !b->buttonTransform->destroyed() &&
-        b->buttonTransform->parent() == pane && b->ItemIndex() == index)
-      return b;
-  return nullptr;
-}
-
-engine::Picture Picture(test::InterfaceFixture& f, const std::string& name) {
-  engine::Picture frame;
-  EXPECT_TRUE(test::SaveNoonFrame(*f.app, name, frame));
-  return frame;
+  return test::PickAction(f, row->button, label);
 }
 
 // Pixels of the menu's dark panel fill and bright (text, pictures) pixels
@@ -125,39 +59,15 @@ std::pair<int, int> PanelAndBright(const engine::Picture& p, const ui::Rect& r) 
 TEST(InventoryWindow, APistolIsBoughtBoundAndUnboundWithTheMouse) {
   test::Xvfb x;
   ASSERT_TRUE(x.running());
-  const uint16_t port = test::FreePort(SOCK_DGRAM);
-  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
-                             R"(, "hostName": "127.0.0.1"})");
-  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "traderules.so");
-  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
-  server.Start();
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  test::GameServer server({std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "traderules.so"});
+  ASSERT_TRUE(server.Start()) << server.Output();
 
-  test::InterfaceFixture f;
-  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
-                             f.dir.path / "translations.json");
-  std::string error;
-  engine::WindowOptions options;
-  options.width = 960;
-  options.height = 600;
-  auto window = engine::OpenWindow(options, error);
-  ASSERT_TRUE(window) << error;
-  f.manager = &f.Start(std::move(window));
+  test::WindowClient f;
+  ASSERT_TRUE(f.opened()) << f.error;
   ClManager& m = *f.manager;
-  f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, test::kLongWait))
-      << server.Output();
-  RegisterMenu* reg = f.Current<RegisterMenu>();
-  reg->OpenRegisterMenu();
-  reg->usernameField->SetText("ada");
-  reg->passwordField->SetText("secret");
-  reg->goButton->Click();
-  ASSERT_TRUE(f.RunUntil(
-      [&] {
-        return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy() &&
-               m.myPlayer->MyItemCount(Util::GetPrefabIndex("Soup")) == 3;
-      },
-      test::kLongWait))
+  ASSERT_TRUE(test::JoinAndRegister(f, server.port, "ada")) << server.Output();
+  ASSERT_TRUE(f.RunUntil([&] { return m.myPlayer->MyItemCount(Util::GetPrefabIndex("Soup")) == 3; },
+                         test::kLongWait))
       << server.Output();
   ShPlayer* ada = m.myPlayer.Get();
   const int moneyBefore = ada->MyMoneyCount();
@@ -176,13 +86,13 @@ TEST(InventoryWindow, APistolIsBoughtBoundAndUnboundWithTheMouse) {
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<ShoppingMenu>() != nullptr; })) << server.Output();
   ShoppingMenu* shop = f.Current<ShoppingMenu>();
   f.Frames(4);
-  ClItemButton* stockPistol = Row(*shop, shop->contentPanel, kPistol);
+  ClItemButton* stockPistol = ItemRow(*shop, shop->contentPanel, kPistol);
   ASSERT_TRUE(stockPistol);
   EXPECT_EQ(stockPistol->countLabel->text(), "4");
   const std::string price = stockPistol->valueLabel->text();
   EXPECT_EQ(price.rfind("$", 0), 0u) << price;
   {
-    const engine::Picture shown = Picture(f, "inventory_1_shop.png");
+    const engine::Picture shown = test::TakePicture(f, "inventory_1_shop.png");
     const auto [panel, bright] = PanelAndBright(shown, shop->mainRect->rect());
     EXPECT_GT(panel, 20000) << "the shop's pane is drawn";
     EXPECT_GT(bright, 300) << "its labels and rows";
@@ -193,14 +103,14 @@ TEST(InventoryWindow, APistolIsBoughtBoundAndUnboundWithTheMouse) {
   ASSERT_TRUE(f.RunUntil([&] { return ada->MyItemCount(kPistol) == 1; })) << server.Output();
   EXPECT_LT(ada->MyMoneyCount(), moneyBefore);
   ASSERT_TRUE(f.RunUntil([&] {
-    return Row(*shop, shop->myInventory.myInventoryPanel, kPistol) != nullptr;
+    return ItemRow(*shop, shop->myInventory.myInventoryPanel, kPistol) != nullptr;
   })) << "the pistol shows in her own pane";
   ASSERT_TRUE(f.RunUntil([&] {
-    ClItemButton* s = Row(*shop, shop->contentPanel, kPistol);
+    ClItemButton* s = ItemRow(*shop, shop->contentPanel, kPistol);
     return s && s->countLabel->text() == "3";
   })) << "one fewer in the shop";
   if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
-  Picture(f, "inventory_2_bought.png");
+  test::TakePicture(f, "inventory_2_bought.png");
   ClickOn(f, *shop->root->Find("Main/Close"));
   EXPECT_FALSE(f.Current<ShoppingMenu>());
 
@@ -212,12 +122,14 @@ TEST(InventoryWindow, APistolIsBoughtBoundAndUnboundWithTheMouse) {
   f.Frames(3);
   EXPECT_EQ(InventoryMenu::Names(*eq->equipmentPanels[0]), (std::vector<std::string>{"0"}));
   EXPECT_EQ(eq->armorText->text(), "Armor: 0%");
-  ClItemButton* own = Row(*eq, eq->myInventory.myInventoryPanel, kPistol);
+  ClItemButton* own = ItemRow(*eq, eq->myInventory.myInventoryPanel, kPistol);
   ASSERT_TRUE(own);
   ClickOn(f, *own->button);
-  ASSERT_TRUE(f.RunUntil([&] { return Entry(f, "Equip") && Entry(f, "Bind Secondary"); }, 10s));
+  ASSERT_TRUE(f.RunUntil(
+      [&] { return test::ActionEntry(f, "Equip") && test::ActionEntry(f, "Bind Secondary"); },
+      10s));
   {
-    const engine::Picture shown = Picture(f, "inventory_3_equipment.png");
+    const engine::Picture shown = test::TakePicture(f, "inventory_3_equipment.png");
     const auto [panel, bright] = PanelAndBright(shown, eq->mainRect->rect());
     EXPECT_GT(panel, 20000) << "the equipment pane is drawn";
     EXPECT_GT(bright, 100) << "its slot names and armour line";
@@ -227,15 +139,15 @@ TEST(InventoryWindow, APistolIsBoughtBoundAndUnboundWithTheMouse) {
 
   // Bound to the secondary slot and unbound again by that slot's row: the
   // slot byte the menu's row sends is the one the server's reader takes.
-  ASSERT_TRUE(Pick(f, Row(*eq, eq->myInventory.myInventoryPanel, kPistol), "Bind Secondary"));
-  ASSERT_TRUE(f.RunUntil([&] { return Row(*eq, eq->equipmentPanels[1], kPistol) != nullptr; }))
+  ASSERT_TRUE(Pick(f, ItemRow(*eq, eq->myInventory.myInventoryPanel, kPistol), "Bind Secondary"));
+  ASSERT_TRUE(f.RunUntil([&] { return ItemRow(*eq, eq->equipmentPanels[1], kPistol) != nullptr; }))
       << "slot 1 holds " << ada->bindings[1].equipable << "\n"
       << server.Output();
   EXPECT_EQ(InventoryMenu::Names(*eq->equipmentPanels[1]), (std::vector<std::string>{"1"}));
   if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
-  Picture(f, "inventory_4_bound.png");
-  ASSERT_TRUE(Pick(f, Row(*eq, eq->equipmentPanels[1], kPistol), "Unbind"));
-  ASSERT_TRUE(f.RunUntil([&] { return Row(*eq, eq->equipmentPanels[1], kPistol) == nullptr; }))
+  test::TakePicture(f, "inventory_4_bound.png");
+  ASSERT_TRUE(Pick(f, ItemRow(*eq, eq->equipmentPanels[1], kPistol), "Unbind"));
+  ASSERT_TRUE(f.RunUntil([&] { return ItemRow(*eq, eq->equipmentPanels[1], kPistol) == nullptr; }))
       << "slot 1 holds " << ada->bindings[1].equipable << "\n"
       << server.Output();
   EXPECT_EQ(ada->bindings[1].equipable, Util::GetPrefabIndex("Hands"));
@@ -245,7 +157,6 @@ TEST(InventoryWindow, APistolIsBoughtBoundAndUnboundWithTheMouse) {
 
   f.app.reset();
   server.Stop();
-  EXPECT_EQ(server.WaitForExit(), 0);
 }
 
 }  // namespace

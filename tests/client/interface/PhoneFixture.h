@@ -18,6 +18,7 @@
 #include "foundation/SvPacket.h"
 #include "foundation/Util.h"
 #include "tests/client/interface/InterfaceFixture.h"
+#include "tests/support/ScriptedWindow.h"
 
 namespace qw::test {
 
@@ -26,27 +27,12 @@ struct Wire : ByteBuilder<Wire> {
   Wire& Bool(bool v) { return Byte(v ? 1 : 0); }
 };
 
-// Delivers the keys a test sets, as the platform window would.
-class KeyWindow final : public engine::Window {
- public:
-  std::function<void(engine::InputState&)> next;
-  int width() const override { return 640; }
-  int height() const override { return 480; }
-  bool hasGraphics() const override { return false; }
-  void PollEvents(engine::InputState& input) override {
-    input.BeginFrame();
-    if (auto events = std::exchange(next, nullptr)) events(input);
-  }
-  void SwapBuffers() override {}
-  void SetTitle(const std::string&) override {}
-};
-
 struct PhoneFixture : InterfaceFixture {
-  KeyWindow* window = nullptr;
+  ScriptedWindow* window = nullptr;
   PhoneFixture() {
     std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
                                dir.path / "translations.json");
-    auto owned = std::make_unique<KeyWindow>();
+    auto owned = std::make_unique<ScriptedWindow>();
     window = owned.get();
     manager = &Start(std::move(owned));
     Connect();

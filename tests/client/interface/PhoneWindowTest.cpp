@@ -17,9 +17,7 @@
 #include "engine/io/Files.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
-#include "tests/client/interface/InterfaceFixture.h"
-#include "tests/support/ServerProgram.h"
-#include "tests/support/WaitUntil.h"
+#include "tests/support/WindowGame.h"
 #include "tests/support/Xvfb.h"
 #include "world/SceneManager.h"
 
@@ -28,76 +26,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+void Key(SDL_Scancode code, bool down) { test::KeyEvent(code, down); }
 
-void Key(SDL_Scancode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  Push(e);
-}
-
-void MouseButton(bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = 480;
-  e.button.y = 320;
-  Push(e);
-}
+void MouseButton(bool down) { test::MouseButton({480, 320}, down); }
 
 // Pixels of the picture inside the rectangle that are near the colour.
 int Near(const engine::Picture& p, const ui::Rect& r, ui::Color c) {
-  int count = 0;
-  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
-      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
-      const uint8_t* px =
-          &p.rgba[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) *
-                  4];
-      auto close = [](uint8_t v, float f) { return std::abs(v - f * 255) < 40; };
-      if (close(px[0], c.r) && close(px[1], c.g) && close(px[2], c.b)) ++count;
-    }
-  return count;
+  return test::NearColour(p, r, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
+                          static_cast<int>(c.b * 255));
 }
 
 TEST(PhoneWindow, TheShippedPhoneTakenUpWithItsKeyShowsItsAppsAndThePlayerListHerRow) {
   test::Xvfb x;
   ASSERT_TRUE(x.running());
-  const uint16_t port = test::FreePort(SOCK_DGRAM);
-  test::ServerProgram server(R"({"port": )" + std::to_string(port) +
-                             R"(, "hostName": "127.0.0.1"})");
-  server.AddPlugin(std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so");
-  server.AddPlugin(std::filesystem::path(QW_CHAT_PLUGIN_DIR) / "phonerules.so");
-  engine::WriteFileAtomic(server.dir.path / "skins.txt", "Citizen\n");
-  server.Start();
-  ASSERT_TRUE(server.WaitForOutput("[SVR] Ready to serve clients")) << server.Output();
+  test::GameServer server({std::filesystem::path(QW_PLAYER_PLUGIN_DIR) / "playerrules.so",
+                           std::filesystem::path(QW_CHAT_PLUGIN_DIR) / "phonerules.so"});
+  ASSERT_TRUE(server.Start()) << server.Output();
 
-  test::InterfaceFixture f;
-  std::filesystem::copy_file(std::filesystem::path(QW_RUNTIME_DIR) / "translations.json",
-                             f.dir.path / "translations.json");
-  std::string error;
-  engine::WindowOptions options;
-  options.width = 960;
-  options.height = 640;
-  auto window = engine::OpenWindow(options, error);
-  ASSERT_TRUE(window) << error;
-  f.manager = &f.Start(std::move(window));
+  test::WindowClient f(960, 640);
+  ASSERT_TRUE(f.opened()) << f.error;
   ClManager& m = *f.manager;
-  f.Join(port);
-  ASSERT_TRUE(f.RunUntil([&] { return f.Current<RegisterMenu>() != nullptr; }, test::kLongWait))
-      << server.Output();
-  RegisterMenu* reg = f.Current<RegisterMenu>();
-  reg->OpenRegisterMenu();
-  reg->usernameField->SetText("alice");
-  reg->passwordField->SetText("secret");
-  reg->goButton->Click();
-  ASSERT_TRUE(f.RunUntil(
-      [&] { return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy(); }, test::kLongWait))
-      << server.Output();
+  ASSERT_TRUE(test::JoinAndRegister(f, server.port, "alice")) << server.Output();
   ShPlayer* me = m.myPlayer.Get();
   ASSERT_TRUE(f.RunUntil([&] { return me->GetCachedItem("ShPhone") != nullptr; }))
       << "the newcomer's phone is known to her client";

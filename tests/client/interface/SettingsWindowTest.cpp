@@ -17,44 +17,22 @@
 #include "engine/gfx/Window.h"
 #include "foundation/PrefsKey.h"
 #include "tests/client/interface/InterfaceFixture.h"
+#include "tests/support/WindowGame.h"
 #include "tests/support/Xvfb.h"
 
 namespace qw {
 namespace {
 
-void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
 void MouseAt(engine::Vector2 at, Uint32 type) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = static_cast<int>(at.x);
-    e.motion.y = static_cast<int>(at.y);
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = static_cast<int>(at.x);
-    e.button.y = static_cast<int>(at.y);
-  }
-  Push(e);
+  if (type == SDL_MOUSEMOTION)
+    test::MouseMove(at);
+  else
+    test::MouseButton(at, type == SDL_MOUSEBUTTONDOWN);
 }
 
-void Key(SDL_Scancode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  Push(e);
-}
+void Key(SDL_Scancode code, bool down) { test::KeyEvent(code, down); }
 
-void Type(const char* utf8) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-  Push(e);
-}
+void Type(const char* utf8) { test::TextEvent(utf8); }
 
 struct WindowClient {
   test::Xvfb x;

@@ -8,25 +8,13 @@
 
 #include "engine/gfx/Window.h"
 #include "tests/client/interface/InterfaceFixture.h"
+#include "tests/support/ScriptedWindow.h"
 #include "world/SceneManager.h"
 
 namespace qw {
 namespace {
 
-// A headless window whose next poll delivers what the test scripts.
-class ScriptedWindow final : public engine::Window {
- public:
-  std::function<void(engine::InputState&)> next;
-  int width() const override { return 640; }
-  int height() const override { return 480; }
-  bool hasGraphics() const override { return false; }
-  void PollEvents(engine::InputState& input) override {
-    input.BeginFrame();
-    if (auto events = std::exchange(next, nullptr)) events(input);
-  }
-  void SwapBuffers() override {}
-  void SetTitle(const std::string&) override {}
-};
+using test::ScriptedWindow;
 
 TEST(WindowFocus, ALostFocusReleasesEveryKeyAndAsksForThePointer) {
   test::InterfaceFixture f;

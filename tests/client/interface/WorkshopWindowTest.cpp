@@ -21,6 +21,7 @@
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/ServerProgram.h"
+#include "tests/support/WindowGame.h"
 #include "tests/support/Xvfb.h"
 
 namespace qw {
@@ -30,51 +31,14 @@ namespace fs = std::filesystem;
 
 constexpr uint8_t kOrange[3] = {240, 140, 20};
 
-void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-void MouseAt(engine::Vector2 at, Uint32 type) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.x = static_cast<int>(at.x);
-    e.motion.y = static_cast<int>(at.y);
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = static_cast<int>(at.x);
-    e.button.y = static_cast<int>(at.y);
-  }
-  Push(e);
-}
-
 void Tap(SDL_Scancode code) {
-  for (bool down : {true, false}) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    Push(e);
-  }
+  test::KeyEvent(code, true);
+  test::KeyEvent(code, false);
 }
 
-void Type(const char* utf8) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-  Push(e);
-}
+void Type(const char* utf8) { test::TextEvent(utf8); }
 
-// Press and release over an element.
-void ClickOn(test::InterfaceFixture& f, const ui::Element& e) {
-  const ui::Rect& r = e.rect();
-  const engine::Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
-  MouseAt(at, SDL_MOUSEMOTION);
-  MouseAt(at, SDL_MOUSEBUTTONDOWN);
-  MouseAt(at, SDL_MOUSEBUTTONUP);
-  f.Frames(4);
-}
+using test::ClickOn;
 
 // Clicks a field and types into it, a few letters an event.
 void TypeInto(test::InterfaceFixture& f, ui::TextField& field, const std::string& text) {
