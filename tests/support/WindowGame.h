@@ -293,7 +293,8 @@ class ChildClient {
     WaitUntil(
         [&] {
           int status = 0;
-          if (code_ || pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return code_.has_value();
+          if (code_ || pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_)
+            return code_.has_value();
           code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
           return true;
         },

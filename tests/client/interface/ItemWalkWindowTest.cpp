@@ -17,6 +17,7 @@
 #include <numbers>
 
 #include "client/RichText.h"
+#include "client/interface/Hud.h"
 #include "client/interface/inventory/InventoryMenu.h"
 #include "client/interface/inventory/MinigameMenus.h"
 #include "entities/core/EntityCollections.h"
@@ -51,8 +52,8 @@ void Aim(ShPlayer& me, Vector3 target) {
   const Vector3 to = target - me.ViewT()->position();
   const float yaw = std::remainder(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z),
                                    2 * std::numbers::pi_v<float>);
-  const float pitch = std::atan2(to.y, std::hypot(to.x, to.z)) -
-                      std::atan2(ahead.y, std::hypot(ahead.x, ahead.z));
+  const float pitch =
+      std::atan2(to.y, std::hypot(to.x, to.z)) - std::atan2(ahead.y, std::hypot(ahead.x, ahead.z));
   me.Orient(yaw * 180 / std::numbers::pi_v<float>, pitch * 180 / std::numbers::pi_v<float>);
 }
 
@@ -140,8 +141,8 @@ int Bob(uint16_t port, const test::PipeEnd& alice) {
 
   if (auto told = alice.Await(f, 'o'); !told) return fail("told to offer", told);
   f.Frames(3);
-  if (auto picked = test::PickItem(f, *trade, trade->myInventory.myInventoryPanel, kMoney,
-                                   "Give X");
+  if (auto picked =
+          test::PickItem(f, *trade, trade->myInventory.myInventoryPanel, kMoney, "Give X");
       !picked)
     return fail("give x", picked);
   if (auto shown = f.RunUntil([&] { return trade->currentAmountPanel.Get() != nullptr; }); !shown)
@@ -222,9 +223,10 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
   ASSERT_TRUE(f.RunUntil([&] { return test::ActionEntry(f, "Equip") != nullptr; }, 20s));
   {
     const engine::Picture shown = test::TakePicture(f, "items_2_equipment.png");
-    EXPECT_GT(test::CountPixels(shown, eq->mainRect->rect(),
-                                [](const uint8_t* c) { return c[0] < 40 && c[1] < 45 && c[2] < 55; }),
-              20000)
+    EXPECT_GT(
+        test::CountPixels(shown, eq->mainRect->rect(),
+                          [](const uint8_t* c) { return c[0] < 40 && c[1] < 45 && c[2] < 55; }),
+        20000)
         << "the equipment pane is drawn";
   }
   ASSERT_TRUE(test::ActionEntry(f, "Equip"));
@@ -235,12 +237,19 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
   };
   ASSERT_TRUE(f.RunUntil(holdsPistol)) << server.Output();
   if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
-  f.Frames(2);
-  test::TakePicture(f, "items_3_equipped.png");
   test::ClickOn(f, *eq->root->Find("Main/Close"));
   eq = nullptr;
   EXPECT_FALSE(f.Current<EquipmentMenu>());
   EXPECT_TRUE(holdsPistol()) << "she still holds it with the menu closed";
+  // Level again, the pistol in her hand and its clip on the display.
+  {
+    const Vector3 ahead = alice->ViewT()->forward();
+    Aim(*alice, alice->ViewT()->position() + Vector3{ahead.x, 0, ahead.z} * 10);
+  }
+  ASSERT_TRUE(f.ui().hud);
+  EXPECT_EQ(f.ui().hud->ammo->text(), "0/0") << "an empty pistol";
+  f.Frames(3);
+  test::TakePicture(f, "items_3_equipped.png");
 
   // The trade: she asks first, bob answers her request with his.
   ASSERT_TRUE(toBob.Await(f, 'r')) << server.Output();
@@ -263,9 +272,10 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
   if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
   {
     const engine::Picture shown = test::TakePicture(f, "items_4_trade_offers.png");
-    EXPECT_GT(test::CountPixels(shown, trade->contentPanel->rect(),
-                                [](const uint8_t* c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }),
-              20)
+    EXPECT_GT(
+        test::CountPixels(shown, trade->contentPanel->rect(),
+                          [](const uint8_t* c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }),
+        20)
         << "the partner's offer shows its row";
   }
   // The partner's offer offers nothing that would send.
@@ -289,7 +299,8 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
   ASSERT_TRUE(f.RunUntil([&] {
     return alice->MyItemCount(kSoup) == 2 && alice->MyMoneyCount() == money + kPaid &&
            f.Current<TradeMenu>() == nullptr;
-  })) << "soup " << alice->MyItemCount(kSoup) << ", money " << alice->MyMoneyCount() << "\n"
+  })) << "soup "
+      << alice->MyItemCount(kSoup) << ", money " << alice->MyMoneyCount() << "\n"
       << server.Output();
   ASSERT_TRUE(toBob.Await(f, 'd')) << "bob saw the soup arrive\n" << server.Output();
 
@@ -342,9 +353,10 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
   f.RunUntil([] { return false; }, 600ms);
   {
     const engine::Picture shown = test::TakePicture(f, "items_8_crack_over.png");
-    EXPECT_GT(test::CountPixels(shown, crack->minigamePanel.title->rect(),
-                                [](const uint8_t* c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }),
-              20)
+    EXPECT_GT(
+        test::CountPixels(shown, crack->minigamePanel.title->rect(),
+                          [](const uint8_t* c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }),
+        20)
         << "the end's title";
   }
 
@@ -378,13 +390,15 @@ TEST(ItemWalkWindow, TheFurnitureTitleIsRedAtTheLimitInHerOwnApartment) {
   f.Frames(3);
   EXPECT_EQ(menu->titleText->text(), "Furniture (5/5)");
   const engine::Picture shown = test::TakePicture(f, "items_furniture_limit.png");
-  EXPECT_GT(test::CountPixels(shown, menu->titleText->rect(),
-                              [](const uint8_t* c) { return c[0] > 180 && c[1] < 60 && c[2] < 60; }),
-            20)
+  EXPECT_GT(
+      test::CountPixels(shown, menu->titleText->rect(),
+                        [](const uint8_t* c) { return c[0] > 180 && c[1] < 60 && c[2] < 60; }),
+      20)
       << "the title's letters in red";
-  EXPECT_EQ(test::CountPixels(shown, menu->titleText->rect(),
-                              [](const uint8_t* c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; }),
-            0)
+  EXPECT_EQ(
+      test::CountPixels(shown, menu->titleText->rect(),
+                        [](const uint8_t* c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; }),
+      0)
       << "and none in white";
 
   f.app.reset();
