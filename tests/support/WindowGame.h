@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,17 +175,23 @@ inline void CopyTranslations(InterfaceFixture& f) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+// A real window on the test's display (null, with error saying why, when
+// none comes up).
+inline std::unique_ptr<engine::Window> OpenTestWindow(std::string& error, int width = 960,
+                                                      int height = 600) {
+  engine::WindowOptions options;
+  options.width = width;
+  options.height = height;
+  return engine::OpenWindow(options, error);
+}
+
 // A client in a real window of that size; opened() says whether the
 // window came up (error says why not).
 struct WindowClient : InterfaceFixture {
   std::string error;
   explicit WindowClient(int width = 960, int height = 600) {
     CopyTranslations(*this);
-    engine::WindowOptions options;
-    options.width = width;
-    options.height = height;
-    auto window = engine::OpenWindow(options, error);
-    if (window) manager = &Start(std::move(window));
+    if (auto window = OpenTestWindow(error, width, height)) manager = &Start(std::move(window));
   }
   bool opened() const { return manager != nullptr; }
 };

@@ -34,17 +34,16 @@ void Key(SDL_Scancode code, bool down) { test::KeyEvent(code, down); }
 
 void Type(const char* utf8) { test::TextEvent(utf8); }
 
-struct WindowClient {
+// A client in a real window that can end and start again on its stored
+// preferences.
+struct SettingsClient {
   test::Xvfb x;
   test::InterfaceFixture f;
 
   bool Open() {
     if (!x.running()) return false;
     std::string error;
-    engine::WindowOptions options;
-    options.width = 960;
-    options.height = 600;
-    auto window = engine::OpenWindow(options, error);
+    auto window = test::OpenTestWindow(error);
     EXPECT_TRUE(window) << error;
     if (!window) return false;
     ActionInfo::LoadButtons(std::string(QW_RUNTIME_DIR) + "/translations.json");
@@ -104,7 +103,7 @@ int Near(const engine::Picture& p, const ui::Rect& r, int red, int green, int bl
 }
 
 TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARestart) {
-  WindowClient w;
+  SettingsClient w;
   ASSERT_TRUE(w.Open());
   test::InterfaceFixture& f = w.f;
   ASSERT_NE(f.Current<MainMenu>(), nullptr);
@@ -193,7 +192,7 @@ TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARes
 // snaps to ten pixels, Save keeps it, and after a restart the menu shows it
 // there; Default puts it back.
 TEST(SettingsWindow, AButtonDraggedInTheTouchLayoutMenuIsKeptAfterARestart) {
-  WindowClient w;
+  SettingsClient w;
   ASSERT_TRUE(w.Open());
   test::InterfaceFixture& f = w.f;
   w.Click(w.Entry("Panel/Customize"));

@@ -110,10 +110,7 @@ TEST(WorkshopWindow, AMapPublishedFoundAndSubscribedIsLoadedByAServer) {
   ASSERT_TRUE(f.dir.Write("pictures/harbour.png", OrangePng()));
 
   std::string error;
-  engine::WindowOptions options;
-  options.width = 960;
-  options.height = 600;
-  auto window = engine::OpenWindow(options, error);
+  auto window = test::OpenTestWindow(error);
   ASSERT_TRUE(window) << error;
   f.manager = &f.Start(std::move(window));
   f.Frames(3);
