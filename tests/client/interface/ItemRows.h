@@ -29,6 +29,14 @@ inline ui::Button* ActionEntry(InterfaceFixture& f, const std::string& label) {
   return nullptr;
 }
 
+// Clicks the open action menu's entry with that label.
+inline ::testing::AssertionResult ClickEntry(InterfaceFixture& f, const std::string& label) {
+  ui::Button* entry = ActionEntry(f, label);
+  if (!entry) return ::testing::AssertionFailure() << "no entry " << label;
+  ClickOn(f, *entry);
+  return ::testing::AssertionSuccess();
+}
+
 // Clicks the element, waits for its action menu's entry and clicks that,
 // by the pointer alone.
 inline ::testing::AssertionResult PickAction(InterfaceFixture& f, const ui::Element* element,
@@ -38,8 +46,7 @@ inline ::testing::AssertionResult PickAction(InterfaceFixture& f, const ui::Elem
   ClickOn(f, *element);
   if (!f.RunUntil([&] { return ActionEntry(f, label) != nullptr; }, 20s))
     return ::testing::AssertionFailure() << "no entry " << label;
-  ClickOn(f, *ActionEntry(f, label));
-  return ::testing::AssertionSuccess();
+  return ClickEntry(f, label);
 }
 
 // The item button of that template index under a pane of the menu.

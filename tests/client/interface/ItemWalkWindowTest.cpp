@@ -109,8 +109,7 @@ bool Free(test::InterfaceFixture& f) {
           60s);
       !seen)
     return seen << " for " << label << " on " << name;
-  test::ClickOn(f, *test::ActionEntry(f, label));
-  return ::testing::AssertionSuccess();
+  return test::ClickEntry(f, label);
 }
 
 // Bob's side, in his own process and window. Told 't', asks alice to
@@ -213,7 +212,7 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
   // Her own actions offer the equipment menu; its pistol row equips it.
   ASSERT_TRUE(OwnAction(f, "Equipment"));
   test::TakePicture(f, "items_1_own_actions.png");
-  test::ClickOn(f, *test::ActionEntry(f, "Equipment"));
+  ASSERT_TRUE(test::ClickEntry(f, "Equipment"));
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<EquipmentMenu>() != nullptr; }));
   EquipmentMenu* eq = f.Current<EquipmentMenu>();
   f.Frames(3);
@@ -229,8 +228,7 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
         20000)
         << "the equipment pane is drawn";
   }
-  ASSERT_TRUE(test::ActionEntry(f, "Equip"));
-  test::ClickOn(f, *test::ActionEntry(f, "Equip"));
+  ASSERT_TRUE(test::ClickEntry(f, "Equip"));
   auto holdsPistol = [&] {
     const ShEquipable* held = alice->curEquipable.Get();
     return held && held->index == kPistol;
@@ -279,7 +277,9 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
         << "the partner's offer shows its row";
   }
   // The partner's offer offers nothing that would send.
-  test::ClickOn(f, *test::ItemRow(*trade, trade->contentPanel, kMoney)->button);
+  ClItemButton* theirs = test::ItemRow(*trade, trade->contentPanel, kMoney);
+  ASSERT_TRUE(theirs && theirs->button);
+  test::ClickOn(f, *theirs->button);
   f.Frames(3);
   EXPECT_FALSE(test::ActionEntry(f, "Take 1"));
   EXPECT_FALSE(test::ActionEntry(f, "Give 1"));
@@ -307,7 +307,7 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
   // The lock: the start overlay, then guesses around the board until the
   // game ends.
   ASSERT_TRUE(OwnAction(f, "Crack"));
-  test::ClickOn(f, *test::ActionEntry(f, "Crack"));
+  ASSERT_TRUE(test::ClickEntry(f, "Crack"));
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<CrackingMenu>() != nullptr; })) << server.Output();
   CrackingMenu* crack = f.Current<CrackingMenu>();
   f.Frames(3);
@@ -333,7 +333,7 @@ TEST(ItemWalkWindow, AlicesPistolEquippedASoupTradedForMoneyAndALockCrackedWithT
     f.Frames(2);
     ASSERT_TRUE(f.RunUntil([&] { return test::ActionEntry(f, "Crack") != nullptr; }, 20s))
         << "guess " << guesses;
-    test::ClickOn(f, *test::ActionEntry(f, "Crack"));
+    ASSERT_TRUE(test::ClickEntry(f, "Crack"));
     const size_t lines = crack->attemptLines.size();
     ASSERT_TRUE(f.RunUntil([&] { return crack->attemptLines.size() > lines || over(); }))
         << "guess " << guesses << " answered\n"
@@ -377,14 +377,14 @@ TEST(ItemWalkWindow, TheFurnitureTitleIsRedAtTheLimitInHerOwnApartment) {
   ShPlayer* alice = f.manager->myPlayer.Get();
 
   ASSERT_TRUE(OwnAction(f, "MoveIn"));
-  test::ClickOn(f, *test::ActionEntry(f, "MoveIn"));
+  ASSERT_TRUE(test::ClickEntry(f, "MoveIn"));
   ASSERT_TRUE(f.RunUntil([&] { return alice->InOwnApartment(); })) << server.Output();
   ASSERT_TRUE(f.RunUntil([&] { return alice->PlaceItemCount() == 5; }))
       << alice->PlaceItemCount() << " placed\n"
       << server.Output();
   EXPECT_EQ(alice->GetPlaceItemLimit(), 5);
   ASSERT_TRUE(OwnAction(f, "Furniture"));
-  test::ClickOn(f, *test::ActionEntry(f, "Furniture"));
+  ASSERT_TRUE(test::ClickEntry(f, "Furniture"));
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<FurnitureMenu>() != nullptr; }));
   FurnitureMenu* menu = f.Current<FurnitureMenu>();
   f.Frames(3);
