@@ -9,11 +9,16 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "builder/AssetSnapshot.h"
 #include "builder/EquipablePoser.h"
 #include "builder/ModeCursor.h"
+#include "engine/core/Scenes.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
+#include "engine/render/Renderer.h"
 #include "entities/mapobjects/Waypoint.h"
 #include "foundation/Util.h"
 #include "tests/builder/BuilderFixture.h"
@@ -206,7 +211,21 @@ TEST(BuilderDecorationsWindow, AnAssetPacksOwnTemplateGetsACentredThumbnailOnACl
                                   "Yellow Post");
   const int32_t index = Util::GetPrefabIndex("Yellow Post");
   sm->customObjects.Set(index, post);
+  // And an entity of the pack, whose copy has its halves (the shipped soup
+  // under a name of its own).
+  std::ifstream in(std::filesystem::path(QW_RUNTIME_DIR) / "Prefab" / "Consumables" / "Soup.json");
+  std::stringstream soup;
+  soup << in.rdbuf();
+  std::string text = soup.str();
+  text.replace(text.find("\"Soup\""), 6, "\"Pack Soup\"");
+  const int32_t soupIndex = Util::GetPrefabIndex("Pack Soup");
+  sm->customObjects.Set(soupIndex, Template::ParseText(text, "Pack Soup"));
+  const size_t objects = engine::Scenes::Active()->FindObjectsOfType<engine::Renderer>().size();
   sm->FinishCustomAssets();
+  EXPECT_NE(sm->customSnapshots.Find(soupIndex), nullptr);
+  // The copies are gone again.
+  f.Frames(1);
+  EXPECT_EQ(engine::Scenes::Active()->FindObjectsOfType<engine::Renderer>().size(), objects);
   const auto* picture = sm->customSnapshots.Find(index);
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(*picture, nullptr);
