@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "builder/BoundsHighlight.h"
 #include "builder/GizmoWaypoint.h"
 #include "builder/ModeCursor.h"
 #include "foundation/Util.h"
@@ -71,6 +72,24 @@ TEST(WaypointArrows, AnArrowToEachNeighbourThatStillExistsInTheMarkersColour) {
       EXPECT_LT(Vector3::Distance(lines[i].end, Vector3::Zero()), Vector3::Distance(k.to, {}));
     }
   }
+
+  // A copy of a selected waypoint has its own one decoration and no
+  // outline of the original's.
+  f.editor().SetSelection(a->gameObject());
+  f.editor().DuplicateSelection();
+  engine::GameObject* copy = f.editor().ActiveSceneObject();
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, a->gameObject());
+  f.editor().ClearSelection();
+  f.Frames(1);
+  std::vector<builder::GizmoWaypoint*> gizmos;
+  copy->GetComponentsInChildren(gizmos, true);
+  EXPECT_EQ(gizmos.size(), 1u);
+  std::vector<builder::BoundsHighlight*> outlines;
+  copy->GetComponentsInChildren(outlines, true);
+  EXPECT_TRUE(outlines.empty());
+  copy->scene()->Destroy(copy);
+  f.Frames(1);
 
   // A deleted neighbour draws nothing from the frame it is deleted in.
   b->gameObject()->scene()->Destroy(b->gameObject());
