@@ -1,8 +1,8 @@
 // The builder's decorations and the grip preview in a real window under
 // Xvfb with Mesa's software OpenGL, driven by SDL events pushed into the
-// client's own event pump: the arrows of linked waypoints, the look
-// cursor standing in for the system pointer while the right button turns
-// the camera, the thumbnail of an asset pack's own template drawn in the
+// client's own event pump: the arrows of linked waypoints, the mode
+// cursors standing in for the system pointer while the camera looks, pans
+// and orbits, the thumbnail of an asset pack's own template drawn in the
 // game's scene on a clear background, and the grip preview's dropdowns
 // chosen with the pointer. Pictures go to test-output/.
 #include <SDL2/SDL.h>
@@ -156,40 +156,65 @@ TEST(BuilderDecorationsWindow, LinkedWaypointsShowTheirArrows) {
             0);
 }
 
-TEST(BuilderDecorationsWindow, TheLookCursorStandsInForThePointerWhileTheCameraTurns) {
+void Key(SDL_Scancode code, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  Push(e);
+}
+
+TEST(BuilderDecorationsWindow, AModesCursorStandsInForThePointerWhileTheCameraMoves) {
   Builder f;
   ASSERT_TRUE(f.Open());
-  const Vector2 at{400, 300};
-  MoveTo(at);
-  f.Frames(2);
-  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-  const engine::Picture idle = f.Shot("builder-cursor-idle.png");
-  // The look cursor's rectangle: its top left 8 pixels up and left of the
-  // pointer.
-  const int x0 = static_cast<int>(at.x) - 8, y0 = static_cast<int>(at.y) - 8;
-  const int white = Count(idle, {1, 1, 1, 1}, x0, y0, x0 + 64, y0 + 64, 8);
-
-  Button(at, true, SDL_BUTTON_RIGHT);
-  f.Frames(1);
-  Vector2 p = at;
-  for (int i = 0; i < 4; ++i) {
-    MoveTo(p + Vector2{2, 1}, {2, 1});
-    p = p + Vector2{2, 1};
+  struct Case {
+    const char* name;
+    Uint8 button;
+    bool alt;
+    builder::ViewTool mode;
+  };
+  const Case cases[] = {
+      {"look", SDL_BUTTON_RIGHT, false, builder::ViewTool::Look},
+      {"pan", SDL_BUTTON_MIDDLE, false, builder::ViewTool::Pan},
+      {"orbit", SDL_BUTTON_LEFT, true, builder::ViewTool::Orbit},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Vector2 at{400, 300};
+    MoveTo(at);
+    f.Frames(2);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    if (k.alt) {
+      Key(SDL_SCANCODE_LALT, true);
+      f.Frames(1);
+    }
+    Button(at, true, k.button);
     f.Frames(1);
-  }
-  EXPECT_EQ(f.camera().CameraState, builder::ViewTool::Look);
-  const engine::Picture looking = f.Shot("builder-cursor-look.png");
-  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-  const int px0 = static_cast<int>(p.x) - 8, py0 = static_cast<int>(p.y) - 8;
-  EXPECT_GT(Count(looking, {1, 1, 1, 1}, px0, py0, px0 + 64, py0 + 64, 8), white + 80);
-  EXPECT_GT(Count(looking, {0, 0, 0, 1}, px0, py0, px0 + 64, py0 + 64, 8), 80);
+    Vector2 p = at;
+    for (int i = 0; i < 4; ++i) {
+      MoveTo(p + Vector2{2, 1}, {2, 1});
+      p = p + Vector2{2, 1};
+      f.Frames(1);
+    }
+    EXPECT_EQ(f.camera().CameraState, k.mode);
+    const engine::Picture moving = f.Shot(std::string("builder-cursor-") + k.name + ".png");
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    // The cursor's rectangle: its top left 8 pixels up and left of the
+    // pointer; white strokes outlined in black (the scene has neither).
+    const int x0 = static_cast<int>(p.x) - 8, y0 = static_cast<int>(p.y) - 8;
+    EXPECT_GT(Count(moving, {1, 1, 1, 1}, x0, y0, x0 + 64, y0 + 64, 8), 80);
+    EXPECT_GT(Count(moving, {0, 0, 0, 1}, x0, y0, x0 + 64, y0 + 64, 8), 80);
 
-  Button(p, false, SDL_BUTTON_RIGHT);
-  f.Frames(2);
-  EXPECT_EQ(f.camera().CameraState, builder::ViewTool::None);
-  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-  const engine::Picture after = f.Shot("builder-cursor-after.png");
-  EXPECT_LT(Count(after, {0, 0, 0, 1}, px0, py0, px0 + 64, py0 + 64, 8), 20);
+    Button(p, false, k.button);
+    if (k.alt) Key(SDL_SCANCODE_LALT, false);
+    f.Frames(2);
+    EXPECT_EQ(f.camera().CameraState, builder::ViewTool::None);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    const engine::Picture after = f.Shot(std::string("builder-cursor-") + k.name + "-after.png");
+    EXPECT_LT(Count(after, {1, 1, 1, 1}, x0, y0, x0 + 64, y0 + 64, 8), 20);
+    EXPECT_LT(Count(after, {0, 0, 0, 1}, x0, y0, x0 + 64, y0 + 64, 8), 20);
+  }
 }
 
 struct Game : In<test::InterfaceFixture> {};
