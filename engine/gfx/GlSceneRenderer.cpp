@@ -165,9 +165,9 @@ GpuMesh Upload(const MeshGeometry& g) {
   return m;
 }
 
-// The bound read buffer's pixels, top row first, opaque.
-// A window's frame is read opaque; a picture drawn into a target keeps the
-// alpha it was cleared and drawn with (thumbnails on a clear background).
+// The bound read buffer's pixels, top row first: opaque for a window's
+// frame; a picture drawn into a target keeps the alpha it was cleared and
+// drawn with (thumbnails on a clear background).
 Picture ReadPixels(int width, int height, bool keepAlpha = false) {
   Picture p;
   p.width = width;
