@@ -17,6 +17,7 @@
 #include "foundation/SceneObjectUtil.h"
 #include "foundation/UtilMath.h"
 #include "world/SceneManager.h"
+#include "world/SnapshotRenderer.h"
 #include "world/SnapshotStorage.h"
 
 namespace qw::builder {
@@ -24,7 +25,22 @@ namespace qw::builder {
 namespace {
 engine::Handle<engine::GameObject> preview;
 constexpr const char* kPreviewName = "PreviewCamera";
+
+// The pack templates' pictures: each drawn from a copy of its own, like a
+// shipped template's.
+class PackRenderer final : public SnapshotRenderer {
+ public:
+  std::shared_ptr<const engine::Texture> Render(const std::shared_ptr<const Template>& t) override {
+    return AssetSnapshot::Render(t);
+  }
+  void Cleanup() override { AssetSnapshot::Cleanup(); }
+};
 }  // namespace
+
+void AssetSnapshot::InstallPackRenderer() {
+  static PackRenderer renderer;
+  SnapshotRenderer::Install(&renderer);
+}
 
 int AssetSnapshot::rendered = 0;
 

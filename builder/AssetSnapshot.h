@@ -38,6 +38,10 @@ class AssetSnapshot {
   // Fills the file with a PNG per built-in template it lacks; the number
   // stored, or -1 after a failure (logged "[EDITOR] Snapshots error: ").
   static int UpdateSnapshots(const std::filesystem::path& file);
+
+  // Makes these pictures the scene manager's thumbnails of asset packs'
+  // own templates (drawn when the packs are finished, in any scene).
+  static void InstallPackRenderer();
 };
 
 }  // namespace qw::builder

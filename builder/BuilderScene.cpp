@@ -2,10 +2,13 @@
 
 #include <imgui.h>
 
+#include "builder/AssetSnapshot.h"
 #include "builder/BoundsHighlight.h"
 #include "builder/BuilderFrame.h"
 #include "builder/EditorManager.h"
 #include "builder/GizmoIcon.h"
+#include "builder/GizmoWaypoint.h"
+#include "builder/ModeCursor.h"
 #include "builder/SceneCamera.h"
 #include "builder/SelectionHandle.h"
 #include "client/ClManager.h"
@@ -71,6 +74,8 @@ BuilderView::BuilderView(engine::Scene& scene, engine::FrameLoop* loop) : scene_
   engine::Scenes::SetActive(&scene);
   hooks_ = std::make_unique<BuilderHooks>();
   WorldBuilderHooks::Install(hooks_.get());
+  waypointHooks_ = std::make_unique<WaypointGizmos>();
+  WaypointBuilderHooks::Install(waypointHooks_.get());
   BuilderFrame::input = ClManager::platform().input;
 
   engine::GameObject* managers = scene.CreateObject("Managers");
@@ -88,7 +93,7 @@ BuilderView::BuilderView(engine::Scene& scene, engine::FrameLoop* loop) : scene_
   c->farClipPlane = kFarClip;
   c->cullingMask = ~(1 << kHandleLayer);
   view_ = engine::Handle<engine::Camera>(c);
-  cam->AddComponent<SceneCamera>();
+  auto* sceneCamera = cam->AddComponent<SceneCamera>();
   engine::GameObject* over = scene.CreateObject("Handle Camera", cam->transform());
   auto* oc = over->AddComponent<engine::Camera>();
   oc->farClipPlane = kFarClip;
@@ -109,10 +114,13 @@ BuilderView::BuilderView(engine::Scene& scene, engine::FrameLoop* loop) : scene_
   exit->anchorMin = exit->anchorMax = exit->pivot = {0, 0};
   exit->anchoredPosition = {8, 8};
   exit->sizeDelta = {90, 30};
+  ModeCursor::Install(*sceneCamera, root->canvas().root());
 }
 
 BuilderView::~BuilderView() {
   if (WorldBuilderHooks::Current() == hooks_.get()) WorldBuilderHooks::Install(nullptr);
+  if (WaypointBuilderHooks::Current() == waypointHooks_.get())
+    WaypointBuilderHooks::Install(nullptr);
   if (BuilderFrame::input == ClManager::platform().input) BuilderFrame::input = nullptr;
 }
 
@@ -126,6 +134,9 @@ void BuilderView::DrawInterface(int width, int height) {
   InterfaceRoot* root = ui_.Get();
   if (!root) return;
   root->SetInput(BuilderFrame::input);
+  if (SceneCamera* cam = SceneCamera::Current())
+    if (auto* cursor = root->canvas().root().Find<ui::Image>("Mode Cursor"))
+      ModeCursor::Show(*cam, *cursor, BuilderFrame::Pointer(), BuilderFrame::height);
   root->DrawTree(static_cast<float>(width), static_cast<float>(height));
   BuilderFrame::pointerOverInterface = root->canvas().PointerOverInterface();
   const ui::Element* selected = root->canvas().selected();
@@ -142,6 +153,7 @@ void BuilderView::DrawInterface(int width, int height) {
 }
 
 void InstallWorldBuilder() {
+  AssetSnapshot::InstallPackRenderer();
   ClientSceneMakers()[1] = [](engine::Scene& scene, engine::FrameLoop* loop) {
     return std::unique_ptr<ClientSceneView>(std::make_unique<BuilderView>(scene, loop));
   };

@@ -29,10 +29,12 @@ class BuilderView final : public ClientSceneView {
   engine::Handle<engine::Camera> view_, overlay_;
   engine::Handle<InterfaceRoot> ui_;
   std::unique_ptr<class BuilderHooks> hooks_;
+  std::unique_ptr<class WaypointGizmos> waypointHooks_;
 };
 
 // Makes the builder's scene the client's scene 1 (the main menu's "World
-// builder" entry opens it).
+// builder" entry opens it), and its thumbnails those of asset packs' own
+// templates.
 void InstallWorldBuilder();
 
 }  // namespace qw::builder

@@ -51,6 +51,22 @@ Vector3 SceneCamera::RoundedPivot() const {
   return {std::nearbyint(pivot.x), 0, std::nearbyint(pivot.z)};
 }
 
+std::shared_ptr<const engine::Texture> SceneCamera::CursorPicture() const {
+  switch (CameraState) {
+    case ViewTool::Orbit:
+      return OrbitCursor;
+    case ViewTool::Pan:
+      return PanCursor;
+    case ViewTool::Dolly:
+      return DollyCursor;
+    case ViewTool::Look:
+      return LookCursor;
+    case ViewTool::None:
+      break;
+  }
+  return nullptr;
+}
+
 bool SceneCamera::MouseOverGUI() { return BuilderFrame::pointerOverInterface; }
 
 Vector3 SceneCamera::ScreenToWorldDistance(Vector2 delta, float depth) const {

@@ -5,10 +5,14 @@
 // Main thread only; the camera moves in the late per-frame pass.
 #pragma once
 
+#include <memory>
+
 #include "builder/ViewMath.h"
 #include "engine/core/GameObject.h"
+#include "engine/math/Rect.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Texture.h"
 #include "foundation/MyCallback.h"
 #include "foundation/SceneSingleton.h"
 
@@ -29,6 +33,7 @@ class SceneCamera : public SceneSingleton<SceneCamera> {
   static constexpr float lookSpeed = 0.4f;
   static constexpr float dollySpeed = 2;
   static constexpr float zoomSpeed = 0.25f;
+  static constexpr int cursorIconSize = 64;
   static constexpr const char* kStartLine =
       "[BLDR] Alt + 3 Mouse buttons to move camera. F to focus. All # fields can be "
       "click-dragged.";
@@ -41,6 +46,12 @@ class SceneCamera : public SceneSingleton<SceneCamera> {
   bool zooming = false;
   float zoomProgress = 0;
   engine::Vector3 previousPosition, targetPosition;
+  // The modes' cursor pictures (the builder's scene sets them), and where
+  // the mode's cursor is drawn (interface pixels, origin top left).
+  std::shared_ptr<const engine::Texture> PanCursor, OrbitCursor, DollyCursor, LookCursor;
+  engine::Rect mouseCursorRect{0, 0, cursorIconSize, cursorIconSize};
+  // The picture of this frame's mode; null in None (the system cursor).
+  std::shared_ptr<const engine::Texture> CursorPicture() const;
 
   // The live scene camera, or null (Instance() would make one).
   static SceneCamera* Current();

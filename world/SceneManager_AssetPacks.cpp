@@ -214,14 +214,8 @@ void SceneManager::FinishCustomAssets() {
   // thumbnails, which a server never makes.
   SnapshotRenderer* renderer = SnapshotRenderer::Current();
   if (ShManager::isServer || !renderer || customObjects.empty()) return;
-  engine::Scene stage("Snapshots", -1);
-  for (const auto& [index, t] : customObjects) {
-    engine::GameObject* o = TemplateLibrary::Instantiate(
-        t, stage, TemplateRole::Prototype, nullptr, engine::Vector3::Zero(), engine::Quaternion());
-    if (!o) continue;
-    if (auto picture = renderer->Render(*o)) customSnapshots.Set(index, std::move(picture));
-    stage.DestroyImmediate(o);
-  }
+  for (const auto& [index, t] : customObjects)
+    if (auto picture = renderer->Render(t)) customSnapshots.Set(index, std::move(picture));
   renderer->Cleanup();
 }
 

@@ -1,21 +1,22 @@
 // The thumbnail renderer of the world builder and the game client: a 128 x
-// 128 picture of a template object, for the custom templates of asset
-// packs. The renderer installs itself while it exists; a server has none,
-// and with none installed no thumbnails are made. Main thread only.
+// 128 picture of a template, for the custom templates of asset packs: the
+// renderer builds its own copy of the template for the picture. The renderer installs itself while
+// it exists; a server has none, and with none installed no thumbnails are made. Main thread only.
 #pragma once
 
 #include <memory>
 
-#include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
+#include "world/Template.h"
 
 namespace qw {
 
 class SnapshotRenderer {
  public:
   virtual ~SnapshotRenderer() = default;
-  // The object's thumbnail, or null when none can be made.
-  virtual std::shared_ptr<const engine::Texture> Render(engine::GameObject& object) = 0;
+  // The template's thumbnail, or null when none can be made.
+  virtual std::shared_ptr<const engine::Texture> Render(
+      const std::shared_ptr<const Template>& t) = 0;
   // Releases what rendering needed, after the last thumbnail of a load.
   virtual void Cleanup() = 0;
 

@@ -165,8 +165,10 @@ GpuMesh Upload(const MeshGeometry& g) {
   return m;
 }
 
-// The bound read buffer's pixels, top row first, opaque.
-Picture ReadPixels(int width, int height) {
+// The bound read buffer's pixels, top row first: opaque for a window's
+// frame; a picture drawn into a target keeps the alpha it was cleared and
+// drawn with (thumbnails on a clear background).
+Picture ReadPixels(int width, int height, bool keepAlpha = false) {
   Picture p;
   p.width = width;
   p.height = height;
@@ -179,7 +181,8 @@ Picture ReadPixels(int width, int height) {
   for (int y = 0; y < height; ++y)
     std::copy_n(rows.data() + static_cast<size_t>(height - 1 - y) * stride, stride,
                 p.rgba.data() + static_cast<size_t>(y) * stride);
-  for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+  if (!keepAlpha)
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
   return p;
 }
 
@@ -249,7 +252,7 @@ class GlRenderer final : public SceneRenderer {
     } else {
       const Color& bg = camera.clearFlags == Camera::ClearFlags::SolidColor ? camera.backgroundColor
                                                                             : rs.skyHorizonColor;
-      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClearColor(bg.r, bg.g, bg.b, intoTarget_ ? bg.a : 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
@@ -275,7 +278,8 @@ class GlRenderer final : public SceneRenderer {
       if (!g || g->count == 0) continue;
       if (d.transparent) {
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Colour blends over what is there; coverage only adds to it.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
       }
       glUniformMatrix4fv(meshU_.model, 1, GL_FALSE, d.model.m.data());
@@ -326,9 +330,11 @@ class GlRenderer final : public SceneRenderer {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
     FrameStats stats;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      intoTarget_ = true;
       stats = Render(scene, camera, w, h, rs);
+      intoTarget_ = false;
       glReadBuffer(GL_COLOR_ATTACHMENT0);
-      target.texture->SetPicture(ReadPixels(w, h));
+      target.texture->SetPicture(ReadPixels(w, h, true));
     } else {
       Log::Error("[GFX] A {0}x{1} render target cannot be made", w, h);
     }
@@ -550,6 +556,8 @@ class GlRenderer final : public SceneRenderer {
   }
 
   GLuint mesh_ = 0, sky_ = 0, emptyVao_ = 0, lineVao_ = 0, lineVbo_ = 0;
+  // Drawing into a render target, whose clear keeps the camera's alpha.
+  bool intoTarget_ = false;
   // Uniform locations, resolved once when the programs are linked.
   struct MeshUniforms {
     GLint ambient, camPos, color, fog, fogColor, fogRange, hasTex, invScale, lit, model, sunColor,

@@ -14,6 +14,7 @@
 #include "builder/BoundsHighlight.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
+#include "engine/io/Picture.h"
 #include "tests/builder/BuilderFixture.h"
 #include "tests/support/Xvfb.h"
 #include "world/SnapshotStorage.h"
@@ -323,6 +324,13 @@ TEST(BuilderWindow, ThumbnailsAreCentredAndASecondRunRendersNothing) {
   EXPECT_GT(c.drawn, 500);
   EXPECT_NEAR(c.cx, 64, 12);
   EXPECT_NEAR(c.cy, 64, 12);
+  // The background is clear, the pad opaque.
+  auto alpha = [](const engine::Picture& p, int x, int y) {
+    return p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + 3];
+  };
+  EXPECT_EQ(alpha(picture->picture(), 0, 0), 0);
+  EXPECT_EQ(alpha(picture->picture(), 127, 127), 0);
+  EXPECT_EQ(alpha(picture->picture(), 64, 64), 255);
   EXPECT_NE(builder::AssetSnapshot::previewGO(), nullptr);
   builder::AssetSnapshot::Cleanup();
   EXPECT_EQ(builder::AssetSnapshot::previewGO(), nullptr);
@@ -336,7 +344,14 @@ TEST(BuilderWindow, ThumbnailsAreCentredAndASecondRunRendersNothing) {
   std::string error;
   auto storage = SnapshotStorage::Open(db, error);
   ASSERT_NE(storage, nullptr) << error;
-  EXPECT_TRUE(storage->Find(pad->name()).has_value());
+  // The stored picture keeps its clear background.
+  const std::optional<std::string> png = storage->Find(pad->name());
+  ASSERT_TRUE(png.has_value());
+  const auto stored =
+      engine::DecodePicture({reinterpret_cast<const uint8_t*>(png->data()), png->size()});
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(alpha(*stored, 0, 0), 0);
+  EXPECT_EQ(alpha(*stored, 64, 64), 255);
 }
 
 }  // namespace

@@ -248,9 +248,9 @@ TEST_F(AssetPacks, TemplateReferencesResolveToSelfOrARegisteredTemplate) {
 struct FakeRenderer final : SnapshotRenderer {
   std::vector<std::string> rendered;
   int cleanups = 0;
-  std::shared_ptr<const engine::Texture> Render(engine::GameObject& o) override {
-    rendered.push_back(o.name());
-    return o.name() == "Crate" ? nullptr : std::make_shared<engine::Texture>(o.name());
+  std::shared_ptr<const engine::Texture> Render(const std::shared_ptr<const Template>& t) override {
+    rendered.push_back(t->name());
+    return t->name() == "Crate" ? nullptr : std::make_shared<engine::Texture>(t->name());
   }
   void Cleanup() override { ++cleanups; }
 };
