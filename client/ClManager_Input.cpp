@@ -132,7 +132,7 @@ void ClManager::HandleInput() {
         // Looking at nothing offers the player's own actions.
         if (ui && !ui->ActionMenuOpen()) {
           ShEntity* e = highlightEntity.Get();
-          ui->ShowEntityActionMenu(e ? e->clEntity : nullptr);
+          ui->ShowEntityActionMenu(e ? e->clEntity : nullptr, false);
         }
       } else if (GetButton(InputType::Map, true)) {
         if (ui) ui->ToggleMap();

@@ -116,7 +116,7 @@ bool ClPlayer::LookAt() {
     if (m->highlightEntity.Get() != e) {
       m->ClearHighlightEntity();
       m->highlightEntity = engine::Handle<ShEntity>(e);
-      if (m->ui) m->ui->ShowEntityActionMenu(e->clEntity);
+      if (m->ui) m->ui->ShowEntityActionMenu(e->clEntity, true);
     }
     return true;
   }

@@ -156,14 +156,17 @@ class ClientInterface {
   virtual bool MenuOpen() const { return false; }
   virtual bool ActionMenuOpen() const { return false; }
   // Input routing, asked once a frame before the game's input step: the
-  // interface wants the pointer shown and free (a menu, panel, action menu
-  // or the loading window is open); a panel takes every key, Escape
-  // included; the pointer is over an element that takes it.
+  // interface wants the pointer shown and free (a menu, panel, an action
+  // menu the player asked for, or the loading window is open); a panel
+  // takes every key, Escape included; the pointer is over an element that
+  // takes it.
   virtual bool PointerWanted() const { return MenuOpen() || ActionMenuOpen(); }
   virtual bool KeysCaptured() const { return false; }
   virtual bool PointerOverInterface() const { return false; }
-  // The action menu of the highlighted entity.
-  virtual void ShowEntityActionMenu(ClActionable*) {}
+  // The action menu of the highlighted entity. One opened by looking at it
+  // leaves the pointer captured and the move keys to the game: the player
+  // walks on past what he looks at.
+  virtual void ShowEntityActionMenu(ClActionable*, bool byLook) { (void)byLook; }
   virtual void DestroyActionMenu() {}
   // The camera the world is drawn through (null: the program's overview).
   virtual engine::Camera* ViewCamera() const { return nullptr; }

@@ -33,6 +33,9 @@ class ActionMenu : public engine::Component {
   bool hasTarget = false;
   ui::Element* selected = nullptr;
   InterfaceManager* clManager = nullptr;
+  // The pointer is freed for it: false for an entity's menu opened by
+  // looking at the entity, which the Use keys drive.
+  bool wantsPointer = true;
   // Counts as a Use press on every menu (the Use keys themselves are read
   // by the menu).
   static bool useInput;

@@ -254,9 +254,10 @@ ActionMenu* InterfaceManager::ButtonActionMenu(ClActionable* target) {
   return menu;
 }
 
-ActionMenu* InterfaceManager::EntityActionMenu(ClActionable* target) {
+ActionMenu* InterfaceManager::EntityActionMenu(ClActionable* target, bool byLook) {
   DestroyActionMenu();
   auto* menu = MakeObject("EntityActionMenu")->AddComponent<qw::EntityActionMenu>();
+  menu->wantsPointer = !byLook;
   menu->BuildTemplate(canvas_->root());
   currentActionMenu = menu;
   menu->InitializeEntityActionMenu(this, target);
@@ -270,7 +271,8 @@ void InterfaceManager::ClearHighlightEntity() {
 
 bool InterfaceManager::PointerWanted() const {
   // A vote is cast with its keys while the game goes on.
-  return MenuOpen() || ActionMenuOpen() || currentPanel.Get() != nullptr ||
+  const ActionMenu* actions = currentActionMenu.Get();
+  return MenuOpen() || (actions && actions->wantsPointer) || currentPanel.Get() != nullptr ||
          PanelOpen(votePanel.Get());
 }
 
@@ -304,13 +306,19 @@ void InterfaceManager::StartLocalPlayer(ShPlayer& player) {
   ClManager* m = clManager_;
   cam->watched = [m] { return m->WatchedPlayer(); };
   cam->buttonHeld = [m](InputType t) { return m->GetButton(t, false); };
+  cam->resetHUD = [self = engine::Handle<InterfaceManager>(this)] {
+    if (InterfaceManager* ui = self.Get())
+      if (HUD* h = ui->hud.Get()) h->ResetHUD();
+  };
   cam->Initialize(m, &player);
   cam->SetCamera();
 }
 
 void InterfaceManager::ResetCamera() {
-  if (MainCamera* c = camera_.Get()) c->SetCamera();
-  if (HUD* h = hud.Get()) h->ResetHUD();
+  if (MainCamera* c = camera_.Get())
+    c->SetCamera();  // which resets the display
+  else if (HUD* h = hud.Get())
+    h->ResetHUD();
 }
 
 void InterfaceManager::CycleCamera() {

@@ -78,7 +78,7 @@ class InterfaceManager : public engine::Component,
 
   // Context action menus.
   void DestroyActionMenu() override;
-  ActionMenu* EntityActionMenu(ClActionable* target = nullptr);
+  ActionMenu* EntityActionMenu(ClActionable* target = nullptr, bool byLook = false);
   void ClearHighlightEntity();
 
   // Openers (no arguments unless named).
@@ -134,7 +134,9 @@ class InterfaceManager : public engine::Component,
   bool PointerWanted() const override;
   bool KeysCaptured() const override { return canvas_->KeysCaptured(); }
   bool PointerOverInterface() const override { return canvas_->PointerOverInterface(); }
-  void ShowEntityActionMenu(ClActionable* target) override { EntityActionMenu(target); }
+  void ShowEntityActionMenu(ClActionable* target, bool byLook) override {
+    EntityActionMenu(target, byLook);
+  }
   // The main camera's view once it follows a player or shows the
   // registration preview; null before.
   engine::Camera* ViewCamera() const override;

@@ -169,6 +169,7 @@ void MainCamera::SetCamera() {
     else
       w->SetPosition(w->position() - forward * (m ? m->CameraDistance() : 7));
   }
+  if (resetHUD) resetHUD();
   if (t->clPlayer) t->clPlayer->SetLayer();
   if (previous && previous != t && previous->clPlayer) previous->clPlayer->SetLayer();
   const bool firstPersonView = IsFirstPerson(*t);

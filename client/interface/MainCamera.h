@@ -98,6 +98,9 @@ class MainCamera : public engine::Component {
   std::function<ShPlayer*()> watched;
   // Whether a player is seen from its own head (its client half's answer by default).
   std::function<bool(const ShPlayer&)> firstPerson;
+  // The heads-up display's crosshairs and minimap, reset by every placement
+  // (null: no display).
+  std::function<void()> resetHUD;
 
   void Initialize(ClManager* manager, ShPlayer* localPlayer);
   void SetCamera();

@@ -7,6 +7,7 @@
 // second one as the server relays it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "entities/transports/ShTransport.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/WireBytes.h"
 
 namespace qw {
@@ -122,7 +124,9 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
 
   // Dave: by hand, up to its spawn.
   HandClient dave(port, server.VersionHash());
-  auto both = [&](const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  // A deadline far above the normal time: a loaded machine only takes longer.
+  auto both = [&](const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = test::kWait) {
     return f.RunUntil(
         [&] {
           dave.Pump();
@@ -159,18 +163,21 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   // The fixture's rules mark display names with a tilde.
   EXPECT_TRUE(f.RunUntil([&] { return m.gameMessage == "~dave connected"; })) << m.gameMessage;
 
-  // Dave walks 3 m along x in steps the server takes.
+  // Dave walks 3 m along x in half-metre steps from where carol sees him:
+  // a step the server drops on a slow frame only costs time.
   both([] { return false; }, 500ms);
   const Vector3 start = daveSeen->GetPosition();
-  for (int step = 1; step <= 6; ++step) {
+  const auto walked = [&] { return daveSeen->GetPosition().x > start.x + 2.5f; };
+  const auto firstWalkEnd = std::chrono::steady_clock::now() + test::kLongWait;
+  while (!walked() && std::chrono::steady_clock::now() < firstWalkEnd) {
+    const float left = start.x + 3 - daveSeen->GetPosition().x;
     dave.Send(Out(SvPacket::UpdatePlayer)
-                  .Vector(start + Vector3{0.5f * static_cast<float>(step), 0, 0})
+                  .Vector(daveSeen->GetPosition() + Vector3{std::clamp(left, 0.0f, 0.5f), 0, 0})
                   .Rotation(engine::Quaternion::Euler(0, 90, 0))
                   .Bytes());
-    both([] { return false; }, 150ms);
+    both(walked, 150ms);
   }
-  EXPECT_TRUE(both([&] { return daveSeen->GetPosition().x > start.x + 2.5f; }, 5s))
-      << "dave is seen at " << daveSeen->GetPosition().x << " from " << start.x;
+  EXPECT_TRUE(walked()) << "dave is seen at " << daveSeen->GetPosition().x << " from " << start.x;
   EXPECT_NEAR(
       engine::Quaternion::Angle(daveSeen->ViewT()->rotation(), engine::Quaternion::Euler(0, 90, 0)),
       0, 5)
@@ -187,7 +194,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
     crouched = both([&] { return daveSeen->stance.index == StanceIndex::Crouch; }, 1s);
   }
   ASSERT_TRUE(crouched);
-  EXPECT_TRUE(both([&] { return daveSeen->capsule->height == crouchHeight; }, 2s));
+  EXPECT_TRUE(both([&] { return daveSeen->capsule->height == crouchHeight; }));
 
   // The rules' greeting menu takes the keys while it is open: she closes it.
   ASSERT_TRUE(f.RunUntil([&] { return f.ui().MenuOpen(); })) << server.Output();
@@ -227,7 +234,8 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   const Vector3 walkFrom = carol->GetPosition();
   keys.SetKey(static_cast<engine::Key>(forward.button), true);
   // As far as her frames take her, however few a slow machine gives.
-  EXPECT_TRUE(both([&] { return (carol->GetPosition() - walkFrom).Magnitude() > 1; }, 60s));
+  EXPECT_TRUE(
+      both([&] { return (carol->GetPosition() - walkFrom).Magnitude() > 1; }, test::kLongWait));
   keys.SetKey(static_cast<engine::Key>(forward.button), false);
   auto daveSawCarol = [&] {
     for (auto it = dave.received.rbegin(); it != dave.received.rend(); ++it) {
@@ -249,7 +257,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   // Dave stands, walks up to the driver's door of the nearest free car and gets
   // in: carol's client seats him at the wheel; he gets out again.
   dave.Send(Out(SvPacket::Crouch).Bool(false).Bytes());
-  ASSERT_TRUE(both([&] { return daveSeen->stance.index == StanceIndex::Stand; }, 5s));
+  ASSERT_TRUE(both([&] { return daveSeen->stance.index == StanceIndex::Stand; }));
   ShTransport* car = nullptr;
   for (ShEntity* e : EntityCollections::Entities()) {
     auto* t = dynamic_cast<ShTransport*>(e);
@@ -268,7 +276,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   door.y = daveSeen->GetPosition().y;  // on the ground beside it
   // Half-metre steps from where the server has him, each past its report
   // gate: a step it drops on a slow frame only costs time.
-  const auto walkEnd = std::chrono::steady_clock::now() + 60s;
+  const auto walkEnd = std::chrono::steady_clock::now() + test::kLongWait;
   while ((door - daveSeen->GetPosition()).Magnitude() > 0.5f &&
          std::chrono::steady_clock::now() < walkEnd) {
     Vector3 step = door - daveSeen->GetPosition();
@@ -280,10 +288,10 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
                   .Bytes());
     both([] { return false; }, 150ms);
   }
-  ASSERT_TRUE(both([&] { return (daveSeen->GetPosition() - door).Magnitude() < 1.5f; }, 5s))
+  ASSERT_TRUE(both([&] { return (daveSeen->GetPosition() - door).Magnitude() < 1.5f; }))
       << "dave at the door";
   dave.Send(Out(SvPacket::Mount).Int(car->ID).Bytes());
-  ASSERT_TRUE(both([&] { return daveSeen->curMount.Get() == car; }, 15s))
+  ASSERT_TRUE(both([&] { return daveSeen->curMount.Get() == car; }))
       << "car " << car->ID << " state " << static_cast<int>(car->state) << " at "
       << car->GetPosition().x << ", " << car->GetPosition().z << "; dave at "
       << daveSeen->GetPosition().x << ", " << daveSeen->GetPosition().z << "; told "
@@ -294,7 +302,7 @@ TEST(TwoPlayers, WhatOnePlayerDoesReachesTheOther) {
   ASSERT_FALSE(car->occupants.empty());
   EXPECT_EQ(car->occupants[0], daveSeen.Get());
   dave.Send(Out(SvPacket::Dismount).Bytes());
-  ASSERT_TRUE(both([&] { return !daveSeen->IsMounted(); }, 15s)) << server.Output();
+  ASSERT_TRUE(both([&] { return !daveSeen->IsMounted(); })) << server.Output();
   EXPECT_NE(daveSeen->stance.index, car->seats[0].stanceIndex);
   f.app.reset();
   server.Stop();

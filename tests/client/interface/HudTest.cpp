@@ -16,6 +16,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/time/Time.h"
+#include "entities/core/ClientPlayerService.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/SvPacket.h"
@@ -212,6 +213,25 @@ TEST(Hud, TheFullMapSwitchTakesEffectOnceAndTheMinimapComesBack) {
   EXPECT_EQ(hud.minimapRect->anchoredPosition.y, mini.y);
   EXPECT_EQ(hud.minimapRect->sizeDelta.x, miniSize.x);
   EXPECT_EQ(hud.renderTexture->width(), static_cast<int>(miniSize.x));
+}
+
+// Every placement of the camera resets the display: the camera key brings
+// the minimap back and shows the crosshairs only in first person.
+TEST(Hud, TheCameraKeyBringsTheMinimapBackAndSetsTheCrosshairs) {
+  HudFixture f;
+  ShPlayer* me = f.AddPlayer(7, true, "me");
+  ASSERT_TRUE(me && me->clPlayer);
+  HUD& hud = f.Hud();
+  ASSERT_FALSE(hud.crosshairs.empty());
+  for (int press = 1; press <= 3; ++press) {
+    f.ui().ToggleMap();
+    ASSERT_TRUE(hud.isFullMap);
+    f.ui().CycleCamera();
+    EXPECT_FALSE(hud.isFullMap) << "press " << press;
+    const bool firstPerson = f.ui().CameraFirstPerson() && me->IsUp();
+    EXPECT_EQ(me->clPlayer->FirstPerson(), firstPerson);
+    for (ui::Image* c : hud.crosshairs) EXPECT_EQ(c->active, firstPerson) << "press " << press;
+  }
 }
 
 Offense OffenseOf(const std::string& name, bool needsWitness, float jailtime, bool disguised,

@@ -20,6 +20,7 @@
 #include "engine/io/Files.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/SvPacket.h"
+#include "foundation/messages/ToServerPlayer.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/ServerProgram.h"
 #include "tests/support/Xvfb.h"
@@ -400,6 +401,38 @@ TEST(InterfaceInputWindow, CyrillicAndThaiTypedIntoChatAreDrawn) {
   // Both scripts drawn as letters, not as "?" boxes: wide enough for all
   // fourteen.
   EXPECT_GT(TextExtent(typed, r), 100);
+}
+
+// Enter pressed and released within one frame (a quick tap) sends the chat
+// line and closes the chat, whether the typing had a frame of its own or
+// came in the same frame.
+TEST(InterfaceInputWindow, AQuickEnterTapSendsTheChatLine) {
+  WindowClient w;
+  ASSERT_TRUE(w.Open());
+  test::InterfaceFixture& f = w.f;
+  f.Connect();
+  const std::vector<uint8_t> sent = test::InterfaceFixture::Bytes(msg::sv::GlobalMessage{"hello"});
+  // Frames after the chat opens, and after the typing, before the tap.
+  struct Case {
+    const char* name;
+    int opened, typed;
+  };
+  for (const Case& c : {Case{"typed, then a tap", 2, 2}, Case{"typed and tapped at once", 2, 0},
+                        Case{"all in the frame after opening", 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    f.TakeSent();
+    f.ui().ShowChatGlobalMenu();
+    ASSERT_NE(f.Current<ChatMenu>(), nullptr);
+    f.Frames(c.opened);
+    Type("hello");
+    f.Frames(c.typed);
+    Tap(SDL_SCANCODE_RETURN);
+    f.Frames(4);
+    EXPECT_EQ(f.TakeSent(), (std::vector<std::vector<uint8_t>>{sent}));
+    EXPECT_EQ(f.Current<ChatMenu>(), nullptr) << "the chat closes";
+    if (f.Current<ChatMenu>()) f.ui().CloseCurrentMenu(true);
+    f.Frames(2);
+  }
 }
 
 // In the world of a real server: with the pause menu open the pointer is

@@ -848,6 +848,40 @@ TEST_F(Play, TheActivationCarriesTheUnderbarrelSwitch) {
   EXPECT_FALSE(setting());
 }
 
+// The attachments blob of a weapon with nothing fitted names the three null
+// attachments, big-endian, never zeros: a client reads each as a template.
+TEST_F(Play, TheAttachmentsBlobOfABareWeaponHoldsTheThreeNullAttachments) {
+  RegisterItemClasses();
+  sm->AddToCollections(Template::ParseText(
+      R"({"name": "Bat", "sh": {"class": "ShEquipable", "properties": {"needItem": false}},
+          "sv": {"class": "SvEquipable"}})",
+      "test"));
+  std::vector<std::uint8_t> nulls;
+  for (int type = 0; type < AttachmentType::Count; ++type) {
+    const std::string name = ShManager::kNullAttachments[type];
+    const char* cls = type == 0 ? "ShMuzzle" : type == 1 ? "ShSight" : "ShUnderbarrel";
+    sm->AddToCollections(Template::ParseText(R"({"name": ")" + name + R"(", "sh": {"class": ")" +
+                                                 cls + R"(", "properties": {"needItem": false}}})",
+                                             name));
+    shm->nullAttachment[type] = sm->GetEntity(name);
+    const auto index = static_cast<std::uint32_t>(Util::GetPrefabIndex(name));
+    ASSERT_NE(index, 0u);
+    for (int shift : {24, 16, 8, 0}) nulls.push_back(static_cast<std::uint8_t>(index >> shift));
+  }
+  SvPlayer* ann = Human("ann", 1, {0, 0, 0});
+  for (const char* held : {"Hands", "Bat"}) {
+    if (std::string(held) == "Bat") ann->SvForceEquipable(Util::GetPrefabIndex("Bat"));
+    EXPECT_EQ(ann->AttachmentsBlob(), nulls) << held;
+  }
+  // A held item whose attachments are gone still reads as the null ones.
+  ShEquipable* bat = ann->player->curEquipable.Get();
+  ASSERT_NE(bat, nullptr);
+  bat->curMuzzle = {};
+  bat->curSight = {};
+  bat->curUnderbarrel = {};
+  EXPECT_EQ(ann->AttachmentsBlob(), nulls) << "nothing fitted";
+}
+
 TEST_F(Play, AFallingPlayerDeploysOneTransportAtATime) {
   RegisterItemClasses();
   for (const char* t : {
