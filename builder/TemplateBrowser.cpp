@@ -215,7 +215,8 @@ void TemplateBrowser::LoadPath(std::vector<ResourceItem*> items) {
   for (const ResourceItem* i : items) ids.push_back(i->ID);
   engine::Handle<TemplateBrowser> self(this);
   loadRoutine_ = sm->StartRoutine(FillGrid(
-      self, std::move(ids), [self](BrowserAsset a) {
+      self, std::move(ids),
+      [self](BrowserAsset a) {
         if (TemplateBrowser* b = self.Get()) b->InitializeButton(std::move(a));
       },
       [self] {

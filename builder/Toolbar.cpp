@@ -134,7 +134,8 @@ float SetSnapSize::Increment(int entry) {
 
 void SetSnapSize::OnStarted() {
   dropdown->ClearOptions();
-  for (int i = 0; i < kEntries; ++i) dropdown->AddOption(i == 0 ? "1" : "1/" + std::to_string(1 << i));
+  for (int i = 0; i < kEntries; ++i)
+    dropdown->AddOption(i == 0 ? "1" : "1/" + std::to_string(1 << i));
   // The entry of the gizmo's snap value (1 at start).
   int entry = 0;
   if (const SelectionHandle* h = SelectionHandle::Current())
@@ -310,7 +311,8 @@ void OverdrawToggle::OnStarted() {
 void OverdrawToggle::OnToggleChanged(bool state) {
   engine::RenderSettings& rs = engine::RenderSettings::Current();
   engine::Camera* camera = nullptr;
-  if (SceneCamera* c = SceneCamera::Current()) camera = c->gameObject()->GetComponent<engine::Camera>();
+  if (SceneCamera* c = SceneCamera::Current())
+    camera = c->gameObject()->GetComponent<engine::Camera>();
   if (state) {
     fogBefore_ = rs.fog;
     rs.fog = false;
@@ -509,23 +511,23 @@ void Toolbar::Start() {
   };
 
   auto* pos = AddButton<PositionToolButton>(button("Position", "Move", 40));
-  auto* rot = AddButton<RotateToolButton>(button("Rotate", "Rotate", 50));
+  auto* rot = AddButton<RotateToolButton>(button("Rotate", "Rotate", 48));
   auto* scl = AddButton<ScaleToolButton>(button("Scale", "Scale", 42));
   for (ToolButton* b : {static_cast<ToolButton*>(pos), static_cast<ToolButton*>(rot),
                         static_cast<ToolButton*>(scl)})
     static_cast<ui::Button*>(b->selectable)->onClick.push_back([b] { b->DoSetHandle(); });
 
-  auto* snapToggle = toggle("Snapping", "Snap", 54);
+  auto* snapToggle = toggle("Snapping", "Snap", 60);
   AddButton<SnappingToggle>(snapToggle)->toggle = snapToggle;
   auto* snapSize = row_->Add<ui::Dropdown>("SnapSize");
-  snapSize->sizeDelta = {50, kHeight};
+  snapSize->sizeDelta = {44, kHeight};
   AddButton<SetSnapSize>(snapSize)->dropdown = snapSize;
 
   auto* undo = AddButton<UndoButton>(button("Undo", "Undo", 42));
   static_cast<ui::Button*>(undo->selectable)->onClick.push_back([undo] { undo->Undo(); });
   auto* redo = AddButton<RedoButton>(button("Redo", "Redo", 42));
   static_cast<ui::Button*>(redo->selectable)->onClick.push_back([redo] { redo->Redo(); });
-  auto* del = AddButton<DeleteButton>(button("Delete", "Delete", 50));
+  auto* del = AddButton<DeleteButton>(button("Delete", "Delete", 46));
   static_cast<ui::Button*>(del->selectable)->onClick.push_back([del] { del->DoDelete(); });
   auto* dup = AddButton<DuplicateButton>(button("Duplicate", "Copy", 40));
   static_cast<ui::Button*>(dup->selectable)->onClick.push_back([dup] { dup->DoDuplicate(); });
@@ -534,19 +536,19 @@ void Toolbar::Start() {
   place->sizeDelta = {34, kHeight};
   AddButton<Interior>(place);
 
-  auto* layers = AddButton<LayersButton>(button("Layers", "Layers", 50));
+  auto* layers = AddButton<LayersButton>(button("Layers", "Layers", 48));
   static_cast<ui::Button*>(layers->selectable)->onClick.push_back([layers] {
     layers->ShowLayersDialog();
   });
-  auto* gizmos = toggle("Gizmos", "Icons", 54);
+  auto* gizmos = toggle("Gizmos", "Icons", 62);
   AddButton<GizmoToggle>(gizmos)->toggle = gizmos;
-  auto* overdraw = toggle("Overdraw", "Overdraw", 80);
+  auto* overdraw = toggle("Overdraw", "Overdraw", 92);
   AddButton<OverdrawToggle>(overdraw)->toggle = overdraw;
-  auto* panelButton = AddButton<PanelToggle>(button("Panel", "Panel", 44));
+  auto* panelButton = AddButton<PanelToggle>(button("Panel", "Panel", 42));
   static_cast<ui::Button*>(panelButton->selectable)->onClick.push_back([panelButton] {
     panelButton->DoToggle();
   });
-  auto* autosave = toggle("Autosave", "Auto", 50);
+  auto* autosave = toggle("Autosave", "Auto", 56);
   AddButton<AutosaveToggle>(autosave)->toggle = autosave;
 
   auto* fresh = AddButton<NewSceneButton>(button("New", "New", 36));

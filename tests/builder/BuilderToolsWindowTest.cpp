@@ -100,7 +100,9 @@ struct Window : Display, test::BuilderFixture {
     host().uiObject()->GetComponentsInChildren<builder::TemplateBrowser>(all, true);
     return *all.front();
   }
-  InterfaceRoot& host() const { return static_cast<builder::BuilderView*>(app->otherScene())->ui(); }
+  InterfaceRoot& host() const {
+    return static_cast<builder::BuilderView*>(app->otherScene())->ui();
+  }
   FileDialog* Dialog() const {
     std::vector<FileDialog*> all;
     host().uiObject()->GetComponentsInChildren<FileDialog>(all, true);
@@ -128,8 +130,10 @@ struct Window : Display, test::BuilderFixture {
 // Bright pixels (text) in a rectangle of the frame (y down).
 int Lit(const engine::Picture& p, const ui::Rect& r) {
   int n = 0;
-  for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(p.height, static_cast<int>(r.y + r.height)); ++y)
-    for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(p.width, static_cast<int>(r.x + r.width)); ++x) {
+  for (int y = std::max(0, static_cast<int>(r.y));
+       y < std::min(p.height, static_cast<int>(r.y + r.height)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.x));
+         x < std::min(p.width, static_cast<int>(r.x + r.width)); ++x) {
       const uint8_t* px = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
       if (px[0] + px[1] + px[2] > 360) ++n;
     }
@@ -179,6 +183,14 @@ TEST(BuilderToolsWindow, PlaceFromTheBrowserUndoRedoSaveAndLoadThroughTheToolbar
   EXPECT_EQ(f.editor().ActiveSceneObject(), barrier);
   EXPECT_TRUE(undo.interactable);
   f.Shot("buildertools-02-placed.png");
+
+  // The overdraw view: every mesh in one dim colour added up over black.
+  f.Click(f.Control("Overdraw"));
+  const engine::Picture overdraw = f.Shot("buildertools-02b-overdraw.png");
+  const uint8_t* corner =
+      &overdraw.rgba[(static_cast<size_t>(kHeight / 2) * kWidth + kWidth - 40) * 4];
+  EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "black where nothing is drawn";
+  f.Click(f.Control("Overdraw"));
 
   // Snapping off and on again with its toggle.
   f.Click(f.Control("Snapping"));

@@ -33,7 +33,9 @@ struct BrowserScene : test::BuilderFixture {
     return *all.front();
   }
   // Frames until the grid is full.
-  void Filled() { ASSERT_TRUE(RunUntil([&] { return !browser().Loading(); })); }
+  void Filled() {
+    ASSERT_TRUE(RunUntil([&] { return !browser().Loading(); }));
+  }
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
     for (const auto& i : browser().Items()) out.push_back(i->asset.name);

@@ -32,7 +32,9 @@ struct ToolbarScene : test::BuilderFixture {
     Frames(1);
   }
   Toolbar& toolbar() const { return *Toolbar::Current(); }
-  InterfaceRoot& host() const { return static_cast<builder::BuilderView*>(app->otherScene())->ui(); }
+  InterfaceRoot& host() const {
+    return static_cast<builder::BuilderView*>(app->otherScene())->ui();
+  }
   template <class T>
   T& Control() const {
     T* c = toolbar().Get<T>();
@@ -53,33 +55,22 @@ TEST(Toolbar, NineteenControlsWithTheirTooltipsInOrder) {
   ToolbarScene f;
   std::vector<std::string> tips;
   for (const auto& b : f.toolbar().buttons()) tips.push_back(b->Tooltip());
-  EXPECT_EQ(tips, (std::vector<std::string>{"Position (W)",
-                                            "Rotate (E)",
-                                            "Scale (R)",
-                                            "Snapping (Ctrl + S)",
-                                            "Set position snap size",
-                                            "Undo (Ctrl + Z)",
-                                            "Redo (Ctrl + Y)",
-                                            "Remove Selection (Delete)",
-                                            "Duplicate (Ctrl + D)",
-                                            "Set current interior (click-drag to change)",
-                                            "Set visible Layers",
-                                            "Draw All Gizmos",
-                                            "Render Overdraw",
-                                            "Toggle visibility",
-                                            "Autosave",
-                                            "Discard changes and open new scene",
-                                            "Load Existing Level",
-                                            "Save Scene",
-                                            "Exit World Builder"}));
+  EXPECT_EQ(tips, (std::vector<std::string>{
+                      "Position (W)", "Rotate (E)", "Scale (R)", "Snapping (Ctrl + S)",
+                      "Set position snap size", "Undo (Ctrl + Z)", "Redo (Ctrl + Y)",
+                      "Remove Selection (Delete)", "Duplicate (Ctrl + D)",
+                      "Set current interior (click-drag to change)", "Set visible Layers",
+                      "Draw All Gizmos", "Render Overdraw", "Toggle visibility", "Autosave",
+                      "Discard changes and open new scene", "Load Existing Level", "Save Scene",
+                      "Exit World Builder"}));
 }
 
 TEST(Toolbar, ATooltipNearTheRightEdgeEndsAtTheEdge) {
   struct Case {
     float screen, x, width, shift;
   };
-  for (const Case& c : {Case{1000, 100, 200, 0}, Case{1000, 800, 200, 0}, Case{1000, 900, 250, -150},
-                        Case{600, 590, 100, -90}})
+  for (const Case& c : {Case{1000, 100, 200, 0}, Case{1000, 800, 200, 0},
+                        Case{1000, 900, 250, -150}, Case{600, 590, 100, -90}})
     EXPECT_EQ(builder::ToolbarButton::TooltipShift(c.screen, c.x, c.width), c.shift) << c.x;
 
   // The place field's tooltip stays away after a click until the pointer
@@ -108,7 +99,7 @@ TEST(Toolbar, ButtonsFollowTheGizmoTheHistoryAndTheSelection) {
   auto& del = f.Control<builder::DeleteButton>();
   auto& dup = f.Control<builder::DuplicateButton>();
   auto states = [&] {
-    return std::vector<bool>{pos.Enabled(), rot.Enabled(), scl.Enabled(), undo.Enabled(),
+    return std::vector<bool>{pos.Enabled(),  rot.Enabled(), scl.Enabled(), undo.Enabled(),
                              redo.Enabled(), del.Enabled(), dup.Enabled()};
   };
   // At start: nothing selected, nothing to undo.
@@ -149,7 +140,8 @@ TEST(Toolbar, SnapSizesHalveFromOneMetreAndTheSnappingToggleSetsTheManager) {
     int entry;
     float step;
   };
-  for (const Case& c : {Case{0, 1}, Case{1, 0.5f}, Case{2, 0.25f}, Case{3, 0.125f}, Case{5, 0.03125f}}) {
+  for (const Case& c :
+       {Case{0, 1}, Case{1, 0.5f}, Case{2, 0.25f}, Case{3, 0.125f}, Case{5, 0.03125f}}) {
     size.dropdown->SetValue(c.entry);
     EXPECT_EQ(f.handle().positionSnapValue, c.step) << c.entry;
   }
@@ -169,7 +161,8 @@ TEST(Toolbar, ThePlaceFieldTakesDigitsOnlyAndNeverGoesBelowPlaceZero) {
     int place;
   };
   // Text that is no number shows place 0; the field then shows the place.
-  for (const Case& c : {Case{"2", "2", 2}, Case{"-3", "3", 3}, Case{"x", "0", 0}, Case{"07", "7", 7}}) {
+  for (const Case& c :
+       {Case{"2", "2", 2}, Case{"-3", "3", 3}, Case{"x", "0", 0}, Case{"07", "7", 7}}) {
     place.input->SetText(c.typed);
     EXPECT_EQ(place.input->text(), c.shown) << c.typed;
     EXPECT_EQ(sm.currentInterior, c.place) << c.typed;
@@ -200,9 +193,9 @@ TEST(Toolbar, SavedNamesEndWithTheExtensionInItsOwnLetters) {
   struct Case {
     std::string chosen, saved;
   };
-  for (const Case& c : {Case{"City", "City.qwm"}, Case{"City.qwm", "City.qwm"},
-                        Case{"City.QWM", "City.QWM.qwm"}, Case{"maps.qwm/City", "maps.qwm/City.qwm"},
-                        Case{"City.qwm.bak", "City.qwm.bak.qwm"}})
+  for (const Case& c :
+       {Case{"City", "City.qwm"}, Case{"City.qwm", "City.qwm"}, Case{"City.QWM", "City.QWM.qwm"},
+        Case{"maps.qwm/City", "maps.qwm/City.qwm"}, Case{"City.qwm.bak", "City.qwm.bak.qwm"}})
     EXPECT_EQ(builder::SaveSceneButton::SavePath(c.chosen), c.saved) << c.chosen;
 }
 
@@ -269,7 +262,8 @@ TEST(Toolbar, NewLoadAndTheLoadDialogListingFoldersThenMaps) {
   EXPECT_FALSE(f.toolbar().unsavedChanges);
   f.editor().Undo();
   f.Frames(1);
-  EXPECT_TRUE(MapPlacement::ActivePlacedObjects(f.map()).empty()) << "Undo goes back before the load";
+  EXPECT_TRUE(MapPlacement::ActivePlacedObjects(f.map()).empty())
+      << "Undo goes back before the load";
 }
 
 TEST(Toolbar, ExitAsksFirstOnlyWhenTheMapHasUnsavedChanges) {
