@@ -11,6 +11,8 @@
 #include "builder/ModeCursor.h"
 #include "builder/SceneCamera.h"
 #include "builder/SelectionHandle.h"
+#include "builder/TemplateBrowser.h"
+#include "builder/Toolbar.h"
 #include "client/ClManager.h"
 #include "client/ClientScene.h"
 #include "client/interface/DebugLines.h"
@@ -25,7 +27,8 @@ namespace qw::builder {
 
 namespace {
 constexpr float kFarClip = 5000;
-}
+constexpr float kSidePanelWidth = 320;
+}  // namespace
 
 // What the lower layers ask of the builder while its scene runs.
 class BuilderHooks final : public WorldBuilderHooks {
@@ -106,14 +109,24 @@ BuilderView::BuilderView(engine::Scene& scene, engine::FrameLoop* loop) : scene_
   scene.CreateObject("Editor Manager")->AddComponent<EditorManager>();
   scene.CreateObject("Debug Lines")->AddComponent<DebugLinesDrawer>()->lineLayer = kHandleLayer;
 
-  auto* root = scene.CreateObject("Builder Interface")->AddComponent<InterfaceRoot>();
+  engine::GameObject* uiObject = scene.CreateObject("Builder Interface");
+  auto* root = uiObject->AddComponent<InterfaceRoot>();
   ui_ = engine::Handle<InterfaceRoot>(root);
-  auto* exit = root->canvas().root().Add<ui::Button>("Exit", "Exit", [] {
-    if (auto& load = SceneManager::SceneLoader()) load(0);
-  });
-  exit->anchorMin = exit->anchorMax = exit->pivot = {0, 0};
-  exit->anchoredPosition = {8, 8};
-  exit->sizeDelta = {90, 30};
+  // The side panel on the left holds the template browser; the toolbar's
+  // panel switch shows and hides it.
+  ui::Element* side = root->canvas().root().Add<ui::Element>(kSidePanel);
+  side->layer = ui::layers::Panel;
+  side->anchorMin = {0, 0};
+  side->anchorMax = {0, 1};
+  side->pivot = {0, 0};
+  side->sizeDelta = {kSidePanelWidth, -(Toolbar::kHeight + 64)};
+  root->ShowModalPanel<TemplateBrowser>(nullptr, "TemplateBrowser", side)->mTransform->SetStretch();
+  auto* toolbar = uiObject->AddComponent<Toolbar>();
+  engine::Handle<InterfaceRoot> host(root);
+  toolbar->panel = [host]() -> ui::Element* {
+    InterfaceRoot* r = host.Get();
+    return r ? r->canvas().root().Find(kSidePanel) : nullptr;
+  };
   ModeCursor::Install(*sceneCamera, root->canvas().root());
 }
 

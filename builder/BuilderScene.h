@@ -17,6 +17,9 @@ namespace qw::builder {
 
 class BuilderView final : public ClientSceneView {
  public:
+  // The element on the left that the template browser (and any other
+  // builder panel) lives in.
+  static constexpr const char* kSidePanel = "Side Panel";
   BuilderView(engine::Scene& scene, engine::FrameLoop* loop);
   ~BuilderView() override;
   engine::Camera* View() const override;

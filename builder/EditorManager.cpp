@@ -237,6 +237,7 @@ void EditorManager::SetInterior(int index) {
   if (!sm) return;
   sm->SetMinInteriors(index);
   sm->SetInterior(index);
+  OnInteriorChange(index);
 }
 
 // Picking.

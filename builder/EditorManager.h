@@ -42,6 +42,8 @@ class EditorManager : public SceneSingleton<EditorManager> {
   std::vector<engine::Handle<engine::GameObject>> selectedObjects;
   MyCallback<> OnSelectionChange;
   MyCallback<> OnHistoryChanged;
+  // Raised by SetInterior with the place now shown (the toolbar's field).
+  MyCallback<int> OnInteriorChange;
   std::vector<Snapshot> history;
   int historyIndex = -1;
   bool undone = false;

@@ -1,5 +1,7 @@
 #include "world/MapWriter.h"
 
+#include <algorithm>
+
 #include "engine/core/Scene.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
@@ -27,11 +29,16 @@ std::vector<std::unique_ptr<Parameters>> MapWriter::SerializeLevel(bool checkSav
   std::vector<engine::GameObject*> objects = AllPlacedObjects(scene_.PlacesRoot());
   if (checkSave) {
     float far = scene_.BuilderFarClip();
+    auto doomed = [far](const engine::GameObject* o) {
+      return o->name() == MapScene::kNullObject ||
+             o->transform()->position().SqrMagnitude() >= far * far;
+    };
+    // What the check deletes can be brought back with Undo.
+    if (std::any_of(objects.begin(), objects.end(), doomed)) scene_.AppendHistory();
     std::vector<engine::GameObject*> kept;
     kept.reserve(objects.size());
     for (engine::GameObject* o : objects) {
-      if (o->name() == MapScene::kNullObject ||
-          o->transform()->position().SqrMagnitude() >= far * far) {
+      if (doomed(o)) {
         Log::Warn("[BLDR] Object deleted (Null or too far): {0}", o->name());
         // Out of its place at once, so the records' sibling indices match
         // the saved lines.
@@ -71,7 +78,8 @@ bool MapWriter::SaveFile(const std::filesystem::path& path, bool checkSave) {
     ok = true;
   else
     Log::Error("[BLDR] Failed writing level: cannot write {0}", path.string());
-  scene_.map().lastSaveTime = scene_.SceneTime();
+  // A failed save is no save: the next autosave still tries.
+  if (ok) scene_.map().lastSaveTime = scene_.SceneTime();
   return ok;
 }
 

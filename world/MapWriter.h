@@ -32,8 +32,9 @@ class MapWriter {
   // One line per record, each followed by a line end.
   std::string SaveLevel(bool checkSave);
   // Writes SaveLevel's text to path (UTF-8, no byte-order mark), replacing
-  // the file; a failure logs "[BLDR] Failed writing level: ". Either way
-  // the scene's lastSaveTime becomes the scene time. True on success.
+  // the file; a failure logs "[BLDR] Failed writing level: ". A written
+  // file makes the scene's lastSaveTime the scene time. True on success.
+  // A checked save that deletes objects records an undo step first.
   bool SaveFile(const std::filesystem::path& path, bool checkSave);
 
  private:

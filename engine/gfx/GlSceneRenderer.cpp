@@ -247,7 +247,11 @@ class GlRenderer final : public SceneRenderer {
                     const RenderSettings& rs) override {
     FrameStats stats;
     glViewport(0, 0, width, height);
-    if (camera.clearFlags == Camera::ClearFlags::DepthOnly) {
+    const bool overdraw = camera.replacementShader == Camera::Replacement::Overdraw;
+    if (overdraw) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags == Camera::ClearFlags::DepthOnly) {
       glClear(GL_DEPTH_BUFFER_BIT);
     } else {
       const Color& bg = camera.clearFlags == Camera::ClearFlags::SolidColor ? camera.backgroundColor
@@ -259,7 +263,7 @@ class GlRenderer final : public SceneRenderer {
     const Transform& ct = *camera.transform();
     const Matrix4 viewProj = ViewProjection(camera, width, height);
 
-    if (camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(viewProj, rs);
+    if (!overdraw && camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(viewProj, rs);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -276,7 +280,11 @@ class GlRenderer final : public SceneRenderer {
     for (const DrawItem& d : items) {
       const GpuMesh* g = MeshFor(d.renderer->filter()->sharedMesh);
       if (!g || g->count == 0) continue;
-      if (d.transparent) {
+      if (overdraw) {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+      } else if (d.transparent) {
         glEnable(GL_BLEND);
         // Colour blends over what is there; coverage only adds to it.
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -286,16 +294,22 @@ class GlRenderer final : public SceneRenderer {
       Vector3 inv{d.scale.x != 0 ? 1 / d.scale.x : 0, d.scale.y != 0 ? 1 / d.scale.y : 0,
                   d.scale.z != 0 ? 1 / d.scale.z : 0};
       glUniform3f(meshU_.invScale, inv.x, inv.y, inv.z);
-      glUniform4f(meshU_.color, d.color.r, d.color.g, d.color.b, d.color.a);
-      glUniform1i(meshU_.lit, d.lit ? 1 : 0);
-      glUniform1i(meshU_.fog, rs.fog && d.fog ? 1 : 0);
-      GLuint tex = d.texture ? TextureFor(*d.renderer) : 0;
+      if (overdraw)
+        glUniform4f(meshU_.color, 0.1f, 0.04f, 0.02f, 1);
+      else
+        glUniform4f(meshU_.color, d.color.r, d.color.g, d.color.b, d.color.a);
+      glUniform1i(meshU_.lit, d.lit && !overdraw ? 1 : 0);
+      glUniform1i(meshU_.fog, rs.fog && d.fog && !overdraw ? 1 : 0);
+      GLuint tex = d.texture && !overdraw ? TextureFor(*d.renderer) : 0;
       glUniform1i(meshU_.hasTex, tex ? 1 : 0);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);
       glBindVertexArray(g->vao);
       glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
-      if (d.transparent) {
+      if (overdraw) {
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+      } else if (d.transparent) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
       }

@@ -24,6 +24,10 @@ class Camera final : public PresentationComponent {
   // The layers drawn, one bit per object layer.
   int cullingMask = ~0;
   Color backgroundColor{0.53f, 0.71f, 0.9f, 1};
+  // Overdraw: every mesh is drawn in one dim colour, added up without the
+  // depth test over black, so bright areas show where surfaces pile up.
+  enum class Replacement { None, Overdraw };
+  Replacement replacementShader = Replacement::None;
 };
 
 }  // namespace qw::engine

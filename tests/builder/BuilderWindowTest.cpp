@@ -259,17 +259,19 @@ TEST(BuilderWindow, OpenLoadOrbitSelectMoveUndoRedoAndLeave) {
   EXPECT_GT(rotate.red, 40);
   EXPECT_GT(rotate.green, 40);
 
-  // The exit control leaves for the game's main menu.
-  auto* exit = builder::EditorManager::Current()
-                   ? static_cast<builder::BuilderView*>(f.app->otherScene())
-                         ->ui()
-                         .canvas()
-                         .root()
-                         .Find<ui::Button>("Exit")
-                   : nullptr;
+  // The exit control asks first, the map having changes not saved; leaving
+  // goes to the game's main menu.
+  ui::Element& uiRoot =
+      static_cast<builder::BuilderView*>(f.app->otherScene())->ui().canvas().root();
+  auto* exit = uiRoot.Find<ui::Button>("Toolbar/Exit");
   ASSERT_NE(exit, nullptr);
   const ui::Rect er = exit->rect();
   f.Click({er.x + er.width / 2, er.y + er.height / 2});
+  ASSERT_NE(f.app->otherScene(), nullptr);
+  auto* leave = uiRoot.Find<ui::Button>("ExitPromptWindow/Window/Content/ExitPrompt/Leave");
+  ASSERT_NE(leave, nullptr);
+  const ui::Rect lr = leave->rect();
+  f.Click({lr.x + lr.width / 2, lr.y + lr.height / 2});
   EXPECT_EQ(f.app->otherScene(), nullptr);
   ASSERT_TRUE(f.RunUntil([&] { return f.Current<MainMenu>() != nullptr; }));
 }

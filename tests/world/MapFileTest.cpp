@@ -330,6 +330,7 @@ TEST(MapFile, CheckedSaveDropsPlaceholdersAndFarObjectsAndKeepsIndicesInStep) {
   // The remaining waypoint lost its neighbour and says so; the save goes on.
   EXPECT_TRUE(log.Contains("[BLDR] WaypointCar has a null neighbor Pos: (10, 0, 0) Int: 0"));
   EXPECT_EQ(f.fake.selectionCleared, 1);
+  EXPECT_EQ(f.fake.history, 1) << "the deleting check records an undo step first";
   EXPECT_EQ(f.fake.map().lastSaveTime, 42);
   f.fake.scene().EndFrame();
 
@@ -341,12 +342,18 @@ TEST(MapFile, CheckedSaveDropsPlaceholdersAndFarObjectsAndKeepsIndicesInStep) {
   EXPECT_NE(lines[2].find("\"neighborIndices\":[]"), std::string::npos);
   EXPECT_EQ(f.fake.At(0, 3)->name(), "Marker");
 
-  // A save that cannot write still stamps the time.
+  // A save with nothing to delete records no step.
+  f.fake.sceneTime = 46;
+  ASSERT_TRUE(writer.SaveFile(dir.path / "Again.qwm", true));
+  EXPECT_EQ(f.fake.history, 1);
+  EXPECT_EQ(f.fake.map().lastSaveTime, 46);
+
+  // A save that cannot write is no save: the time stays.
   f.fake.sceneTime = 50;
   ASSERT_TRUE(engine::WriteFileAtomic(dir.path / "Blocker", "x"));
   EXPECT_FALSE(writer.SaveFile(dir.path / "Blocker" / "Saved.qwm", false));
   EXPECT_TRUE(log.Contains("[BLDR] Failed writing level: "));
-  EXPECT_EQ(f.fake.map().lastSaveTime, 50);
+  EXPECT_EQ(f.fake.map().lastSaveTime, 46);
 }
 
 TEST(MapFile, WaypointGraphOperations) {
