@@ -8,6 +8,7 @@
 #include "builder/GizmoIcon.h"
 #include "builder/SceneCamera.h"
 #include "builder/SelectionHandle.h"
+#include "builder/inspect/InspectorPanel.h"
 #include "client/ClManager.h"
 #include "client/ClientScene.h"
 #include "client/interface/DebugLines.h"
@@ -109,6 +110,7 @@ BuilderView::BuilderView(engine::Scene& scene, engine::FrameLoop* loop) : scene_
   exit->anchorMin = exit->anchorMax = exit->pivot = {0, 0};
   exit->anchoredPosition = {8, 8};
   exit->sizeDelta = {90, 30};
+  inspect::InspectorPanel::Create(root->canvas().root());
 }
 
 BuilderView::~BuilderView() {
@@ -126,6 +128,7 @@ void BuilderView::DrawInterface(int width, int height) {
   InterfaceRoot* root = ui_.Get();
   if (!root) return;
   root->SetInput(BuilderFrame::input);
+  if (auto* panel = inspect::InspectorPanel::Of(root->canvas().root())) panel->Frame();
   root->DrawTree(static_cast<float>(width), static_cast<float>(height));
   BuilderFrame::pointerOverInterface = root->canvas().PointerOverInterface();
   const ui::Element* selected = root->canvas().selected();
