@@ -418,6 +418,34 @@ TEST(ObjectEditors, DoorsLinkBothWaysAndANewPartnerFreesTheOldOne) {
   EXPECT_EQ(a->Other(), nullptr);
   EXPECT_EQ(c->Other(), nullptr);
   EXPECT_EQ(other->ButtonText(), "NULL");
+
+  // The key is an item template picked in the browser; another template
+  // is no key.
+  auto* key = dynamic_cast<in::ObjectInspector*>(e.key_inspector);
+  ASSERT_NE(key, nullptr);
+  EXPECT_FALSE(key->sceneObject);
+  SceneManager& sm = *SceneManager::Current();
+  engine::GameObject* lockpick = sm.Prototype(Util::GetPrefabIndex("Lockpick"));
+  ASSERT_NE(lockpick, nullptr);
+  key->OnValueChange(lockpick);
+  ASSERT_NE(a->svDoor, nullptr);
+  EXPECT_EQ(a->svDoor->key, lockpick->GetComponent<ShItem>());
+  EXPECT_TRUE(a->kept.hasKey);
+  key->OnValueChange(sm.Prototype(Util::GetPrefabIndex("Sedan")));
+  EXPECT_EQ(a->svDoor->key, nullptr);
+  EXPECT_FALSE(a->kept.hasKey);
+}
+
+TEST(ObjectEditors, ARotationTurnsTheOthersByTheSameChange) {
+  Editors f;
+  engine::GameObject* a = f.Pad({0, 0, 0});
+  engine::GameObject* b = f.Pad({5, 0, 0});
+  b->transform()->SetRotation(engine::Quaternion::Euler(0, 10, 0));
+  in::BaseEditor& e = f.Select({a, b});
+  Editors::Type(Editors::Field(e.rotation_inspector, "input_y"), "90");
+  EXPECT_NEAR(a->transform()->rotation().EulerAngles().y, 90, 1e-3);
+  EXPECT_NEAR(b->transform()->rotation().EulerAngles().y, 100, 1e-3);
+  EXPECT_EQ(b->transform()->position(), (Vector3{5, 0, 0}));  // positions kept
 }
 
 TEST(ObjectEditors, AWaitingObjectWidgetTakesTheNextScenePick) {
