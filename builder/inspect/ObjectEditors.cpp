@@ -369,6 +369,12 @@ void EntityEditor::InitializeGUI(GameObject* target) {
 void PlayerEditor::InitializeGUI(GameObject* target) {
   EntityEditor::InitializeGUI(target);
   _player = target ? target->GetComponent<ShPlayer>() : nullptr;
+  // A player placed in the builder meets its server half here, as the
+  // entity rows did.
+  if (ShPlayer* p = _player.Get(); p && !p->svPlayer && p->svEntity) {
+    p->svPlayer = p->svEntity->playerService;
+    if (!p->svPlayer) p->svPlayer = dynamic_cast<ServerPlayerService*>(p->svEntity);
+  }
   stop_inspector = AddWidget(
       typeid(bool), 0, "Stop",
       [this] {
