@@ -13,6 +13,7 @@
 #include "builder/SelectionHandle.h"
 #include "builder/TemplateBrowser.h"
 #include "builder/Toolbar.h"
+#include "builder/inspect/InspectorPanel.h"
 #include "client/ClManager.h"
 #include "client/ClientScene.h"
 #include "client/interface/DebugLines.h"
@@ -128,6 +129,7 @@ BuilderView::BuilderView(engine::Scene& scene, engine::FrameLoop* loop) : scene_
     return r ? r->canvas().root().Find(kSidePanel) : nullptr;
   };
   ModeCursor::Install(*sceneCamera, root->canvas().root());
+  inspect::InspectorPanel::Create(root->canvas().root());
 }
 
 BuilderView::~BuilderView() {
@@ -150,6 +152,7 @@ void BuilderView::DrawInterface(int width, int height) {
   if (SceneCamera* cam = SceneCamera::Current())
     if (auto* cursor = root->canvas().root().Find<ui::Image>("Mode Cursor"))
       ModeCursor::Show(*cam, *cursor, BuilderFrame::Pointer(), BuilderFrame::height);
+  if (auto* panel = inspect::InspectorPanel::Of(root->canvas().root())) panel->Frame();
   root->DrawTree(static_cast<float>(width), static_cast<float>(height));
   BuilderFrame::pointerOverInterface = root->canvas().PointerOverInterface();
   const ui::Element* selected = root->canvas().selected();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "builder/BuilderFrame.h"
 #include "builder/SceneCamera.h"
@@ -79,6 +80,19 @@ void EditorManager::SetSelection(GameObject* object) {
 }
 
 void EditorManager::SetSelection(const std::vector<GameObject*>& objects, SelectionMode mode) {
+  if (currentObjectInspector) {
+    // A waiting widget takes the first object; with none it keeps waiting.
+    GameObject* first = nullptr;
+    for (GameObject* o : objects)
+      if (o) {
+        first = o;
+        break;
+      }
+    if (!first) return;
+    auto receiver = std::exchange(currentObjectInspector, nullptr);
+    receiver(first);
+    return;
+  }
   switch (mode) {
     case SelectionMode::Replace:
       ClearSelection();
@@ -171,10 +185,17 @@ void EditorManager::OnHandleMove(const TransformStruct& t) {
 
 // History.
 
+void EditorManager::AppendWidgetHistory(uint64_t widgetId) {
+  if (widgetId != 0 && lastHistoryWidget == widgetId) return;
+  AppendHistory(false);
+  lastHistoryWidget = widgetId;
+}
+
 void EditorManager::AppendHistory(bool undoneArg, engine::Component* widget) {
   if (widget && lastHistoryInspector.Get() == widget) return;
   lastHistoryInspector =
       widget ? engine::Handle<engine::Component>(widget) : engine::Handle<engine::Component>();
+  lastHistoryWidget = 0;
   const int count = static_cast<int>(history.size());
   if (historyIndex == count - 1) {
     if (count >= kHistoryLimit) history.erase(history.begin());

@@ -6,7 +6,9 @@
 // builder scene. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +50,10 @@ class EditorManager : public SceneSingleton<EditorManager> {
   int historyIndex = -1;
   bool undone = false;
   engine::Handle<engine::Component> lastHistoryInspector;
+  uint64_t lastHistoryWidget = 0;  // the value widget that asked last, or 0
+  // A value widget waiting for the next scene pick, which goes to it
+  // instead of changing the selection.
+  std::function<void(engine::GameObject*)> currentObjectInspector;
   bool snapping = true;
 
   // Box selection.
@@ -84,6 +90,8 @@ class EditorManager : public SceneSingleton<EditorManager> {
   // Called before every recorded edit; a widget that made the last step
   // makes no new one.
   void AppendHistory(bool undone, engine::Component* widget = nullptr);
+  // The same for a value widget of the inspector panel, by its id.
+  void AppendWidgetHistory(uint64_t widgetId);
   void Undo();
   void Redo();
   void ReadLevel(const Snapshot& snapshot);

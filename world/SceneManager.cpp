@@ -169,9 +169,11 @@ std::shared_ptr<const Template> SceneManager::GetPrefab(const std::string& path)
 engine::GameObject* SceneManager::Instantiate(const std::shared_ptr<const Template>& t,
                                               engine::Transform* parent, engine::Vector3 position,
                                               engine::Quaternion rotation) {
-  return TemplateLibrary::Instantiate(
-      t, *scene(), ShManager::isServer ? TemplateRole::Server : TemplateRole::Client, parent,
-      position, rotation);
+  return TemplateLibrary::Instantiate(t, *scene(),
+                                      ShManager::isServer    ? TemplateRole::Server
+                                      : ShManager::isBuilder ? TemplateRole::Builder
+                                                             : TemplateRole::Client,
+                                      parent, position, rotation);
 }
 
 // Clock and environment.

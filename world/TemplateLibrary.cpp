@@ -34,15 +34,22 @@ std::unique_ptr<TemplateLibrary>& ShippedSlot() {
 }
 
 // Names the first class of the tree that cannot be built, or empty.
+bool Buildable(const TemplateComponent& c) {
+  const auto* e = TemplateClasses::Instance().Find(c.className);
+  return e && e->create;
+}
+
 std::string MissingClass(const Template& t, TemplateRole role) {
   const auto& registry = TemplateClasses::Instance();
   auto buildable = [&](const TemplateComponent& c) {
     const auto* e = registry.Find(c.className);
     return e && e->create;
   };
-  auto halves = {std::make_pair(&t.shared(), true),
-                 std::make_pair(&t.server(), role != TemplateRole::Client),
-                 std::make_pair(&t.client(), role != TemplateRole::Server)};
+  auto halves = {
+      std::make_pair(&t.shared(), true),
+      // The builder takes a server half only where its class is built.
+      std::make_pair(&t.server(), role != TemplateRole::Client && role != TemplateRole::Builder),
+      std::make_pair(&t.client(), role != TemplateRole::Server)};
   for (auto [half, wanted] : halves)
     if (wanted && *half && !buildable(**half)) return (*half)->className;
   std::vector<const TemplateNode*> stack{&t.root()};
@@ -316,7 +323,9 @@ engine::GameObject* TemplateLibrary::Instantiate(const std::shared_ptr<const Tem
     o->SetActive(false);  // Awake only once the values are in
     // The halves come first, so later components find them.
     if (t->shared()) AddComponent(*o, *t->shared(), *t, warn);
-    if (t->server() && role != TemplateRole::Client) AddComponent(*o, *t->server(), *t, warn);
+    if (t->server() && role != TemplateRole::Client &&
+        (role != TemplateRole::Builder || Buildable(*t->server())))
+      AddComponent(*o, *t->server(), *t, warn);
     if (t->client() && role != TemplateRole::Server) AddComponent(*o, *t->client(), *t, warn);
     FillNode(*o, t->root(), t, scene, warn);
   } catch (const engine::FieldError& e) {

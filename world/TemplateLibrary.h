@@ -20,7 +20,9 @@ namespace qw {
 // Which halves an instance receives: the shared one always, then the
 // server's or the client's; a prototype (the template object that lookups
 // return) carries all three.
-enum class TemplateRole { Server, Client, Prototype };
+// The world builder's objects carry both halves: it edits the server's
+// values and shows the client's.
+enum class TemplateRole { Server, Client, Prototype, Builder };
 
 // Attached to every object built from a template, so later code (physics,
 // rendering, bounds) finds the node data it came from.

@@ -73,6 +73,7 @@ class ServerPlayerService {
   virtual bool SetState(int /*stateIndex*/) { return false; }
   // Jobs: a character told to stop stays stopped through behaviour resets.
   virtual bool Stopped() const { return false; }
+  virtual void SetStopped(bool /*stopped*/) {}
   virtual void SvStopInventory(bool /*sendToSelf*/) {}
   // The clean-up's close (death, despawn, leaving): the same, but a player
   // searched at that moment obstructs nobody.

@@ -270,6 +270,7 @@ class SvPlayer : public SvMovable, public ServerPlayerService {
   void SetExperience(int experience, bool showMessage);
   void SetRank(int rank);
   bool Stopped() const override { return stop; }
+  void SetStopped(bool stopped) override { stop = stopped; }
 
   // Permission groups (SvPlayer_Admin.cpp): 1 when some group grants
   // "qw." + the permission's name, else 0.
