@@ -14,11 +14,14 @@
 #include "builder/TemplateBrowser.h"
 #include "builder/Toolbar.h"
 #include "builder/inspect/InspectorPanel.h"
+#include "builder/inspect/TypeInspector.h"
 #include "client/ClManager.h"
 #include "client/ClientScene.h"
 #include "client/interface/DebugLines.h"
+#include "client/interface/FileDialog.h"
 #include "engine/core/Scenes.h"
 #include "engine/render/Camera.h"
+#include "foundation/Util.h"
 #include "foundation/WorldBuilderHooks.h"
 #include "world/InterfaceService.h"
 #include "world/SceneManager.h"
@@ -130,10 +133,38 @@ BuilderView::BuilderView(engine::Scene& scene, engine::FrameLoop* loop) : scene_
   };
   ModeCursor::Install(*sceneCamera, root->canvas().root());
   inspect::InspectorPanel::Create(root->canvas().root());
+
+  // The inspector's item and picture rows ask the builder's own dialogs;
+  // a widget gone by the time of the answer is left alone.
+  inspect::ObjectInspector::openTemplateBrowser = [host](inspect::ObjectInspector& widget) {
+    InterfaceRoot* r = host.Get();
+    if (!r) return;
+    auto* browser = r->ShowModalPanel<TemplateBrowser>(nullptr, "PickItem");
+    if (!browser) return;
+    std::weak_ptr<bool> alive = widget.Alive();
+    browser->Initialize(
+        [&widget, alive](std::shared_ptr<const Template> chosen) {
+          auto a = alive.lock();
+          SceneManager* sm = SceneManager::Current();
+          if (!a || !*a || !chosen || !sm) return;
+          widget.OnValueChange(sm->Prototype(Util::GetPrefabIndex(chosen->name())));
+        },
+        "Pick Item");
+  };
+  inspect::TextureInspector::openFileDialog =
+      [host](const std::string& caption, const std::string& pattern, const std::string& title,
+             std::function<void(const std::string&)> onSelect) {
+        InterfaceRoot* r = host.Get();
+        if (!r) return;
+        if (auto* d = r->ShowModalPanel<FileDialog>(nullptr, "FileDialog"))
+          d->Initialize(std::move(onSelect), caption, pattern, title);
+      };
 }
 
 BuilderView::~BuilderView() {
   if (WorldBuilderHooks::Current() == hooks_.get()) WorldBuilderHooks::Install(nullptr);
+  inspect::ObjectInspector::openTemplateBrowser = nullptr;
+  inspect::TextureInspector::openFileDialog = nullptr;
   if (WaypointBuilderHooks::Current() == waypointHooks_.get())
     WaypointBuilderHooks::Install(nullptr);
   if (BuilderFrame::input == ClManager::platform().input) BuilderFrame::input = nullptr;

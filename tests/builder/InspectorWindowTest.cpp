@@ -191,7 +191,7 @@ TEST(InspectorWindow, SelectTypeDragToggleAndUndo) {
   f.Shot("inspector-03-dragged.png");
 
   // Ctrl + Z takes the typed number and the drag back together.
-  f.Click({kWidth / 2.0f, kHeight - 20.0f});  // the sky: the keyboard leaves the panel
+  f.Click({kWidth / 2.0f, 30.0f});  // the sky: the keyboard leaves the panel
   f.editor().SetSelection(pad);
   Key(SDL_SCANCODE_LCTRL, true);
   f.Frames(1);
