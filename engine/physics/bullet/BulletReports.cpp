@@ -1,5 +1,7 @@
 // The physics world: contacts, triggers and broken joints told to the
 // listeners after each step.
+#include <algorithm>
+
 #include "engine/physics/bullet/BulletWorld.h"
 
 namespace qw::engine {
@@ -80,7 +82,8 @@ bool PhysicsWorldImpl::Swept(const btCollisionObject* o) {
 
 void PhysicsWorldImpl::Report() {
   events.clear();
-  std::map<std::pair<const void*, const void*>, PairState> now;
+  std::vector<Touch>& now = touchingNow;
+  now.clear();
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -100,17 +103,33 @@ void PhysicsWorldImpl::Report() {
     if (!SideHeard(a) && !SideHeard(b)) continue;
     auto key = a < b ? std::pair<const void*, const void*>{a, b}
                      : std::pair<const void*, const void*>{b, a};
-    PairState st{Handle<Component>(ColliderOf(a, -1)), Handle<Component>(ColliderOf(b, -1)), a, b,
-                 trigger};
-    // Bullet may keep more than one manifold for a pair; one event each step.
-    if (now.count(key)) continue;
-    bool had = touching.count(key) != 0;
-    now[key] = st;
-    events.push_back({had ? ContactEvent::Stay : ContactEvent::Enter, trigger, m, st});
+    now.push_back({key,
+                   PairState{Handle<Component>(ColliderOf(a, -1)),
+                             Handle<Component>(ColliderOf(b, -1)), a, b, trigger},
+                   m, i});
   }
-  for (auto& [key, st] : touching)
-    if (!now.count(key)) events.push_back({ContactEvent::Exit, st.trigger, nullptr, st});
-  touching = std::move(now);
+  // Bullet may keep more than one manifold for a pair; one event each step,
+  // from its first manifold.
+  const auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+  std::stable_sort(now.begin(), now.end(), byKey);
+  now.erase(std::unique(now.begin(), now.end(),
+                        [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+            now.end());
+  // Enter and stay in the order of the manifolds, then exit in the order of
+  // the pairs.
+  touchOrder.clear();
+  for (const Touch& t : now) touchOrder.push_back(&t);
+  std::sort(touchOrder.begin(), touchOrder.end(),
+            [](const Touch* x, const Touch* y) { return x->order < y->order; });
+  for (const Touch* t : touchOrder) {
+    const bool had = std::binary_search(touching.begin(), touching.end(), *t, byKey);
+    events.push_back(
+        {had ? ContactEvent::Stay : ContactEvent::Enter, t->pair.trigger, t->manifold, t->pair});
+  }
+  for (const Touch& t : touching)
+    if (!std::binary_search(now.begin(), now.end(), t, byKey))
+      events.push_back({ContactEvent::Exit, t.pair.trigger, nullptr, t.pair});
+  std::swap(touching, now);
 
   std::vector<ContactListener*>& ls = listeners;
   for (size_t i = 0; i < events.size(); ++i) {

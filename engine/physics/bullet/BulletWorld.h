@@ -164,7 +164,16 @@ struct PhysicsWorldImpl {
   std::vector<BodySlot*> pendingBodies;
   std::vector<JointSlot*> pendingJoints;
   std::vector<BodySlot*> rewound;
-  std::map<std::pair<const void*, const void*>, PairState> touching;
+  // The pairs in touch after the last step, sorted by key (the two objects,
+  // lower address first), and this step's, kept to spare allocations.
+  struct Touch {
+    std::pair<const void*, const void*> key;
+    PairState pair;
+    const btPersistentManifold* manifold;  // the pair's first this step
+    int order;                             // that manifold's index
+  };
+  std::vector<Touch> touching, touchingNow;
+  std::vector<const Touch*> touchOrder;
   // Per-step report buffers, kept to spare an allocation every step.
   struct ContactEvent {
     enum Kind { Enter, Stay, Exit } kind;

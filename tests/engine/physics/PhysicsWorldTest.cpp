@@ -319,6 +319,41 @@ TEST_F(PhysicsWorldTest, IgnoredPairsAndLayersNeitherCollideNorReport) {
   EXPECT_EQ(rec->Count("enter"), 0);
 }
 
+// Exclusions are per pair, both ways, and go with a destroyed collider
+// while the survivor keeps its others.
+TEST_F(PhysicsWorldTest, ExclusionsArePerPairAndGoWithTheirColliders) {
+  Collider* a = Box({0, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  Collider* b = Box({5, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  Collider* c = Box({10, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  Collider* d = Box({15, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  Physics::IgnoreCollision(a, b);
+  Physics::IgnoreCollision(b, a);  // the same pair again
+  Physics::IgnoreCollision(a, c);
+  Physics::IgnoreCollision(c, d);
+  Physics::IgnoreCollision(a, a);  // not a pair
+  EXPECT_EQ(Physics::IgnoredPairCount(), 3u);
+  struct Case {
+    Collider *x, *y;
+    bool ignored;
+  };
+  const auto check = [](std::initializer_list<Case> cases) {
+    for (const Case& k : cases) {
+      EXPECT_EQ(Physics::GetIgnoreCollision(k.x, k.y), k.ignored);
+      EXPECT_EQ(Physics::GetIgnoreCollision(k.y, k.x), k.ignored);
+    }
+  };
+  check({{a, b, true}, {a, c, true}, {c, d, true}, {a, d, false}, {b, c, false}, {a, a, false}});
+  Physics::IgnoreCollision(c, a, false);
+  check({{a, b, true}, {a, c, false}, {c, d, true}});
+  Physics::IgnoreCollision(a, c);
+  scene.DestroyImmediate(b->gameObject());
+  check({{a, c, true}, {c, d, true}, {a, d, false}});
+  EXPECT_EQ(Physics::IgnoredPairCount(), 2u);
+  scene.DestroyImmediate(c->gameObject());
+  check({{a, d, false}});
+  EXPECT_EQ(Physics::IgnoredPairCount(), 0u);
+}
+
 TEST_F(PhysicsWorldTest, IgnoringAPairInContactStopsItAtOnce) {
   GameObject* ground = Ground();
   Rigidbody* box = Crate({0, 0.5f, 0});
