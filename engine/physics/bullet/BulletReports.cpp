@@ -13,15 +13,61 @@ void PhysicsWorldImpl::Listeners(GameObject* o, std::vector<ContactListener*>& o
 }
 
 bool PhysicsWorldImpl::HasListener(GameObject* o, HeardCache& c) {
-  const Component* last = o->components().back().get();
-  if (c.components != o->components().size() || c.last != last) {
-    c.components = o->components().size();
+  const auto& components = o->components();
+  const int64_t last = components.empty() ? 0 : components.back()->InstanceId();
+  if (c.components != components.size() || c.last != last) {
+    c.components = components.size();
     c.last = last;
-    c.heard = false;
-    for (auto& comp : o->components())
-      if (dynamic_cast<ContactListener*>(comp.get())) c.heard = true;
+    c.listeners.clear();
+    for (size_t i = 0; i < components.size(); ++i)
+      if (auto* l = dynamic_cast<ContactListener*>(components[i].get()))
+        c.listeners.push_back({i, components[i]->InstanceId(), l});
+    c.heard = !c.listeners.empty();
   }
   return c.heard;
+}
+
+void PhysicsWorldImpl::CachedListeners(GameObject* o, HeardCache& c,
+                                       std::vector<ContactListener*>& out) {
+  if (!HasListener(o, c)) return;
+  const auto& components = o->components();
+  const size_t start = out.size();
+  for (const HeardCache::Listener& l : c.listeners) {
+    const Component* comp = l.index < components.size() ? components[l.index].get() : nullptr;
+    if (!comp || comp->InstanceId() != l.id) {
+      // Not the components the cache was made for: ask them.
+      c.components = ~size_t{0};
+      out.resize(start);
+      Listeners(o, out);
+      return;
+    }
+    if (!comp->destroyed() && comp->enabled()) out.push_back(l.listener);
+  }
+}
+
+void PhysicsWorldImpl::SideListeners(const btCollisionObject* o,
+                                     std::vector<ContactListener*>& out) {
+  if (o->getUserIndex() == kBody) {
+    auto* b = static_cast<BodySlot*>(o->getUserPointer());
+    CachedListeners(b->rb->gameObject(), b->heard, out);
+    return;
+  }
+  if (o->getUserIndex() != kStatic) {
+    GameObject* objs[2];
+    SideObjects(o, objs);
+    for (GameObject* g : objs)
+      if (g) Listeners(g, out);
+    return;
+  }
+  auto* s = static_cast<ColliderSlot*>(o->getUserPointer());
+  GameObject* own = s->collider->gameObject();
+  CachedListeners(own, s->heard, out);
+  Rigidbody* follows = s->follows;
+  if (!follows || follows->gameObject() == own) return;
+  if (follows->slot_)
+    CachedListeners(follows->gameObject(), follows->slot_->heard, out);
+  else
+    Listeners(follows->gameObject(), out);
 }
 
 Vector3 PhysicsWorldImpl::VelocityOf(const btCollisionObject* o) const {
@@ -138,11 +184,8 @@ void PhysicsWorldImpl::Report() {
     for (int side = 0; side < 2 && !e.gone; ++side) {
       const btCollisionObject* own = side == 0 ? e.pair.objA : e.pair.objB;
       const btCollisionObject* other = side == 0 ? e.pair.objB : e.pair.objA;
-      GameObject* objs[2];
-      SideObjects(own, objs);
       ls.clear();
-      for (GameObject* o : objs)
-        if (o) Listeners(o, ls);
+      SideListeners(own, ls);
       if (ls.empty()) continue;
       if (e.trigger) {
         Collider* otherC = ColliderOf(other, -1);

@@ -24,6 +24,9 @@ namespace {
 constexpr float kStep = 0.04f;
 constexpr int kAll = ~0;
 
+// A component that hears nothing.
+struct Quiet : Component {};
+
 // Counts what a body hears.
 struct Recorder : Component, ContactListener {
   std::vector<std::string> log;
@@ -352,6 +355,48 @@ TEST_F(PhysicsWorldTest, ExclusionsArePerPairAndGoWithTheirColliders) {
   scene.DestroyImmediate(c->gameObject());
   check({{a, d, false}});
   EXPECT_EQ(Physics::IgnoredPairCount(), 0u);
+}
+
+// While a contact lasts, a listener is heard from the step after it comes
+// and no longer once it is switched off or gone, however the object's
+// components change around it.
+TEST_F(PhysicsWorldTest, ListenersThatComeAndGoDuringAContactAreHeardAccordingly) {
+  Ground();
+  Rigidbody* box = Crate({0, 0.5f, 0});
+  GameObject* o = box->gameObject();
+  Run(0.4f);
+  auto* first = o->AddComponent<Recorder>();
+  Run(0.2f);
+  EXPECT_GE(first->Count("stay"), 1);
+  struct Case {
+    bool enabled;
+    bool heard;
+  };
+  for (const Case& k : {Case{false, false}, Case{true, true}, Case{false, false}}) {
+    first->SetEnabled(k.enabled);
+    first->log.clear();
+    Run(0.2f);
+    EXPECT_EQ(!first->log.empty(), k.heard) << k.enabled;
+  }
+  // The last component goes and another takes its place in the same frame.
+  scene.Destroy(first);
+  scene.EndFrame();
+  auto* second = o->AddComponent<Recorder>();
+  Run(0.2f);
+  EXPECT_GE(second->Count("stay"), 1);
+  // One that hears nothing comes after it; the listener still hears, and a
+  // listener added after that one hears too.
+  o->AddComponent<Quiet>();
+  auto* third = o->AddComponent<Recorder>();
+  second->log.clear();
+  Run(0.2f);
+  EXPECT_GE(second->Count("stay"), 1);
+  EXPECT_GE(third->Count("stay"), 1);
+  scene.Destroy(second);
+  scene.EndFrame();
+  third->log.clear();
+  Run(0.2f);
+  EXPECT_GE(third->Count("stay"), 1);
 }
 
 TEST_F(PhysicsWorldTest, IgnoringAPairInContactStopsItAtOnce) {
