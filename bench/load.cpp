@@ -2,7 +2,9 @@
 // the default map and the join-rules fixture plugin, and N bot clients in a
 // second process (this program again, with --bots) speaking ENet to it.
 // Each bot binds an address of its own in 127.1.0.0/16, since admission
-// lets one address in only four times within 30 s.
+// lets one address in only four times within 30 s. The bots' threads wait
+// in epoll over their hosts' sockets and service a host only when a
+// datagram waits or something is due, so a thousand fit on a few cores.
 //
 //   bench_load [N]          N bots (default 100) register, are spawned and
 //                           then walk back and forth across sectors, sending
@@ -41,6 +43,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -65,6 +68,7 @@
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
 #include "engine/net/NetHost.h"
+#include "engine/net/ThreadedHost.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/Buffers.h"
@@ -108,6 +112,11 @@ constexpr float kEyeHeight = 1.65f, kEyeForward = 0.15f, kChestHeight = 1.1f;
 constexpr float kClaimRange = 60;
 constexpr double kSmoothRate = 8;         // a remote body closes its gap in 1/8 s
 constexpr int kPoseRecord = 4 + 12 + 16;  // id, position, rotation
+// A bot's host is serviced when a datagram waits on its socket or the bot
+// has something to send, and else this often for ENet's own timers (resends,
+// pings); the bots' threads sleep in epoll in between.
+constexpr double kIdleService = 0.05;
+constexpr double kLongestWait = 0.02;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -133,7 +142,8 @@ struct Bot {
     host = engine::CreateEnetHost(settings);
     peer = host->Connect("127.0.0.1", port, version).value_or(0);
     host->Flush();
-    connectedAt = now;
+    connectedAt = serviced = now;
+    readable = false;
     spawned = gone = refused = placed = false;
     stage = 0;
     shots = -1;
@@ -147,6 +157,16 @@ struct Bot {
     return gone ? now - goneAt > 10 : !spawned && now - connectedAt > 30;
   }
   double goneAt = 0;
+  double serviced = 0;    // when Service last ran
+  bool readable = false;  // a datagram waits on the host's socket
+  // When the bot is to be serviced next if no datagram comes first.
+  double Due() const {
+    double due = serviced + kIdleService;
+    if (spawned && !gone && !placed) due = std::min(due, nextPlace);
+    if (spawned && !gone && placed) due = std::min(due, nextPose);
+    if (spawned && !gone && placed && fires) due = std::min(due, nextShot);
+    return due;
+  }
   void Gone(double now) {
     if (!gone) goneAt = now;
     gone = true;
@@ -341,6 +361,8 @@ struct Bot {
   }
 
   void Service(double now) {
+    serviced = now;
+    readable = false;
     engine::NetEvent e;
     while (host->Service(e) > 0) {
       if (e.type == engine::NetEventType::Connect) {
@@ -431,23 +453,51 @@ struct Bot {
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
+      // One wait over the sockets of this thread's bots; a bot is serviced
+      // when its socket is readable or its own send or ENet's timers are due,
+      // not on every turn of the loop.
+      const int poller = epoll_create1(EPOLL_CLOEXEC);
+      if (poller < 0) {
+        std::perror("bots: epoll_create1");
+        std::_Exit(1);
+      }
+      const auto watch = [&](Bot& b) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u32 = static_cast<std::uint32_t>(b.index);
+        const int socket = engine::EnetHostSocket(*b.host);
+        if (socket >= 0 && epoll_ctl(poller, EPOLL_CTL_ADD, socket, &ev) != 0)
+          std::fprintf(stderr, "%s: cannot watch its socket\n", b.Name().c_str());
+      };
+      std::vector<epoll_event> ready(512);
       for (;;) {
         const double now = Seconds(Clock::now() - begin);
+        double wake = now + kLongestWait;
         for (int i = t; i < count; i += threads) {
           Bot& b = bots[i];
           if (!b.host) {
             // A login burst connects everyone at once; registrations come
             // at 50 a second so the digests do not pile up.
-            if (login || now * 50 >= i) b.Connect(now, port, version);
-            continue;
+            const double at = login ? 0 : i / 50.0;
+            if (now < at) {
+              wake = std::min(wake, at);
+              continue;
+            }
+            b.Connect(now, port, version);
+            watch(b);
           }
           if (b.Stuck(now)) {
             ++b.restarts;
             b.Connect(now, port, version);
+            watch(b);
           }
-          b.Service(now);
+          if (b.readable || now >= b.Due()) b.Service(now);
+          wake = std::min(wake, b.Due());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const double after = Seconds(Clock::now() - begin);
+        const int waitMs = wake > after ? static_cast<int>(std::ceil((wake - after) * 1000)) : 0;
+        const int n = epoll_wait(poller, ready.data(), static_cast<int>(ready.size()), waitMs);
+        for (int k = 0; k < n; ++k) bots[ready[k].data.u32].readable = true;
       }
     });
   }

@@ -129,6 +129,7 @@ class EnetHost final : public NetHost {
   }
 
   bool IsSet() const override { return host_ != nullptr; }
+  int Socket() const { return host_ != nullptr ? static_cast<int>(host_->socket) : -1; }
   const std::string& Error() const override { return error_; }
   std::uint16_t Port() const override { return port_; }
 
@@ -512,6 +513,10 @@ thread_local EnetHost* EnetHost::servicing_ = nullptr;
 
 std::unique_ptr<NetHost> CreateEnetHost(const HostSettings& settings) {
   return std::make_unique<EnetHost>(settings);
+}
+
+int EnetHostSocket(const NetHost& enetHost) {
+  return static_cast<const EnetHost&>(enetHost).Socket();
 }
 
 bool EnetHostSettled(const NetHost& enetHost) {

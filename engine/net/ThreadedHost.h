@@ -33,4 +33,9 @@ std::unique_ptr<NetHost> CreateThreadedHost(const HostSettings& settings,
 // that still answers has packets waiting to go or unacknowledged.
 bool EnetHostSettled(const NetHost& enetHost);
 
+// The socket of a host made by CreateEnetHost (-1 when it is not set), for
+// a caller that waits on many hosts at once with poll or epoll and services
+// only those with datagrams waiting or timers due (a load tool's bots).
+int EnetHostSocket(const NetHost& enetHost);
+
 }  // namespace qw::engine

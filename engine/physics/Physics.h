@@ -1,11 +1,12 @@
 // The game's door to the physics of a scene: queries against the scene's
-// physics world, and pairwise collision exclusions between colliders.
-// Main thread only.
+// physics world, and pairwise collision exclusions between colliders. A
+// collider's exclusions go with it when it is destroyed, and the other side
+// forgets them too. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,9 +40,21 @@ class Physics {
   static bool GetIgnoreCollision(const Collider* a, const Collider* b);
   // Forgets every exclusion (a new scene, tests).
   static void ClearIgnoredPairs();
+  // Drops every exclusion naming the collider (its destructor calls it).
+  static void ForgetCollider(const Collider& gone);
+  // How many pairs are excluded now.
+  static std::size_t IgnoredPairCount();
 
  private:
-  static std::set<std::pair<int64_t, int64_t>>& Ignored();
+  // The colliders each collider is excluded from, by instance id; a
+  // collider's ignoredPairs_ is the length of its list, so a pair where
+  // either side has none costs no lookup.
+  struct Exclusions {
+    Handle<Collider> collider;
+    std::vector<int64_t> others;
+  };
+  static std::unordered_map<int64_t, Exclusions>& Excluded();
+  static void Drop(int64_t self, int64_t other);
 };
 
 }  // namespace qw::engine

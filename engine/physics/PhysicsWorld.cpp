@@ -2,6 +2,7 @@
 // it; the world itself is engine/physics/bullet.
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/physics/Physics.h"
 #include "engine/physics/bullet/BulletWorld.h"
 
 namespace qw::engine {
@@ -128,6 +129,7 @@ void PhysicsWorld::ExclusionChanged(Collider* a, Collider* b, bool ignore) {
 
 Collider::~Collider() {
   if (slot_ && scene()) scene()->physics().impl_->RemoveCollider(this);
+  if (ignoredPairs_ > 0) Physics::ForgetCollider(*this);
 }
 void Collider::OnEnable() { scene()->physics().impl_->AddCollider(this); }
 void Collider::OnDisable() {

@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Time.h"
+#include "entities/core/ShEntity.h"
 #include "foundation/Enums.h"
 #include "world/ShManager.h"
 
@@ -83,9 +84,11 @@ void Humanoid::HoldBones() {
   gameObject()->GetComponentsInChildren(own, true);
   for (engine::Collider* c : own) c->SetEnabled(false);
   // The limbs never collide with each other nor with the rest of the
-  // person (its capsule and head).
+  // person (its capsule and head): the entity the bones belong to, not the
+  // place it stands in, whose colliders are everyone else's.
   engine::Transform* person = transform();
-  while (person->parent()) person = person->parent();
+  while (person->parent() && !person->gameObject()->GetComponent<ShEntity>())
+    person = person->parent();
   std::vector<engine::Collider*> all;
   person->gameObject()->GetComponentsInChildren(all, true);
   for (engine::Collider* c : own)

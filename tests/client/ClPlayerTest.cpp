@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "entities/core/EntityCollections.h"
@@ -173,6 +174,32 @@ TEST_F(ShippedPlayers, AKnockedOutPersonFallsAsARagdollAndBlendsBackWhenRecoveri
   frame();
   EXPECT_LT(body->bone(Humanoid::Head)->position().y, headStanding - 0.3f)
       << "the blend starts where the body lay";
+}
+
+// The bones are kept from the rest of their own person only: a person
+// made in a place still meets that place's ground and the others in it.
+TEST_F(ShippedPlayers, ABodysBonesIgnoreOnlyTheirOwnPerson) {
+  engine::GameObject* place = scene.CreateObject("Place");
+  engine::GameObject* ground = scene.CreateObject("Ground");
+  ground->transform()->SetParent(place->transform());
+  auto* groundCollider = ground->AddComponent<engine::BoxCollider>();
+  ShPlayer* other = Build("People\\Citizen", 5);
+  ASSERT_NE(other, nullptr);
+  other->MainT()->SetParent(place->transform());
+  engine::GameObject* o = TemplateLibrary::Instantiate(
+      lib.FindPath("People\\Citizen"), scene, TemplateRole::Client, place->transform(), {}, {});
+  ASSERT_NE(o, nullptr);
+  auto* p = o->GetComponent<ShPlayer>();
+  p->PreInitialize(6, nullptr, nullptr);
+  p->Initialize();
+  auto* cl = dynamic_cast<ClPlayer*>(p->clPlayer);
+  ASSERT_NE(cl, nullptr);
+  ASSERT_FALSE(cl->ragdollColliders.empty());
+  for (engine::Collider* bone : cl->ragdollColliders) {
+    EXPECT_TRUE(engine::Physics::GetIgnoreCollision(bone, p->capsule));
+    EXPECT_FALSE(engine::Physics::GetIgnoreCollision(bone, groundCollider));
+    EXPECT_FALSE(engine::Physics::GetIgnoreCollision(bone, other->capsule));
+  }
 }
 
 TEST_F(ShippedPlayers, ADogIsAMobLyingAlongItsCapsule) {

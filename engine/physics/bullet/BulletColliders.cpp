@@ -36,9 +36,13 @@ bool PhysicsWorldImpl::PairCollides(const btCollisionObject* a, const btCollisio
   if (CollisionMatrix::AnyIgnored() && ours(a) && ours(b) &&
       CollisionMatrix::GetIgnoreLayerCollision(ObjectOf(a)->layer(), ObjectOf(b)->layer()))
     return false;
-  bool anyExcluded = false;
-  ForEachCollider(a, [&](Collider* c) { anyExcluded |= c->ignoredPairs_ > 0; });
-  if (!anyExcluded) return true;
+  // An exclusion names a collider on each side.
+  const auto anyExcluded = [](const btCollisionObject* o) {
+    bool any = false;
+    ForEachCollider(o, [&](Collider* c) { any |= c->ignoredPairs_ > 0; });
+    return any;
+  };
+  if (!anyExcluded(a) || !anyExcluded(b)) return true;
   bool excluded = false;
   ForEachCollider(a, [&](Collider* ca) {
     ForEachCollider(b, [&](Collider* cb) { excluded |= Physics::GetIgnoreCollision(ca, cb); });

@@ -1,5 +1,7 @@
 // The physics world: contacts, triggers and broken joints told to the
 // listeners after each step.
+#include <algorithm>
+
 #include "engine/physics/bullet/BulletWorld.h"
 
 namespace qw::engine {
@@ -11,15 +13,61 @@ void PhysicsWorldImpl::Listeners(GameObject* o, std::vector<ContactListener*>& o
 }
 
 bool PhysicsWorldImpl::HasListener(GameObject* o, HeardCache& c) {
-  const Component* last = o->components().back().get();
-  if (c.components != o->components().size() || c.last != last) {
-    c.components = o->components().size();
+  const auto& components = o->components();
+  const int64_t last = components.empty() ? 0 : components.back()->InstanceId();
+  if (c.components != components.size() || c.last != last) {
+    c.components = components.size();
     c.last = last;
-    c.heard = false;
-    for (auto& comp : o->components())
-      if (dynamic_cast<ContactListener*>(comp.get())) c.heard = true;
+    c.listeners.clear();
+    for (size_t i = 0; i < components.size(); ++i)
+      if (auto* l = dynamic_cast<ContactListener*>(components[i].get()))
+        c.listeners.push_back({i, components[i]->InstanceId(), l});
+    c.heard = !c.listeners.empty();
   }
   return c.heard;
+}
+
+void PhysicsWorldImpl::CachedListeners(GameObject* o, HeardCache& c,
+                                       std::vector<ContactListener*>& out) {
+  if (!HasListener(o, c)) return;
+  const auto& components = o->components();
+  const size_t start = out.size();
+  for (const HeardCache::Listener& l : c.listeners) {
+    const Component* comp = l.index < components.size() ? components[l.index].get() : nullptr;
+    if (!comp || comp->InstanceId() != l.id) {
+      // Not the components the cache was made for: ask them.
+      c.components = ~size_t{0};
+      out.resize(start);
+      Listeners(o, out);
+      return;
+    }
+    if (!comp->destroyed() && comp->enabled()) out.push_back(l.listener);
+  }
+}
+
+void PhysicsWorldImpl::SideListeners(const btCollisionObject* o,
+                                     std::vector<ContactListener*>& out) {
+  if (o->getUserIndex() == kBody) {
+    auto* b = static_cast<BodySlot*>(o->getUserPointer());
+    CachedListeners(b->rb->gameObject(), b->heard, out);
+    return;
+  }
+  if (o->getUserIndex() != kStatic) {
+    GameObject* objs[2];
+    SideObjects(o, objs);
+    for (GameObject* g : objs)
+      if (g) Listeners(g, out);
+    return;
+  }
+  auto* s = static_cast<ColliderSlot*>(o->getUserPointer());
+  GameObject* own = s->collider->gameObject();
+  CachedListeners(own, s->heard, out);
+  Rigidbody* follows = s->follows;
+  if (!follows || follows->gameObject() == own) return;
+  if (follows->slot_)
+    CachedListeners(follows->gameObject(), follows->slot_->heard, out);
+  else
+    Listeners(follows->gameObject(), out);
 }
 
 Vector3 PhysicsWorldImpl::VelocityOf(const btCollisionObject* o) const {
@@ -80,7 +128,8 @@ bool PhysicsWorldImpl::Swept(const btCollisionObject* o) {
 
 void PhysicsWorldImpl::Report() {
   events.clear();
-  std::map<std::pair<const void*, const void*>, PairState> now;
+  std::vector<Touch>& now = touchingNow;
+  now.clear();
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -100,17 +149,33 @@ void PhysicsWorldImpl::Report() {
     if (!SideHeard(a) && !SideHeard(b)) continue;
     auto key = a < b ? std::pair<const void*, const void*>{a, b}
                      : std::pair<const void*, const void*>{b, a};
-    PairState st{Handle<Component>(ColliderOf(a, -1)), Handle<Component>(ColliderOf(b, -1)), a, b,
-                 trigger};
-    // Bullet may keep more than one manifold for a pair; one event each step.
-    if (now.count(key)) continue;
-    bool had = touching.count(key) != 0;
-    now[key] = st;
-    events.push_back({had ? ContactEvent::Stay : ContactEvent::Enter, trigger, m, st});
+    now.push_back({key,
+                   PairState{Handle<Component>(ColliderOf(a, -1)),
+                             Handle<Component>(ColliderOf(b, -1)), a, b, trigger},
+                   m, i});
   }
-  for (auto& [key, st] : touching)
-    if (!now.count(key)) events.push_back({ContactEvent::Exit, st.trigger, nullptr, st});
-  touching = std::move(now);
+  // Bullet may keep more than one manifold for a pair; one event each step,
+  // from its first manifold.
+  const auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+  std::stable_sort(now.begin(), now.end(), byKey);
+  now.erase(std::unique(now.begin(), now.end(),
+                        [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+            now.end());
+  // Enter and stay in the order of the manifolds, then exit in the order of
+  // the pairs.
+  touchOrder.clear();
+  for (const Touch& t : now) touchOrder.push_back(&t);
+  std::sort(touchOrder.begin(), touchOrder.end(),
+            [](const Touch* x, const Touch* y) { return x->order < y->order; });
+  for (const Touch* t : touchOrder) {
+    const bool had = std::binary_search(touching.begin(), touching.end(), *t, byKey);
+    events.push_back(
+        {had ? ContactEvent::Stay : ContactEvent::Enter, t->pair.trigger, t->manifold, t->pair});
+  }
+  for (const Touch& t : touching)
+    if (!std::binary_search(now.begin(), now.end(), t, byKey))
+      events.push_back({ContactEvent::Exit, t.pair.trigger, nullptr, t.pair});
+  std::swap(touching, now);
 
   std::vector<ContactListener*>& ls = listeners;
   for (size_t i = 0; i < events.size(); ++i) {
@@ -119,11 +184,8 @@ void PhysicsWorldImpl::Report() {
     for (int side = 0; side < 2 && !e.gone; ++side) {
       const btCollisionObject* own = side == 0 ? e.pair.objA : e.pair.objB;
       const btCollisionObject* other = side == 0 ? e.pair.objB : e.pair.objA;
-      GameObject* objs[2];
-      SideObjects(own, objs);
       ls.clear();
-      for (GameObject* o : objs)
-        if (o) Listeners(o, ls);
+      SideListeners(own, ls);
       if (ls.empty()) continue;
       if (e.trigger) {
         Collider* otherC = ColliderOf(other, -1);

@@ -74,8 +74,7 @@ void PhysicsWorldImpl::TakeMoved() {
 }
 
 void PhysicsWorldImpl::ForgetPairs(const btCollisionObject* o) {
-  for (auto it = touching.begin(); it != touching.end();)
-    it = (it->first.first == o || it->first.second == o) ? touching.erase(it) : std::next(it);
+  std::erase_if(touching, [o](const Touch& t) { return t.key.first == o || t.key.second == o; });
   // A listener told of a contact may take an object out of the world (a
   // mine that explodes on entry): the events still to tell about it go.
   for (ContactEvent& e : events)

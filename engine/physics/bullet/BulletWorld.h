@@ -48,12 +48,21 @@ inline float MaxAbs(Vector3 s) { return std::max({std::abs(s.x), std::abs(s.y), 
 
 enum Owner : int { kStatic = 1, kBody = 2 };
 
-// Whether an object has listeners, looked up again only when its
-// components change.
+// An object's listeners, looked up again only when its components change.
+// Components are only appended and removed, and an instance id is never
+// reused, so the same count and the same last component's id mean the same
+// components. Each listener is kept with its component's place and id and
+// used only while the component there still has that id.
 struct HeardCache {
   size_t components = ~size_t{0};
-  const Component* last = nullptr;
+  int64_t last = 0;  // the last component's instance id
   bool heard = false;
+  struct Listener {
+    size_t index;
+    int64_t id;
+    ContactListener* listener;
+  };
+  std::vector<Listener> listeners;
 };
 
 struct BodySlot;
@@ -164,7 +173,16 @@ struct PhysicsWorldImpl {
   std::vector<BodySlot*> pendingBodies;
   std::vector<JointSlot*> pendingJoints;
   std::vector<BodySlot*> rewound;
-  std::map<std::pair<const void*, const void*>, PairState> touching;
+  // The pairs in touch after the last step, sorted by key (the two objects,
+  // lower address first), and this step's, kept to spare allocations.
+  struct Touch {
+    std::pair<const void*, const void*> key;
+    PairState pair;
+    const btPersistentManifold* manifold;  // the pair's first this step
+    int order;                             // that manifold's index
+  };
+  std::vector<Touch> touching, touchingNow;
+  std::vector<const Touch*> touchOrder;
   // Per-step report buffers, kept to spare an allocation every step.
   struct ContactEvent {
     enum Kind { Enter, Stay, Exit } kind;
@@ -408,6 +426,10 @@ struct PhysicsWorldImpl {
   static void Listeners(GameObject* o, std::vector<ContactListener*>& out);
 
   static bool HasListener(GameObject* o, HeardCache& c);
+  // The enabled listeners of a side's objects (SideObjects), from their
+  // caches.
+  static void SideListeners(const btCollisionObject* o, std::vector<ContactListener*>& out);
+  static void CachedListeners(GameObject* o, HeardCache& c, std::vector<ContactListener*>& out);
 
   Vector3 VelocityOf(const btCollisionObject* o) const;
 

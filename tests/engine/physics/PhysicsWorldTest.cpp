@@ -24,6 +24,9 @@ namespace {
 constexpr float kStep = 0.04f;
 constexpr int kAll = ~0;
 
+// A component that hears nothing.
+struct Quiet : Component {};
+
 // Counts what a body hears.
 struct Recorder : Component, ContactListener {
   std::vector<std::string> log;
@@ -317,6 +320,83 @@ TEST_F(PhysicsWorldTest, IgnoredPairsAndLayersNeitherCollideNorReport) {
   EXPECT_LT(other->transform()->position().y, -5);
   EXPECT_NEAR(solid->transform()->position().y, 0.5f, 0.05f);
   EXPECT_EQ(rec->Count("enter"), 0);
+}
+
+// Exclusions are per pair, both ways, and go with a destroyed collider
+// while the survivor keeps its others.
+TEST_F(PhysicsWorldTest, ExclusionsArePerPairAndGoWithTheirColliders) {
+  Collider* a = Box({0, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  Collider* b = Box({5, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  Collider* c = Box({10, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  Collider* d = Box({15, 0, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+  Physics::IgnoreCollision(a, b);
+  Physics::IgnoreCollision(b, a);  // the same pair again
+  Physics::IgnoreCollision(a, c);
+  Physics::IgnoreCollision(c, d);
+  Physics::IgnoreCollision(a, a);  // not a pair
+  EXPECT_EQ(Physics::IgnoredPairCount(), 3u);
+  struct Case {
+    Collider *x, *y;
+    bool ignored;
+  };
+  const auto check = [](std::initializer_list<Case> cases) {
+    for (const Case& k : cases) {
+      EXPECT_EQ(Physics::GetIgnoreCollision(k.x, k.y), k.ignored);
+      EXPECT_EQ(Physics::GetIgnoreCollision(k.y, k.x), k.ignored);
+    }
+  };
+  check({{a, b, true}, {a, c, true}, {c, d, true}, {a, d, false}, {b, c, false}, {a, a, false}});
+  Physics::IgnoreCollision(c, a, false);
+  check({{a, b, true}, {a, c, false}, {c, d, true}});
+  Physics::IgnoreCollision(a, c);
+  scene.DestroyImmediate(b->gameObject());
+  check({{a, c, true}, {c, d, true}, {a, d, false}});
+  EXPECT_EQ(Physics::IgnoredPairCount(), 2u);
+  scene.DestroyImmediate(c->gameObject());
+  check({{a, d, false}});
+  EXPECT_EQ(Physics::IgnoredPairCount(), 0u);
+}
+
+// While a contact lasts, a listener is heard from the step after it comes
+// and no longer once it is switched off or gone, however the object's
+// components change around it.
+TEST_F(PhysicsWorldTest, ListenersThatComeAndGoDuringAContactAreHeardAccordingly) {
+  Ground();
+  Rigidbody* box = Crate({0, 0.5f, 0});
+  GameObject* o = box->gameObject();
+  Run(0.4f);
+  auto* first = o->AddComponent<Recorder>();
+  Run(0.2f);
+  EXPECT_GE(first->Count("stay"), 1);
+  struct Case {
+    bool enabled;
+    bool heard;
+  };
+  for (const Case& k : {Case{false, false}, Case{true, true}, Case{false, false}}) {
+    first->SetEnabled(k.enabled);
+    first->log.clear();
+    Run(0.2f);
+    EXPECT_EQ(!first->log.empty(), k.heard) << k.enabled;
+  }
+  // The last component goes and another takes its place in the same frame.
+  scene.Destroy(first);
+  scene.EndFrame();
+  auto* second = o->AddComponent<Recorder>();
+  Run(0.2f);
+  EXPECT_GE(second->Count("stay"), 1);
+  // One that hears nothing comes after it; the listener still hears, and a
+  // listener added after that one hears too.
+  o->AddComponent<Quiet>();
+  auto* third = o->AddComponent<Recorder>();
+  second->log.clear();
+  Run(0.2f);
+  EXPECT_GE(second->Count("stay"), 1);
+  EXPECT_GE(third->Count("stay"), 1);
+  scene.Destroy(second);
+  scene.EndFrame();
+  third->log.clear();
+  Run(0.2f);
+  EXPECT_GE(third->Count("stay"), 1);
 }
 
 TEST_F(PhysicsWorldTest, IgnoringAPairInContactStopsItAtOnce) {
