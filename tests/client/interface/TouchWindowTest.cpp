@@ -56,9 +56,7 @@ engine::Vector2 Centre(const MobileButton& b) {
   return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
-float Flat(engine::Vector3 a, engine::Vector3 b) {
-  return std::hypot(a.x - b.x, a.z - b.z);
-}
+float Flat(engine::Vector3 a, engine::Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 TEST(TouchWindow, FingersWalkLookCrouchAndJumpOnARealServer) {
   test::Xvfb x;
@@ -92,7 +90,8 @@ TEST(TouchWindow, FingersWalkLookCrouchAndJumpOnARealServer) {
   reg->Go();
   ASSERT_TRUE(f.RunUntil([&] {
     return m.myPlayer && m.myPlayer->gameObject()->activeInHierarchy();
-  })) << m.gameMessage << "\n"
+  })) << m.gameMessage
+      << "\n"
       << server.Output();
   ShPlayer* me = m.myPlayer.Get();
   // The fixture's rules greet the ready player with a dialog.
@@ -110,7 +109,7 @@ TEST(TouchWindow, FingersWalkLookCrouchAndJumpOnARealServer) {
   f.Frames(2);
   MobileInput& in = *f.ui().mobileInput;
   engine::Picture frame;
-  ASSERT_TRUE(test::SaveNoonFrame(*f.app, "touch_1_controls.png", frame));
+  ASSERT_TRUE(test::SaveNoonFrame(*f.app, "touchplay_1_controls.png", frame));
 
   // The move stick pushed up walks the player forward.
   const engine::Vector3 start = me->GetPosition();
@@ -123,7 +122,7 @@ TEST(TouchWindow, FingersWalkLookCrouchAndJumpOnARealServer) {
       << "moved " << Flat(me->GetPosition(), start) << " stick " << in.moveJoystick->input.x << ","
       << in.moveJoystick->input.y;
   EXPECT_GT(in.moveJoystick->input.y, 0.9f);
-  ASSERT_TRUE(test::SaveNoonFrame(*f.app, "touch_2_walking.png", frame));
+  ASSERT_TRUE(test::SaveNoonFrame(*f.app, "touchplay_2_walking.png", frame));
   Finger(SDL_FINGERUP, 2, stick + engine::Vector2{0, -120});
   f.Frames(2);
   EXPECT_EQ(in.moveJoystick->input, (engine::Vector2{0, 0}));
@@ -142,8 +141,8 @@ TEST(TouchWindow, FingersWalkLookCrouchAndJumpOnARealServer) {
   Finger(SDL_FINGERMOTION, 3, look + engine::Vector2{10, 0});
   f.Frames(1);
   Finger(SDL_FINGERMOTION, 3, look + engine::Vector2{120, 0});
-  EXPECT_TRUE(f.RunUntil(
-      [&] { return engine::Quaternion::Angle(view, me->ViewT()->rotation()) > 10; }));
+  EXPECT_TRUE(
+      f.RunUntil([&] { return engine::Quaternion::Angle(view, me->ViewT()->rotation()) > 10; }));
   Finger(SDL_FINGERUP, 3, look + engine::Vector2{120, 0});
   f.Frames(2);
 
@@ -164,7 +163,8 @@ TEST(TouchWindow, FingersWalkLookCrouchAndJumpOnARealServer) {
   EXPECT_TRUE(f.RunUntil([&] {
     highest = std::max(highest, me->GetPosition().y);
     return highest > ground + 0.3f;
-  })) << "rose " << highest - ground;
+  })) << "rose "
+      << highest - ground;
 }
 
 }  // namespace
