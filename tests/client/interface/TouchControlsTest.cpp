@@ -343,6 +343,27 @@ TEST(TouchControlsInPlay, FingersPressButtonsAndDeflectBothSticksAtOnce) {
   EXPECT_FALSE(f.manager->GetButton(InputType::Zoom, false)) << "the toggle is let go";
 }
 
+// Opening the chat line sends both sticks home.
+TEST(TouchControlsInPlay, TheChatLineStopsTheSticks) {
+  PlayFixture f;
+  ASSERT_TRUE(f.AddPlayer(7, true, "me"));
+  f.Frames(2);
+  f.Touch({PlayFixture::Finger(Phase::Down, 1, {960, 300}),
+           PlayFixture::Finger(Phase::Up, 1, {960, 300})});
+  ASSERT_TRUE(f.ui().mobileInput);
+  MobileInput& in = *f.ui().mobileInput;
+  f.Frames();
+  const engine::Vector2 m0 = PlayFixture::Centre(in.Button(MobileInput::Move));
+  f.Touch({PlayFixture::Finger(Phase::Down, 2, m0)});
+  f.Touch({PlayFixture::Finger(Phase::Move, 2, m0 + engine::Vector2{10, 0})});
+  f.Touch({PlayFixture::Finger(Phase::Move, 2, m0 + engine::Vector2{10, -200})});
+  ASSERT_EQ(in.moveJoystick->input, (engine::Vector2{0, 1}));
+  const engine::Vector2 home = in.moveJoystick->originalPosition;
+  f.ui().ShowChatGlobalMenu();
+  EXPECT_EQ(in.moveJoystick->input, (engine::Vector2{0, 0}));
+  EXPECT_EQ(in.moveJoystick->background->anchoredPosition, home);
+}
+
 // The controls keep their player by handle: once it is destroyed, drags
 // look nowhere and the equipment bar has nothing to draw.
 TEST(TouchControlsInPlay, ADestroyedPlayerLeavesTheControlsSafe) {
