@@ -191,6 +191,7 @@ void MobileInput::Initialize(ShPlayer* owner, int screenWidth, int screenHeight)
       picture->raycastTarget = false;
       picture->tint = {1, 1, 1, 0.6f};  // the label stays readable over it
       picture->SetSiblingIndex(0);
+      picture->active = false;
       equipmentPictures[static_cast<size_t>(index - Equipment1)] = picture;
     }
     selectableInput.emplace_back(image, row.type, row.alwaysShow);
@@ -290,6 +291,8 @@ void MobileInput::RefreshEquipmentBar() {
     if (!picture) continue;
     const engine::GameObject* proto = sm->Prototype(p->bindings[i].equipable);
     picture->texture = proto ? sm->GetSnapshot(*proto) : nullptr;
+    // No picture: the button's own label shows.
+    picture->active = picture->texture != nullptr;
   }
 }
 

@@ -227,6 +227,8 @@ TEST(TouchLayoutMenu, SaveStoresTheLayoutCancelDropsItAndDefaultForgetsIt) {
 class TouchWindow final : public engine::Window {
  public:
   std::vector<engine::FingerEvent> next;
+  bool touchScreen = false;
+  bool HasTouchDevice() const override { return touchScreen; }
   int width() const override { return 1920; }
   int height() const override { return 1080; }
   bool hasGraphics() const override { return false; }
@@ -245,8 +247,9 @@ struct FromServer : test::ByteBuilder<FromServer> {
 
 struct PlayFixture : test::InterfaceFixture {
   TouchWindow* window = nullptr;
-  PlayFixture() {
+  explicit PlayFixture(bool touchScreen = false) {
     auto owned = std::make_unique<TouchWindow>();
+    owned->touchScreen = touchScreen;
     window = owned.get();
     manager = &Start(std::move(owned));
     Connect();
@@ -341,6 +344,17 @@ TEST(TouchControlsInPlay, FingersPressButtonsAndDeflectBothSticksAtOnce) {
   ASSERT_TRUE(me->clPlayer);
   me->clPlayer->ResetTouchInput();
   EXPECT_FALSE(f.manager->GetButton(InputType::Zoom, false)) << "the toggle is let go";
+}
+
+// With a touch screen the controls come with the heads-up display, shown
+// as the interface is.
+TEST(TouchControlsInPlay, ATouchScreenGetsTheControlsWithTheHeadsUpDisplay) {
+  PlayFixture f(true);
+  ShPlayer* me = f.AddPlayer(7, true, "me");
+  ASSERT_TRUE(me);
+  ASSERT_TRUE(f.ui().mobileInput) << "made when the local player arrived";
+  EXPECT_EQ(f.ui().mobileInput->player.Get(), me);
+  EXPECT_EQ(f.ui().mobileInput->Button(MobileInput::Jump).image->active, f.manager->hudShown);
 }
 
 // Opening the chat line sends both sticks home.

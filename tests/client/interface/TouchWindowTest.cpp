@@ -108,6 +108,9 @@ TEST(TouchWindow, FingersWalkLookCrouchAndJumpOnARealServer) {
   ASSERT_TRUE(f.RunUntil([&] { return f.ui().mobileInput.Get() != nullptr; }));
   f.Frames(2);
   MobileInput& in = *f.ui().mobileInput;
+  // Without template pictures (none ship with the tests) the equipment
+  // buttons show their labels.
+  for (ui::Image* picture : in.equipmentPictures) EXPECT_FALSE(picture->active);
   engine::Picture frame;
   ASSERT_TRUE(test::SaveNoonFrame(*f.app, "touchplay_1_controls.png", frame));
 
