@@ -150,6 +150,9 @@ void ClManager::OnCreated() {
 void ClManager::Update() {
   // The received voices' playback rule, first in each frame.
   for (auto& [id, ring] : voiceRings) ring.PlaybackStep();
+  // Touches reach the touch controls before the input step reads them, so a
+  // press counts in its own frame.
+  if (ui && platform().input && LocalPlayer()) ui->Fingers(platform().input->fingers());
   if (LocalPlayer()) HandleInput();
   DownloadImages();
 }
@@ -321,6 +324,7 @@ void ClManager::SetAllowHUD(bool value) {
 
 void ClManager::ToggleInterface() {
   if (hudShown || allowHUD) hudShown = !hudShown;
+  if (ui) ui->SetTouchVisible(hudShown);
 }
 
 void ClManager::UpdateFogSetting(bool setting) {

@@ -1,8 +1,9 @@
 // Per-frame input: the bindings on the keyboard and mouse, the menu and
 // chat keys, the local player's movement, look, modes, equipment and
-// action keys, the input stream and push-to-talk. A desktop client has no
-// touch controls: the movement keys make the move joystick and the mouse
-// motion the look.
+// action keys, the input stream and push-to-talk. The touch controls, where
+// there are any, work beside the keyboard and mouse: a binding holds on its
+// key or its touch button, the move stick adds to the movement keys, and
+// the look stick steers while the fire button is held.
 #include <algorithm>
 
 #include "client/ClManager.h"
@@ -33,9 +34,11 @@ constexpr float kMouseLook = 0.5f;
 bool ClManager::GetButton(InputType index, bool thisFrame) const {
   const engine::InputState* in = platform().input;
   auto i = static_cast<size_t>(index);
-  if (!in || i >= buttonInput.size()) return false;
+  if (i >= buttonInput.size()) return false;
   const InputButton& b = buttonInput[i];
-  if (b.button <= 0) return false;
+  if (ui && b.mobileButtonIndex >= 0 && ui->TouchButton(b.mobileButtonIndex, thisFrame))
+    return true;
+  if (!in || b.button <= 0) return false;
   if (b.mouse)
     return thisFrame || !b.repeat ? in->GetMouseButtonDown(b.button) : in->GetMouseButton(b.button);
   auto key = static_cast<engine::Key>(b.button);
@@ -103,6 +106,13 @@ void ClManager::HandleInput() {
     };
     moveInput = {held(InputType::Right) - held(InputType::Left),
                  held(InputType::Forward) - held(InputType::Backward)};
+    // The move stick pushed all the way forward runs, as the fast key does.
+    bool stickRuns = false;
+    if (const auto stick = ui ? ui->TouchMove() : std::nullopt) {
+      moveInput.x = std::clamp(moveInput.x + stick->x, -1.0f, 1.0f);
+      moveInput.y = std::clamp(moveInput.y + stick->y, -1.0f, 1.0f);
+      stickRuns = stick->y >= 1;
+    }
     p->input.x = moveInput.y;
     p->input.z = -moveInput.x;
     fire = false;
@@ -116,7 +126,7 @@ void ClManager::HandleInput() {
       if (!GetButton(InputType::Zoom, false)) {
         if (p->mode == MoveMode::Zoom)
           p->TryUpdateMode(MoveMode::Normal);
-        else if (GetButton(InputType::Fast, false) && moveInput.y >= 1)
+        else if ((GetButton(InputType::Fast, false) || stickRuns) && moveInput.y >= 1)
           p->TryUpdateMode(MoveMode::Positive);
         else if (GetButton(InputType::Slow, false))
           p->TryUpdateMode(MoveMode::Negative);
@@ -128,6 +138,7 @@ void ClManager::HandleInput() {
       // The first action key that holds.
       if (GetButton(InputType::Fire, false)) {
         fire = true;
+        if (const auto stick = ui ? ui->TouchLook() : std::nullopt) lookInput = *stick * lookScale;
       } else if (GetButton(InputType::Use1, true) || GetButton(InputType::Use2, true)) {
         // Looking at nothing offers the player's own actions.
         if (ui && !ui->ActionMenuOpen()) {

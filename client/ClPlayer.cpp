@@ -222,6 +222,14 @@ void ClPlayer::ClearHighlight() {
   if (ClManager* m = Manager()) m->ClearHighlightEntity();
 }
 
+void ClPlayer::ResetTouchInput() {
+  if (ClManager* m = Manager(); m && m->ui) m->ui->ResetTouchInput();
+}
+
+void ClPlayer::RefreshEquipmentBar() {
+  if (ClManager* m = Manager(); m && m->ui) m->ui->RefreshEquipmentBar();
+}
+
 void ClPlayer::UpdateStat(int index, float fraction) {
   if (ClManager* m = Manager(); m && m->ui) m->ui->UpdateStat(index, fraction);
 }

@@ -160,6 +160,8 @@ class ClPlayer : public ClMovable, public ClientPlayerService {
   void ResetCamera() override;
   void CloseMenu() override;
   void ClearHighlight() override;
+  void ResetTouchInput() override;
+  void RefreshEquipmentBar() override;
   void PlayDeathSound() override {}
   void ShowGameMessage(const std::string& text) override;
   void DestroyNameLabel() override;

@@ -27,6 +27,7 @@ class ShPlayer;
 namespace engine {
 class Camera;
 class SceneRenderer;
+struct FingerEvent;
 }  // namespace engine
 
 // The anchor rectangle (fractions of the interface root) and the identifier
@@ -163,6 +164,19 @@ class ClientInterface {
   virtual bool PointerWanted() const { return MenuOpen() || ActionMenuOpen(); }
   virtual bool KeysCaptured() const { return false; }
   virtual bool PointerOverInterface() const { return false; }
+  // The touch controls of play, made with the heads-up display where a
+  // touch screen is attached (else at the first touch): this frame's
+  // touches, before the input step reads them; a touch button's state
+  // (pressed in this frame, or on) by its number; the sticks' deflection
+  // (none without the controls); every button let go; the two equipment
+  // buttons' pictures; the buttons hidden with the interface.
+  virtual void Fingers(const std::vector<engine::FingerEvent>&) {}
+  virtual bool TouchButton(int /*mobileButtonIndex*/, bool /*thisFrame*/) const { return false; }
+  virtual std::optional<engine::Vector2> TouchMove() const { return std::nullopt; }
+  virtual std::optional<engine::Vector2> TouchLook() const { return std::nullopt; }
+  virtual void ResetTouchInput() {}
+  virtual void RefreshEquipmentBar() {}
+  virtual void SetTouchVisible(bool /*shown*/) {}
   // The action menu of the highlighted entity. One opened by looking at it
   // leaves the pointer captured and the move keys to the game: the player
   // walks on past what he looks at.

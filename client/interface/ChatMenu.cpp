@@ -2,6 +2,7 @@
 
 #include "client/ClManager.h"
 #include "client/interface/InterfaceManager.h"
+#include "client/interface/MobileInput.h"
 #include "foundation/Util.h"
 
 namespace qw {
@@ -26,8 +27,9 @@ void ChatMenu::BuildTemplate() {
 
 void ChatMenu::Initialize() {
   Menu::Initialize();
-  // A desktop client has a keyboard: no on-screen keyboard to watch, and
-  // the touch controls' drag does not apply.
+  // A desktop client has a keyboard: no on-screen keyboard to watch. The
+  // touch sticks go home while the line is typed.
+  if (MobileInput* touch = ui->mobileInput.Get()) touch->StopDragging();
   canvas().SetSelected(submitInput);
 }
 

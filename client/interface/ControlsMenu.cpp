@@ -2,6 +2,7 @@
 
 #include "client/ClManager.h"
 #include "client/interface/InterfaceManager.h"
+#include "client/interface/MenuFrames.h"
 #include "entities/core/ActionInfo.h"
 
 namespace qw {
@@ -9,17 +10,8 @@ namespace qw {
 namespace {
 
 constexpr ui::Color kPanel{0.06f, 0.08f, 0.11f, 0.93f};
-
-ui::Label* Column(ui::Element& row, const char* name, float x, float width) {
-  auto* l = row.Add<ui::Label>(name);
-  l->anchorMin = {0, 0};
-  l->anchorMax = {0, 1};
-  l->pivot = {0, 0};
-  l->anchoredPosition = {x, 6};
-  l->sizeDelta = {width, -6};
-  l->wrap = false;
-  return l;
-}
+// The function's and the key's columns (fractions of a row).
+constexpr float kKeyColumn = 0.6f;
 
 }  // namespace
 
@@ -37,8 +29,8 @@ void ControlsMenu::BuildTemplate() {
   AddTitle(*panel, "Title", 10)->SetText("Controls");
   auto* header = panel->Add<ui::Element>("Header");
   header->SetFixed(16, 44, 528, 24);
-  Column(*header, "Function", 12, 300)->SetText("Function");
-  Column(*header, "Key", 330, 180)->SetText("Key");
+  frames::Column(*header, "Function", 0, kKeyColumn)->SetText("Function");
+  frames::Column(*header, "Key", kKeyColumn, 1)->SetText("Key");
   auto* scroll = panel->Add<ui::ScrollView>("List");
   scroll->SetFixed(16, 70, 528, 420);
   scroll->background = {0, 0, 0, 0.25f};
@@ -84,24 +76,13 @@ void ControlsMenu::Defaults() {
   FillButtons();
 }
 
-std::vector<ClControlButton*> ControlsMenu::Rows() const {
-  std::vector<ClControlButton*> rows;
-  for (const auto& h : buttonList)
-    if (auto* r = dynamic_cast<ClControlButton*>(h.Get())) rows.push_back(r);
-  return rows;
-}
-
 // A row.
 
 void ClControlButton::BuildTemplate(ui::Element& parent) {
-  auto* row = parent.Add<ui::Element>("ControlButton");
-  row->sizeDelta = {0, 30};
-  buttonTransform = row;
-  button = row->Add<ui::Button>("Button");
-  button->SetStretch();
+  buttonTransform = frames::Row(parent, "ControlButton", 30, button);
   button->onClick.push_back([this] { ShowActionMenu(); });
-  functionLabel = Column(*row, "Function", 12, 300);
-  buttonLabel = Column(*row, "Key", 330, 180);
+  functionLabel = frames::Column(*buttonTransform, "Function", 0, kKeyColumn);
+  buttonLabel = frames::Column(*buttonTransform, "Key", kKeyColumn, 1);
 }
 
 InputButton* ClControlButton::Binding() const {

@@ -64,8 +64,6 @@ class ControlsMenu : public GameListMenu {
   void RemapPanel(InputType binding);
   void Confirm();
   void Defaults();
-  // The rows in their shown order.
-  std::vector<ClControlButton*> Rows() const;
 
  protected:
   ClButton* MakeButton(engine::GameObject& object) override;

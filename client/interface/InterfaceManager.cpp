@@ -571,6 +571,8 @@ void InterfaceManager::StartHUD() {
   // The display shows when made, unless another player is watched.
   clManager_->hudShown = clManager_->allowHUD;
   if (mountLines) UpdateMountHealth();
+  if (const engine::Window* w = ClManager::platform().window; w && w->HasTouchDevice())
+    StartMobileInput();
 }
 
 void InterfaceManager::ToggleMap() {

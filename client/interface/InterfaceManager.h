@@ -33,6 +33,7 @@ class ProgressBar;
 class CounterDisplay;
 class MountLines;
 class HUD;
+class MobileInput;
 class VotePanel;
 
 class InterfaceManager : public engine::Component,
@@ -224,6 +225,16 @@ class InterfaceManager : public engine::Component,
   void ScaleCrosshairs(float scale) override;
   void RenderTargets(engine::SceneRenderer& renderer) override;
 
+  // The touch controls of play (none on a desktop until a finger comes).
+  engine::Handle<MobileInput> mobileInput;
+  void Fingers(const std::vector<engine::FingerEvent>& fingers) override;
+  bool TouchButton(int mobileButtonIndex, bool thisFrame) const override;
+  std::optional<engine::Vector2> TouchMove() const override;
+  std::optional<engine::Vector2> TouchLook() const override;
+  void ResetTouchInput() override;
+  void RefreshEquipmentBar() override;
+  void SetTouchVisible(bool shown) override;
+
   // A player's record.
   void ShowCrimeMenu(ShPlayer& player) override;
   void ShowHealthMenu(ShPlayer& player) override;
@@ -245,6 +256,7 @@ class InterfaceManager : public engine::Component,
 
  private:
   engine::Routine DamageMarker(float angle);
+  MobileInput* StartMobileInput();
   MountLines& Lines();
   void AddLine(ui::Element* box, std::unique_ptr<ui::Label> line);
   void RegisterTemplates();

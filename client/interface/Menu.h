@@ -134,6 +134,14 @@ class ListMenu : public Menu {
     ClearButtons();
     FillButtons();
   }
+  // The live rows of one kind, in the list's order.
+  template <class B>
+  std::vector<B*> RowsOf() const {
+    std::vector<B*> rows;
+    for (const auto& h : buttonList)
+      if (auto* r = dynamic_cast<B*>(h.Get())) rows.push_back(r);
+    return rows;
+  }
 
  protected:
   // The list's button template: adds the button component to the new object.

@@ -6,7 +6,9 @@
 #include "client/interface/InterfaceManager.h"
 #include "engine/io/Json.h"
 #include "engine/time/Time.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/PrefsKey.h"
+#include "world/SceneManager.h"
 
 namespace qw {
 
@@ -181,6 +183,17 @@ void MobileInput::Initialize(ShPlayer* owner, int screenWidth, int screenHeight)
     label->SetStretch();
     label->centered = true;
     label->raycastTarget = false;
+    const auto index = static_cast<int>(selectableInput.size());
+    if (index == Equipment1 || index == Equipment2) {
+      // The bound item's picture, under the label.
+      auto* picture = image->Add<ui::Image>("Picture");
+      picture->SetStretch();
+      picture->raycastTarget = false;
+      picture->tint = {1, 1, 1, 0.6f};  // the label stays readable over it
+      picture->SetSiblingIndex(0);
+      picture->active = false;
+      equipmentPictures[static_cast<size_t>(index - Equipment1)] = picture;
+    }
     selectableInput.emplace_back(image, row.type, row.alwaysShow);
   }
   for (MobileButton& b : selectableInput) {
@@ -265,7 +278,22 @@ void MobileInput::ApplyStoredLayout(int width, int height) {
 }
 
 void MobileInput::OnDragged(engine::Vector2 delta) {
-  if (player) clManager().lookInput += delta * 2;
+  // Screen y runs down; the look's y runs up.
+  if (player.Get()) clManager().lookInput += engine::Vector2{delta.x, -delta.y} * 2;
+}
+
+void MobileInput::RefreshEquipmentBar() {
+  ShPlayer* p = player.Get();
+  SceneManager* sm = SceneManager::Current();
+  if (!p || !sm || selectableInput.size() < static_cast<size_t>(kMobileButtonCount)) return;
+  for (size_t i = 0; i < p->bindings.size() && i < 2; ++i) {
+    ui::Image* picture = equipmentPictures[i];
+    if (!picture) continue;
+    const engine::GameObject* proto = sm->Prototype(p->bindings[i].equipable);
+    picture->texture = proto ? sm->GetSnapshot(*proto) : nullptr;
+    // No picture: the button's own label shows.
+    picture->active = picture->texture != nullptr;
+  }
 }
 
 void MobileInput::StopDragging() {
@@ -284,6 +312,7 @@ void MobileInput::SetVisible(bool shown) {
 
 void MobileInput::OnDestroy() {
   selectableInput.clear();
+  equipmentPictures = {};
   moveJoystick.reset();
   lookJoystick.reset();
   if (root) root->Destroy();

@@ -17,6 +17,7 @@
 #include "client/InputButton.h"
 #include "client/interface/GameMenu.h"
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/math/Vector.h"
 
 namespace qw {
@@ -112,9 +113,13 @@ class MobileInput : public engine::Component, public ClientReach {
 
   // The set's full-screen rectangle, which is also the free-drag surface.
   ui::Element* root = nullptr;
-  ShPlayer* player = nullptr;
+  // The local player, or none (the layout menu's preview); gone once the
+  // player is destroyed, so the controls outlive it safely.
+  engine::Handle<ShPlayer> player;
   std::unique_ptr<Joystick> moveJoystick, lookJoystick;
   std::vector<MobileButton> selectableInput;
+  // The pictures of the two equipment buttons' bound items.
+  std::array<ui::Image*, 2> equipmentPictures{};
 
   // Builds the pictures and the buttons for a screen of that size and
   // applies the stored layout (deleting one that does not fit).
@@ -125,6 +130,8 @@ class MobileInput : public engine::Component, public ClientReach {
   void StopDragging();
   void ResetInput();
   void SetVisible(bool shown);
+  // The local player's two bound items' pictures on the equipment buttons.
+  void RefreshEquipmentBar();
   MobileButton& Button(int index) { return selectableInput.at(static_cast<size_t>(index)); }
 
  protected:

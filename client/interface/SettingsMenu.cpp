@@ -2,6 +2,7 @@
 
 #include "client/ClManager.h"
 #include "client/interface/InterfaceManager.h"
+#include "client/interface/MenuFrames.h"
 #include "engine/gfx/Window.h"
 #include "foundation/PrefsKey.h"
 #include "foundation/Util.h"
@@ -13,15 +14,11 @@ namespace {
 constexpr ui::Color kPanel{0.06f, 0.08f, 0.11f, 0.93f};
 constexpr float kRow = 34;  // pixels from one setting row to the next
 
-ui::Label* Column(ui::Element& row, const char* name, float x, float width) {
-  auto* l = row.Add<ui::Label>(name);
-  l->anchorMin = {0, 0};
-  l->anchorMax = {0, 1};
-  l->pivot = {0, 0};
-  l->anchoredPosition = {x, 6};
-  l->sizeDelta = {width, -6};
-  l->wrap = false;
-  return l;
+// A mode row's columns: width, height, refresh rate, full screen
+// (fractions of the row).
+constexpr float kModeColumns[] = {0, 0.22f, 0.44f, 0.62f, 1};
+ui::Label* ModeColumn(ui::Element& row, const char* name, int column) {
+  return frames::Column(row, name, kModeColumns[column], kModeColumns[column + 1]);
 }
 
 // One labelled row of the form; the row is the control's parent, so
@@ -104,10 +101,10 @@ void SettingsMenu::BuildTemplate() {
   header->pivot = {0, 0};
   header->anchoredPosition = {480, 76};
   header->sizeDelta = {-500, 24};
-  Column(*header, "Width", 10, 70)->SetText("Width");
-  Column(*header, "Height", 90, 70)->SetText("Height");
-  Column(*header, "Refresh", 170, 70)->SetText("Hz");
-  Column(*header, "Fullscreen", 240, 100)->SetText("Full screen");
+  ModeColumn(*header, "Width", 0)->SetText("Width");
+  ModeColumn(*header, "Height", 1)->SetText("Height");
+  ModeColumn(*header, "Refresh", 2)->SetText("Hz");
+  ModeColumn(*header, "Fullscreen", 3)->SetText("Full screen");
   auto* scroll = panel->Add<ui::ScrollView>("List");
   scroll->anchorMin = {0, 0};
   scroll->anchorMax = {1, 1};
@@ -228,26 +225,16 @@ engine::Routine SettingsMenu::DelayedRefill() {
   FillButtons();
 }
 
-std::vector<ClResolutionButton*> SettingsMenu::Rows() const {
-  std::vector<ClResolutionButton*> rows;
-  for (const auto& h : buttonList)
-    if (auto* r = dynamic_cast<ClResolutionButton*>(h.Get())) rows.push_back(r);
-  return rows;
-}
-
 // A mode's row.
 
 void ClResolutionButton::BuildTemplate(ui::Element& parent) {
-  auto* row = parent.Add<ui::Element>("ResolutionButton");
-  row->sizeDelta = {0, 30};
+  ui::Element* row = frames::Row(parent, "ResolutionButton", 30, button);
   buttonTransform = row;
-  button = row->Add<ui::Button>("Button");
-  button->SetStretch();
   button->onClick.push_back([this] { SetResolution(); });
-  widthLabel = Column(*row, "Width", 10, 70);
-  heightLabel = Column(*row, "Height", 90, 70);
-  refreshLabel = Column(*row, "Refresh", 170, 70);
-  fullscreenLabel = Column(*row, "Fullscreen", 240, 100);
+  widthLabel = ModeColumn(*row, "Width", 0);
+  heightLabel = ModeColumn(*row, "Height", 1);
+  refreshLabel = ModeColumn(*row, "Refresh", 2);
+  fullscreenLabel = ModeColumn(*row, "Fullscreen", 3);
 }
 
 void ClResolutionButton::Initialize(std::shared_ptr<ButtonInfo> info) {

@@ -62,7 +62,6 @@ class SettingsMenu : public GameListMenu {
   void Confirm();
   // One frame later, the rows again (a new mode has taken effect by then).
   engine::Routine DelayedRefill();
-  std::vector<ClResolutionButton*> Rows() const;
 
  protected:
   ClButton* MakeButton(engine::GameObject& object) override;

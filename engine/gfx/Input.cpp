@@ -141,13 +141,18 @@ void InputState::BeginFrame() {
   mouseDelta_ = {};
   scroll_ = 0;
   text_.clear();
+  fingers_.clear();
   focusChange_ = -1;
 }
 
 void InputState::ReleaseAll() {
   const int focus = focusChange_;
+  // A lifted finger must still reach the touch controls, or a held button
+  // would stay on.
+  std::vector<FingerEvent> fingers = std::move(fingers_);
   BeginFrame();
   focusChange_ = focus;
+  fingers_ = std::move(fingers);
   held_.fill(false);
   mouseHeld_.fill(false);
 }

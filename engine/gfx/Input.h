@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/Vector.h"
 
@@ -131,6 +132,15 @@ std::string_view KeyName(int key);
 // "Left", "Right", "Middle"; "None" for any other number.
 std::string_view MouseButtonName(int button);
 
+// One touch of a finger this frame: where (window pixels from the top left)
+// and which finger (stable from its down to its up).
+struct FingerEvent {
+  enum class Phase { Down, Move, Up };
+  Phase phase = Phase::Down;
+  int64_t finger = 0;
+  Vector2 position;
+};
+
 class InputState {
  public:
   // Forgets this frame's presses, releases, motion and text; held keys stay.
@@ -142,6 +152,7 @@ class InputState {
   // The wheel's vertical turn (positive away from the user), summed over the frame.
   void Scroll(float amount) { scroll_ += amount; }
   void AddText(const std::string& utf8) { text_ += utf8; }
+  void AddFinger(const FingerEvent& e) { fingers_.push_back(e); }
   void RequestQuit() { quitRequested_ = true; }
   // The window gained or lost the focus in this frame (the last change).
   void SetFocus(bool focused) { focusChange_ = focused ? 1 : 0; }
@@ -161,6 +172,8 @@ class InputState {
   Vector2 mouseDelta() const { return mouseDelta_; }
   float mouseScroll() const { return scroll_; }
   const std::string& text() const { return text_; }
+  // This frame's touches in the order they came.
+  const std::vector<FingerEvent>& fingers() const { return fingers_; }
   bool quitRequested() const { return quitRequested_; }
   // -1: no focus change this frame, else 1 gained, 0 lost.
   int focusChange() const { return focusChange_; }
@@ -178,6 +191,7 @@ class InputState {
   Vector2 mousePosition_, mouseDelta_;
   float scroll_ = 0;
   std::string text_;
+  std::vector<FingerEvent> fingers_;
   bool quitRequested_ = false;
   bool anyKeyboard_ = false;
   int focusChange_ = -1;

@@ -209,6 +209,7 @@ class SdlWindow final : public Window {
       SDL_SetWindowSize(window_, width, height);
     }
   }
+  bool HasTouchDevice() const override { return SDL_GetNumTouchDevices() > 0; }
   void SetPointerCaptured(bool captured) override {
     if (captured == pointerCaptured_) return;
     pointerCaptured_ = captured;
@@ -243,6 +244,20 @@ class SdlWindow final : public Window {
         case SDL_TEXTINPUT:
           input.AddText(e.text.text);
           break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          // The platform gives fractions of the window.
+          using Phase = FingerEvent::Phase;
+          FingerEvent f;
+          f.phase = e.type == SDL_FINGERDOWN ? Phase::Down
+                                             : (e.type == SDL_FINGERUP ? Phase::Up : Phase::Move);
+          f.finger = static_cast<int64_t>(e.tfinger.fingerId);
+          f.position = {e.tfinger.x * static_cast<float>(width()),
+                        e.tfinger.y * static_cast<float>(height())};
+          input.AddFinger(f);
+          break;
+        }
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
               e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)

@@ -53,6 +53,9 @@ class Window {
     (void)width, (void)height, (void)fullscreen;
   }
 
+  // A touch screen is attached (its fingers come as the input's fingers).
+  virtual bool HasTouchDevice() const { return false; }
+
   // Platform handles for the interface back end (null when headless).
   virtual void* nativeWindow() const { return nullptr; }
   virtual void* glContext() const { return nullptr; }

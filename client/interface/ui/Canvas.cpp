@@ -197,6 +197,10 @@ void Canvas::Forget(Element* element) {
     held_.clear();
   }
   std::erase(hoverChain_, element);
+  for (auto& [id, f] : fingers_) {
+    if (f.pressed == element) f.pressed = nullptr;
+    if (f.dragging == element) f.dragging = nullptr;
+  }
 }
 
 void Canvas::SetSelected(Element* element) {
@@ -381,7 +385,7 @@ void Canvas::LayoutChildren(Element& e) {
 }
 
 Element* Canvas::HitIn(Element& e, float x, float y) {
-  if (!e.active || e.destroyed_) return nullptr;
+  if (!e.active || e.destroyed_ || (e.fingersOnly && !fingerPass_)) return nullptr;
   // A scroll view shows its content only inside itself.
   const bool clips = e.kind_ == Element::Kind::ScrollView;
   if (!clips || e.HitTest(x, y))
@@ -521,6 +525,79 @@ void Canvas::Pointer(engine::Vector2 position, const bool down[3], float wheel) 
     Post([this, target, position, wheel] { Raise(target, {T::Scroll, position, {}, wheel}); });
   }
   for (int b = 0; b < 3; ++b) down_[b] = down[b];
+}
+
+Element* Canvas::RaiseNow(Element* target, PointerEvent e) {
+  e.target = target;
+  for (Element* el = target; el && el != root_.get(); el = el->parent_) {
+    if (!el->ActiveInHierarchy()) return nullptr;
+    el->HandlePointer(e);
+    if (el->onPointer) el->onPointer(e);
+    if (e.type == PointerEvent::Type::Click && e.button == 0 && el->onPointerClicked) {
+      el->onPointerClicked();
+      e.used = true;
+    }
+    if (e.used) return el;
+  }
+  return nullptr;
+}
+
+void Canvas::Finger(const engine::FingerEvent& f) {
+  using T = PointerEvent::Type;
+  using Phase = engine::FingerEvent::Phase;
+  const engine::Vector2 p = f.position;
+  if (f.phase == Phase::Down) {
+    fingerPass_ = true;
+    Element* hit = HitAt(p.x, p.y);
+    fingerPass_ = false;
+    // A touch on anything else is the platform's mouse.
+    bool mine = false;
+    for (Element* e = hit; e && !mine; e = e->parent_) mine = e->fingersOnly;
+    if (!mine) {
+      fingers_.erase(f.finger);
+      return;
+    }
+    fingers_[f.finger] = FingerState{hit, nullptr, false, p, p};
+    RaiseNow(hit, {T::Down, p});
+    return;
+  }
+  auto it = fingers_.find(f.finger);
+  if (it == fingers_.end()) return;
+  FingerState& s = it->second;
+  if (f.phase == Phase::Move) {
+    if (!s.pressed) return;
+    if (!s.dragStarted && std::hypot(p.x - s.pressAt.x, p.y - s.pressAt.y) > kDragThreshold) {
+      s.dragStarted = true;
+      s.dragging = RaiseNow(s.pressed, {T::BeginDrag, p, {p.x - s.pressAt.x, p.y - s.pressAt.y}});
+      s.last = p;
+    } else if (s.dragging && (p.x != s.last.x || p.y != s.last.y)) {
+      Element* to = s.dragging;
+      PointerEvent e{T::Drag, p, {p.x - s.last.x, p.y - s.last.y}};
+      e.target = to;
+      s.last = p;
+      if (to->ActiveInHierarchy()) {
+        to->HandlePointer(e);
+        if (to->onPointer) to->onPointer(e);
+      }
+    }
+    return;
+  }
+  const FingerState done = s;
+  fingers_.erase(it);
+  if (done.pressed) RaiseNow(done.pressed, {T::Up, p});
+  if (done.dragStarted) {
+    if (Element* d = done.dragging; d && d->ActiveInHierarchy()) {
+      PointerEvent e{T::EndDrag, p};
+      e.target = d;
+      d->HandlePointer(e);
+      if (d->onPointer) d->onPointer(e);
+    }
+  } else if (done.pressed) {
+    fingerPass_ = true;
+    Element* over = HitAt(p.x, p.y);
+    fingerPass_ = false;
+    if (over && over->IsChildOf(done.pressed)) RaiseNow(done.pressed, {T::Click, p});
+  }
 }
 
 bool Canvas::ImGuiSeesPointer(const Element& e) const {

@@ -18,11 +18,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "client/interface/ui/Element.h"
 #include "client/interface/ui/Theme.h"
+#include "engine/gfx/Input.h"
 
 namespace qw::ui {
 
@@ -75,6 +77,12 @@ class Canvas {
   // wheel's lines. Draw calls it with ImGui's input; tests may call it
   // before Layout for a frame without a window.
   void Pointer(engine::Vector2 position, const bool down[3], float wheel);
+  // One touch: each finger presses, drags and lifts on its own, so two
+  // fingers work two controls at once. Only elements marked fingersOnly
+  // take fingers (the platform turns a touch elsewhere into the mouse);
+  // the events are raised at once, before the frame's input step reads
+  // the controls.
+  void Finger(const engine::FingerEvent& e);
 
   // Computes every rectangle from the screen down.
   void Layout();
@@ -121,6 +129,15 @@ class Canvas {
   Element* dragging_ = nullptr;
   bool dragStarted_ = false;
   std::vector<Element*> hoverChain_;
+  struct FingerState {
+    Element* pressed = nullptr;
+    Element* dragging = nullptr;
+    bool dragStarted = false;
+    engine::Vector2 pressAt{0, 0}, last{0, 0};
+  };
+  std::map<int64_t, FingerState> fingers_;
+  bool fingerPass_ = false;  // HitIn looks into fingersOnly elements
+  Element* RaiseNow(Element* target, PointerEvent e);
   bool down_[3] = {};
   engine::Vector2 pressAt_{0, 0}, last_{0, 0};
   Element* expandedDropdown_ = nullptr;

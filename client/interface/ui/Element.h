@@ -115,6 +115,9 @@ class Element {
   bool modal = false;
   // False: the pointer passes through this element (not its children).
   bool raycastTarget = true;
+  // Takes only fingers (the touch controls in play): the mouse passes
+  // through it and its children, and fingers reach nothing else.
+  bool fingersOnly = false;
   // Pointer events, raised by the canvas.
   std::function<void()> onPointerEntered, onPointerLeft, onPointerClicked;
   // Every pointer event that reaches this element; set used to stop it.

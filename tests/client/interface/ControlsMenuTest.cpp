@@ -58,7 +58,9 @@ struct ControlsFixture : test::InterfaceFixture {
     };
     Frames();
   }
-  ClControlButton& Row(InputType t) { return *menu->Rows().at(static_cast<size_t>(t)); }
+  ClControlButton& Row(InputType t) {
+    return *menu->RowsOf<ClControlButton>().at(static_cast<size_t>(t));
+  }
   const InputButton& Binding(InputType t) { return manager->buttonInput[static_cast<size_t>(t)]; }
   std::vector<std::string> ActionLabels() {
     std::vector<std::string> labels;
@@ -97,7 +99,7 @@ TEST(KeyNames, TheEnumerationsNamesAndTheMouseButtons) {
 TEST(ControlsMenu, ListsEveryBindingWithItsKeyAndTheMouseRowsCannotBeOpened) {
   ControlsFixture f;
   ASSERT_NE(f.menu, nullptr);
-  auto rows = f.menu->Rows();
+  auto rows = f.menu->RowsOf<ClControlButton>();
   ASSERT_EQ(rows.size(), 43u);
   const std::tuple<InputType, std::string, std::string> shown[] = {
       {InputType::Fire, "Fire", "Left"},
@@ -188,7 +190,7 @@ TEST(ControlsMenu, ARowsDefaultAndDefaultsForAllIncludingTheMouseRows) {
   f.menu->root->Find<ui::Button>("Panel/Defaults")->Click();
   f.Frames();
   EXPECT_EQ(f.Current<ControlsMenu>(), f.menu);
-  ASSERT_EQ(f.menu->Rows().size(), 43u);
+  ASSERT_EQ(f.menu->RowsOf<ClControlButton>().size(), 43u);
   for (const InputButton& b : f.manager->buttonInput)
     EXPECT_EQ(b.button, InputButton::DefaultFor(b.index)) << b.functionName;
   EXPECT_EQ(f.Row(InputType::Fire).buttonLabel->text(), "Left");

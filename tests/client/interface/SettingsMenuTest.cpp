@@ -30,7 +30,7 @@ struct SettingsFixture : test::InterfaceFixture {
   }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
-    for (ClResolutionButton* r : menu->Rows())
+    for (ClResolutionButton* r : menu->RowsOf<ClResolutionButton>())
       rows.push_back(r->widthLabel->text() + "x" + r->heightLabel->text() + "@" +
                      r->refreshLabel->text() + " " + r->fullscreenLabel->text() +
                      (r->button->interactable ? "" : " current"));
@@ -130,7 +130,7 @@ TEST(SettingsMenu, ThreeModesGiveSixRowsAndChoosingOneMovesTheDisabledRowAFrameL
   EXPECT_EQ(f.Rows(), (std::vector<std::string>{"1920x1080@60 True", "1920x1080@60 False",
                                                 "1280x720@60 True", "1280x720@60 False current",
                                                 "800x600@75 True", "800x600@75 False"}));
-  f.menu->Rows()[0]->button->Click();
+  f.menu->RowsOf<ClResolutionButton>()[0]->button->Click();
   // The window switches at once; the rows are rebuilt a frame later.
   EXPECT_EQ(f.window->width(), 1920);
   EXPECT_TRUE(f.window->fullscreen());
@@ -139,7 +139,7 @@ TEST(SettingsMenu, ThreeModesGiveSixRowsAndChoosingOneMovesTheDisabledRowAFrameL
                                                 "1280x720@60 True", "1280x720@60 False",
                                                 "800x600@75 True", "800x600@75 False"}));
   // A row whose refresh rate is not the current one's is not current.
-  f.menu->Rows()[5]->button->Click();
+  f.menu->RowsOf<ClResolutionButton>()[5]->button->Click();
   f.Frames(2);
   EXPECT_EQ(f.window->width(), 800);
   for (const std::string& row : f.Rows()) EXPECT_EQ(row.find("current"), std::string::npos) << row;

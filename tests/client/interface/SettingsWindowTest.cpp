@@ -112,7 +112,8 @@ TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARes
   w.Click(w.Entry("Panel/Controls"));
   auto* controls = f.Current<ControlsMenu>();
   ASSERT_NE(controls, nullptr);
-  ClControlButton* forward = controls->Rows().at(static_cast<size_t>(InputType::Forward));
+  ClControlButton* forward =
+      controls->RowsOf<ClControlButton>().at(static_cast<size_t>(InputType::Forward));
   EXPECT_EQ(forward->buttonLabel->text(), "W");
   const engine::Picture list = w.Picture("controls_1_menu.png");
   EXPECT_GT(Near(list, controls->root->Find<ui::Element>("Panel")->rect(), 15, 20, 28), 50000)
@@ -126,7 +127,7 @@ TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARes
   ASSERT_TRUE(f.RunUntil([&] { return !controls->currentRemapPanel; }));
   EXPECT_EQ(f.manager->buttonInput[static_cast<size_t>(InputType::Forward)].button,
             static_cast<int>(engine::Key::I));
-  forward = controls->Rows().at(static_cast<size_t>(InputType::Forward));
+  forward = controls->RowsOf<ClControlButton>().at(static_cast<size_t>(InputType::Forward));
   EXPECT_EQ(forward->buttonLabel->text(), "I");
   w.Picture("controls_3_remapped.png");
   // Held, the new key drives Forward; the old one no longer does.
@@ -146,7 +147,7 @@ TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARes
   w.Click(w.Entry("Panel/Settings"));
   auto* settings = f.Current<SettingsMenu>();
   ASSERT_NE(settings, nullptr);
-  const auto rows = settings->Rows();
+  const auto rows = settings->RowsOf<ClResolutionButton>();
   ASSERT_FALSE(rows.empty()) << "the display offers its modes";
   EXPECT_EQ(rows.size() % 2, 0u);
   w.Picture("settings_1_menu.png");
@@ -158,7 +159,7 @@ TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARes
   })) << width
       << "x" << height;
   ASSERT_TRUE(f.RunUntil([&] {
-    auto now = settings->Rows();
+    auto now = settings->RowsOf<ClResolutionButton>();
     return now.size() == rows.size() && !now[1]->button->interactable;
   })) << "the chosen mode's row is the current one";
   w.Click(*settings->masterVolumeField);
@@ -184,7 +185,10 @@ TEST(SettingsWindow, ARemappedKeyAndAVolumeChosenFromTheMainMenuAreKeptAfterARes
   w.Click(w.Entry("Panel/Controls"));
   controls = f.Current<ControlsMenu>();
   ASSERT_NE(controls, nullptr);
-  EXPECT_EQ(controls->Rows().at(static_cast<size_t>(InputType::Forward))->buttonLabel->text(), "I");
+  EXPECT_EQ(controls->RowsOf<ClControlButton>()
+                .at(static_cast<size_t>(InputType::Forward))
+                ->buttonLabel->text(),
+            "I");
   w.Picture("controls_4_after_restart.png");
 }
 

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "client/interface/CustomizeMenu.h"
 #include "client/interface/FrontMenus.h"
 #include "client/interface/MobileInput.h"
 #include "engine/gfx/Window.h"
+#include "entities/core/ClientPlayerService.h"
+#include "entities/core/EntityCollections.h"
+#include "entities/core/ShPlayer.h"
 #include "foundation/PrefsKey.h"
+#include "foundation/Util.h"
 #include "tests/client/interface/InterfaceFixture.h"
 
 namespace qw {
@@ -215,6 +221,185 @@ TEST(TouchLayoutMenu, SaveStoresTheLayoutCancelDropsItAndDefaultForgetsIt) {
   EXPECT_NE(phone->Position(), (engine::Vector2{300, 400}));
   EXPECT_FLOAT_EQ(phone->Scale(), 1);
   EXPECT_FALSE(f.prefs.HasKey(PrefsKey::buttonCustomizations));
+}
+
+// A window whose next frame's touches a test scripts.
+class TouchWindow final : public engine::Window {
+ public:
+  std::vector<engine::FingerEvent> next;
+  bool touchScreen = false;
+  bool HasTouchDevice() const override { return touchScreen; }
+  int width() const override { return 1920; }
+  int height() const override { return 1080; }
+  bool hasGraphics() const override { return false; }
+  void PollEvents(engine::InputState& input) override {
+    input.BeginFrame();
+    for (const engine::FingerEvent& f : std::exchange(next, {})) input.AddFinger(f);
+  }
+  void SwapBuffers() override {}
+  void SetTitle(const std::string&) override {}
+};
+
+struct FromServer : test::ByteBuilder<FromServer> {
+  explicit FromServer(ClPacket id) : ByteBuilder(id) {}
+  FromServer& Bool(bool v) { return Byte(v ? 1 : 0); }
+};
+
+struct PlayFixture : test::InterfaceFixture {
+  TouchWindow* window = nullptr;
+  explicit PlayFixture(bool touchScreen = false) {
+    auto owned = std::make_unique<TouchWindow>();
+    owned->touchScreen = touchScreen;
+    window = owned.get();
+    manager = &Start(std::move(owned));
+    Connect();
+  }
+  ShPlayer* AddPlayer(int32_t id, bool local, const std::string& name) {
+    Receive(FromServer(ClPacket::AddEntity)
+                .Int(Util::GetPrefabIndex("Citizen"))
+                .Int(id)
+                .Str("{}")
+                .Bool(true)
+                .Bool(local)
+                .Str(name)
+                .Str(name)
+                .Byte(0)
+                .Str("")
+                .b);
+    return EntityCollections::FindByID<ShPlayer>(id);
+  }
+  // One frame with these touches.
+  void Touch(std::vector<engine::FingerEvent> fingers) {
+    window->next = std::move(fingers);
+    Frames();
+  }
+  static engine::FingerEvent Finger(engine::FingerEvent::Phase phase, int64_t id,
+                                    engine::Vector2 at) {
+    return {phase, id, at};
+  }
+  static engine::Vector2 Centre(const MobileButton& b) {
+    const ui::Rect& r = b.image->rect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+};
+
+using Phase = engine::FingerEvent::Phase;
+
+// The finger route of play, without a touch screen: the first touch makes
+// the controls for the local player; a finger on a button holds the
+// binding it drives in its frame; two fingers work the move stick and the
+// look stick at once; the mouse never reaches the controls.
+TEST(TouchControlsInPlay, FingersPressButtonsAndDeflectBothSticksAtOnce) {
+  PlayFixture f;
+  ShPlayer* me = f.AddPlayer(7, true, "me");
+  ASSERT_TRUE(me);
+  f.Frames(2);
+  EXPECT_FALSE(f.ui().mobileInput) << "no touch screen: no controls until a finger comes";
+  f.Touch({PlayFixture::Finger(Phase::Down, 1, {960, 300}),
+           PlayFixture::Finger(Phase::Up, 1, {960, 300})});
+  ASSERT_TRUE(f.ui().mobileInput);
+  MobileInput& in = *f.ui().mobileInput;
+  EXPECT_EQ(in.player.Get(), me);
+  f.Frames();
+
+  // A tap inside one frame is the jump of that frame only.
+  const engine::Vector2 jump = PlayFixture::Centre(in.Button(MobileInput::Jump));
+  f.Touch({PlayFixture::Finger(Phase::Down, 2, jump), PlayFixture::Finger(Phase::Up, 2, jump)});
+  EXPECT_TRUE(f.manager->GetButton(InputType::Jump, true));
+  f.Frames();
+  EXPECT_FALSE(f.manager->GetButton(InputType::Jump, true));
+
+  // The mouse passes through the controls.
+  EXPECT_EQ(f.ui().canvas().HitAt(jump.x, jump.y), nullptr);
+
+  // Move stick up and to the right, look stick (the fire button) left.
+  Joystick& move = *in.moveJoystick;
+  Joystick& look = *in.lookJoystick;
+  const engine::Vector2 m0 = PlayFixture::Centre(in.Button(MobileInput::Move));
+  const engine::Vector2 l0 = PlayFixture::Centre(in.Button(MobileInput::Fire));
+  f.Touch({PlayFixture::Finger(Phase::Down, 3, m0), PlayFixture::Finger(Phase::Down, 4, l0)});
+  EXPECT_TRUE(f.manager->GetButton(InputType::Fire, false)) << "the look stick is the fire button";
+  f.Touch({PlayFixture::Finger(Phase::Move, 3, m0 + engine::Vector2{10, 0}),
+           PlayFixture::Finger(Phase::Move, 4, l0 + engine::Vector2{-10, 0})});
+  f.Touch({PlayFixture::Finger(Phase::Move, 3, m0 + engine::Vector2{200, -200}),
+           PlayFixture::Finger(Phase::Move, 4, l0 + engine::Vector2{-200, 0})});
+  EXPECT_EQ(move.input, (engine::Vector2{1, 1})) << "up and right, square range";
+  EXPECT_EQ(look.input, (engine::Vector2{-1, 0}));
+  ASSERT_TRUE(f.ui().TouchMove());
+  EXPECT_EQ(*f.ui().TouchMove(), (engine::Vector2{1, 1}));
+  EXPECT_EQ(f.manager->moveInput, (engine::Vector2{1, 1}));
+  f.Touch({PlayFixture::Finger(Phase::Up, 3, m0), PlayFixture::Finger(Phase::Up, 4, l0)});
+  EXPECT_EQ(move.input, (engine::Vector2{0, 0}));
+  EXPECT_FALSE(f.manager->GetButton(InputType::Fire, false)) << "the finger let the fire go";
+
+  // Hiding the interface hides all but the four; a clean-up lets go.
+  f.manager->ToggleInterface();
+  EXPECT_FALSE(in.Button(MobileInput::Jump).image->active);
+  EXPECT_TRUE(in.Button(MobileInput::Pause).image->active);
+  f.manager->ToggleInterface();
+  EXPECT_TRUE(in.Button(MobileInput::Jump).image->active);
+  f.Touch({PlayFixture::Finger(Phase::Down, 5, PlayFixture::Centre(in.Button(MobileInput::Zoom)))});
+  EXPECT_TRUE(f.manager->GetButton(InputType::Zoom, false));
+  // What the own player's clean-up calls of its client half.
+  ASSERT_TRUE(me->clPlayer);
+  me->clPlayer->ResetTouchInput();
+  EXPECT_FALSE(f.manager->GetButton(InputType::Zoom, false)) << "the toggle is let go";
+}
+
+// With a touch screen the controls come with the heads-up display, shown
+// as the interface is.
+TEST(TouchControlsInPlay, ATouchScreenGetsTheControlsWithTheHeadsUpDisplay) {
+  PlayFixture f(true);
+  ShPlayer* me = f.AddPlayer(7, true, "me");
+  ASSERT_TRUE(me);
+  ASSERT_TRUE(f.ui().mobileInput) << "made when the local player arrived";
+  EXPECT_EQ(f.ui().mobileInput->player.Get(), me);
+  EXPECT_EQ(f.ui().mobileInput->Button(MobileInput::Jump).image->active, f.manager->hudShown);
+}
+
+// Opening the chat line sends both sticks home.
+TEST(TouchControlsInPlay, TheChatLineStopsTheSticks) {
+  PlayFixture f;
+  ASSERT_TRUE(f.AddPlayer(7, true, "me"));
+  f.Frames(2);
+  f.Touch({PlayFixture::Finger(Phase::Down, 1, {960, 300}),
+           PlayFixture::Finger(Phase::Up, 1, {960, 300})});
+  ASSERT_TRUE(f.ui().mobileInput);
+  MobileInput& in = *f.ui().mobileInput;
+  f.Frames();
+  const engine::Vector2 m0 = PlayFixture::Centre(in.Button(MobileInput::Move));
+  f.Touch({PlayFixture::Finger(Phase::Down, 2, m0)});
+  f.Touch({PlayFixture::Finger(Phase::Move, 2, m0 + engine::Vector2{10, 0})});
+  f.Touch({PlayFixture::Finger(Phase::Move, 2, m0 + engine::Vector2{10, -200})});
+  ASSERT_EQ(in.moveJoystick->input, (engine::Vector2{0, 1}));
+  const engine::Vector2 home = in.moveJoystick->originalPosition;
+  f.ui().ShowChatGlobalMenu();
+  EXPECT_EQ(in.moveJoystick->input, (engine::Vector2{0, 0}));
+  EXPECT_EQ(in.moveJoystick->background->anchoredPosition, home);
+}
+
+// The controls keep their player by handle: once it is destroyed, drags
+// look nowhere and the equipment bar has nothing to draw.
+TEST(TouchControlsInPlay, ADestroyedPlayerLeavesTheControlsSafe) {
+  PlayFixture f;
+  ShPlayer* bob = f.AddPlayer(8, false, "bob");
+  ASSERT_TRUE(bob);
+  MobileInput& in = *[&] {
+    auto* made = f.ui().MakeObject("MobileInput")->AddComponent<MobileInput>();
+    f.ui().Adopt(*made);
+    made->Initialize(bob, 1920, 1080);
+    return made;
+  }();
+  in.OnDragged({10, 5});
+  EXPECT_EQ(f.manager->lookInput, (engine::Vector2{20, -10})) << "twice the drag, y up";
+  f.manager->lookInput = {};
+  f.Receive(msg::cl::DestroyEntity{8});
+  f.Frames(2);
+  ASSERT_EQ(EntityCollections::FindByID<ShPlayer>(8), nullptr);
+  in.OnDragged({10, 5});
+  EXPECT_EQ(f.manager->lookInput, (engine::Vector2{0, 0}));
+  in.RefreshEquipmentBar();
+  EXPECT_EQ(in.equipmentPictures[0]->texture, nullptr);
 }
 
 }  // namespace
