@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
+#include "engine/state/ProcessState.h"
 
 namespace qw {
 
@@ -24,7 +25,7 @@ class SnapshotRenderer {
 
  private:
   static SnapshotRenderer*& installed() {
-    static SnapshotRenderer* current = nullptr;
+    static SnapshotRenderer*& current = engine::ProcessWide<SnapshotRenderer*>("SnapshotRenderer");
     return current;
   }
 };

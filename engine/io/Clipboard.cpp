@@ -1,5 +1,7 @@
 #include "engine/io/Clipboard.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 namespace {
@@ -14,7 +16,11 @@ class LocalClipboard final : public Clipboard::Backend {
 };
 
 std::shared_ptr<Clipboard::Backend>& Current() {
-  static std::shared_ptr<Clipboard::Backend> backend = std::make_shared<LocalClipboard>();
+  static std::shared_ptr<Clipboard::Backend>& backend = [] () -> auto& {
+    static std::shared_ptr<Clipboard::Backend> held = std::make_shared<LocalClipboard>();
+    ProcessPiece("clipboard", [] { held = std::make_shared<LocalClipboard>(); });
+    return held;
+  }();
   return backend;
 }
 

@@ -1,9 +1,12 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 std::set<std::pair<int64_t, int64_t>>& Physics::Ignored() {
-  static std::set<std::pair<int64_t, int64_t>> pairs;
+  static std::set<std::pair<int64_t, int64_t>>& pairs =
+      ProcessWide<std::set<std::pair<int64_t, int64_t>>>("ignored collider pairs");
   return pairs;
 }
 

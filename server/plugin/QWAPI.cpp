@@ -17,7 +17,7 @@ namespace qw {
 namespace fs = std::filesystem;
 using engine::Log;
 
-QWAPI* QWAPI::Instance = nullptr;
+QWAPI*& QWAPI::Instance = engine::ProcessWide<QWAPI*>("QWAPI::Instance");
 
 namespace {
 
