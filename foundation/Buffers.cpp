@@ -17,19 +17,17 @@ namespace {
 // The buffers stay plain constant-initialised globals (the hot path reaches
 // them directly); the process state puts them back empty, with no bytes of
 // the last message.
-const bool buffersJoined = (engine::ProcessPiece(
-                                "Buffers",
-                                [] {
-                                  Buffers::writer.SeekZero();
-                                  std::memset(Buffers::writeBuffer, 0, sizeof Buffers::writeBuffer);
-                                  std::memset(Buffers::readBuffer, 0, sizeof Buffers::readBuffer);
-                                  Buffers::Receive({});
-                                },
-                                [] {
-                                  return Buffers::writer.Position() != 0 ||
-                                         Buffers::reader.Remaining() != 0;
-                                }),
-                            true);
+const bool buffersJoined =
+    (engine::ProcessPiece(
+         "Buffers",
+         [] {
+           Buffers::writer.SeekZero();
+           std::memset(Buffers::writeBuffer, 0, sizeof Buffers::writeBuffer);
+           std::memset(Buffers::readBuffer, 0, sizeof Buffers::readBuffer);
+           Buffers::Receive({});
+         },
+         [] { return Buffers::writer.Position() != 0 || Buffers::reader.Remaining() != 0; }),
+     true);
 }  // namespace
 
 namespace {

@@ -40,17 +40,16 @@ Paths::Folders& CurrentFolders() {
 // (there is none by design) would see them empty.
 const bool builtAtStart = (Paths::Rebuild(), true);
 // Built from the folders, so after their overrides are back.
-const bool pathsJoined = (engine::ProcessPiece(
-                              "Paths",
-                              [] {
-                                Paths::snapshotsFile = "snapshots.db";
-                                Paths::Rebuild();
-                              },
-                              [fresh = Paths::absoluteMapsPath] {
-                                return Paths::absoluteMapsPath != fresh;
-                              },
-                              engine::ProcessState::Order::Late),
-                          true);
+const bool pathsJoined =
+    (engine::ProcessPiece(
+         "Paths",
+         [] {
+           Paths::snapshotsFile = "snapshots.db";
+           Paths::Rebuild();
+         },
+         [fresh = Paths::absoluteMapsPath] { return Paths::absoluteMapsPath != fresh; },
+         engine::ProcessState::Order::Late),
+     true);
 }  // namespace
 
 const Paths::Folders& Paths::folders() { return CurrentFolders(); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/state/ProcessState.h"
-
 #include "foundation/Util.h"
 #include "world/TemplateLibrary.h"
 

@@ -7,10 +7,10 @@ namespace qw {
 
 TemplateClasses& TemplateClasses::Instance() {
   static TemplateClasses registry;
-  static const bool joined = (engine::ProcessPiece(
-                                  "TemplateClasses", [] { registry.Clear(); },
-                                  [] { return registry.Count() != 0; }),
-                              true);
+  static const bool joined =
+      (engine::ProcessPiece(
+           "TemplateClasses", [] { registry.Clear(); }, [] { return registry.Count() != 0; }),
+       true);
   (void)joined;
   return registry;
 }

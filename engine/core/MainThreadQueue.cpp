@@ -13,7 +13,8 @@ MainThreadQueue& MainThreadQueue::Instance() {
   static MainThreadQueue* q = [] {
     auto* queue = new MainThreadQueue;
     ProcessPiece(
-        "main-thread queue", [queue] { queue->Clear(); }, [queue] { return queue->Pending() != 0; });
+        "main-thread queue", [queue] { queue->Clear(); },
+        [queue] { return queue->Pending() != 0; });
     return queue;
   }();
   return *q;

@@ -16,11 +16,10 @@ class LocalClipboard final : public Clipboard::Backend {
 };
 
 std::shared_ptr<Clipboard::Backend>& Current() {
-  static std::shared_ptr<Clipboard::Backend>& backend = [] () -> auto& {
-    static std::shared_ptr<Clipboard::Backend> held = std::make_shared<LocalClipboard>();
-    ProcessPiece("clipboard", [] { held = std::make_shared<LocalClipboard>(); });
-    return held;
-  }();
+  static std::shared_ptr<Clipboard::Backend> backend = std::make_shared<LocalClipboard>();
+  static const bool joined =
+      (ProcessPiece("clipboard", [] { backend = std::make_shared<LocalClipboard>(); }), true);
+  (void)joined;
   return backend;
 }
 

@@ -32,7 +32,6 @@
 
 namespace qw::engine {
 
-
 inline void ToJsonValue(const Vector2& v, Json& j) { j = Json{{"x", v.x}, {"y", v.y}}; }
 inline void ToJsonValue(const Vector3& v, Json& j) { j = Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
 inline void ToJsonValue(const Quaternion& q, Json& j) {

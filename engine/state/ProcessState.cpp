@@ -27,8 +27,8 @@ std::vector<std::string> ProcessState::Changed() const {
   return names;
 }
 
-void ProcessPiece(std::string_view name, std::function<void()> reset,
-                  std::function<bool()> changed, ProcessState::Order order) {
+void ProcessPiece(std::string_view name, std::function<void()> reset, std::function<bool()> changed,
+                  ProcessState::Order order) {
   auto piece = std::make_unique<process_detail::CustomPiece>();
   piece->name = name;
   piece->order = order;

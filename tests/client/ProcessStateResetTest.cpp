@@ -67,13 +67,19 @@ TEST(ProcessStateReset, EveryLayersStateComesBackAfterATest) {
        [] { return SceneManager::disconnectIndex == 0; }},
       {"world: snapshot renderer", [] { SnapshotRenderer::Install(&snapshots); },
        [] { return SnapshotRenderer::Current() == nullptr; }},
-      {"server: groups", [] { GroupManager::Groups.push_back({"Admins", {}}); },
+      {"server: groups",
+       [] {
+         GroupManager::Groups.push_back({"Admins", {}});
+       },
        [] { return GroupManager::Groups.empty(); }},
       {"server: plugin host", [] { QWAPI::Instance = reinterpret_cast<QWAPI*>(&choices); },
        [] { return QWAPI::Instance == nullptr; }},
       {"client: scene makers", [] { ClientSceneMakers()[1] = {}; },
        [] { return ClientSceneMakers().empty(); }},
-      {"client: debug lines", [] { DebugLines::DrawLine({}, {1, 0, 0}, {}, 5, false); },
+      {"client: debug lines",
+       [] {
+         DebugLines::DrawLine({}, {1, 0, 0}, {}, 5, false);
+       },
        [] { return DebugLines::lines().empty(); }},
       {"builder: typing", [] { builder::BuilderFrame::typing = true; },
        [] { return !builder::BuilderFrame::typing; }},
@@ -87,7 +93,8 @@ TEST(ProcessStateReset, EveryLayersStateComesBackAfterATest) {
     EXPECT_FALSE(test::ProcessStateLeaks().empty());
     test::ResetProcessState();
     EXPECT_TRUE(c.fresh());
-    EXPECT_TRUE(test::ProcessStateLeaks().empty()) << ::testing::PrintToString(test::ProcessStateLeaks());
+    EXPECT_TRUE(test::ProcessStateLeaks().empty())
+        << ::testing::PrintToString(test::ProcessStateLeaks());
   }
 }
 

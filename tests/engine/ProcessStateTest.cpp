@@ -1,7 +1,5 @@
 // The process state: every piece joins with its own reset, one call puts
 // them all back, and what differs from a fresh process is named.
-#include "engine/state/ProcessState.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/state/ProcessState.h"
 
 namespace qw::engine {
 namespace {
@@ -44,7 +44,11 @@ TEST(ProcessState, EveryKindOfValueComesBackAndIsNamedWhileChanged) {
   const std::vector<Case> cases = {
       {"test number", [&] { v.number = 9; }, [&] { return v.number == 7; }},
       {"test text", [&] { v.text = "used"; }, [&] { return v.text == "fresh"; }},
-      {"test list", [&] { v.list = {1, 2}; }, [&] { return v.list.empty(); }},
+      {"test list",
+       [&] {
+         v.list = {1, 2};
+       },
+       [&] { return v.list.empty(); }},
       {"test makers", [&] { v.makers[1] = [] {}; }, [&] { return v.makers.empty(); }},
       {"test hook", [&] { v.hook = [] { return 1; }; }, [&] { return !v.hook; }},
       {"test owned", [&] { v.owned = std::make_unique<int>(3); }, [&] { return !v.owned; }},
@@ -66,8 +70,8 @@ TEST(ProcessState, EveryKindOfValueComesBackAndIsNamedWhileChanged) {
 TEST(ProcessState, LatePiecesAreResetAfterTheOthersWhateverOrderTheyJoined) {
   static std::vector<std::string> order;
   static const bool joined = [] {
-    ProcessPiece("test derived", [] { order.push_back("derived"); }, {},
-                 ProcessState::Order::Late);
+    ProcessPiece(
+        "test derived", [] { order.push_back("derived"); }, {}, ProcessState::Order::Late);
     ProcessPiece("test source", [] { order.push_back("source"); });
     return true;
   }();
