@@ -78,7 +78,7 @@ TEST(ProcessStateReset, EveryLayersStateComesBackAfterATest) {
        [] { return ClientSceneMakers().empty(); }},
       {"client: debug lines",
        [] {
-         DebugLines::DrawLine({}, {1, 0, 0}, {}, 5, false);
+         DebugLines::DrawLine({}, {1, 0, 0}, {}, 5);
        },
        [] { return DebugLines::lines().empty(); }},
       {"builder: typing", [] { builder::BuilderFrame::typing = true; },
