@@ -6,6 +6,7 @@
 
 #include "engine/gfx/Input.h"
 #include "engine/math/Vector.h"
+#include "engine/state/ProcessState.h"
 
 namespace qw::builder {
 
@@ -14,11 +15,13 @@ namespace qw::builder {
 inline constexpr int kHandleLayer = 30;
 
 struct BuilderFrame {
-  static inline const engine::InputState* input = nullptr;
+  static inline const engine::InputState*& input =
+      engine::ProcessWide<const engine::InputState*>("BuilderFrame::input");
   static inline float width = 1280, height = 720;
-  static inline bool pointerOverInterface = false;
+  static inline bool& pointerOverInterface =
+      engine::ProcessWide<bool>("BuilderFrame::pointerOverInterface");
   // A text field of the builder's interface has the keyboard.
-  static inline bool typing = false;
+  static inline bool& typing = engine::ProcessWide<bool>("BuilderFrame::typing");
 
   static bool Key(engine::Key k) { return input && input->GetKey(k); }
   static bool KeyDown(engine::Key k) { return input && input->GetKeyDown(k); }

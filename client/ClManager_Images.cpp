@@ -9,6 +9,7 @@
 #include "engine/io/Picture.h"
 #include "engine/io/PictureSize.h"
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 #include "engine/web/HttpClient.h"
 #include "world/SceneManager.h"
 
@@ -25,6 +26,16 @@ namespace {
 // Bumped when the pictures are forgotten: an answer of an older round is
 // dropped.
 int imageRound = 0;
+
+// The round stays counting across resets, so a late answer is still dropped.
+const bool imagesJoined = (engine::ProcessPiece(
+                               "ClManager pictures", [] { ClManager::ForgetImages(); },
+                               [] {
+                                 return ClManager::imageDownloading ||
+                                        !ClManager::imageQueue.empty() ||
+                                        !ClManager::imageSet.empty();
+                               }),
+                           true);
 
 bool Blank(const std::string& text) {
   return std::all_of(text.begin(), text.end(),

@@ -9,9 +9,9 @@
 #include "client/effects/EffectLook.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "entities/core/ClEquipable.h"
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
-#include "entities/items/ClEquipable.h"
 #include "entities/items/ClPlaceable.h"
 #include "world/SceneManager.h"
 

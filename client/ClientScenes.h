@@ -10,6 +10,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/state/ProcessState.h"
 #include "engine/time/FrameLoop.h"
 
 namespace qw {
@@ -32,7 +33,8 @@ using ClientSceneMaker =
 
 // The installed makers by build index.
 inline std::map<int, ClientSceneMaker>& ClientSceneMakers() {
-  static std::map<int, ClientSceneMaker> makers;
+  static std::map<int, ClientSceneMaker>& makers =
+      engine::ProcessWide<std::map<int, ClientSceneMaker>>("ClientSceneMakers");
   return makers;
 }
 

@@ -384,11 +384,19 @@ void World::UpdateDayTime() {
   if (GameObject* m = moon.Get()) m->SetActive(!dayTime);
 }
 
-Transform* World::WorldCamera() const {
+Transform* World::WorldCamera() {
+  auto follows = [](const engine::Camera* c) {
+    return c && c->isActiveAndEnabled() && c->gameObject()->CompareTag(kMainCameraTag);
+  };
+  if (engine::Camera* kept = camera_.Get(); follows(kept)) return kept->transform();
+  camera_ = {};
   engine::Scene* s = scene();
   if (!s) return nullptr;
   for (engine::Camera* c : s->FindObjectsOfType<engine::Camera>())
-    if (c->enabled() && c->gameObject()->CompareTag(kMainCameraTag)) return c->transform();
+    if (follows(c)) {
+      camera_ = c;
+      return c->transform();
+    }
   return nullptr;
 }
 

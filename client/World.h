@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
@@ -110,8 +111,11 @@ class World : public engine::Component {
 
  private:
   void UpdateRain(float rain);
-  engine::Transform* WorldCamera() const;
+  engine::Transform* WorldCamera();
 
+  // The camera followed, kept while it still is the world camera, so the
+  // scene is searched only when it stops being one.
+  engine::Handle<engine::Camera> camera_;
   int rainVoice_ = 0;
   std::vector<engine::Vector3> rainDrops_;
   int rainShown_ = -1;

@@ -1,8 +1,10 @@
 #include "foundation/Buffers.h"
 
 #include <array>
+#include <cstring>
 
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 
 namespace qw {
 
@@ -10,6 +12,23 @@ constinit std::uint8_t Buffers::writeBuffer[Buffers::bufferSize] = {};
 constinit std::uint8_t Buffers::readBuffer[Buffers::bufferSize] = {};
 constinit Buffers::MyWriter Buffers::writer{std::span<std::uint8_t>(Buffers::writeBuffer)};
 constinit MyReader Buffers::reader{std::span<const std::uint8_t>(Buffers::readBuffer), 0};
+
+namespace {
+// The buffers stay plain constant-initialised globals (the hot path reaches
+// them directly); the process state puts them back empty, with no bytes of
+// the last message.
+const bool buffersJoined =
+    (engine::ProcessPiece(
+         "Buffers",
+         [] {
+           Buffers::writer.SeekZero();
+           std::memset(Buffers::writeBuffer, 0, sizeof Buffers::writeBuffer);
+           std::memset(Buffers::readBuffer, 0, sizeof Buffers::readBuffer);
+           Buffers::Receive({});
+         },
+         [] { return Buffers::writer.Position() != 0 || Buffers::reader.Remaining() != 0; }),
+     true);
+}  // namespace
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "foundation/ClientChoices.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw {
 
 namespace {
-const ClientChoices* installed = nullptr;
+const ClientChoices*& installed = engine::ProcessWide<const ClientChoices*>("ClientChoices");
 }
 
 const ClientChoices* ClientChoices::Current() { return installed; }

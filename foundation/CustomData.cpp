@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/io/Json.h"
 #include "engine/log/Log.h"
 
 namespace qw {
@@ -59,7 +60,8 @@ CustomData CustomData::FromJson(const engine::Json& j) {
   if (it == j.end() || !it->is_object()) return bag;
   for (const auto& [key, value] : it->items()) {
     bag.index_.emplace(key, bag.data_.size());
-    bag.data_.emplace_back(key, value.is_null() ? CustomValue() : CustomValue(engine::Json(value)));
+    bag.data_.emplace_back(
+        key, value.is_null() ? CustomValue() : CustomValue(CustomForm::FromJson(value)));
   }
   return bag;
 }

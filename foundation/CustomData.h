@@ -5,7 +5,8 @@
 // old) to the OnDataUpdate handlers, which still see the old value, then
 // stores it; a handler's error leaves the old value in place. Written as
 // JSON a bag is {"Data": {...}} in insertion order; values read back from
-// JSON come back as generic JSON values, and the typed reads convert them.
+// JSON come back as generic forms (CustomForm), and the typed reads convert
+// them. The JSON library itself stays in the .cpp files.
 // Values are read and written on the main thread; subscribing and
 // unsubscribing handlers is atomic and may happen on any thread.
 #pragma once
@@ -14,11 +15,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "engine/io/Json.h"
+#include "engine/io/JsonFwd.h"
+#include "engine/reflect/FieldError.h"
 #include "foundation/CustomValue.h"
 #include "foundation/MyCallback.h"
 
@@ -78,25 +81,19 @@ class CustomData {
     return true;
   }
 
-  // The value written as JSON and read back as a T; none gives T's default.
-  // Errors of the JSON reader (engine::FieldError) reach the caller.
+  // The value written in its JSON form and read back as a T (the rules of
+  // the JSON field reader); none gives T's default. Errors of the reading
+  // (engine::FieldError) reach the caller.
   template <class T>
   static T ConvertData(const CustomValue& value) {
     if (!value) return T{};
-    engine::Json j = value.ToJson();
-    if constexpr (!IsJsonReadable<T>()) {
+    CustomForm form = value.Form();
+    if constexpr (!custom_form::Readable<T>()) {
       throw engine::FieldError(std::string("the type ") + typeid(T).name() +
                                " has no JSON form to convert to");
-    } else if constexpr (std::is_same_v<T, engine::Json>) {
-      return j;
     } else {
-      if (j.is_null()) return T{};
       T out{};
-      try {
-        engine::JsonReadVisitor::Read(j, out);
-      } catch (const nlohmann::json::exception& e) {
-        throw engine::FieldError(e.what());
-      }
+      if (form.kind != CustomForm::Kind::Null) custom_form::Read(form, out);
       return out;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/io/PlatformFolders.h"
+#include "engine/state/ProcessState.h"
 
 namespace qw {
 
@@ -38,6 +39,17 @@ Paths::Folders& CurrentFolders() {
 // Locations are made when the program starts; code that runs before that
 // (there is none by design) would see them empty.
 const bool builtAtStart = (Paths::Rebuild(), true);
+// Built from the folders, so after their overrides are back.
+const bool pathsJoined =
+    (engine::ProcessPiece(
+         "Paths",
+         [] {
+           Paths::snapshotsFile = "snapshots.db";
+           Paths::Rebuild();
+         },
+         [fresh = Paths::absoluteMapsPath] { return Paths::absoluteMapsPath != fresh; },
+         engine::ProcessState::Order::Late),
+     true);
 }  // namespace
 
 const Paths::Folders& Paths::folders() { return CurrentFolders(); }
@@ -111,7 +123,8 @@ void Paths::EnsureCache() {
 }
 
 std::unordered_map<std::string, Paths::PoolEntry>& Paths::pool() {
-  static std::unordered_map<std::string, PoolEntry> p;
+  static std::unordered_map<std::string, PoolEntry>& p =
+      engine::ProcessWide<std::unordered_map<std::string, PoolEntry>>("Paths pool");
   return p;
 }
 

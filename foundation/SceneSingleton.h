@@ -22,6 +22,7 @@
 #include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/TypeName.h"
+#include "engine/state/ProcessState.h"
 #include "foundation/ConstantSets.h"
 
 namespace qw {
@@ -63,7 +64,8 @@ class SceneSingleton : public engine::Component {
     if (DontDestroy()) engine::Scenes::KeepAcrossLoads(gameObject());
   }
 
-  static inline engine::Handle<T> instance;
+  static inline engine::Handle<T>& instance =
+      engine::ProcessWide<engine::Handle<T>>(engine::ShortTypeName<T>());
   static inline std::recursive_mutex instanceLock;
 
  private:

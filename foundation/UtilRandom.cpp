@@ -4,6 +4,8 @@
 #include <mutex>
 #include <random>
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::Util {
 
 namespace {
@@ -49,6 +51,10 @@ std::mutex& Lock() {
 }
 Generator& Source() {
   static Generator generator;
+  // A fresh process seeds from the device; so does a reset.
+  static const bool joined =
+      (engine::ProcessPiece("random source", [] { SeedRandom(std::random_device{}()); }), true);
+  (void)joined;
   return generator;
 }
 

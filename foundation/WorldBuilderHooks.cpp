@@ -1,9 +1,11 @@
 #include "foundation/WorldBuilderHooks.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw {
 
 namespace {
-WorldBuilderHooks* installed = nullptr;
+WorldBuilderHooks*& installed = engine::ProcessWide<WorldBuilderHooks*>("WorldBuilderHooks");
 }
 
 WorldBuilderHooks* WorldBuilderHooks::Current() { return installed; }

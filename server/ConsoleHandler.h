@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include "engine/state/ProcessState.h"
 #include "foundation/SceneSingleton.h"
 
 namespace qw {
@@ -12,7 +13,8 @@ class SvManager;
 
 class ConsoleHandler : public SceneSingleton<ConsoleHandler> {
  public:
-  static inline class SvManager* SvManager = nullptr;
+  static inline class SvManager*& SvManager =
+      engine::ProcessWide<class SvManager*>("ConsoleHandler::SvManager");
 };
 
 }  // namespace qw

@@ -1,9 +1,12 @@
 #include "world/GameplayFactories.h"
 
+#include "engine/state/ProcessState.h"
 namespace qw {
 
 GameplayFactories& GameplayFactories::Instance() {
   static GameplayFactories f;
+  static const bool joined = (engine::ProcessPiece("GameplayFactories", [] { f.Clear(); }), true);
+  (void)joined;
   return f;
 }
 

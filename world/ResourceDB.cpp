@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/state/ProcessState.h"
 #include "foundation/Util.h"
 #include "world/TemplateLibrary.h"
 
@@ -9,7 +10,8 @@ namespace qw {
 
 namespace {
 std::unique_ptr<ResourceDB>& Held() {
-  static std::unique_ptr<ResourceDB> db;
+  static std::unique_ptr<ResourceDB>& db =
+      engine::ProcessWide<std::unique_ptr<ResourceDB>>("ResourceDB");
   return db;
 }
 }  // namespace

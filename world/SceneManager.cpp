@@ -6,6 +6,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 #include "engine/time/Time.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
@@ -23,12 +24,14 @@ namespace qw {
 
 using engine::Log;
 
-uint32_t SceneManager::disconnectIndex = 0;
+uint32_t& SceneManager::disconnectIndex =
+    engine::ProcessWide<uint32_t>("SceneManager::disconnectIndex");
 
 namespace {
 
 InterfaceService*& Interface() {
-  static InterfaceService* service = nullptr;
+  static InterfaceService*& service =
+      engine::ProcessWide<InterfaceService*>("SceneManager interface service");
   return service;
 }
 
@@ -49,7 +52,8 @@ SceneManager* SceneManager::Current() {
 void SceneManager::SetInterfaceService(InterfaceService* service) { Interface() = service; }
 
 std::function<void(int)>& SceneManager::SceneLoader() {
-  static std::function<void(int)> loader;
+  static std::function<void(int)>& loader =
+      engine::ProcessWide<std::function<void(int)>>("SceneManager::SceneLoader");
   return loader;
 }
 

@@ -70,7 +70,7 @@ class SceneManager : public SceneSingleton<SceneManager> {
   static std::function<void(int)>& SceneLoader();
   // The disconnect code of the last reload; the client core shows its
   // message at its next start and sets it back to 0.
-  static uint32_t disconnectIndex;
+  static uint32_t& disconnectIndex;
 
   SceneManager() = default;
   ~SceneManager() override;

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 #include "engine/time/FrameLoop.h"
 #include "engine/time/Time.h"
 #include "foundation/Friction.h"
@@ -24,15 +25,16 @@ namespace qw {
 namespace fs = std::filesystem;
 using engine::Log;
 
-bool ShManager::isServer = false;
-bool ShManager::isClient = false;
-bool ShManager::isBuilder = false;
-bool ShManager::gameStarted = false;
+bool& ShManager::isServer = engine::ProcessWide<bool>("ShManager::isServer");
+bool& ShManager::isClient = engine::ProcessWide<bool>("ShManager::isClient");
+bool& ShManager::isBuilder = engine::ProcessWide<bool>("ShManager::isBuilder");
+bool& ShManager::gameStarted = engine::ProcessWide<bool>("ShManager::gameStarted");
 
 namespace {
 
 engine::Handle<ShManager>& Slot() {
-  static engine::Handle<ShManager> instance;
+  static engine::Handle<ShManager>& instance =
+      engine::ProcessWide<engine::Handle<ShManager>>("ShManager::Current");
   return instance;
 }
 

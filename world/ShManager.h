@@ -74,10 +74,10 @@ class ShManager : public engine::Component {
       "NullMuzzle", "NullSight", "NullUnderbarrel"};
 
   // Process-wide role flags; every new shared manager clears them.
-  static bool isServer;
-  static bool isClient;
-  static bool isBuilder;
-  static bool gameStarted;
+  static bool& isServer;
+  static bool& isClient;
+  static bool& isBuilder;
+  static bool& gameStarted;
 
   // The live shared manager, or null.
   static ShManager* Current();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/render/Texture.h"
+#include "engine/state/ProcessState.h"
 #include "world/Template.h"
 
 namespace qw {
@@ -25,7 +26,7 @@ class SnapshotRenderer {
 
  private:
   static SnapshotRenderer*& installed() {
-    static SnapshotRenderer* current = nullptr;
+    static SnapshotRenderer*& current = engine::ProcessWide<SnapshotRenderer*>("SnapshotRenderer");
     return current;
   }
 };

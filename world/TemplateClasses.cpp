@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/state/ProcessState.h"
 namespace qw {
 
 TemplateClasses& TemplateClasses::Instance() {
   static TemplateClasses registry;
+  static const bool joined =
+      (engine::ProcessPiece(
+           "TemplateClasses", [] { registry.Clear(); }, [] { return registry.Count() != 0; }),
+       true);
+  (void)joined;
   return registry;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/state/ProcessState.h"
 #include "foundation/Paths.h"
 #include "world/TemplateClasses.h"
 
@@ -24,12 +25,14 @@ using engine::Log;
 namespace {
 
 std::optional<fs::path>& FolderOverride() {
-  static std::optional<fs::path> folder;
+  static std::optional<fs::path>& folder =
+      engine::ProcessWide<std::optional<fs::path>>("TemplateLibrary folder");
   return folder;
 }
 
 std::unique_ptr<TemplateLibrary>& ShippedSlot() {
-  static std::unique_ptr<TemplateLibrary> lib;
+  static std::unique_ptr<TemplateLibrary>& lib =
+      engine::ProcessWide<std::unique_ptr<TemplateLibrary>>("TemplateLibrary shipped");
   return lib;
 }
 

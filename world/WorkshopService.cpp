@@ -6,13 +6,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scenes.h"
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 #include "world/LocalWorkshop.h"
 
 namespace qw {
 
 namespace {
 engine::Handle<WorkshopService>& Slot() {
-  static engine::Handle<WorkshopService> instance;
+  static engine::Handle<WorkshopService>& instance =
+      engine::ProcessWide<engine::Handle<WorkshopService>>("WorkshopService::Current");
   return instance;
 }
 }  // namespace
@@ -20,7 +22,9 @@ engine::Handle<WorkshopService>& Slot() {
 WorkshopService* WorkshopService::Current() { return Slot().Get(); }
 
 std::function<WorkshopService*(engine::Scene&)>& WorkshopService::Factory() {
-  static std::function<WorkshopService*(engine::Scene&)> factory;
+  static std::function<WorkshopService*(engine::Scene&)>& factory =
+      engine::ProcessWide<std::function<WorkshopService*(engine::Scene&)>>(
+          "WorkshopService::Factory");
   return factory;
 }
 

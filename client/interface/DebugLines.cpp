@@ -4,6 +4,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/state/ProcessState.h"
 #include "engine/time/Time.h"
 
 namespace qw {
@@ -13,7 +14,7 @@ float Now() { return static_cast<float>(engine::Time::Get().time()); }
 }  // namespace
 
 std::vector<DebugLines::Line>& DebugLines::lines() {
-  static std::vector<Line> all;
+  static std::vector<Line>& all = engine::ProcessWide<std::vector<Line>>("DebugLines");
   return all;
 }
 

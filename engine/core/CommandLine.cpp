@@ -1,10 +1,12 @@
 #include "engine/core/CommandLine.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 namespace {
 CommandLine& ProcessLine() {
-  static CommandLine line;
+  static CommandLine& line = ProcessWide<CommandLine>("process command line");
   return line;
 }
 }  // namespace

@@ -22,6 +22,8 @@ class CommandLine {
   std::optional<std::string> Value(const std::string& flag) const;
   const std::vector<std::string>& args() const { return args_; }
 
+  bool operator==(const CommandLine&) const = default;
+
  private:
   std::vector<std::string> args_;  // without the program name
 };

@@ -2,11 +2,22 @@
 
 #include <array>
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 namespace {
 std::array<std::string, Layers::kCount>& Names() {
   static std::array<std::string, Layers::kCount> names;
+  static const bool joined = (ProcessPiece(
+                                  "layer names", [] { Layers::Reset(); },
+                                  [] {
+                                    for (const auto& n : names)
+                                      if (!n.empty()) return true;
+                                    return false;
+                                  }),
+                              true);
+  (void)joined;
   return names;
 }
 const std::string kNone;

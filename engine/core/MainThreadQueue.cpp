@@ -3,13 +3,20 @@
 #include <exception>
 
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 
 namespace qw::engine {
 
 MainThreadQueue& MainThreadQueue::Instance() {
   // Never destroyed: a detached worker (an HTTP answer) may still post while
   // the process exits, and must not find a destroyed queue.
-  static MainThreadQueue* q = new MainThreadQueue;
+  static MainThreadQueue* q = [] {
+    auto* queue = new MainThreadQueue;
+    ProcessPiece(
+        "main-thread queue", [queue] { queue->Clear(); },
+        [queue] { return queue->Pending() != 0; });
+    return queue;
+  }();
   return *q;
 }
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 namespace {
-Scene* activeScene = nullptr;
+Scene*& activeScene = ProcessWide<Scene*>("active scene");
 std::vector<Handle<GameObject>>& KeptList() {
-  static std::vector<Handle<GameObject>> kept;
+  static std::vector<Handle<GameObject>>& kept =
+      ProcessWide<std::vector<Handle<GameObject>>>("objects kept across loads");
   return kept;
 }
 void Prune() {

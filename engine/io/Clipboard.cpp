@@ -1,5 +1,7 @@
 #include "engine/io/Clipboard.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 namespace {
@@ -15,6 +17,9 @@ class LocalClipboard final : public Clipboard::Backend {
 
 std::shared_ptr<Clipboard::Backend>& Current() {
   static std::shared_ptr<Clipboard::Backend> backend = std::make_shared<LocalClipboard>();
+  static const bool joined =
+      (ProcessPiece("clipboard", [] { backend = std::make_shared<LocalClipboard>(); }), true);
+  (void)joined;
   return backend;
 }
 

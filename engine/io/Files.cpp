@@ -10,19 +10,37 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 namespace {
 std::mutex overrideMutex;
 // Function-local, so code that runs while the program starts (the file
 // locations are made then) finds them constructed.
+// Each joins the process state; its reset takes the lock as the setters do.
+fs::path& Override(fs::path& p, const char* name) {
+  ProcessPiece(
+      name,
+      [&p] {
+        std::lock_guard<std::mutex> lock(overrideMutex);
+        p.clear();
+      },
+      [&p] {
+        std::lock_guard<std::mutex> lock(overrideMutex);
+        return !p.empty();
+      });
+  return p;
+}
 fs::path& ProgramOverride() {
   static fs::path p;
-  return p;
+  static fs::path& joined = Override(p, "program folder override");
+  return joined;
 }
 fs::path& UserOverride() {
   static fs::path p;
-  return p;
+  static fs::path& joined = Override(p, "user folder override");
+  return joined;
 }
 }  // namespace
 

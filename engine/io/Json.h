@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace qw::engine {
+#include "engine/io/JsonFwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace qw::engine {
 
 class JsonError : public std::runtime_error {
  public:

@@ -2,12 +2,26 @@
 
 #include <mutex>
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 namespace {
 std::mutex overrideMutex;
 std::filesystem::path& CacheOverride() {
   static std::filesystem::path p;  // constructed before any start-up caller uses it
+  static const bool joined = (ProcessPiece(
+                                  "temporary cache folder override",
+                                  [] {
+                                    std::lock_guard<std::mutex> lock(overrideMutex);
+                                    p.clear();
+                                  },
+                                  [] {
+                                    std::lock_guard<std::mutex> lock(overrideMutex);
+                                    return !p.empty();
+                                  }),
+                              true);
+  (void)joined;
   return p;
 }
 }  // namespace

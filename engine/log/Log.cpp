@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 namespace {
@@ -35,6 +37,9 @@ std::shared_ptr<spdlog::logger>& Logger() {
     l->set_pattern("[%Y-%m-%d %H:%M:%S.%e] %v");
     l->set_level(spdlog::level::info);
     l->flush_on(spdlog::level::info);
+    ProcessPiece(
+        "log level", [] { Log::SetLevel(LogLevel::Info); },
+        [] { return Log::Level() != LogLevel::Info; });
     return l;
   }();
   return logger;

@@ -1,9 +1,16 @@
 #include "engine/physics/CollisionMatrix.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 std::array<uint32_t, CollisionMatrix::kLayerCount>& CollisionMatrix::Rows() {
   static std::array<uint32_t, kLayerCount> rows{};  // bit set: ignored
+  static const bool joined = (ProcessPiece(
+                                  "collision matrix", [] { CollisionMatrix::Reset(); },
+                                  [] { return CollisionMatrix::AnyIgnored(); }),
+                              true);
+  (void)joined;
   return rows;
 }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 std::unordered_map<int64_t, Physics::Exclusions>& Physics::Excluded() {
-  static std::unordered_map<int64_t, Exclusions> byCollider;
+  static std::unordered_map<int64_t, Exclusions>& byCollider =
+      ProcessWide<std::unordered_map<int64_t, Exclusions>>("collider exclusions");
   return byCollider;
 }
 

@@ -28,13 +28,9 @@
 #include "engine/io/FastJson.h"
 #include "engine/io/Json.h"
 #include "engine/math/Vector.h"
+#include "engine/reflect/FieldError.h"
 
 namespace qw::engine {
-
-class FieldError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 inline void ToJsonValue(const Vector2& v, Json& j) { j = Json{{"x", v.x}, {"y", v.y}}; }
 inline void ToJsonValue(const Vector3& v, Json& j) { j = Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; }

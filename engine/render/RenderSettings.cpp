@@ -1,9 +1,11 @@
 #include "engine/render/RenderSettings.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw::engine {
 
 RenderSettings& RenderSettings::Current() {
-  static RenderSettings settings;
+  static RenderSettings& settings = ProcessWide<RenderSettings>("render settings");
   return settings;
 }
 

@@ -23,6 +23,8 @@ struct RenderSettings {
   Color skyTopColor{0.32f, 0.52f, 0.82f, 1};
   Color skyHorizonColor{0.7f, 0.8f, 0.9f, 1};
 
+  bool operator==(const RenderSettings&) const = default;
+
   static RenderSettings& Current();
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/render/Texture.h"
+#include "engine/state/ProcessState.h"
 
 namespace qw::engine {
 
@@ -11,7 +12,8 @@ struct ProviderEntry {
   Resources::Provider provider;
 };
 std::vector<ProviderEntry>& Providers() {
-  static std::vector<ProviderEntry> providers;
+  static std::vector<ProviderEntry>& providers =
+      ProcessWide<std::vector<ProviderEntry>>("Resources providers");
   return providers;
 }
 int nextProviderId = 1;
@@ -32,7 +34,9 @@ std::shared_ptr<void> PictureFile(const std::string& path) {
 }  // namespace
 
 std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>>& Resources::Table() {
-  static std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> table;
+  static auto& table =
+      ProcessWide<std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>>>(
+          "Resources table");
   return table;
 }
 

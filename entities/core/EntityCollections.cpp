@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/state/ProcessState.h"
 #include "entities/core/SvEntity.h"
 #include "foundation/UtilRandom.h"
 #include "world/ShManager.h"
@@ -37,6 +38,16 @@ const bool kHooked = [] {
   ShManager::ClearEntityRegistries() = [] { EntityCollections::ClearAll(); };
   return true;
 }();
+const bool kJoined = (engine::ProcessPiece(
+                          "EntityCollections", [] { EntityCollections::ClearAll(); },
+                          [] {
+                            return EntityCollections::Entities().Count() != 0 ||
+                                   EntityCollections::Players().Count() != 0 ||
+                                   EntityCollections::Humans().Count() != 0 ||
+                                   EntityCollections::NPCs().Count() != 0 ||
+                                   !EntityCollections::Accounts().empty();
+                          }),
+                      true);
 }  // namespace
 
 std::map<std::string, ShPlayer*, std::less<>>& EntityCollections::Accounts() {

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "entities/core/ClConsumable.h"
+#include "entities/core/ClWearable.h"
 #include "entities/core/ShDeployable.h"
 #include "entities/core/ShRestrained.h"
 #include "entities/core/ShWeapon.h"
-#include "entities/items/ClConsumable.h"
 #include "entities/items/ClPlaceable.h"
-#include "entities/items/ClWearable.h"
 #include "entities/items/ItemHalves.h"
 #include "entities/items/ShExtinguisher.h"
 #include "entities/items/ShFurniture.h"

@@ -3,9 +3,9 @@
 // half. Main thread only.
 #pragma once
 
+#include "entities/core/ClAttachment.h"
+#include "entities/core/ClEquipable.h"
 #include "entities/core/SvMountable.h"
-#include "entities/items/ClAttachment.h"
-#include "entities/items/ClEquipable.h"
 
 namespace qw {
 

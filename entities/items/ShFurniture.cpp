@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/state/ProcessState.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/DeltaInv.h"
@@ -86,7 +87,9 @@ void ShSecurity::BoundsHighlightRemove() {
 }
 
 std::function<SecurityTrigger*(engine::GameObject&)>& SecurityTrigger::Factory() {
-  static std::function<SecurityTrigger*(engine::GameObject&)> f;
+  static std::function<SecurityTrigger*(engine::GameObject&)>& f =
+      engine::ProcessWide<std::function<SecurityTrigger*(engine::GameObject&)>>(
+          "SecurityTrigger::Factory");
   return f;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 #include "entities/core/EntityCollections.h"
 #include "entities/core/ServerPlayerService.h"
 #include "entities/core/ShPlayer.h"
@@ -46,7 +47,8 @@ void SendGameMessage(ShPlayer& player, const std::string& message) {
 }
 
 std::map<CommandHandler::Key, Command>& CommandHandler::Commands() {
-  static std::map<Key, Command> commands;
+  static std::map<Key, Command>& commands =
+      engine::ProcessWide<std::map<Key, Command>>("CommandHandler commands");
   return commands;
 }
 
@@ -188,7 +190,8 @@ bool CommandHandler::RegisterCommand(const std::string& name,
 }
 
 std::optional<std::vector<CommandHandler::Key>>& CommandHandler::ModuleKeys() {
-  static std::optional<std::vector<Key>> keys;
+  static std::optional<std::vector<Key>>& keys =
+      engine::ProcessWide<std::optional<std::vector<Key>>>("CommandHandler module keys");
   return keys;
 }
 

@@ -1,12 +1,14 @@
 #include "server/plugin/EventsHandler.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw {
 
 namespace {
 // Never destroyed, for the same reason as the numbered registry.
 EventsHandler::Registry& Names() {
-  static auto* registry = new EventsHandler::Registry();
-  return *registry;
+  static auto& registry = engine::ProcessWide<EventsHandler::Registry>("EventsHandler registry");
+  return registry;
 }
 
 std::shared_ptr<const EventHandler> Find(std::string_view eventName) {

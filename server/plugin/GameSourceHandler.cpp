@@ -1,13 +1,16 @@
 #include "server/plugin/GameSourceHandler.h"
 
+#include "engine/state/ProcessState.h"
+
 namespace qw {
 
 namespace {
 // Never destroyed: handlers hold plugin code, which stays loaded until the
 // process ends, and exit-time destruction order across modules is unknown.
 GameSourceHandler::Registry& Events() {
-  static auto* registry = new GameSourceHandler::Registry();
-  return *registry;
+  static auto& registry =
+      engine::ProcessWide<GameSourceHandler::Registry>("GameSourceHandler registry");
+  return registry;
 }
 }  // namespace
 

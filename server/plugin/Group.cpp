@@ -6,6 +6,7 @@
 
 #include "engine/io/Files.h"
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 #include "entities/core/ShPlayer.h"
 #include "foundation/GameEvents.h"
 #include "foundation/GameSourceEvent.h"
@@ -36,8 +37,9 @@ std::optional<std::string> Ask(const F& f, const ShPlayer& player) {
 
 }  // namespace
 
-GroupManager::GroupMap GroupManager::Groups;
-MemberKeys GroupManager::Keys;
+GroupManager::GroupMap& GroupManager::Groups =
+    engine::ProcessWide<GroupManager::GroupMap>("GroupManager::Groups");
+MemberKeys& GroupManager::Keys = engine::ProcessWide<MemberKeys>("GroupManager::Keys");
 
 std::recursive_mutex& GroupManager::Mutex() {
   static std::recursive_mutex mutex;

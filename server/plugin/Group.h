@@ -79,10 +79,10 @@ class GroupManager {
  public:
   // By name; the order of iteration is the order of checks and of the file.
   using GroupMap = std::vector<std::pair<std::string, Group>>;
-  static GroupMap Groups;
+  static GroupMap& Groups;
   static std::recursive_mutex& Mutex();
   // How a player's address and job are found (the server player sets it).
-  static MemberKeys Keys;
+  static MemberKeys& Keys;
 
   static Group* Find(std::string_view name);
   // Adds or replaces the group under its name.

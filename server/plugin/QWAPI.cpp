@@ -6,6 +6,7 @@
 
 #include "engine/io/SharedLibrary.h"
 #include "engine/log/Log.h"
+#include "engine/state/ProcessState.h"
 #include "foundation/Paths.h"
 #include "server/plugin/CommandHandler.h"
 #include "server/plugin/EventsHandler.h"
@@ -17,7 +18,7 @@ namespace qw {
 namespace fs = std::filesystem;
 using engine::Log;
 
-QWAPI* QWAPI::Instance = nullptr;
+QWAPI*& QWAPI::Instance = engine::ProcessWide<QWAPI*>("QWAPI::Instance");
 
 namespace {
 

@@ -48,7 +48,7 @@ class QWAPI {
   // Module name to its data, in load order.
   using PluginMap = std::vector<std::pair<std::string, PluginData>>;
 
-  static QWAPI* Instance;
+  static QWAPI*& Instance;
 
   // pluginsFolder: empty means "Plugins/" beside the program
   // (Paths::absolutePluginsPath).

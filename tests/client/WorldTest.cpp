@@ -2,6 +2,9 @@
 // following the scene manager's clock and weather without a window.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "client/World.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -176,6 +179,40 @@ TEST(World, FollowsTheClockAndWeather) {
   EXPECT_FLOAT_EQ(w.world->cloudTileArray[5]->localScale().x, 3.5f);
   engine::Color night = World::Pixel(*w.world->skyTexture, 0, 3);
   EXPECT_EQ(w.sm->curSkyColor, (engine::Vector4{night.r, night.g, night.b, night.a}));
+}
+
+TEST(World, KeepsFollowingItsCameraUntilItStopsBeingTheWorldCamera) {
+  WorldScene w;
+  engine::GameObject* second = w.scene.CreateObject("Second camera");
+  second->SetTag("MainCamera");
+  second->AddComponent<engine::Camera>();
+  w.camera->transform()->SetPosition({10, 0, 0});
+  second->transform()->SetPosition({20, 0, 0});
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float followedX;
+  };
+  auto* first = w.camera->GetComponent<engine::Camera>();
+  const std::vector<Step> steps = {
+      {"the first in the scene's order", [] {}, 10},
+      {"the other once the first is disabled", [&] { first->SetEnabled(false); }, 20},
+      {"still the other with the first back", [&] { first->SetEnabled(true); }, 20},
+      {"the first once the other loses its tag", [&] { second->SetTag("Untagged"); }, 10},
+      {"the other tagged again, while the first is kept", [&] { second->SetTag("MainCamera"); },
+       10},
+      {"the other once the first is inactive", [&] { w.camera->SetActive(false); }, 20},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    w.Show(0.5f, 0);
+    EXPECT_FLOAT_EQ(w.world->worldT->position().x, s.followedX);
+  }
+  w.scene.DestroyImmediate(second);
+  w.camera->SetActive(true);
+  w.Show(0.5f, 0);
+  EXPECT_FLOAT_EQ(w.world->worldT->position().x, 10) << "back to the first once the other is gone";
 }
 
 TEST(World, ACustomEnvironmentNeverReadsTheSkyTexture) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/Json.h"
 #include "engine/math/Vector.h"
 #include "foundation/CustomData.h"
 
@@ -87,7 +88,7 @@ TEST(CustomData, JsonRoundTripGivesGenericValuesThatTypedReadsConvert) {
       R"({"Data":{"level":12,"tags":["vip","cop"],"home":{"x":4.0,"y":5.0,"z":6.0},"gone":null}})");
 
   CustomData back = CustomData::FromJson(engine::Json::parse(j.dump()));
-  EXPECT_EQ(back.Item("level").type(), typeid(engine::Json));
+  EXPECT_EQ(back.Item("level").type(), typeid(CustomForm));
   EXPECT_EQ(back.FetchCustomData<int>("level"), 12);
   EXPECT_EQ(back.FetchCustomData<std::vector<std::string>>("tags"),
             (std::vector<std::string>{"vip", "cop"}));

@@ -29,7 +29,6 @@ class CleanProcessListener : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  qw::test::NoteFreshProcessState();
   const char* report = std::getenv("QW_TEST_LEAKS");
   testing::UnitTest::GetInstance()->listeners().Append(
       new CleanProcessListener(report && *report && *report != '0'));

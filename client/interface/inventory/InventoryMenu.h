@@ -19,7 +19,7 @@
 #include "client/interface/Panel.h"
 #include "client/interface/inventory/ItemButton.h"
 #include "engine/core/Object.h"
-#include "entities/items/ItemInfo.h"
+#include "entities/core/ItemInfo.h"
 
 namespace qw {
 

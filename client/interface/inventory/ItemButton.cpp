@@ -6,8 +6,8 @@
 #include "client/interface/MenuHost.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Renderer.h"
+#include "entities/core/ClItem.h"
 #include "entities/core/ShItem.h"
-#include "entities/items/ClItem.h"
 #include "foundation/Util.h"
 #include "world/SceneManager.h"
 

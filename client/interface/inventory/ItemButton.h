@@ -13,7 +13,7 @@
 
 #include "client/interface/GameMenu.h"
 #include "engine/core/Object.h"
-#include "entities/items/ItemInfo.h"
+#include "entities/core/ItemInfo.h"
 
 namespace qw {
 

@@ -8,8 +8,8 @@
 
 #include "client/interface/ActionMenu.h"
 #include "client/interface/inventory/InventoryMenu.h"
+#include "entities/core/ClItem.h"
 #include "entities/core/ShPlayer.h"
-#include "entities/items/ClItem.h"
 #include "foundation/Util.h"
 #include "foundation/messages/ToClient.h"
 #include "tests/client/interface/InterfaceFixture.h"

@@ -1,4 +1,4 @@
-#include "entities/items/ClItem.h"
+#include "entities/core/ClItem.h"
 
 #include "engine/core/GameObject.h"
 #include "entities/core/ItemClientService.h"

@@ -1,4 +1,4 @@
-#include "entities/items/ClWearable.h"
+#include "entities/core/ClWearable.h"
 
 #include "entities/core/ShPlayer.h"
 #include "foundation/Util.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/time/Routine.h"
+#include "entities/core/ClItem.h"
 #include "entities/core/ShEquipable.h"
-#include "entities/items/ClItem.h"
 
 namespace qw {
 

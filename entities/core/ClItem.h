@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "entities/core/ClMountable.h"
+#include "entities/core/ItemInfo.h"
 #include "entities/core/ShItem.h"
-#include "entities/items/ItemInfo.h"
 #include "foundation/messages/ToServerItems.h"
 
 namespace qw {

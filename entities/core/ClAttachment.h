@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "entities/core/ClItem.h"
 #include "entities/core/ShAttachment.h"
-#include "entities/items/ClItem.h"
 
 namespace qw {
 

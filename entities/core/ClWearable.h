@@ -2,8 +2,8 @@
 // inventory button. Main thread only, on a client.
 #pragma once
 
+#include "entities/core/ClItem.h"
 #include "entities/core/ShWearable.h"
-#include "entities/items/ClItem.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "entities/items/ClConsumable.h"
+#include "entities/core/ClConsumable.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "entities/items/ClEquipable.h"
+#include "entities/core/ClEquipable.h"
 
 #include <charconv>
 

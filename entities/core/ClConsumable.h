@@ -3,8 +3,8 @@
 // an inventory item consumed. Main thread only, on a client.
 #pragma once
 
+#include "entities/core/ClEquipable.h"
 #include "entities/core/ShConsumable.h"
-#include "entities/items/ClEquipable.h"
 
 namespace qw {
 

@@ -1,4 +1,4 @@
-#include "entities/items/ClAttachment.h"
+#include "entities/core/ClAttachment.h"
 
 #include "entities/core/ShEquipable.h"
 #include "entities/core/ShPlayer.h"
