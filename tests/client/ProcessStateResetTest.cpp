@@ -32,7 +32,9 @@ struct Choices final : ClientChoices {
 };
 
 struct Snapshots final : SnapshotRenderer {
-  std::shared_ptr<const engine::Texture> Render(engine::GameObject&) override { return nullptr; }
+  std::shared_ptr<const engine::Texture> Render(const std::shared_ptr<const Template>&) override {
+    return nullptr;
+  }
   void Cleanup() override {}
 };
 
