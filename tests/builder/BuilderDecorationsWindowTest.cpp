@@ -13,8 +13,10 @@
 #include <sstream>
 
 #include "builder/AssetSnapshot.h"
+#include "builder/BuilderScene.h"
 #include "builder/EquipablePoser.h"
 #include "builder/ModeCursor.h"
+#include "builder/inspect/InspectorPanel.h"
 #include "engine/core/Scenes.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
@@ -110,6 +112,11 @@ struct Builder : In<test::BuilderFixture> {
     auto window = OpenWindow();
     if (!window) return false;
     OpenFromMainMenu(std::move(window));
+    // The side panels would cover the markers these tests look at.
+    auto* view = static_cast<builder::BuilderView*>(app->otherScene());
+    ui::Element& root = view->ui().canvas().root();
+    if (ui::Element* side = root.Find(builder::BuilderView::kSidePanel)) side->active = false;
+    if (auto* panel = builder::inspect::InspectorPanel::Of(root)) panel->Show(false);
     return true;
   }
   Vector2 OnScreen(Vector3 world) const {

@@ -14,6 +14,7 @@
 
 #include "builder/TemplateBrowser.h"
 #include "builder/Toolbar.h"
+#include "builder/inspect/InspectorPanel.h"
 #include "client/interface/FileDialog.h"
 #include "engine/gfx/SceneRenderer.h"
 #include "engine/gfx/Window.h"
@@ -184,13 +185,16 @@ TEST(BuilderToolsWindow, PlaceFromTheBrowserUndoRedoSaveAndLoadThroughTheToolbar
   EXPECT_TRUE(undo.interactable);
   f.Shot("buildertools-02-placed.png");
 
-  // The overdraw view: every mesh in one dim colour added up over black.
+  // The overdraw view: every mesh in one dim colour added up over black
+  // (the inspector panel, which covers the corner looked at, set aside).
+  builder::inspect::InspectorPanel::Of(f.host().canvas().root())->Show(false);
   f.Click(f.Control("Overdraw"));
   const engine::Picture overdraw = f.Shot("buildertools-02b-overdraw.png");
   const uint8_t* corner =
       &overdraw.rgba[(static_cast<size_t>(kHeight / 2) * kWidth + kWidth - 40) * 4];
   EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "black where nothing is drawn";
   f.Click(f.Control("Overdraw"));
+  builder::inspect::InspectorPanel::Of(f.host().canvas().root())->Show(true);
 
   // Snapping off and on again with its toggle.
   f.Click(f.Control("Snapping"));

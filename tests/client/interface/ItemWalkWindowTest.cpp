@@ -77,7 +77,7 @@ bool Free(test::InterfaceFixture& f) {
   int tick = 0;
   return f.RunUntil(
              [&] {
-               if (test::ActionEntry(f, label)) return true;
+               if (test::ActionEntry(f, label) && f.ui().PointerWanted()) return true;
                if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
                if (Free(f) && ++tick % 4 == 1) {
                  Aim(*me, me->ViewT()->position() + Vector3{0, 10, 0.3f});
@@ -90,20 +90,28 @@ bool Free(test::InterfaceFixture& f) {
          << " for the own action " << label;
 }
 
-// The other player's action menu, opened by looking at him, and its entry
-// clicked.
+// The other player's action menu and its entry clicked. A menu opened by
+// looking leaves the pointer to the game, so he is looked at and the use
+// button asks for the menu that takes the pointer.
 ::testing::AssertionResult ActOn(test::InterfaceFixture& f, const std::string& name,
                                  const std::string& label) {
   ShPlayer* me = f.manager->myPlayer.Get();
   if (!me) return ::testing::AssertionFailure() << "no own player";
+  const InputButton& use = f.manager->buttonInput[static_cast<size_t>(InputType::Use1)];
+  if (!use.mouse) return ::testing::AssertionFailure() << "the use binding is a key";
+  int tick = 0;
   if (auto seen = f.RunUntil(
           [&] {
-            if (test::ActionEntry(f, label)) return true;
+            if (test::ActionEntry(f, label) && f.ui().PointerWanted()) return true;
             ShPlayer* other = PlayerNamed(name);
             if (!other) return false;
             if (f.ui().ActionMenuOpen()) f.ui().DestroyActionMenu();
             if (f.ui().currentMenu.Get()) f.ui().CloseCurrentMenu(true);
             Aim(*me, other->ViewT()->position() - Vector3{0, 0.3f, 0});
+            if (Free(f) && ++tick % 4 == 1) {
+              test::MouseButton({480, 300}, true, test::SdlButton(use.button));
+              test::MouseButton({480, 300}, false, test::SdlButton(use.button));
+            }
             return false;
           },
           60s);
