@@ -104,9 +104,19 @@ class ServerProgram {
     if (pid_ > 0) kill(pid_, SIGTERM);  // never kill(-1): that is every process
   }
   // The connect data the server expects: the hash of its version text.
+  // That line is written after "Ready to serve clients", so a caller that
+  // waited for readiness may find it not yet there: the line after it is
+  // waited for, which makes the version's line whole.
   uint32_t VersionHash() const {
-    const std::string out = Output(), tag = "[SVR] Game version: ";
-    const auto at = out.find(tag) + tag.size();
+    const std::string tag = "[SVR] Game version: ";
+    EXPECT_TRUE(WaitForOutput("[SVR] DB version: "));
+    const std::string out = Output();
+    const auto found = out.find(tag);
+    if (found == std::string::npos) {
+      ADD_FAILURE() << "no \"" << tag << "\" line";
+      return 0;
+    }
+    const auto at = found + tag.size();
     return static_cast<uint32_t>(Util::GetPrefabIndex(out.substr(at, out.find('\n', at) - at)));
   }
 
