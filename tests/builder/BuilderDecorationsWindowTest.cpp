@@ -25,6 +25,7 @@
 #include "foundation/Util.h"
 #include "tests/builder/BuilderFixture.h"
 #include "tests/builder/GripPreviewFixture.h"
+#include "tests/support/SdlInput.h"
 #include "tests/support/Xvfb.h"
 #include "world/SnapshotRenderer.h"
 
@@ -36,30 +37,11 @@ using engine::Vector3;
 
 constexpr int kWidth = 800, kHeight = 600;
 
-void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+using test::sdl::Push;
 
-// Window pixels: y runs down from the top.
-void MoveTo(Vector2 at, Vector2 rel = {}) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<int>(at.x);
-  e.motion.y = static_cast<int>(at.y);
-  e.motion.xrel = static_cast<int>(rel.x);
-  e.motion.yrel = static_cast<int>(rel.y);
-  Push(e);
-}
-
-void Button(Vector2 at, bool down, Uint8 button = SDL_BUTTON_LEFT) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = button;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = static_cast<int>(at.x);
-  e.button.y = static_cast<int>(at.y);
-  Push(e);
-}
-
+using test::sdl::Button;
+using test::sdl::Key;
+using test::sdl::MoveTo;
 std::unique_ptr<engine::Window> OpenWindow() {
   std::string error;
   engine::WindowOptions options;
@@ -161,15 +143,6 @@ TEST(BuilderDecorationsWindow, LinkedWaypointsShowTheirArrows) {
   EXPECT_GT(Count(linked, kWaypointGreen, static_cast<int>(head.x), static_cast<int>(head.y) - 30,
                   static_cast<int>(tip.x), static_cast<int>(head.y) - 3),
             0);
-}
-
-void Key(SDL_Scancode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  Push(e);
 }
 
 TEST(BuilderDecorationsWindow, AModesCursorStandsInForThePointerWhileTheCameraMoves) {

@@ -16,6 +16,7 @@
 #include "engine/gfx/Window.h"
 #include "engine/io/Picture.h"
 #include "tests/builder/BuilderFixture.h"
+#include "tests/support/SdlInput.h"
 #include "tests/support/Xvfb.h"
 #include "world/SnapshotStorage.h"
 
@@ -27,39 +28,11 @@ using engine::Vector3;
 
 constexpr int kWidth = 960, kHeight = 600;
 
-void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+using test::sdl::Push;
 
-// Window pixels: y runs down from the top.
-void MoveTo(Vector2 at, Vector2 rel = {}) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<int>(at.x);
-  e.motion.y = static_cast<int>(at.y);
-  e.motion.xrel = static_cast<int>(rel.x);
-  e.motion.yrel = static_cast<int>(rel.y);
-  Push(e);
-}
-
-void Button(Vector2 at, bool down, Uint8 button = SDL_BUTTON_LEFT) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = button;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = static_cast<int>(at.x);
-  e.button.y = static_cast<int>(at.y);
-  Push(e);
-}
-
-void Key(SDL_Scancode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  Push(e);
-}
-
+using test::sdl::Button;
+using test::sdl::Key;
+using test::sdl::MoveTo;
 // The X server outlives the client, whose window it holds.
 struct Display {
   test::Xvfb x;

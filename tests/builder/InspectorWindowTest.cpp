@@ -14,6 +14,7 @@
 #include "entities/transports/ShTransport.h"
 #include "foundation/Util.h"
 #include "tests/builder/BuilderFixture.h"
+#include "tests/support/SdlInput.h"
 #include "tests/support/Xvfb.h"
 
 namespace qw {
@@ -25,38 +26,11 @@ namespace in = builder::inspect;
 
 constexpr int kWidth = 960, kHeight = 600;
 
-void Push(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+using test::sdl::Push;
 
-void MoveTo(Vector2 at, Vector2 rel = {}) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<int>(at.x);
-  e.motion.y = static_cast<int>(at.y);
-  e.motion.xrel = static_cast<int>(rel.x);
-  e.motion.yrel = static_cast<int>(rel.y);
-  Push(e);
-}
-
-void Button(Vector2 at, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = static_cast<int>(at.x);
-  e.button.y = static_cast<int>(at.y);
-  Push(e);
-}
-
-void Key(SDL_Scancode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  Push(e);
-}
-
+using test::sdl::Button;
+using test::sdl::Key;
+using test::sdl::MoveTo;
 void Text(const char* utf8) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
