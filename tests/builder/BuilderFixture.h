@@ -13,6 +13,7 @@
 #include "client/ClientScenes.h"
 #include "client/interface/DebugLines.h"
 #include "client/interface/FrontMenus.h"
+#include "engine/gfx/Window.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "world/MapPlacement.h"
 #include "world/SceneManager.h"
@@ -33,6 +34,20 @@ struct BuilderFixture : InterfaceFixture {
     builder::BuilderFrame::pointerOverInterface = builder::BuilderFrame::typing = false;
   }
 
+  // A real window of that size (under the test's X server) with the
+  // program started in it, at its main menu.
+  bool StartInWindow(int width, int height) {
+    std::string error;
+    engine::WindowOptions options;
+    options.width = width;
+    options.height = height;
+    auto window = engine::OpenWindow(options, error);
+    EXPECT_TRUE(window) << error;
+    if (!window) return false;
+    manager = &Start(std::move(window));
+    Frames(3);
+    return true;
+  }
   // The main menu's "World builder" entry, clicked.
   void OpenFromMainMenu(std::unique_ptr<engine::Window> window = nullptr) {
     manager = &Start(std::move(window));

@@ -62,19 +62,7 @@ struct Display {
 };
 
 struct Window : Display, test::BuilderFixture {
-  bool Open() {
-    if (!x.running()) return false;
-    std::string error;
-    engine::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    auto window = engine::OpenWindow(options, error);
-    EXPECT_TRUE(window) << error;
-    if (!window) return false;
-    manager = &Start(std::move(window));
-    Frames(3);
-    return true;
-  }
+  bool Open() { return x.running() && StartInWindow(kWidth, kHeight); }
   void Hover(const ui::Element& e) {
     const ui::Rect& r = e.rect();
     Mouse({r.x + r.width / 2, r.y + r.height / 2}, SDL_MOUSEMOTION);

@@ -39,19 +39,7 @@ struct Display {
 };
 
 struct Window : Display, test::BuilderFixture {
-  bool Open() {
-    if (!x.running()) return false;
-    std::string error;
-    engine::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    auto window = engine::OpenWindow(options, error);
-    EXPECT_TRUE(window) << error;
-    if (!window) return false;
-    manager = &Start(std::move(window));
-    Frames(3);
-    return true;
-  }
+  bool Open() { return x.running() && StartInWindow(kWidth, kHeight); }
   // A builder point (pixels from the bottom) as a window point.
   static Vector2 ToWindow(Vector3 screen) { return {screen.x, kHeight - screen.y}; }
   Vector2 OnScreen(Vector3 world) const { return ToWindow(camera().view().WorldToScreen(world)); }

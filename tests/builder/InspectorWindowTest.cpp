@@ -48,19 +48,7 @@ struct Display {
 };
 
 struct Window : Display, test::BuilderFixture {
-  bool Open() {
-    if (!x.running()) return false;
-    std::string error;
-    engine::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    auto window = engine::OpenWindow(options, error);
-    EXPECT_TRUE(window) << error;
-    if (!window) return false;
-    manager = &Start(std::move(window));
-    Frames(3);
-    return true;
-  }
+  bool Open() { return x.running() && StartInWindow(kWidth, kHeight); }
   Vector2 OnScreen(Vector3 world) const {
     const Vector3 s = camera().view().WorldToScreen(world);
     return {s.x, kHeight - s.y};

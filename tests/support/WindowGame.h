@@ -32,6 +32,7 @@
 #include "entities/core/ShPlayer.h"
 #include "tests/client/interface/InterfaceFixture.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/SdlInput.h"
 #include "tests/support/ServerProgram.h"
 #include "tests/support/WaitUntil.h"
 
@@ -39,25 +40,10 @@ namespace qw::test {
 
 // ---- input as the platform delivers it --------------------------------------------
 
-inline void PushEvent(SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-inline void MouseMove(engine::Vector2 at) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = static_cast<int>(at.x);
-  e.motion.y = static_cast<int>(at.y);
-  PushEvent(e);
-}
-
+inline void PushEvent(SDL_Event& e) { sdl::Push(e); }
+inline void MouseMove(engine::Vector2 at) { sdl::MoveTo(at); }
 inline void MouseButton(engine::Vector2 at, bool down, uint8_t button = SDL_BUTTON_LEFT) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = button;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = static_cast<int>(at.x);
-  e.button.y = static_cast<int>(at.y);
-  PushEvent(e);
+  sdl::Button(at, down, button);
 }
 
 // The SDL button of a mouse binding's number (1 left, 2 right, 3 middle).
@@ -65,14 +51,7 @@ inline uint8_t SdlButton(int binding) {
   return binding == 2 ? SDL_BUTTON_RIGHT : binding == 3 ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
 }
 
-inline void KeyEvent(SDL_Scancode code, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-  PushEvent(e);
-}
+inline void KeyEvent(SDL_Scancode code, bool down) { sdl::Key(code, down); }
 
 inline void TextEvent(const char* utf8) {
   SDL_Event e{};
